@@ -1,6 +1,8 @@
 // The generated sources of the shape benchmark: each shape is one way of writing Kyv source on
-// which the assembler's cost once grew faster than the source. A shape is written at any number
-// of lines, so that the same shape at N and at 4N lines shows how the cost grows.
+// which the assembler's cost once grew faster than the source or than GNU as's on the same
+// shape. A shape is written at any number of lines, so that the same shape at N and at 4N lines
+// shows how the cost grows, and beside it its x86-64 twin for GNU as: the same lines doing the
+// same kind of work (labels, calls, global and external names, includes, macros, long jumps).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -17,10 +19,12 @@ struct ShapeSource {
 struct Shape {
     std::string_view name;
     std::string_view about;
-    int64_t defaultLines; // N: the source of 4N lines assembles in 0.2 to 2 s
+    int64_t defaultLines; // N: the Kyv source of 4N lines assembles in 0.2 to 2 s
     bool compilerOutput;  // the source is assembled as the C compiler's output
     // Writes the shape's main source (and its include files) of about lines lines into folder.
     ShapeSource (*write)(const std::filesystem::path& folder, int64_t lines);
+    // The same for the GNU as twin, into a folder of its own.
+    ShapeSource (*writeGas)(const std::filesystem::path& folder, int64_t lines);
 };
 
 std::span<const Shape> Shapes();

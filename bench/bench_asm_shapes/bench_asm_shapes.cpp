@@ -1,22 +1,27 @@
-// Whether the Kyv assembler's cost grows in step with its source on the shapes where it once
-// grew faster: each shape's source is generated at N and at 4N lines and assembled through the
-// build's assemble step, each assembly in a process of its own, several times. Per shape it
-// prints the lines, the fastest run's time and the largest peak memory at both sizes, and the
-// ratios of the 4N figures to the N ones: about 4x where the cost is linear.
+// Whether the Kyv assembler's cost grows in step with its source, and how it compares with GNU
+// as's, on the shapes of source where it once did not: each shape's source is generated at N and
+// at 4N lines, with its x86-64 twin for GNU as, and each is assembled in a process of its own
+// (the Kyv source through the build's assemble step), the two assemblers' runs alternating. Per
+// shape and size it prints both sides' fastest and median times and peak memory and their
+// ratios, then how the Kyv time grows from N to 4N (about 4x where the cost is linear).
 //
-//   bench_asm_shapes [--shape NAME]... [--scale K] [--runs R] [--keep]
+// Goals, at 4N: within 3x GNU as's time on the twin; and at most 5x the time at N.
 //
-// --scale multiplies every N. A shape whose code outgrows the QORC210's code space fails with
-// the assembler's overflow error: labels from --scale 1.1, funcs from 1.3, extrn from 1.6 and
-// jumpfix from 2. The relocatable shapes keep their code in two areas of 64K words whatever
-// their size: more, smaller areas would hide a cost that grows with an area's size. --keep
-// leaves the generated folder (its path is printed) for a look at the sources.
+//   bench_asm_shapes [--quick] [--shape NAME]... [--scale K] [--runs R] [--keep]
+//
+// --scale multiplies every N (quick mode: 1/50 and one run). A shape whose code outgrows the
+// QORC210's code space fails with the assembler's overflow error: labels from --scale 1.1,
+// funcs from 1.3, extrn from 1.6 and jumpfix from 2. The relocatable shapes keep their code in
+// two areas of 64K words whatever their size: more, smaller areas would hide a cost that grows
+// with an area's size. --keep leaves the generated folder (its path is printed) for a look at
+// the sources.
 //
 //   bench_asm_shapes --assemble SOURCE [--compiler-output]
 //
 // is the child process that assembles one source and exits non-zero when it has errors.
 #include "ShapeSources.h"
 
+#include "bench/support/BenchHarness.h"
 #include "bench/support/ChildRuns.h"
 #include "bench/support/KyvChildAssembly.h"
 #include "platform/InstallFolders.h"
@@ -32,14 +37,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using qor::bench::RunFigures;
+using qor::bench::Series;
 using qor::bench::Shape;
 using qor::bench::ShapeSource;
 
 constexpr const char* Chip = "QORC210";
 
 int Usage() {
-    std::cerr << "usage: bench_asm_shapes [--shape NAME]... [--scale K] [--runs R] [--keep]\nshapes:\n";
+    std::cerr << "usage: bench_asm_shapes [--quick] [--shape NAME]... [--scale K] [--runs R] [--keep]\nshapes:\n";
     for (const Shape& shape : qor::bench::Shapes())
         std::cerr << "  " << shape.name << ": " << shape.about << "\n";
     return 2;
@@ -52,26 +57,15 @@ const Shape* FindShape(std::string_view name) {
     return nullptr;
 }
 
-RunFigures Assemble(const std::string& self, const ShapeSource& source, bool compilerOutput, int runs) {
-    std::vector<std::string> args = {self, "--assemble", source.main.string()};
-    if (compilerOutput)
-        args.emplace_back("--compiler-output");
-    RunFigures figures;
-    for (int run = 0; run < runs; ++run)
-        qor::bench::RunOnce(args, figures, run == 0);
-    return figures;
-}
-
-double MiB(long kib) {
-    return static_cast<double>(kib) / 1024.0;
-}
+constexpr double RatioGoal = 3;
+constexpr double GrowthGoal = 5;
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 3);
     std::vector<const Shape*> chosen;
-    double scale = 1;
-    int runs = 3;
+    double scale = options.quick ? 0.02 : 1;
     bool keep = false;
     const char* assemble = nullptr;
     bool compilerOutput = false;
@@ -86,8 +80,6 @@ int main(int argc, char** argv) {
             chosen.push_back(shape);
         } else if (arg == "--scale" && i + 1 < argc) {
             scale = std::atof(argv[++i]);
-        } else if (arg == "--runs" && i + 1 < argc) {
-            runs = std::atoi(argv[++i]);
         } else if (arg == "--keep") {
             keep = true;
         } else if (arg == "--assemble" && i + 1 < argc) {
@@ -100,8 +92,8 @@ int main(int argc, char** argv) {
     }
     if (assemble)
         return qor::bench::AssembleKyvSource(assemble, Chip, compilerOutput);
-    if (!(scale > 0) || runs <= 0) {
-        std::cerr << "bench_asm_shapes: the scale and the number of runs must be positive\n";
+    if (!(scale > 0)) {
+        std::cerr << "bench_asm_shapes: the scale must be positive\n";
         return 2;
     }
     if (chosen.empty())
@@ -113,42 +105,56 @@ int main(int argc, char** argv) {
         return 1;
     const std::string self = qor::ExecutablePath();
 
-    std::printf("Each shape's source is generated at N and at 4N lines and assembled on the %s through the build's\n"
-                "assemble step, in a process of its own, %d time%s: the fastest run's time, the largest peak memory.\n"
-                "The ratios are the 4N figure over the N one: about 4x where the cost grows linearly with the\n"
-                "source. Memory's ratio stays below that, as every process holds a few MiB before it reads a line.\n",
-                Chip, runs, runs == 1 ? "" : "s");
-    std::printf("%-9s %29s  %29s  %15s\n", "", "at N", "at 4N", "4N / N");
-    std::printf("%-9s %9s %8s %10s  %9s %8s %10s  %7s %7s\n", "shape", "lines", "time", "memory", "lines", "time",
-                "memory", "time", "memory");
-    bool ok = true;
+    std::printf("Each shape at N and 4N lines on the %s through the build's assemble step, beside GNU as on\n"
+                "its x86-64 twin; every assembly a process of its own, %d run%s of each, alternating.\n",
+                Chip, options.runs, options.runs == 1 ? "" : "s");
+    qor::bench::Goals goals(options);
     for (const Shape* shape : chosen) {
-        const int64_t n = std::max<int64_t>(1, std::llround(static_cast<double>(shape->defaultLines) * scale));
-        RunFigures figures[2];
-        ShapeSource sources[2];
+        const int64_t n = std::max<int64_t>(2, std::llround(static_cast<double>(shape->defaultLines) * scale));
+        Series kyv[2], gas[2];
         for (int size = 0; size < 2; ++size) {
-            const fs::path sourceFolder = folder / (std::string(shape->name) + (size == 0 ? "_N" : "_4N"));
+            const int64_t lines = size == 0 ? n : 4 * n;
+            const std::string tag = std::string(shape->name) + (size == 0 ? "_N" : "_4N");
             std::error_code error;
-            fs::create_directories(sourceFolder, error);
-            sources[size] = shape->write(sourceFolder, size == 0 ? n : 4 * n);
-            figures[size] = Assemble(self, sources[size], shape->compilerOutput, runs);
+            fs::create_directories(folder / tag / "kyv", error);
+            fs::create_directories(folder / tag / "gas", error);
+            const ShapeSource source = shape->write(folder / tag / "kyv", lines);
+            const ShapeSource twin = shape->writeGas(folder / tag / "gas", lines);
+            std::vector<std::string> kyvArgs = {self, "--assemble", source.main.string()};
+            if (shape->compilerOutput)
+                kyvArgs.emplace_back("--compiler-output");
+            // The twin's include files sit beside it, where GNU as looks only when told.
+            const std::vector<std::string> gasArgs = {"as",
+                                                      "--64",
+                                                      "-I",
+                                                      (folder / tag / "gas").string(),
+                                                      "-o",
+                                                      (folder / tag / "gas" / "out.o").string(),
+                                                      twin.main.string()};
+            kyv[size].name = "kyv, " + std::to_string(source.lines) + " lines";
+            gas[size].name = "GNU as, " + std::to_string(twin.lines) + " lines";
+            qor::bench::Alternate(options.runs, {[&] { kyv[size].RunProcess(kyvArgs, false); },
+                                                 [&] { gas[size].RunProcess(gasArgs, false); }});
         }
-        const bool shapeOk = figures[0].ok && figures[1].ok;
-        ok = ok && shapeOk;
-        std::printf("%-9s %9lld %7.3fs %6.1f MiB  %9lld %7.3fs %6.1f MiB  %6.2fx %6.2fx%s\n",
-                    std::string(shape->name).c_str(), static_cast<long long>(sources[0].lines), figures[0].seconds,
-                    MiB(figures[0].peakKiB), static_cast<long long>(sources[1].lines), figures[1].seconds,
-                    MiB(figures[1].peakKiB), figures[1].seconds / std::max(figures[0].seconds, 1e-9),
-                    static_cast<double>(figures[1].peakKiB) / static_cast<double>(std::max(1L, figures[0].peakKiB)),
-                    shapeOk ? "" : " (FAILED)");
-        std::fflush(stdout);
+        std::printf("%s: %s\n", std::string(shape->name).c_str(), std::string(shape->about).c_str());
+        qor::bench::PrintSeriesHeader();
+        for (int size = 0; size < 2; ++size) {
+            qor::bench::PrintSeries(kyv[size]);
+            qor::bench::PrintSeries(gas[size]);
+            goals.Require(kyv[size].ok, "the Kyv assembly of " + std::string(shape->name));
+            goals.Require(gas[size].ok, "GNU as on the twin of " + std::string(shape->name));
+        }
+        const double ratio = qor::bench::PrintRatio(kyv[1], gas[1]);
+        const double growth = kyv[0].Min() > 0 ? kyv[1].Min() / kyv[0].Min() : 0;
+        const double gasGrowth = gas[0].Min() > 0 ? gas[1].Min() / gas[0].Min() : 0;
+        std::printf("  4N / N: kyv %.2fx the time, %.2fx the memory; GNU as %.2fx the time\n", growth,
+                    static_cast<double>(kyv[1].peakKiB) / static_cast<double>(std::max(1L, kyv[0].peakKiB)), gasGrowth);
+        goals.AtMost(ratio, RatioGoal, std::string(shape->name) + " at 4N against GNU as");
+        goals.AtMost(growth, GrowthGoal, std::string(shape->name) + " at 4N against its time at N");
     }
-    std::printf("shapes:\n");
-    for (const Shape* shape : chosen)
-        std::printf("  %-9s %s\n", std::string(shape->name).c_str(), std::string(shape->about).c_str());
     if (keep)
         std::printf("sources kept in %s\n", folder.c_str());
     else
         fs::remove_all(folder);
-    return ok ? 0 : 1;
+    return goals.ExitCode();
 }

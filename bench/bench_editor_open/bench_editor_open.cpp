@@ -1,9 +1,15 @@
 // Opens a 200,000-line assembler source in the system's editor control (lexer, markers, fold
 // margin, byte/UTF-8 boundary) and scrolls to its end, and does the same with a bare
-// wxStyledTextCtrl that loads the file itself. Each run is a process of its own so that its
-// peak memory is its own; the figures are the best of the runs.
+// wxStyledTextCtrl fed the same text the fastest way the control takes it: the file read whole,
+// its bytes 0x80-0xFF made the UTF-8 characters the editor shows for them, and the result given
+// to AddTextRaw (wxStyledTextCtrl::LoadFile would go through wxString's conversions instead,
+// which no editor needs to pay). Each run is a process of its own, the two alternating, so that
+// its peak memory is its own.
 //
-//   xvfb-run -a bench_editor_open [lines] [runs]
+// Goal: the editor control within 1.5x the bare control's time.
+//
+//   xvfb-run -a bench_editor_open [--quick] [--runs R] [lines]
+#include "bench/support/BenchHarness.h"
 #include "shell/wx/WxEditorControl.h"
 
 #include <wx/app.h>
@@ -18,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -41,6 +48,24 @@ void WriteSource(const std::string& path, long lines) {
                               (i * 2654435761u) & 0xFFFF, i);
         out.write(line, n);
     }
+}
+
+// The file's text as the control shows it: each byte 0x80-0xFF the character of that code.
+std::string FileAsUtf8(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | byte >> 6);
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
 }
 
 // The child: one open-and-scroll, printing its time in milliseconds.
@@ -68,7 +93,8 @@ int RunOnce(bool real, const std::string& path) {
         control = editor.Control();
     } else {
         control = new wxStyledTextCtrl(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
-        control->LoadFile(path);
+        const std::string text = FileAsUtf8(path);
+        control->AddTextRaw(text.data(), static_cast<int>(text.size()));
     }
     control->DocumentEnd();
     control->EnsureCaretVisible();
@@ -121,14 +147,16 @@ bool RunChild(const char* self, const char* mode, const std::string& path, Figur
     return std::sscanf(output.c_str(), "%lf %d", &figures.ms, &figures.lines) == 2;
 }
 
+constexpr double RatioGoal = 1.5;
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && (std::strcmp(argv[1], "real") == 0 || std::strcmp(argv[1], "bare") == 0))
         return RunOnce(std::strcmp(argv[1], "real") == 0, argv[2]);
 
-    const long lines = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 200000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 3);
+    const long lines = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : options.quick ? 2000 : 200000;
     const char* tmp = std::getenv("TMPDIR");
     const std::string path = std::string(tmp ? tmp : "/tmp") + "/bench_editor_open_" + std::to_string(getpid()) + ".s";
     WriteSource(path, lines);
@@ -139,29 +167,30 @@ int main(int argc, char** argv) {
         return 1;
     self[selfLength] = '\0';
 
-    Figures best[2];
-    const char* modes[2] = {"bare", "real"};
-    for (int run = 0; run < runs; ++run) {
-        for (int m = 0; m < 2; ++m) {
-            Figures figures;
-            if (!RunChild(self, modes[m], path, figures)) {
-                std::fprintf(stderr, "the %s run failed (is there a display?)\n", modes[m]);
-                std::remove(path.c_str());
-                return 1;
-            }
-            if (run == 0 || figures.ms < best[m].ms)
-                best[m].ms = figures.ms;
-            best[m].peakKb = run == 0 ? figures.peakKb : std::min(best[m].peakKb, figures.peakKb);
-            best[m].lines = figures.lines;
+    qor::bench::Series bare{"bare wxStyledTextCtrl"}, real{"editor control"};
+    int shownLines[2] = {0, 0};
+    const auto side = [&](qor::bench::Series& series, const char* mode, int& shown) {
+        Figures figures;
+        if (!RunChild(self, mode, path, figures)) {
+            std::fprintf(stderr, "the %s run failed (is there a display?)\n", mode);
+            series.ok = false;
+            return;
         }
-    }
+        series.ms.push_back(figures.ms);
+        series.peakKiB = std::max(series.peakKiB, figures.peakKb);
+        shown = figures.lines;
+    };
+    qor::bench::Alternate(options.runs,
+                          {[&] { side(bare, "bare", shownLines[0]); }, [&] { side(real, "real", shownLines[1]); }});
     std::remove(path.c_str());
-    std::printf("open %ld lines and scroll to the end, best of %d runs\n", lines, runs);
-    std::printf("  bare wxStyledTextCtrl : %8.1f ms  peak %7ld KiB  (%d lines)\n", best[0].ms, best[0].peakKb,
-                best[0].lines);
-    std::printf("  editor control        : %8.1f ms  peak %7ld KiB  (%d lines)\n", best[1].ms, best[1].peakKb,
-                best[1].lines);
-    std::printf("  ratio                 : %8.2fx time, %.2fx memory\n", best[1].ms / best[0].ms,
-                static_cast<double>(best[1].peakKb) / static_cast<double>(best[0].peakKb));
-    return 0;
+    std::printf("open %ld lines and scroll to the end (%d and %d lines shown)\n", lines, shownLines[0], shownLines[1]);
+    qor::bench::PrintSeriesHeader();
+    qor::bench::PrintSeries(bare);
+    qor::bench::PrintSeries(real);
+    const double ratio = qor::bench::PrintRatio(real, bare);
+    qor::bench::Goals goals(options);
+    goals.Require(bare.ok && real.ok, "an open in a child process");
+    goals.Require(shownLines[0] == shownLines[1], "both controls show the same lines");
+    goals.AtMost(ratio, RatioGoal, "the editor control against the bare control");
+    return goals.ExitCode();
 }

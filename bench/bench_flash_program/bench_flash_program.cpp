@@ -8,8 +8,13 @@
 // The peer is the line itself: the bound is the time the image's bytes alone take at the rate
 // (10 bit times each, 8N1), and the figure is that bound over the time taken. Every run is checked:
 // the result line must be "QSPI Flash: Program and Verify Success" and a few words read back
-// from the simulated part must be the image's. Each run starts a fresh kyvsim; the best of the
-// runs counts, and the peak memory of this process is printed.
+// from the simulated part must be the image's. Each run starts a fresh kyvsim; the fastest and
+// the median run are printed, and the memory a run added to this process.
+//
+//   bench_flash_program [--quick] [--baud RATE] [--runs N]
+//
+// Quick mode: 64 KiB, once.
+#include "bench/support/BenchHarness.h"
 #include "debug/link/MSComm.h"
 #include "platform/ComPortOpener.h"
 #include "platform/MonotonicClock.h"
@@ -25,14 +30,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr unsigned PortNumber = 13;
-constexpr size_t ImageWords = 512 * 1024; // 1 MiB
 constexpr double BitsPerByte = 10;
 
 // The engine's context for the run: it connects once with the fast rate, answers the question
@@ -157,50 +160,49 @@ bool Run(unsigned baud, const std::vector<uint16_t>& image, Figures& figures) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 3);
     unsigned baud = 921600;
-    int runs = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--baud") == 0 && i + 1 < argc) {
             baud = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            runs = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_flash_program [--baud RATE] [--runs N]\n"
+            std::fprintf(stderr, "usage: bench_flash_program [--quick] [--baud RATE] [--runs N]\n"
                                  "  --baud RATE  the rate of the line (default 921600)\n"
-                                 "  --runs N     programming runs, the best counts (default 3)\n");
+                                 "  --runs N     programming runs (default 3)\n"
+                                 "  --quick      64 KiB, one run\n");
             return 2;
         }
     }
-    if (baud == 0 || runs < 1) {
-        std::fprintf(stderr, "bench_flash_program: --baud and --runs take positive numbers\n");
+    if (baud == 0) {
+        std::fprintf(stderr, "bench_flash_program: --baud takes a positive number\n");
         return 2;
     }
-    std::vector<uint16_t> image(ImageWords);
+    std::vector<uint16_t> image(options.quick ? 32 * 1024 : 512 * 1024);
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint16_t>(i * 40503u + (i >> 9));
     const double bound = static_cast<double>(image.size() * 2) * BitsPerByte / baud;
-    std::printf("1 MiB (%zu words) into the QSPI NOR flash of kyvsim at %u baud: erase, program, verify\n",
-                image.size(), baud);
+    std::printf("%zu KiB (%zu words) into the QSPI NOR flash of kyvsim at %u baud: erase, program, verify\n",
+                image.size() / 512, image.size(), baud);
     std::printf("line bound (the image's bytes alone): %.2f s\n", bound);
     std::printf("%4s %10s %9s %10s %10s %12s\n", "run", "link up s", "seconds", "sent", "received", "of bound");
-    double best = 0;
-    bool allOk = true;
-    for (int run = 1; run <= runs; ++run) {
+    qor::bench::Series operation{"erase, program, verify"};
+    for (int run = 1; run <= options.runs; ++run) {
         Figures figures;
-        if (!Run(baud, image, figures)) {
-            allOk = false;
+        operation.RunWork([&] { return Run(baud, image, figures); });
+        if (!operation.ok)
             continue;
-        }
+        // The series times the whole run; the row and the bound use the operation alone.
+        operation.ms.back() = figures.seconds * 1000;
         std::printf("%4d %10.2f %9.2f %10llu %10llu %11.1f%%\n", run, figures.connectSeconds, figures.seconds,
                     static_cast<unsigned long long>(figures.sent), static_cast<unsigned long long>(figures.received),
                     100 * bound / figures.seconds);
         std::fflush(stdout);
-        best = best == 0 ? figures.seconds : std::min(best, figures.seconds);
     }
-    if (best > 0)
-        std::printf("best: %.2f s, %.1f%% of the line bound\n", best, 100 * bound / best);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024);
-    return allOk ? 0 : 1;
+    qor::bench::PrintSeriesHeader();
+    qor::bench::PrintSeries(operation);
+    if (operation.ok)
+        std::printf("fastest: %.1f%% of the line bound\n", 100 * bound * 1000 / operation.Min());
+    qor::bench::Goals goals(options);
+    goals.Require(operation.ok, "every run programs and verifies the image");
+    return goals.ExitCode();
 }

@@ -1,12 +1,26 @@
 // Library index benchmark: an index file of 20,000 entries (functions in groups with their
 // argument texts, structures with member lists, the pseudo entries of the documentation pages)
 // is written once by the library index writer, then loaded into the editor's index, and 10,000
-// completion look-ups of two to six typed characters run against it. The best of five wall
-// times of each step is printed beside the time to read the file into memory alone.
-#include "bench/BenchTiming.h"
+// completion look-ups of two to six typed characters (any case) run against it.
+//
+// The peer does the same job the plainest fast way: it reads the file, checks its header, and
+// sorts views of the entries' names ignoring case; a look-up is a binary search for the typed
+// text and a walk over the names that start with it, up to the same 20 results. Each step runs
+// five times (--runs R) on both sides; memory is what each side's load added to the process.
+//
+// Goals: the load within 10x the peer's, and the look-ups within 2x the peer's.
+//
+//   bench_library_index [--quick] [--runs R]
+//
+// Quick mode: 2,000 entries and 1,000 look-ups, once.
+#include "bench/support/BenchHarness.h"
 #include "common/BoundedFileRead.h"
 #include "tools/docs/LibraryIndex.h"
+#include "tools/docs/LibraryIndexFormat.h"
 #include "tools/docs/LibraryIndexWriter.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,11 +28,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
-constexpr int kRuns = 5;
-constexpr int kEntries = 20000;
-constexpr int kLookups = 10000;
+// The sizes of a full run (quick mode makes them smaller).
+int entryCount = 20000;
+int lookupCount = 10000;
+constexpr size_t kMaxMatches = 20;
+constexpr double kLoadGoal = 10;
+constexpr double kLookupGoal = 2;
 constexpr size_t kMaxFile = size_t{64} << 20;
 
 namespace fs = std::filesystem;
@@ -36,7 +55,7 @@ std::string MakeIndex() {
         const std::string page = std::string(";IDX;bench;") + kStems[group];
         writer.AddEntry(";IDX;bench", qor::LibraryEntryKind::PseudoPage, 0, page, kStems[group], "", "", "");
     }
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = 0; i < entryCount; ++i) {
         const std::string owner = std::string(";IDX;bench;") + kStems[i % 10];
         if (i % 20 == 7) {
             std::vector<std::string> members;
@@ -52,54 +71,148 @@ std::string MakeIndex() {
     return writer.Finish();
 }
 
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A before b ignoring case; a prefix of b before b.
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return Lower(x) < Lower(y); });
+}
+
+bool StartsIgnoringCase(std::string_view name, std::string_view text) {
+    if (name.size() < text.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (Lower(name[i]) != Lower(text[i]))
+            return false;
+    return true;
+}
+
+uint32_t Little32(std::string_view data, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<uint8_t>(data[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+// The peer: the file's bytes and its names, sorted ignoring case.
+class SortedNames {
+public:
+    bool Load(const std::string& path) {
+        names_.clear();
+        std::string error;
+        if (!qor::ReadWholeFile(path, kMaxFile, data_, error) || data_.size() < qor::lix::HeaderSize ||
+            std::memcmp(data_.data(), qor::lix::Magic, 4) != 0)
+            return false;
+        const uint32_t count = Little32(data_, qor::lix::EntryCountAt);
+        const uint32_t table = Little32(data_, qor::lix::TableOffsetAt);
+        if (table > data_.size() || count > (data_.size() - table) / qor::lix::EntrySize)
+            return false;
+        names_.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t at = Little32(data_, table + i * qor::lix::EntrySize + qor::lix::NameAt);
+            const size_t end = at < data_.size() ? data_.find('\0', at) : std::string::npos;
+            if (end == std::string::npos)
+                return false;
+            names_.emplace_back(data_.data() + at, end - at);
+        }
+        std::sort(names_.begin(), names_.end(), LessIgnoringCase);
+        return true;
+    }
+    size_t Count() const { return names_.size(); }
+    size_t FindMatches(std::string_view text) const {
+        size_t found = 0;
+        for (auto it = std::lower_bound(names_.begin(), names_.end(), text, LessIgnoringCase);
+             it != names_.end() && found < kMaxMatches && StartsIgnoringCase(*it, text); ++it)
+            ++found;
+        return found;
+    }
+
+private:
+    std::string data_;
+    std::vector<std::string_view> names_;
+};
+
 } // namespace
 
-int main() {
-    const fs::path path = fs::temp_directory_path() / "bench_library_index.lix";
+int main(int argc, char** argv) {
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 5);
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: bench_library_index [--quick] [--runs R]\n");
+        return 2;
+    }
+    if (options.quick) {
+        entryCount = 2000;
+        lookupCount = 1000;
+    }
+    const fs::path path = fs::temp_directory_path() / ("bench_library_index_" + std::to_string(getpid()) + ".lix");
     {
         std::ofstream out(path, std::ios::binary);
         out << MakeIndex();
-        if (!out) {
+        if (!out.flush()) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
     }
     size_t bytes = 0;
-    const double read = qor::bench::BestOfMilliseconds(kRuns, [&] {
+    const qor::bench::Series read = qor::bench::MeasureWork("read the file", options.runs, [&] {
         std::string data, error;
-        qor::ReadWholeFile(path.string(), kMaxFile, data, error);
+        const bool ok = qor::ReadWholeFile(path.string(), kMaxFile, data, error);
         bytes = data.size();
+        return ok;
     });
     qor::LibraryIndex index;
-    bool loaded = false;
-    const double load = qor::bench::BestOfMilliseconds(kRuns, [&] {
+    const qor::bench::Series load = qor::bench::MeasureWork("load the index", options.runs, [&] {
         index.Clear();
         std::string error;
-        loaded = index.LoadIndexFile(path.string(), error);
+        return index.LoadIndexFile(path.string(), error);
     });
+    SortedNames peer;
+    const qor::bench::Series peerLoad = qor::bench::MeasureWork("peer: read and sort the names", options.runs,
+                                                                [&] { return peer.Load(path.string()); });
     fs::remove(path);
-    if (!loaded) {
-        std::fprintf(stderr, "the index did not load\n");
-        return 1;
-    }
+
     std::vector<std::string> texts;
-    for (int i = 0; i < kLookups; ++i) {
-        const std::string name = EntryName((i * 7919) % kEntries);
-        texts.push_back(name.substr(0, 2 + static_cast<size_t>(i % 5)));
+    for (int i = 0; i < lookupCount; ++i) {
+        const std::string name = EntryName((i * 7919) % entryCount);
+        std::string text = name.substr(0, 2 + static_cast<size_t>(i % 5));
+        if (i % 2)
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+        texts.push_back(text);
     }
-    size_t found = 0;
-    const double lookups = qor::bench::BestOfMilliseconds(kRuns, [&] {
-        found = 0;
-        qor::LibraryMatchList list;
-        for (const std::string& text : texts) {
-            index.FindMatches(list, text, 20, 0);
-            found += list.Count();
-        }
-    });
-    std::printf("%zu entries, %zu tree nodes, index file %zu bytes; %zu results for %d look-ups\n", index.EntryCount(),
-                index.NodeCount(), bytes, found, kLookups);
-    std::printf("read the file into memory:   %8.2f ms\n", read);
-    std::printf("load the index:              %8.2f ms (%.1fx the read)\n", load, load / read);
-    std::printf("%d prefix look-ups:       %8.2f ms (%.2f us each)\n", kLookups, lookups, 1000.0 * lookups / kLookups);
-    return 0;
+    size_t found = 0, peerFound = 0;
+    const qor::bench::Series lookups =
+        qor::bench::MeasureWork(std::to_string(lookupCount) + " prefix look-ups", options.runs, [&] {
+            found = 0;
+            qor::LibraryMatchList list;
+            for (const std::string& text : texts) {
+                index.FindMatches(list, text, kMaxMatches, 0);
+                found += list.Count();
+            }
+            return load.ok;
+        });
+    const qor::bench::Series peerLookups =
+        qor::bench::MeasureWork("peer: " + std::to_string(lookupCount) + " look-ups", options.runs, [&] {
+            peerFound = 0;
+            for (const std::string& text : texts)
+                peerFound += peer.FindMatches(text);
+            return peerLoad.ok;
+        });
+    std::printf("%zu entries, %zu tree nodes, index file %zu bytes; %zu results for %d look-ups (the peer: %zu)\n",
+                index.EntryCount(), index.NodeCount(), bytes, found, lookupCount, peerFound);
+    qor::bench::PrintSeriesHeader();
+    for (const qor::bench::Series* series : {&read, &load, &peerLoad, &lookups, &peerLookups})
+        qor::bench::PrintSeries(*series);
+    const double loadRatio = qor::bench::PrintRatio(load, peerLoad);
+    const double lookupRatio = qor::bench::PrintRatio(lookups, peerLookups);
+    qor::bench::PrintRatio(load, read);
+    qor::bench::Goals goals(options);
+    goals.Require(read.ok && load.ok && peerLoad.ok, "a load of the index");
+    goals.Require(found > 0 && peerFound > 0, "the look-ups find entries");
+    goals.AtMost(loadRatio, kLoadGoal, "the load against the peer's");
+    goals.AtMost(lookupRatio, kLookupGoal, "the look-ups against the peer's");
+    return goals.ExitCode();
 }

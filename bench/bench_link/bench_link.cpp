@@ -6,12 +6,18 @@
 // workload has the same counts of objects, global symbols and relocations (one 64-bit
 // absolute relocation per fixup), assembled with `as` and archived with `ar`.
 //
-// Each link runs three times; the best wall time and the largest peak memory (ru_maxrss of the
-// child) are printed, then the ratios. Generation is not timed.
+// ld.lld runs with --threads=1, as kyvbind and GNU ld use one thread. The three links alternate,
+// three runs of each; the fastest and median wall times and the largest peak memory (ru_maxrss of
+// the child) are printed, then the ratios. Generation is not timed.
 //
 // A second Kyv workload is one generated table module of 65,000 symbols, each entry a word
 // fixup to the next entry, linked with the dependency file (-R): the file's cost grows with
-// symbols and fixups together, and it must stay under a second.
+// symbols and fixups together. Goal: it stays under a second.
+//
+//   bench_link [--quick] [--runs R]
+//
+// Quick mode links 100 objects and a table of 2,000 symbols once.
+#include "bench/support/BenchHarness.h"
 #include "common/Numbers.h"
 
 #include <algorithm>
@@ -21,6 +27,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,14 +38,17 @@ namespace {
 
 using qor::HexMinWidth;
 
-constexpr int Objects = 2000;
 constexpr int SymbolsPerObject = 24;
 constexpr int LibraryModules = 100;
 constexpr int SymbolsPerLibraryModule = 20;         // 2000 * 24 + 100 * 20 = 50,000
 constexpr int FixupsPerObject = 250;                // 2000 * 250 = 500,000
 constexpr int TableSize = 2 * SymbolsPerObject + 2; // own, next object's, two of the library
-constexpr int Runs = 3;
-constexpr int TableSymbols = 65000;
+// The workload's size (smaller in quick mode).
+struct Sizes {
+    int objects = 2000;
+    int tableSymbols = 65000;
+};
+Sizes sizes;
 constexpr double TableLimitSeconds = 1.0;
 
 namespace fs = std::filesystem;
@@ -84,19 +94,9 @@ Result Run(const fs::path& folder, const std::vector<std::string>& argv) {
     return result;
 }
 
-Result Best(const fs::path& folder, const std::vector<std::string>& argv) {
-    Result best;
-    for (int i = 0; i < Runs; ++i) {
-        const Result r = Run(folder, argv);
-        if (!r.ran)
-            return r;
-        if (!best.ran || r.seconds < best.seconds)
-            best.seconds = r.seconds;
-        best.ran = true;
-        best.ok = r.ok && (i == 0 || best.ok);
-        best.peakKb = std::max(best.peakKb, r.peakKb);
-    }
-    return best;
+// One run into the series, in the folder, its output discarded.
+void RunInto(qor::bench::Series& series, const fs::path& folder, const std::vector<std::string>& argv) {
+    series.RunProcess(argv, true, folder);
 }
 
 bool OnPath(const std::string& program) {
@@ -122,7 +122,8 @@ std::string TableName(const char* prefix, int i, int j) {
     if (j < SymbolsPerObject)
         return std::string(prefix) + std::to_string(i) + "_" + std::to_string(j);
     if (j < 2 * SymbolsPerObject)
-        return std::string(prefix) + std::to_string((i + 1) % Objects) + "_" + std::to_string(j - SymbolsPerObject);
+        return std::string(prefix) + std::to_string((i + 1) % sizes.objects) + "_" +
+               std::to_string(j - SymbolsPerObject);
     return std::string(prefix) + "l" + std::to_string(i % LibraryModules) + "_" +
            std::to_string(j - 2 * SymbolsPerObject);
 }
@@ -130,7 +131,7 @@ std::string TableName(const char* prefix, int i, int j) {
 std::vector<std::string> GenerateKyv(const fs::path& dir) {
     constexpr int AreaWords = 2 * FixupsPerObject; // a double-word fixup per two words
     std::vector<std::string> names;
-    for (int i = 0; i < Objects; ++i) {
+    for (int i = 0; i < sizes.objects; ++i) {
         const bool boot = i == 0;
         std::string text = "XH\nH 01 areas " + HexMinWidth(TableSize + (boot ? 1 : 0), 4) + " global symbols\nM obj" +
                            std::to_string(i) + ".s\n";
@@ -166,16 +167,16 @@ std::vector<std::string> GenerateKyv(const fs::path& dir) {
     return names;
 }
 
-// One module in its own block at 0x10000: a boot entry and TableSymbols entries of one word,
+// One module in its own block at 0x10000: a boot entry and the table's entries of one word,
 // each a fixup to the next entry's symbol.
 void GenerateTable(const fs::path& dir) {
-    std::string text = "XH\nH 01 areas " + HexMinWidth(TableSymbols + 1, 4) + " global symbols\nM table.s\n" +
-                       "A tab size " + HexMinWidth(TableSymbols, 4) + " flags 00\nS __boot_entry Def0000\n";
-    for (int i = 0; i < TableSymbols; ++i)
+    std::string text = "XH\nH 01 areas " + HexMinWidth(sizes.tableSymbols + 1, 4) + " global symbols\nM table.s\n" +
+                       "A tab size " + HexMinWidth(sizes.tableSymbols, 4) + " flags 00\nS __boot_entry Def0000\n";
+    for (int i = 0; i < sizes.tableSymbols; ++i)
         text += "S t" + std::to_string(i) + " Def" + HexMinWidth(static_cast<unsigned>(2 * i), 5) + "\n";
-    for (int i = 0; i < TableSymbols; ++i)
+    for (int i = 0; i < sizes.tableSymbols; ++i)
         text += "V 00" + HexMinWidth(static_cast<unsigned>(2 * i), 5) + " 0000 RW" +
-                HexMinWidth(static_cast<unsigned>(1 + (i + 1) % TableSymbols), 4) + "\n";
+                HexMinWidth(static_cast<unsigned>(1 + (i + 1) % sizes.tableSymbols), 4) + "\n";
     Write(dir / "table.o", text);
 }
 
@@ -212,7 +213,7 @@ bool AssembleAll(const fs::path& dir, const std::vector<std::string>& sources) {
 std::vector<std::string> GenerateElf(const fs::path& dir, bool& ok) {
     std::vector<std::string> sources;
     std::vector<std::string> objects;
-    for (int i = 0; i < Objects; ++i) {
+    for (int i = 0; i < sizes.objects; ++i) {
         std::string text = "\t.data\n";
         for (int k = 0; k < SymbolsPerObject; ++k)
             text += "\t.globl " + TableName("e", i, k) + "\n";
@@ -245,23 +246,16 @@ std::vector<std::string> GenerateElf(const fs::path& dir, bool& ok) {
     return objects;
 }
 
-void Print(const char* name, const Result& r) {
-    if (!r.ran)
-        std::printf("%-10s not run\n", name);
-    else
-        std::printf("%-10s %8.3f s   peak %8ld KB%s\n", name, r.seconds, r.peakKb, r.ok ? "" : "   (link failed)");
-}
-
-void Ratio(const char* name, const Result& kyv, const Result& other) {
-    if (!kyv.ran || !other.ran || other.seconds <= 0 || other.peakKb <= 0)
-        return;
-    std::printf("kyvbind / %-7s time %.2f   peak memory %.2f\n", name, kyv.seconds / other.seconds,
-                static_cast<double>(kyv.peakKb) / static_cast<double>(other.peakKb));
-}
-
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 3);
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: bench_link [--quick] [--runs R]\n");
+        return 2;
+    }
+    if (options.quick)
+        sizes = Sizes{100, 2000};
     char pattern[] = "/tmp/qor_bench_link_XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         std::perror("mkdtemp");
@@ -272,59 +266,71 @@ int main() {
     const fs::path elf = root / "elf";
     fs::create_directories(kyv);
     fs::create_directories(elf);
+    qor::bench::Goals goals(options);
 
-    std::printf("Workload: %d objects and a library of %d modules, %d global symbols, %d fixups/relocations\n", Objects,
-                LibraryModules, Objects * SymbolsPerObject + LibraryModules * SymbolsPerLibraryModule,
-                Objects * FixupsPerObject);
+    std::printf("Workload: %d objects and a library of %d modules, %d global symbols, %d fixups/relocations\n",
+                sizes.objects, LibraryModules,
+                sizes.objects * SymbolsPerObject + LibraryModules * SymbolsPerLibraryModule,
+                sizes.objects * FixupsPerObject);
     const std::vector<std::string> kyvObjects = GenerateKyv(kyv);
     std::vector<std::string> kyvArgs{KYVBIND_PROGRAM, "-r", "-f", "bin", "-lbench", "-o", "out.bin"};
     kyvArgs.insert(kyvArgs.end(), kyvObjects.begin(), kyvObjects.end());
-    const Result kyvbind = Best(kyv, kyvArgs);
+
+    bool elfReady = false;
+    const std::vector<std::string> elfObjects = GenerateElf(elf, elfReady);
+    std::vector<std::string> ldArgs{"ld", "-o", "out.elf", "-e", "e0_0"};
+    ldArgs.insert(ldArgs.end(), elfObjects.begin(), elfObjects.end());
+    ldArgs.push_back("libbench_elf.a");
+    std::vector<std::string> lldArgs = ldArgs;
+    lldArgs[0] = "ld.lld";
+    lldArgs.insert(lldArgs.begin() + 1, "--threads=1");
+    const bool ld = elfReady && OnPath("ld");
+    const bool lld = elfReady && OnPath("ld.lld");
+    if (!elfReady)
+        std::printf("ELF workload could not be assembled (as/ar missing?)\n");
+    goals.Require(ld && lld, "the peers: GNU ld and ld.lld on the ELF workload");
+
+    qor::bench::Series kyvbind{"kyvbind"}, gnu{"GNU ld"}, llvm{"ld.lld --threads=1"};
+    std::vector<std::function<void()>> sides{[&] { RunInto(kyvbind, kyv, kyvArgs); }};
+    if (ld)
+        sides.push_back([&] { RunInto(gnu, elf, ldArgs); });
+    if (lld)
+        sides.push_back([&] { RunInto(llvm, elf, lldArgs); });
+    qor::bench::Alternate(options.runs, sides);
     const bool imageWritten = fs::exists(kyv / "out.bin") && fs::file_size(kyv / "out.bin") > 0;
-    Print("kyvbind", kyvbind);
+    qor::bench::PrintSeriesHeader();
+    qor::bench::PrintSeries(kyvbind);
+    if (ld)
+        qor::bench::PrintSeries(gnu);
+    if (lld)
+        qor::bench::PrintSeries(llvm);
+    if (ld)
+        qor::bench::PrintRatio(kyvbind, gnu);
+    if (lld)
+        qor::bench::PrintRatio(kyvbind, llvm);
     if (!imageWritten)
         std::printf("kyvbind wrote no image; see %s\n", (kyv / "out.link").c_str());
+    goals.Require(kyvbind.ok && imageWritten, "kyvbind's link");
+    goals.Require((!ld || gnu.ok) && (!lld || llvm.ok), "the peers' links");
 
     const fs::path table = root / "table";
     fs::create_directories(table);
     GenerateTable(table);
-    const Result dependencies =
-        Best(table, {KYVBIND_PROGRAM, "-r", "-f", "bin", "-b", "tab:10000", "-R", "-o", "table.bin", "table.o"});
+    qor::bench::Series dependencies{"kyvbind -R"};
+    qor::bench::Alternate(
+        options.runs, {[&] {
+            RunInto(dependencies, table,
+                    {KYVBIND_PROGRAM, "-r", "-f", "bin", "-b", "tab:10000", "-R", "-o", "table.bin", "table.o"});
+        }});
     const bool dependencyWritten = fs::exists(table / "table.dep") && fs::file_size(table / "table.dep") > 0;
-    std::printf("\nDependency file of one module with %d symbols and as many fixups:\n", TableSymbols);
-    Print("kyvbind -R", dependencies);
+    std::printf("\nDependency file of one module with %d symbols and as many fixups:\n", sizes.tableSymbols);
+    qor::bench::PrintSeriesHeader();
+    qor::bench::PrintSeries(dependencies);
     if (!dependencyWritten)
         std::printf("kyvbind wrote no dependency file; see %s\n", (table / "table.link").c_str());
-    const bool tableFast = dependencies.ok && dependencyWritten && dependencies.seconds < TableLimitSeconds;
-    std::printf("%s (limit %.1f s)\n\n", tableFast ? "within the limit" : "OVER THE LIMIT", TableLimitSeconds);
-
-    bool elfReady = false;
-    const std::vector<std::string> elfObjects = GenerateElf(elf, elfReady);
-    Result ld;
-    Result lld;
-    if (!elfReady) {
-        std::printf("ELF workload could not be assembled (as/ar missing?)\n");
-    } else {
-        std::vector<std::string> args{"", "-o", "out.elf", "-e", "e0_0"};
-        args.insert(args.end(), elfObjects.begin(), elfObjects.end());
-        args.push_back("libbench_elf.a");
-        if (OnPath("ld")) {
-            args[0] = "ld";
-            ld = Best(elf, args);
-            Print("GNU ld", ld);
-        } else {
-            std::printf("GNU ld     not installed\n");
-        }
-        if (OnPath("ld.lld")) {
-            args[0] = "ld.lld";
-            lld = Best(elf, args);
-            Print("ld.lld", lld);
-        } else {
-            std::printf("ld.lld     not installed\n");
-        }
-    }
-    Ratio("GNU ld", kyvbind, ld);
-    Ratio("ld.lld", kyvbind, lld);
+    goals.Require(dependencies.ok && dependencyWritten, "kyvbind's dependency file");
+    goals.AtMost(dependencies.ok ? dependencies.Min() / 1000 : 0, TableLimitSeconds,
+                 "the dependency file's link, seconds");
 
     // QOR_BENCH_KEEP keeps the generated files for a closer look (a profiler run, say).
     if (std::getenv("QOR_BENCH_KEEP") != nullptr) {
@@ -333,5 +339,5 @@ int main() {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    return kyvbind.ok && imageWritten && tableFast ? 0 : 1;
+    return goals.ExitCode();
 }

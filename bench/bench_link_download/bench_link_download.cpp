@@ -24,6 +24,11 @@
 //                   (DebugSessionStart::LoadApplication: a HEX image in 64-word blocks streamed
 //                   with verify, the guard words and the run to main), timed from the first block
 //                   to the stop at main.
+//
+// Each rate runs three times (--runs R); the row shows the fastest run, the series line below it
+// the fastest and median time and the memory the host side added. --quick: a 4 KiB image at
+// 921600 baud, once.
+#include "bench/support/BenchHarness.h"
 #include "build/LineDatabase.h"
 #include "common/Numbers.h"
 #include "common/TargetProfile.h"
@@ -54,7 +59,6 @@
 namespace {
 
 constexpr unsigned PortNumber = 12;
-constexpr size_t ImageWords = 131072;
 constexpr uint32_t LoadAddress = 0x10000;
 // The blocks of the project session's image load.
 constexpr size_t SessionPieceWords = 64;
@@ -219,6 +223,10 @@ bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figure
 } // namespace
 
 int main(int argc, char** argv) {
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 3);
+    const size_t imageWords = options.quick ? 2048 : 131072;
+    const std::vector<unsigned> rates =
+        options.quick ? std::vector<unsigned>{921600u} : std::vector<unsigned>{115200u, 921600u};
     Mode mode = Mode::Pieces;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--half-duplex") == 0) {
@@ -229,7 +237,7 @@ int main(int argc, char** argv) {
             mode = Mode::Session;
         } else {
             std::fprintf(stderr,
-                         "usage: bench_link_download [--half-duplex | --standalone | --session]\n"
+                         "usage: bench_link_download [--quick] [--runs R] [--half-duplex | --standalone | --session]\n"
                          "  (default)      the link's streamed download in 64-word pieces, several on the line\n"
                          "  --half-duplex  WriteMemory with verify, one 128-word piece at a time\n"
                          "  --standalone   load the image as a stand-alone program through the debug session\n"
@@ -238,7 +246,7 @@ int main(int argc, char** argv) {
         }
     }
     const bool standalone = mode == Mode::Standalone || mode == Mode::Session;
-    std::vector<uint16_t> image(ImageWords);
+    std::vector<uint16_t> image(imageWords);
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint16_t>(i * 40503u + (i >> 7));
     std::string listing;
@@ -255,31 +263,42 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("256 KiB image (%zu words) %s to kyvsim --line-rate auto\n", image.size(),
+    std::printf("%zu KiB image (%zu words) %s to kyvsim --line-rate auto\n", image.size() / 512, image.size(),
                 mode == Mode::Session      ? "loaded as a project application"
                 : mode == Mode::Standalone ? "loaded as a stand-alone program"
                 : mode == Mode::HalfDuplex ? "written with verify one piece at a time (half duplex)"
                                            : "streamed with verify in 64-word pieces");
     std::printf("%8s %9s %10s %10s %12s %12s %12s\n", "baud", "seconds", "sent", "received", "image B/s", "utilisation",
                 "busiest way");
-    bool allOk = true;
-    for (unsigned baud : {115200u, 921600u}) {
+    qor::bench::Goals goals(options);
+    std::vector<qor::bench::Series> series;
+    for (unsigned baud : rates) {
         Figures figures;
-        if (!Download(baud, image, figures, mode, listing)) {
-            allOk = false;
-            continue;
+        Figures fastest;
+        qor::bench::Series runs{std::to_string(baud) + " baud"};
+        for (int run = 0; run < options.runs; ++run) {
+            runs.RunWork([&] { return Download(baud, image, figures, mode, listing); });
+            if (run == 0 || figures.seconds < fastest.seconds)
+                fastest = figures;
         }
-        double utilisation =
-            static_cast<double>(figures.sent + figures.received) * BitsPerByte / (figures.seconds * baud);
-        double busiest =
-            static_cast<double>(std::max(figures.sent, figures.received)) * BitsPerByte / (figures.seconds * baud);
-        std::printf("%8u %9.3f %10llu %10llu %12.0f %11.1f%% %11.1f%%\n", baud, figures.seconds,
-                    static_cast<unsigned long long>(figures.sent), static_cast<unsigned long long>(figures.received),
-                    static_cast<double>(image.size() * 2) / figures.seconds, 100 * utilisation, 100 * busiest);
+        goals.Require(runs.ok, "the download at " + std::to_string(baud) + " baud");
+        series.push_back(runs);
+        if (!runs.ok)
+            continue;
+        const double utilisation =
+            static_cast<double>(fastest.sent + fastest.received) * BitsPerByte / (fastest.seconds * baud);
+        const double busiest =
+            static_cast<double>(std::max(fastest.sent, fastest.received)) * BitsPerByte / (fastest.seconds * baud);
+        std::printf("%8u %9.3f %10llu %10llu %12.0f %11.1f%% %11.1f%%\n", baud, fastest.seconds,
+                    static_cast<unsigned long long>(fastest.sent), static_cast<unsigned long long>(fastest.received),
+                    static_cast<double>(image.size() * 2) / fastest.seconds, 100 * utilisation, 100 * busiest);
     }
+    qor::bench::PrintSeriesHeader();
+    for (const qor::bench::Series& runs : series)
+        qor::bench::PrintSeries(runs);
     if (standalone) {
         std::error_code ignored;
         std::filesystem::remove_all(std::filesystem::path(listing).parent_path(), ignored);
     }
-    return allOk ? 0 : 1;
+    return goals.ExitCode();
 }

@@ -1,9 +1,17 @@
 // Markdown page benchmark: a page of 2 MB (headings, paragraphs with emphasis and links, lists,
 // quotes, code blocks, rules) is parsed and measured, then laid out for a window 800 pixels
 // wide, as the viewer does for every new page. Words are measured at a fixed advance per
-// character, so the figures are the model's own, without a font. The best of five wall times of
-// each step is printed beside the time to copy the page's text once.
-#include "bench/BenchTiming.h"
+// character, so the figures are the model's own, without a font. The parse runs beside cmark's
+// (the CommonMark reference parser in C) on the same page, which builds its document tree and
+// measures nothing; the layout, which has no such peer, beside one copy of the page's text.
+// Five runs of each (--runs R); memory is what each step added to the process.
+//
+// Goal: the parse within 2x cmark's.
+//
+//   bench_markdown [--quick] [--runs R]
+//
+// Quick mode: a page of 64 KB, once.
+#include "bench/support/BenchHarness.h"
 #include "tools/markdown/MarkdownDoc.h"
 #include "tools/markdown/MarkdownLayout.h"
 
@@ -12,12 +20,12 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
+
+#include <cmark.h>
 
 namespace {
 
-constexpr int kRuns = 5;
-constexpr size_t kPageBytes = 2 * 1024 * 1024;
+constexpr double kParseGoal = 2;
 
 class AdvanceMeasurer : public qor::TextMeasurer {
 public:
@@ -27,9 +35,9 @@ public:
     int LineHeight(const qor::MarkdownFontKey& font) override { return font.points * 5 / 4; }
 };
 
-std::string MakePage() {
+std::string MakePage(size_t pageBytes) {
     std::string page;
-    for (int section = 0; page.size() < kPageBytes; ++section) {
+    for (int section = 0; page.size() < pageBytes; ++section) {
         const std::string n = std::to_string(section);
         page += "## Section " + n + "\n\n";
         page += "[Index](;ROOT;) > [Library](;ROOT;lib) > Group " + n + "\n\n";
@@ -48,35 +56,50 @@ std::string MakePage() {
     return page;
 }
 
-double BestOf(const std::function<void()>& work) {
-    return qor::bench::BestOfMilliseconds(kRuns, work);
-}
-
 } // namespace
 
-int main() {
-    const std::string page = MakePage();
+int main(int argc, char** argv) {
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 5);
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: bench_markdown [--quick] [--runs R]\n");
+        return 2;
+    }
+    const std::string page = MakePage(options.quick ? 64 * 1024 : 2 * 1024 * 1024);
     std::string copy;
-    const double copyTime = BestOf([&] {
+    const qor::bench::Series copyTime = qor::bench::MeasureWork("copy the text once", options.runs, [&] {
         copy.clear();
         copy.shrink_to_fit();
         copy = page;
+        return true;
     });
     AdvanceMeasurer measurer;
     qor::MarkdownDoc doc;
-    const double parse = BestOf([&] { doc.Parse(page, measurer); });
+    const qor::bench::Series parse = qor::bench::MeasureWork("parse and measure", options.runs, [&] {
+        doc.Parse(page, measurer);
+        return !doc.blocks.empty();
+    });
+    const qor::bench::Series peer = qor::bench::MeasureWork("cmark: parse", options.runs, [&] {
+        cmark_node* root = cmark_parse_document(page.data(), page.size(), CMARK_OPT_DEFAULT);
+        const bool ok = root && cmark_node_first_child(root);
+        cmark_node_free(root);
+        return ok;
+    });
     qor::MarkdownExtent extent;
-    const double layout = BestOf([&] { extent = qor::LayoutMarkdown(doc, 800); });
+    const qor::bench::Series layout = qor::bench::MeasureWork("lay out", options.runs, [&] {
+        extent = qor::LayoutMarkdown(doc, 800);
+        return extent.height > 0;
+    });
     std::printf("%zu bytes, %zu blocks, %zu words, %zu links, %d pixels high\n", page.size(), doc.blocks.size(),
                 doc.words.size(), doc.links.size(), extent.height);
-    std::printf("copy the text once:  %8.2f ms\n", copyTime);
-    std::printf("parse and measure:   %8.2f ms (%.0fx the copy)\n", parse, parse / copyTime);
-    std::printf("lay out:             %8.2f ms (%.0fx the copy)\n", layout, layout / copyTime);
-    // The page, its copy and the model are all alive here, so the high-water mark is the
-    // viewer's cost for one such page on top of the text.
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory:         %8.1f MB (page %.1f MB)\n", usage.ru_maxrss / 1024.0,
-                static_cast<double>(page.size()) / (1024.0 * 1024.0));
-    return 0;
+    qor::bench::PrintSeriesHeader();
+    for (const qor::bench::Series* series : {&copyTime, &parse, &peer, &layout})
+        qor::bench::PrintSeries(*series);
+    const double ratio = qor::bench::PrintRatio(parse, peer);
+    qor::bench::PrintRatio(layout, copyTime);
+    std::printf("  parse: %.1f MB/s, cmark %.1f MB/s\n", static_cast<double>(page.size()) / 1e3 / parse.Min(),
+                static_cast<double>(page.size()) / 1e3 / peer.Min());
+    qor::bench::Goals goals(options);
+    goals.Require(copyTime.ok && parse.ok && peer.ok && layout.ok, "every step makes its result");
+    goals.AtMost(ratio, kParseGoal, "the parse against cmark's");
+    return goals.ExitCode();
 }

@@ -4,15 +4,18 @@
 // look-up per folder entry show); each includes two of the upper headers, each upper header one
 // of the lower ones (a tenth of the sources each). Both programs run whole, as a user starts
 // them: qorbuild loads the project, checks every source's include tree and finds nothing to do;
-// ninja reads its manifest and logs and stats every file. Several alternating runs of each; the
-// medians of their CPU and wall times are printed, their ratio, the time per source against the
-// smallest project (1.00 means linear growth) and qorbuild's peak memory.
+// ninja reads its manifest and logs and stats every file. Several alternating runs of each; each
+// side's fastest and median wall time and peak memory are printed, their ratio, and qorbuild's
+// fastest time per source against the smallest project's (1.00 means linear growth).
 //
-// Goal: within 1.5x ninja at every size, and linear growth.
+// Goals: within 1.5x ninja at every size, and no more than 1.5x the smallest project's time per
+// source at any size.
 //
-// Without ninja on the PATH the ninja side is left out and only qorbuild's figures are printed.
-// Arguments: the source counts to run (default 200 2000 8000).
+//   bench_noop_build [--quick] [--runs R] [SOURCES]...
+//
+// The source counts default to 200 2000 8000 (quick mode: 50 200).
 #include "asm/HeadlessBuildEnvironment.h"
+#include "bench/support/BenchHarness.h"
 #include "bench/support/ChildRuns.h"
 #include "build/BuildHost.h"
 #include "build/BuildSettingsDigest.h"
@@ -29,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -140,92 +144,77 @@ bool StoreSettingsDigest(const fs::path& root) {
     return WriteBuildSettingsDigest(BuildSettingsDigestPath(host), DigestBuildSettings(host));
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Side {
-    std::vector<double> cpu, wall;
-    long peakKiB = 0;
-    bool ok = true;
-
-    void Run(const std::vector<std::string>& args) {
-        qor::bench::RunFigures figures;
-        qor::bench::RunOnce(args, figures, true, true);
-        cpu.push_back(figures.cpuSeconds * 1000);
-        wall.push_back(figures.seconds * 1000);
-        peakKiB = std::max(peakKiB, figures.peakKiB);
-        ok = ok && figures.ok;
-    }
-};
-
 bool NinjaAtHand() {
     qor::bench::RunFigures figures;
     qor::bench::RunOnce({"sh", "-c", "command -v ninja"}, figures, true, true);
     return figures.ok;
 }
 
+constexpr double RatioGoal = 1.5;
+constexpr double GrowthGoal = 1.5;
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 9);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
-        sizes = {200, 2000, 8000};
+        sizes = options.quick ? std::vector<int>{50, 200} : std::vector<int>{200, 2000, 8000};
+    if (std::any_of(sizes.begin(), sizes.end(), [](int n) { return n < 2; })) {
+        std::cerr << "usage: bench_noop_build [--quick] [--runs R] [SOURCES]... (at least 2 sources each)\n";
+        return 2;
+    }
+    qor::bench::Goals goals(options);
     const bool ninja = NinjaAtHand();
-    if (!ninja)
-        std::printf("ninja not found: qorbuild's figures only\n");
-    std::printf("no-op build, whole processes, medians of alternating runs; CPU (user+system) and wall ms\n");
-    std::printf("%8s %5s %10s %10s %10s %10s %8s %8s %9s %10s\n", "sources", "runs", "qor cpu", "qor wall", "ninja cpu",
-                "ninja wall", "cpu x", "wall x", "growth", "qor peak");
+    goals.Require(ninja, "ninja, the peer, is not on the PATH");
+    std::printf("no-op build, whole processes, alternating runs; wall times\n");
 
     double firstPerSource = 0;
-    bool allOk = true;
     for (const int sources : sizes) {
         const fs::path root = qor::bench::MakeScratchFolder("qorlan-bench-noop");
-        if (root.empty() || sources < 2)
+        if (root.empty())
             return 1;
-        const int runs = sources >= 8000 ? 5 : 9;
-        Side qor, nin;
         bool ok = Generate(root, sources) && MakeOutputs(root, sources, ninja) && StoreSettingsDigest(root);
         if (ok) {
             // A project that is not up to date would time a build instead.
             qor::bench::RunFigures check;
             qor::bench::RunOnce({QORBUILD_PROGRAM, "--check", (root / "bench.dcp").string()}, check, true, true);
             ok = check.ok;
-            if (!ok)
-                std::fprintf(stderr, "the generated project of %d sources is not up to date\n", sources);
         }
-        for (int run = 0; ok && run < runs; ++run) {
-            qor.Run({QORBUILD_PROGRAM, (root / "bench.dcp").string()});
+        goals.Require(ok, "the generated project of " + Number(sources) + " sources is not up to date");
+        qor::bench::Series ours{"qorbuild"}, peer{"ninja"};
+        if (ok) {
+            const int runs = sources >= 8000 ? std::min(options.runs, 5) : options.runs;
+            std::vector<std::function<void()>> sides{[&] {
+                ours.RunProcess({QORBUILD_PROGRAM, (root / "bench.dcp").string()});
+            }};
             if (ninja)
-                nin.Run({"ninja", "-C", root.string()});
+                sides.push_back([&] { peer.RunProcess({"ninja", "-C", root.string()}); });
+            qor::bench::Alternate(runs, sides);
         }
         std::error_code ignored;
         fs::remove_all(root, ignored);
-        ok = ok && qor.ok && nin.ok;
-        allOk = allOk && ok;
-        if (!ok) {
-            std::printf("%8d  failed\n", sources);
+        if (!ok)
             continue;
+        std::printf("%d sources\n", sources);
+        qor::bench::PrintSeriesHeader();
+        qor::bench::PrintSeries(ours);
+        goals.Require(ours.ok, "qorbuild at " + Number(sources) + " sources");
+        if (ninja) {
+            qor::bench::PrintSeries(peer);
+            goals.Require(peer.ok, "ninja at " + Number(sources) + " sources");
+            const double ratio = qor::bench::PrintRatio(ours, peer);
+            goals.AtMost(ratio, RatioGoal, "qorbuild against ninja at " + Number(sources) + " sources");
         }
-        const double qorCpu = Median(qor.cpu), qorWall = Median(qor.wall);
-        const double ninCpu = Median(nin.cpu), ninWall = Median(nin.wall);
-        const double perSource = qorCpu / sources;
+        const double perSource = ours.Min() / sources;
         if (firstPerSource == 0)
             firstPerSource = perSource;
-        if (ninja)
-            std::printf("%8d %5d %10.1f %10.1f %10.1f %10.1f %7.2fx %7.2fx %9.2f %7ld KB\n", sources, runs, qorCpu,
-                        qorWall, ninCpu, ninWall, ninCpu > 0 ? qorCpu / ninCpu : 0.0,
-                        ninWall > 0 ? qorWall / ninWall : 0.0, perSource / firstPerSource, qor.peakKiB);
-        else
-            std::printf("%8d %5d %10.1f %10.1f %10s %10s %8s %8s %9.2f %7ld KB\n", sources, runs, qorCpu, qorWall, "-",
-                        "-", "-", "-", perSource / firstPerSource, qor.peakKiB);
-        std::fflush(stdout);
+        const double growth = perSource / firstPerSource;
+        std::printf("  qorbuild's time per source: %.3f ms, %.2fx the first size's\n", perSource, growth);
+        goals.AtMost(growth, GrowthGoal,
+                     "qorbuild's time per source at " + Number(sources) + " sources against the first size's");
     }
-    std::printf("growth: qorbuild's CPU time per source against the first size (1.00 = linear)\n");
-    return allOk ? 0 : 1;
+    return goals.ExitCode();
 }

@@ -1,7 +1,15 @@
 // Picture loading benchmark: a 4000x3000 PNG and JPEG, made here from one generated picture,
-// loaded into a MemoryImage and decoded plainly by libpng (its simplified API, to BGRA) and
-// libjpeg (scan lines into one RGB buffer). Every run reads the file from disk; the best of
-// five wall times is printed, then the ratio. Making the files is not timed.
+// loaded into a MemoryImage and decoded plainly by libpng (its simplified API) and libjpeg
+// (scan lines), each peer into a buffer of the same blue-green-red-alpha pixels a MemoryImage
+// holds, from the file read whole the fastest way. Every run reads the file from disk; five
+// runs of each side (--runs R), alternating; memory is what each run added to the process.
+// Making the files is not timed.
+//
+// Goal: each load within 1.5x the library's plain decode.
+//
+//   bench_picture_load [--quick] [--runs R]
+//
+// Quick mode: a 400x300 picture, once.
 #include <png.h>
 
 #include <algorithm>
@@ -12,34 +20,36 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "bench/support/BenchHarness.h"
 #include "tools/images/MemoryImage.h"
 
 namespace {
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
-constexpr int kRuns = 5;
+// The picture's size in a full run (quick mode makes it smaller).
+size_t pictureWidth = 4000;
+size_t pictureHeight = 3000;
+constexpr double kGoal = 1.5;
 
 namespace fs = std::filesystem;
 
 // A photograph-like picture: smooth gradients with a little noise, so that neither format
 // compresses it to nothing.
 std::vector<uint8_t> MakeRgb() {
-    std::vector<uint8_t> rgb(size_t{kWidth} * kHeight * 3);
+    std::vector<uint8_t> rgb(pictureWidth * pictureHeight * 3);
     uint32_t noise = 12345;
-    for (size_t y = 0; y < kHeight; ++y) {
-        for (size_t x = 0; x < kWidth; ++x) {
+    for (size_t y = 0; y < pictureHeight; ++y) {
+        for (size_t x = 0; x < pictureWidth; ++x) {
             noise = noise * 1103515245 + 12345;
             const int grain = static_cast<int>(noise >> 28);
-            uint8_t* p = &rgb[(y * kWidth + x) * 3];
-            p[0] = static_cast<uint8_t>((x * 255 / kWidth + grain) & 0xFF);
-            p[1] = static_cast<uint8_t>((y * 255 / kHeight + grain) & 0xFF);
+            uint8_t* p = &rgb[(y * pictureWidth + x) * 3];
+            p[0] = static_cast<uint8_t>((x * 255 / pictureWidth + grain) & 0xFF);
+            p[1] = static_cast<uint8_t>((y * 255 / pictureHeight + grain) & 0xFF);
             p[2] = static_cast<uint8_t>(((x + y) / 28 + grain) & 0xFF);
         }
     }
@@ -49,8 +59,8 @@ std::vector<uint8_t> MakeRgb() {
 bool WritePng(const fs::path& path, const std::vector<uint8_t>& rgb) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = kWidth;
-    image.height = kHeight;
+    image.width = static_cast<png_uint_32>(pictureWidth);
+    image.height = static_cast<png_uint_32>(pictureHeight);
     image.format = PNG_FORMAT_RGB;
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
@@ -65,15 +75,15 @@ bool WriteJpeg(const fs::path& path, const std::vector<uint8_t>& rgb) {
     cinfo.err = jpeg_std_error(&errors);
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
+    cinfo.image_width = static_cast<JDIMENSION>(pictureWidth);
+    cinfo.image_height = static_cast<JDIMENSION>(pictureHeight);
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t{cinfo.next_scanline} * kWidth * 3]);
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t{cinfo.next_scanline} * pictureWidth * 3]);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -82,8 +92,16 @@ bool WriteJpeg(const fs::path& path, const std::vector<uint8_t>& rgb) {
 }
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    std::error_code error;
+    bytes.resize(static_cast<size_t>(fs::file_size(path, error)));
+    if (error || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        bytes.clear();
+    std::fclose(file);
+    return bytes;
 }
 
 bool PlainPng(const fs::path& path) {
@@ -106,16 +124,17 @@ bool PlainJpeg(const fs::path& path) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, file.data(), file.size());
     jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
     const size_t stride = size_t{cinfo.output_width} * cinfo.output_components;
-    std::vector<uint8_t> pixels(stride * cinfo.output_height);
+    const std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * cinfo.output_height]);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = &pixels[cinfo.output_scanline * stride];
+        JSAMPROW row = pixels.get() + cinfo.output_scanline * stride;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return true;
+    return file.size() > 2;
 }
 
 bool LoadImage(const fs::path& path) {
@@ -127,35 +146,35 @@ bool LoadImage(const fs::path& path) {
     return image != nullptr;
 }
 
-// Best wall time of kRuns in milliseconds, or a negative value when a run fails.
-double BestMs(const std::function<bool()>& run) {
-    double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!run()) {
-            return -1;
-        }
-        best =
-            std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
-bool Report(const char* format, const char* library, const fs::path& path, const std::function<bool()>& plain) {
-    const double ours = BestMs([&] { return LoadImage(path); });
-    const double theirs = BestMs(plain);
-    if (ours < 0 || theirs < 0) {
-        std::printf("%-5s %d x %d: FAILED\n", format, kWidth, kHeight);
-        return false;
-    }
-    std::printf("%-5s %d x %d (%8ju bytes): MemoryImage::Load %8.1f ms   %-7s plain %8.1f ms   ratio %.2f\n", format,
-                kWidth, kHeight, static_cast<uintmax_t>(fs::file_size(path)), ours, library, theirs, ours / theirs);
-    return true;
+bool Report(const char* format, const char* library, const fs::path& path, const std::function<bool()>& plain,
+            const qor::bench::BenchOptions& options, qor::bench::Goals& goals) {
+    qor::bench::Series ours{std::string(format) + ": MemoryImage::Load"};
+    qor::bench::Series theirs{std::string(format) + ": " + library + " plain"};
+    qor::bench::Alternate(options.runs,
+                          {[&] { ours.RunWork([&] { return LoadImage(path); }); }, [&] { theirs.RunWork(plain); }});
+    std::printf("%s %zu x %zu, %ju bytes\n", format, pictureWidth, pictureHeight,
+                static_cast<uintmax_t>(fs::file_size(path)));
+    qor::bench::PrintSeriesHeader();
+    qor::bench::PrintSeries(ours);
+    qor::bench::PrintSeries(theirs);
+    const double ratio = qor::bench::PrintRatio(ours, theirs);
+    goals.Require(ours.ok && theirs.ok, std::string("the ") + format + " decodes");
+    goals.AtMost(ratio, kGoal, std::string(format) + " against " + library);
+    return ours.ok && theirs.ok;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 5);
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: bench_picture_load [--quick] [--runs R]\n");
+        return 2;
+    }
+    if (options.quick) {
+        pictureWidth = 400;
+        pictureHeight = 300;
+    }
     char folderTemplate[] = "/tmp/qorlan-bench-pictures-XXXXXX";
     if (!mkdtemp(folderTemplate)) {
         std::perror("mkdtemp");
@@ -165,15 +184,17 @@ int main() {
     const fs::path png = folder / "picture.png";
     const fs::path jpeg = folder / "picture.jpg";
     const std::vector<uint8_t> rgb = MakeRgb();
-    bool ok = WritePng(png, rgb) && WriteJpeg(jpeg, rgb);
-    if (!ok) {
+    qor::bench::Goals goals(options);
+    if (!WritePng(png, rgb) || !WriteJpeg(jpeg, rgb)) {
         std::fprintf(stderr, "cannot write the pictures in %s\n", folder.c_str());
+        goals.Require(false, "the pictures written");
     } else {
-        std::printf("Best of %d runs, each reading the file:\n", kRuns);
-        ok = Report("PNG", "libpng", png, [&] { return PlainPng(png); });
-        ok = Report("JPEG", "libjpeg", jpeg, [&] { return PlainJpeg(jpeg); }) && ok;
+        Report(
+            "PNG", "libpng", png, [&] { return PlainPng(png); }, options, goals);
+        Report(
+            "JPEG", "libjpeg", jpeg, [&] { return PlainJpeg(jpeg); }, options, goals);
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    return ok ? 0 : 1;
+    return goals.ExitCode();
 }

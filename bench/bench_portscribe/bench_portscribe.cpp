@@ -1,9 +1,10 @@
 // Portscribe descriptor-table benchmark: the largest configuration a record can ask for (16 MIDI
 // ports each way, audio at every rate at both speeds, the RPC interface) is built into a
 // descriptor set, written as the table's text and converted back into its words, as every
-// export does. The best of several wall times of each step is printed beside the time to
-// collect the bytes of both configurations alone, the least any export has to do.
-#include "bench/BenchTiming.h"
+// export does. Fifty runs of each step (--runs R; quick mode: one): the fastest and median wall
+// times and the memory each added to the process, beside the time to collect the bytes of both
+// configurations alone, the least any export has to do (no other tool writes these tables).
+#include "bench/support/BenchHarness.h"
 #include "platform/ConsolePrompt.h"
 #include "portscribe/DescriptorSetBuilder.h"
 #include "portscribe/DescriptorTable.h"
@@ -14,8 +15,6 @@
 #include <iostream>
 
 namespace {
-
-constexpr int kRuns = 50;
 
 qor::portscribe::ConfigRecord LargestRecord() {
     using namespace qor::portscribe;
@@ -46,39 +45,51 @@ qor::portscribe::ConfigRecord LargestRecord() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace qor::portscribe;
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 50);
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: bench_portscribe [--quick] [--runs R]\n");
+        return 2;
+    }
     const ConfigRecord record = LargestRecord();
     qor::ConsolePrompt prompt(std::cerr);
     std::unique_ptr<DescriptorSet> set;
-    const double build = qor::bench::BestOfMilliseconds(kRuns, [&] { set = BuildDescriptorSet(record, prompt); });
+    const qor::bench::Series build = qor::bench::MeasureWork("build set", options.runs, [&] {
+        set = BuildDescriptorSet(record, prompt);
+        return set != nullptr;
+    });
     if (set == nullptr)
         return 1;
     std::string text;
-    const double write = qor::bench::BestOfMilliseconds(kRuns, [&] {
+    const qor::bench::Series write = qor::bench::MeasureWork("write table", options.runs, [&] {
         TextBuffer buffer;
         WriteDescriptorTable(*set, buffer);
         text = buffer.Text();
+        return !text.empty();
     });
     ConvertedBlock block;
-    const double convert = qor::bench::BestOfMilliseconds(kRuns, [&] { block = ConvertDescriptorText(text); });
-    if (block.Failed()) {
+    const qor::bench::Series convert = qor::bench::MeasureWork("convert text", options.runs, [&] {
+        block = ConvertDescriptorText(text);
+        return !block.Failed();
+    });
+    if (block.Failed())
         std::fprintf(stderr, "%s", block.errorText.c_str());
-        return 1;
-    }
     size_t collected = 0;
-    const double collect = qor::bench::BestOfMilliseconds(kRuns, [&] {
+    const qor::bench::Series collect = qor::bench::MeasureWork("CollectBytes (both configurations)", options.runs, [&] {
         ByteBuffer bytes;
         CollectBytes(bytes, *set->FullSpeedDevice()->Configuration());
         CollectBytes(bytes, *set->HighSpeedDevice()->Configuration());
         collected = bytes.Length();
+        return collected > 0;
     });
     std::printf("largest table: %zu text bytes, %zu words; configurations %zu bytes\n", text.size(),
                 block.bytes.size() / 2, collected);
-    std::printf("build set      %8.3f ms\n", build);
-    std::printf("write table    %8.3f ms\n", write);
-    std::printf("convert text   %8.3f ms\n", convert);
-    std::printf("total          %8.3f ms\n", build + write + convert);
-    std::printf("CollectBytes   %8.3f ms  (both configurations alone)\n", collect);
-    return 0;
+    qor::bench::PrintSeriesHeader();
+    for (const qor::bench::Series* series : {&build, &write, &convert, &collect})
+        qor::bench::PrintSeries(*series);
+    std::printf("  build + write + convert, fastest: %.3f ms\n", build.Min() + write.Min() + convert.Min());
+    qor::bench::Goals goals(options);
+    goals.Require(build.ok && write.ok && convert.ok && collect.ok, "every step makes its result");
+    return goals.ExitCode();
 }

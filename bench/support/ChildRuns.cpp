@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <system_error>
@@ -16,11 +16,19 @@ extern char** environ;
 
 namespace qor::bench {
 
-void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first, bool quiet) {
+void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first, bool quiet,
+             const std::filesystem::path& folder) {
+    // The program runs under the runner, which reports its figures on a pipe.
+    args.insert(args.begin(), QOR_BENCH_RUNNER);
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        figures.ok = false;
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -28,27 +36,35 @@ void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first, boo
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
-    const auto start = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
     if (error != 0) {
+        close(pipeFds[0]);
         std::cerr << args[0] << " could not be started: " << std::strerror(error) << "\n";
         figures.ok = false;
         return;
     }
+    std::string report;
+    char buffer[128];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) {
+    double seconds = 0, cpuSeconds = 0;
+    long peakKiB = 0;
+    if (waitpid(pid, &status, 0) != pid ||
+        std::sscanf(report.c_str(), "%lf %lf %ld", &seconds, &cpuSeconds, &peakKiB) != 3) {
         figures.ok = false;
         return;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto time = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    const double cpuSeconds = time(usage.ru_utime) + time(usage.ru_stime);
     figures.seconds = first ? seconds : std::min(figures.seconds, seconds);
     figures.cpuSeconds = first ? cpuSeconds : std::min(figures.cpuSeconds, cpuSeconds);
-    figures.peakKiB = std::max(figures.peakKiB, usage.ru_maxrss);
+    figures.peakKiB = std::max(figures.peakKiB, peakKiB);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         figures.ok = false;
 }

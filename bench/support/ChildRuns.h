@@ -1,6 +1,6 @@
-// Runs of a program in a process of its own, as the assembler benchmarks time them: the wall
-// time from start to exit and the peak resident memory the kernel reports for the process alone,
-// so that one run's memory never counts towards another's.
+// Runs of a program in a process of its own, as the benchmarks time them: the wall time from
+// start to exit and the peak resident memory the kernel reports for the process alone, so that
+// neither another run's memory nor the benchmark's own counts towards it (see bench_runner).
 #pragma once
 #include <filesystem>
 #include <string>
@@ -20,7 +20,9 @@ struct RunFigures {
 // the run's wall time and peak resident memory join figures. first: the run is the first of
 // its series, so its time replaces what figures held. quiet: the program's standard output and
 // error go to /dev/null (a build log that would bury the figures; the exit status still counts).
-void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first, bool quiet = false);
+// folder: where the program runs, when not the benchmark's own working folder.
+void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first, bool quiet = false,
+             const std::filesystem::path& folder = {});
 
 // A new empty folder under the system's temporary folder, named after the program; empty (and
 // the reason printed) when none can be made.
