@@ -1,6 +1,8 @@
 // Find in Files over 200 generated files of 5,000 lines each: a plain search ignoring case, a
 // plain search with match case, a whole-word search and a regular-expression search, each beside
-// a plain std::string::find loop over the same lines (the least any search must do).
+// a plain std::string::find loop over the same lines (the least any search must do). With
+// QOR_BENCH_QUICK set there are 10 files.
+#include "bench/support/BenchHarness.h"
 #include "common/FindInFilesSearch.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +13,7 @@
 
 namespace {
 
-constexpr int Files = 200;
+const int Files = qor::bench::QuickFromEnvironment() ? 10 : 200;
 constexpr int LinesPerFile = 5000;
 
 const std::vector<std::vector<std::string>>& Corpus() {

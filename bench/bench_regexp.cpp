@@ -2,7 +2,9 @@
 // 50 MB generated text (build-output and source-like lines): a literal-prefixed pattern, a
 // class-led pattern and a back-reference pattern, each searched line by line as find in files
 // and the build-output parser do, plus one whole-text search for the literal-prefixed pattern.
-// Prints MB/s for each engine and, at the end, the ratio of ours to each of the others.
+// Prints MB/s for each engine and, at the end, the ratio of ours to each of the others. With
+// QOR_BENCH_QUICK set the text is 1 MB.
+#include "bench/support/BenchHarness.h"
 #include "common/RegExp.h"
 #include "common/RegExpResult.h"
 
@@ -18,7 +20,7 @@
 
 namespace {
 
-constexpr size_t TextBytes = 50u << 20;
+const size_t TextBytes = qor::bench::QuickFromEnvironment() ? size_t{1} << 20 : size_t{50} << 20;
 
 struct Line {
     size_t begin;

@@ -31,11 +31,15 @@ void ResetPeakResident() {
 
 } // namespace
 
+bool QuickFromEnvironment() {
+    const char* quick = std::getenv("QOR_BENCH_QUICK");
+    return quick && *quick && std::strcmp(quick, "0") != 0;
+}
+
 BenchOptions ReadBenchOptions(int& argc, char** argv, int defaultRuns) {
     BenchOptions options;
     options.runs = defaultRuns;
-    const char* quick = std::getenv("QOR_BENCH_QUICK");
-    options.quick = quick && *quick && std::strcmp(quick, "0") != 0;
+    options.quick = QuickFromEnvironment();
     bool scaled = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {

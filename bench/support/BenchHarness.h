@@ -26,6 +26,10 @@ struct BenchOptions {
     double goalScale = 1;
 };
 
+// Quick mode set by the environment alone (for the Google Benchmark programs, whose arguments
+// are the library's).
+bool QuickFromEnvironment();
+
 // Reads --quick, --runs N and --goal-scale K from the arguments and removes them, so that each
 // benchmark parses only its own; the environment variable sets quick mode too. Quick mode runs
 // once.
