@@ -3,7 +3,7 @@
 // class-led pattern and a back-reference pattern, each searched line by line as find in files
 // and the build-output parser do, plus one whole-text search for the literal-prefixed pattern.
 // Prints MB/s for each engine and, at the end, the ratio of ours to each of the others. With
-// QOR_BENCH_QUICK set the text is 1 MB.
+// QOR_BENCH_QUICK set the text is 256 KB.
 #include "bench/support/BenchHarness.h"
 #include "common/RegExp.h"
 #include "common/RegExpResult.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-const size_t TextBytes = qor::bench::QuickFromEnvironment() ? size_t{1} << 20 : size_t{50} << 20;
+const size_t TextBytes = qor::bench::QuickFromEnvironment() ? size_t{256} << 10 : size_t{50} << 20;
 
 struct Line {
     size_t begin;

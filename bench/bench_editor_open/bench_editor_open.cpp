@@ -1,10 +1,11 @@
 // Opens a 200,000-line assembler source in the system's editor control (lexer, markers, fold
 // margin, byte/UTF-8 boundary) and scrolls to its end, and does the same with a bare
 // wxStyledTextCtrl fed the same text the fastest way the control takes it: the file read whole,
-// its bytes 0x80-0xFF made the UTF-8 characters the editor shows for them, and the result given
-// to AddTextRaw (wxStyledTextCtrl::LoadFile would go through wxString's conversions instead,
-// which no editor needs to pay). Each run is a process of its own, the two alternating, so that
-// its peak memory is its own.
+// its CR LF pairs made LF and its bytes 0x80-0xFF the UTF-8 characters the editor shows for
+// them (the bytes the editor gives its control), and the result given to AddTextRaw, with only
+// the modification events the editor asks for (wxStyledTextCtrl::LoadFile, and the default
+// events, would go through wxString's conversions instead, which no editor needs to pay). Each run is a process of its
+// own, the two alternating, so that its peak memory is its own.
 //
 // Goal: the editor control within 1.5x the bare control's time.
 //
@@ -56,8 +57,11 @@ std::string FileAsUtf8(const std::string& path) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);
-    for (const char c : bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         const auto byte = static_cast<unsigned char>(c);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
         if (byte < 0x80) {
             text += c;
         } else {
@@ -94,6 +98,10 @@ int RunOnce(bool real, const std::string& path) {
     } else {
         control = new wxStyledTextCtrl(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
         const std::string text = FileAsUtf8(path);
+        // With every modification event on (the default) wx copies the whole inserted text into
+        // the event it sends; the editor asks for insertions and deletions only, and so does
+        // any user of the control who needs no more.
+        control->SetModEventMask(wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT);
         control->AddTextRaw(text.data(), static_cast<int>(text.size()));
     }
     control->DocumentEnd();
