@@ -23,13 +23,59 @@ function(qor_library folder)
   target_link_libraries(${target} ${scope} ${QL_DEPS} ${QL_LIBS})
 endfunction()
 
-# qor_test_suite(<folder> [GUI] DEPS lib...)
-# One GoogleTest program per tests/<folder>, each TEST registered with CTest, linked with the
-# headless test support (tests/support/: scratch folders, fixture paths, program runs). GUI suites share
-# the one X display of the run (xvfb-run -a); their tests show windows and press keys, so they
-# hold the "display" lock and run one at a time instead of taking the focus from each other.
+# qor_simulated_target_headers(<variable>)
+# The test headers that bring in the simulated target: those of tests/support/kyvsim/ and every
+# test header that includes one of them, however indirectly (the rigs of tests/<folder>/support/).
+function(qor_simulated_target_headers variable)
+  get_property(known GLOBAL PROPERTY QOR_SIMULATED_TARGET_HEADERS SET)
+  if(NOT known)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/*.h)
+    set(simulated)
+    set(others)
+    foreach(header IN LISTS headers)
+      if(header MATCHES "^tests/support/kyvsim/")
+        list(APPEND simulated ${header})
+      else()
+        list(APPEND others ${header})
+        file(STRINGS ${PROJECT_SOURCE_DIR}/${header} includes_${header} REGEX "^#include \"tests/")
+        list(TRANSFORM includes_${header} REPLACE "^#include \"([^\"]+)\".*" "\\1")
+      endif()
+    endforeach()
+    set(growing TRUE)
+    while(growing)
+      set(growing FALSE)
+      foreach(header IN LISTS others)
+        foreach(included IN LISTS includes_${header})
+          if(included IN_LIST simulated)
+            list(APPEND simulated ${header})
+            list(REMOVE_ITEM others ${header})
+            set(growing TRUE)
+            break()
+          endif()
+        endforeach()
+      endforeach()
+    endwhile()
+    set_property(GLOBAL PROPERTY QOR_SIMULATED_TARGET_HEADERS "${simulated}")
+  endif()
+  get_property(simulated GLOBAL PROPERTY QOR_SIMULATED_TARGET_HEADERS)
+  set(${variable} "${simulated}" PARENT_SCOPE)
+endfunction()
+
+# qor_test_suite(<folder> [GUI] [SLOW regex] DEPS lib...)
+# One GoogleTest program per tests/<folder>, linked with the headless test support
+# (tests/support/: scratch folders, fixture paths, program runs). CTest runs it once per
+# GoogleTest suite (cmake/GTestSuites.cmake), as the test <folder>.<suite>: under the sanitizers
+# the start of a process costs more than most tests. Every test carries the folder as a label. The
+# label "slow", which `scripts/test.sh --fast` leaves out, goes to the fuzz-style tests (a suite
+# named ...Fuzz..., a test named Mutated...), to the suites of files that include the simulated
+# target (tests/support/kyvsim/, the rigs that start it) and to the "Suite.Test" names SLOW
+# matches (the stress tests); a slow test of an otherwise quick suite runs on its own.
+# GUI suites run once per TEST (<folder>.<suite>.<test>), each test with a toolkit of its own: their
+# cost is the windows, not the process. They share the one X display of the run (xvfb-run -a);
+# their tests show windows and press keys, so they hold the "display" lock and run one at a time
+# instead of taking the focus from each other.
 function(qor_test_suite folder)
-  cmake_parse_arguments(QT "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(QT "GUI" "SLOW" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -40,12 +86,71 @@ function(qor_test_suite folder)
   target_compile_definitions(${target} PRIVATE
     QOR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestPch.h)
+  set(slow "Fuzz[^.]*\\.|\\.Mutated")
+  if(QT_SLOW)
+    string(APPEND slow "|${QT_SLOW}")
+  endif()
+  qor_simulated_target_headers(simulated_headers)
+  set(simulated_suites)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^#include \"tests/")
+    list(TRANSFORM includes REPLACE "^#include \"([^\"]+)\".*" "\\1")
+    set(simulated FALSE)
+    foreach(header IN LISTS includes)
+      if(header IN_LIST simulated_headers)
+        set(simulated TRUE)
+      endif()
+    endforeach()
+    if(simulated)
+      file(STRINGS ${source} suite_lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      foreach(line IN LISTS suite_lines)
+        if(line MATCHES "^[A-Z_]+\\(([A-Za-z0-9_]+)")
+          list(APPEND simulated_suites ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  if(simulated_suites)
+    list(REMOVE_DUPLICATES simulated_suites)
+    string(JOIN "|" simulated_text ${simulated_suites})
+    string(APPEND slow "|(^|/)(${simulated_text})\\.")
+  endif()
+  set(labels ${folder})
   set(lock)
   if(QT_GUI)
-    set(lock RESOURCE_LOCK display)
+    list(APPEND labels gui)
+    set(lock display)
   endif()
-  # A loaded machine can take more than the default 5 s to list the tests of a sanitised binary.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" ${lock})
+  set(environment "QOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+  # Listed when CTest starts, after the build, as gtest_discover_tests does in PRE_TEST mode: again
+  # whenever the program or this script is newer than the list.
+  set(script ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${target}>]==])
+  if(NOT EXISTS [==[${list_file}]==]
+     OR NOT [==[${list_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==]
+     OR NOT [==[${list_file}]==] IS_NEWER_THAN [==[${script}]==]
+     OR NOT [==[${list_file}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})
+    execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
+      [==[-DPROGRAM=$<TARGET_FILE:${target}>]==] [==[-DFOLDER=${folder}]==] [==[-DEACH=${QT_GUI}]==]
+      [==[-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}]==] [==[-DENVIRONMENT=${environment}]==]
+      [==[-DCTEST_FILE=${list_file}]==] -DTIMEOUT=120 [==[-DLABELS=${labels}]==]
+      [==[-DSLOW=${slow}]==] [==[-DLOCK=${lock}]==] -P [==[${script}]==]
+      RESULT_VARIABLE listed)
+    if(NOT listed EQUAL 0)
+      file(REMOVE [==[${list_file}]==])
+    endif()
+  endif()
+  if(EXISTS [==[${list_file}]==])
+    include([==[${list_file}]==])
+  else()
+    add_test(${target}_NOT_LISTED ${target}_NOT_LISTED)
+  endif()
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test tree (AddressSanitizer + UBSan) with the benchmarks,
 # so that one that no longer compiles fails here, and runs every test.
+#
+#   scripts/test.sh           every test (what CI runs)
+#   scripts/test.sh --fast    all but the tests labelled "slow": the stress and fuzz-style suites
+#                             and those against the simulated target, for the edit-test loop
+#
+# QORLAN_TEST_BUILD names another build tree; QORLAN_TEST_JOBS the number of jobs (all cores).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+selection=()
+for argument in "$@"; do
+  case $argument in
+  --fast) selection=(-LE slow) ;;
+  *)
+    echo "usage: scripts/test.sh [--fast]" >&2
+    exit 2
+    ;;
+  esac
+done
 bash scripts/install-deps.sh
 build=${QORLAN_TEST_BUILD:-build-test}
+jobs=${QORLAN_TEST_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQORLAN_SANITIZE=ON -DQORLAN_WERROR=ON -DQORLAN_BENCH=ON
-cmake --build "$build"
-jobs=$(nproc)
+cmake --build "$build" -j "$jobs"
 cd "$build"
 runner=()
 if command -v xvfb-run >/dev/null 2>&1; then runner=(xvfb-run -a); fi
-"${runner[@]}" ctest --output-on-failure -j "$jobs"
+"${runner[@]}" ctest --output-on-failure -j "$jobs" "${selection[@]}"
