@@ -85,7 +85,17 @@ function(qor_test_suite folder)
   target_link_libraries(${target} PRIVATE ${QT_DEPS} qor_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     QOR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestPch.h)
+  # One precompiled header for all programs compiled with the same flags, built by the support
+  # library they all link (tests/support/CMakeLists.txt); a program with wx in its DEPS has the
+  # toolkit's flags, and takes the one with the wx headers. A header per program cost a 100-300 MB
+  # file and its compile each.
+  set(pch_owner qor_test_support)
+  foreach(dep IN LISTS QT_DEPS)
+    if(dep MATCHES "_wx$")
+      set(pch_owner qor_test_support_wx)
+    endif()
+  endforeach()
+  target_precompile_headers(${target} REUSE_FROM ${pch_owner})
   set(slow "Fuzz[^.]*\\.|\\.Mutated")
   if(QT_SLOW)
     string(APPEND slow "|${QT_SLOW}")
