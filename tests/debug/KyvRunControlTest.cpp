@@ -9,12 +9,11 @@
 #include "platform/MonotonicClock.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/debug/support/RecordingRunViews.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace qor {
 namespace {
@@ -65,12 +64,7 @@ struct Rig {
         return texts;
     }
     bool PollUntilStopped() {
-        for (int i = 0; i < 2000; ++i) {
-            if (control->PollKyvBreak())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return test::WaitUntil([&] { return control->PollKyvBreak(); });
     }
 };
 
@@ -283,13 +277,7 @@ TEST(KyvRunControl, AStopWithoutBreakpointIsTheMonitorsTrapRecordOrUnexpected) {
     EXPECT_FALSE(control.StopRequested());
     EXPECT_EQ(control.RunState(), static_cast<int>(RunState::Running));
     control.OnKyvPause();
-    bool stopped = false;
-    for (int i = 0; i < 2000 && !stopped; ++i) {
-        stopped = control.PollKyvBreak();
-        if (!stopped)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(test::WaitUntil([&] { return control.PollKyvBreak(); }));
     EXPECT_EQ(control.RunState(), static_cast<int>(RunState::Halted));
     const auto transcript = qorc.sim.Transcript();
     EXPECT_TRUE(Contains(transcript, "WrIo r=A8 v=0002"));

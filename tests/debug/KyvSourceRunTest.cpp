@@ -10,12 +10,11 @@
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/debug/support/RecordingRunViews.h"
 #include "tests/debug/support/SourceRunDoubles.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace qor {
 namespace {
@@ -83,12 +82,7 @@ struct Rig {
         ASSERT_TRUE(run->ToggleBreakpoint(location));
     }
     bool PollUntilStopped() {
-        for (int i = 0; i < 2000; ++i) {
-            if (run->PollKyvBreak())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return test::WaitUntil([&] { return run->PollKyvBreak(); });
     }
 };
 

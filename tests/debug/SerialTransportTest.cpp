@@ -5,6 +5,7 @@
 #include "platform/PosixSerialPort.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/serial/PortHolder.h"
 #include "tests/support/serial/PseudoTerminal.h"
 #include "tests/support/serial/SteppingClock.h"
@@ -75,12 +76,11 @@ TEST_F(SerialTransportOnPty, ABurstLargerThanTheRingWaitsForTheConsumerAndKeepsI
         sent[i] = static_cast<uint8_t>((i * 7 + i / 251) & 0xFF);
     std::thread writer([&] { EXPECT_TRUE(pty.WriteMaster(sent)); });
 
-    // The reader fills the ring and then waits; nothing beyond the ring is taken from the line.
-    auto end = std::chrono::steady_clock::now() + 10s;
-    while (link.BytesAvailable() < ReceiveRing::Capacity && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
-    std::this_thread::sleep_for(100ms);
+    // The reader fills the ring and then waits, holding at most the one block it read last; a
+    // reader that dropped or overwrote bytes once the ring was full fails the ordered read below.
+    ASSERT_TRUE(test::WaitUntil([&] { return link.BytesAvailable() >= ReceiveRing::Capacity; }));
     EXPECT_EQ(link.BytesAvailable(), ReceiveRing::Capacity);
+    EXPECT_LE(link.BytesReceived(), ReceiveRing::Capacity + SerialTransport::ReadBlockBytes);
 
     double previous = -1;
     for (size_t i = 0; i < Total; ++i) {
@@ -204,13 +204,12 @@ TEST_F(SerialTransportOnPty, HangUpIsReportedOnceAndLeavesTheReaderIdle) {
     SerialTransport link(opener, prompt, counting);
     ASSERT_TRUE(Open(link)) << link.LastError();
     ASSERT_TRUE(pty.WriteMaster({0x99}));
-    std::this_thread::sleep_for(50ms);
+    // The byte is in the ring before the line goes.
+    ASSERT_TRUE(test::WaitUntil([&] { return link.BytesAvailable() == 1; }));
     pty.CloseMaster();
 
     std::string reason;
-    auto end = std::chrono::steady_clock::now() + 2s;
-    while (!link.LineLost() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(test::WaitUntil([&] { return link.LineLost(); }));
     ASSERT_TRUE(link.TakeLineLoss(reason));
     EXPECT_NE(reason.find("hung up"), std::string::npos) << reason;
 

@@ -4,14 +4,13 @@
 #include "common/Numbers.h"
 #include "debug/link/MSComm.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/serial/SteppingClock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <sstream>
-#include <thread>
 
 namespace qor {
 namespace {
@@ -572,9 +571,7 @@ TEST(TargetProtocol, BytesNobodyAskedForAreThrownAwayBeforeTheNextCommand) {
     ASSERT_TRUE(target.Start({"--chip", "QORB621"}, Traits(monitor::FamilyQorB6xx), error)) << error;
     // The monitor starts again and announces itself with an acknowledge nobody waits for.
     ASSERT_EQ(target.Control().Ask("reset"), "ok");
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (target.Link().Transport().BytesAvailable() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test::WaitUntil([&] { return target.Link().Transport().BytesAvailable() > 0; }));
     ASSERT_EQ(target.Control().Ask("set-io 10 1234"), "ok");
 
     EXPECT_EQ(target.Link().ReadIo(0x10), 0x1234u);

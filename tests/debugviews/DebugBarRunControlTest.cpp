@@ -13,12 +13,11 @@
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/debug/support/RecordingSessionHost.h"
 #include "tests/debugviews/support/RecordingShell.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace qor {
 namespace {
@@ -59,12 +58,13 @@ struct Rig {
     uint32_t Ip() { return t.Access().GetCoreRegister(CoreRegister::IP); }
     // Ticks of the bar's timer until the core stopped.
     bool PollUntilHalted() {
-        for (int i = 0; i < 2000 && bar->GetRunState() < DebugBarModel::Halted; ++i) {
+        return test::WaitUntil([&] {
+            if (bar->GetRunState() >= DebugBarModel::Halted)
+                return true;
             barClock.Advance(DebugBarModel::PollInterval);
             timers.Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return bar->GetRunState() >= DebugBarModel::Halted;
+            return false;
+        });
     }
 };
 

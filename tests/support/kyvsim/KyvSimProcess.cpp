@@ -1,5 +1,6 @@
 #include "tests/support/kyvsim/KyvSimProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,7 +18,21 @@ extern char** environ;
 namespace qor::test {
 namespace {
 
-constexpr int StartSeconds = 20;
+constexpr double StartSeconds = 20;
+constexpr double MostStartSeconds = 180;
+
+// Its flash models fill tens of megabytes before it prints: on a quiet machine that takes well
+// under a second, on one running more jobs than it has cores it took more than 5 s. The wait grows
+// with the load per core, so that a busy CI machine gets longer.
+std::chrono::milliseconds StartDeadline() {
+    double load[1] = {0};
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    double perCore = 1;
+    if (getloadavg(load, 1) == 1 && cores > 0)
+        perCore = std::max(1.0, load[0] / static_cast<double>(cores));
+    const double seconds = std::min(MostStartSeconds, StartSeconds * perCore);
+    return std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+}
 
 } // namespace
 
@@ -54,17 +69,27 @@ bool KyvSimProcess::Start(const std::vector<std::string>& arguments, std::string
     output_ = pipeFds[0];
 
     std::string line;
-    // Its flash models fill tens of megabytes before it prints: on a loaded machine that takes
-    // seconds.
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(StartSeconds);
+    const auto limit = StartDeadline();
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (line.find('\n') == std::string::npos) {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         pollfd entry{output_, POLLIN, 0};
         char c = 0;
-        if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) <= 0 || read(output_, &c, 1) != 1) {
-            error = "kyvsim printed no slave path: '" + line + "'";
+        const int ready = left > 0 ? poll(&entry, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            error =
+                "kyvsim printed no slave path within " + std::to_string(limit.count() / 1000) + " s: '" + line + "'";
             Stop();
+            return false;
+        }
+        if (read(output_, &c, 1) != 1) {
+            // It ended (or closed its output) before printing: say how, instead of waiting.
+            const int status = Stop();
+            error = "kyvsim ended before printing its slave path (exit status " + std::to_string(status) + "): '" +
+                    line + "'";
             return false;
         }
         line += c;

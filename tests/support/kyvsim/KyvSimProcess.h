@@ -15,8 +15,8 @@ public:
     KyvSimProcess(const KyvSimProcess&) = delete;
     KyvSimProcess& operator=(const KyvSimProcess&) = delete;
 
-    // `arguments` go to kyvsim after its name; false with the reason when it did not start or
-    // printed no slave path within twenty seconds.
+    // `arguments` go to kyvsim after its name; false with the reason when it did not start, ended
+    // first, or printed no slave path within 20 s (longer on a machine loaded beyond its cores).
     bool Start(const std::vector<std::string>& arguments, std::string& error);
     const std::string& SlavePath() const { return slavePath_; }
     // Sets QOR_COMPORT_<portNumber> to the slave path.
