@@ -1,4 +1,4 @@
-// The full steps of the Kyv lexer (see KyvLexer.cpp), for lines the plain walk does not take:
+// The full steps of the Kyv lexer (see KyvStatementLexer.cpp), for lines the plain walk does not take:
 // strings to literals, then the blanks a line keeps and its two-character operators. Each step is
 // one walk through a pointer over a buffer that the lexer keeps from line to line.
 #pragma once

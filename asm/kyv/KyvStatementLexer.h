@@ -1,5 +1,5 @@
 // The statement front end of the Kyv assembler: a source line becomes internal statement text
-// (see KyvLexer.cpp). Lexer problems are left in the statement message (and only while the
+// (see KyvStatementLexer.cpp). Lexer problems are left in the statement message (and only while the
 // preprocessor reads, pass index -1); the caller decides whether to report them. The message
 // and the nesting depth are shared with the evaluator, which reports into the same message and
 // recurses under the same bound.
