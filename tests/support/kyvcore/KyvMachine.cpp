@@ -21,9 +21,13 @@
 // Refused, because no description gives their effect: LFW, STL, the byte forms of internal-RAM
 // and external-memory access (LBI, STBI, LX and STX of a byte register, BLXI, BSTXI), LWHB, SMUL,
 // DMUL, DADC, DSBB, BSWAP, DPUSH, DPOP, DXPUSH, QPUSH, QPOP, CALL, ROM, the timers and the FIFO
-// (RDTR0, RDTR1, RDT0, RDT1, RDFIFO), FFL, FFR, DRDIO, DWRIO, the auto-increment of the indexed
-// pair accesses, a shift count of 16 or more taken from a register, a Cxxx frame of 8192 words
-// or more, and a data word (DW) reached as code.
+// (RDTR0, RDTR1, RDT0, RDT1, RDFIFO), FFL, FFR, DFFL, DFFR, DRDIO, DWRIO, the DSP and QOR
+// transfers (RDQOR, WRQOR, RDSP, WDSP), the interrupt and flag instructions (DI, EI, IRET, RETS,
+// CPC, LDP1HS, LF, STF), PUSHS, POPS, LWIS, STWIS, TSET, TDEC, LXI24, STXI24, the internal-RAM
+// pair loads and stores (DLRL, DLRI, DLRU, DLRS, DST, DSTI, DSTL, DSTH), the auto-increment of the
+// indexed pair accesses, RDIOL and WRIOL with both a port register and a port number, a shift
+// count of 16 or more taken from a register, a Cxxx frame of 8192 words or more, and a data word
+// (DW) reached as code.
 #include "tests/support/kyvcore/KyvMachine.h"
 
 namespace qor::kyv {
@@ -764,6 +768,8 @@ std::string Machine::Run(const Instruction& instruction) {
     case Op::DLXI:
     case Op::DSTXI: {
         const bool pair = op == Op::DLXI || op == Op::DSTXI;
+        if (a.kind == OperandKind::ByteRegister)
+            return Refused("the byte form, whose effect on a word of memory is not given");
         if ((pair ? a.kind != OperandKind::Pair : !IsWordRegister(a)) || b.kind != OperandKind::Indexed)
             return Refused("an operand of a form the instruction does not take");
         if (b.postIncrement)
@@ -891,6 +897,8 @@ std::string Machine::Run(const Instruction& instruction) {
     case Op::WRIO: {
         if (!IsWordRegister(a))
             return Refused("an operand of a form the instruction does not take");
+        if (c.kind != OperandKind::None)
+            return Refused("a port from a register and a number together, whose sum is not given");
         uint16_t port = Reg(0);
         if (b.kind != OperandKind::None && !ReadWord(b, port, why))
             return why;
@@ -936,6 +944,40 @@ std::string Machine::Run(const Instruction& instruction) {
     case Op::FFR:
     case Op::DRDIO:
     case Op::DWRIO:
+    case Op::RDQOR:
+    case Op::WRQOR:
+    case Op::RDSP:
+    case Op::WDSP:
+    case Op::CPC:
+    case Op::DI:
+    case Op::EI:
+    case Op::IRET:
+    case Op::LDP1HS:
+    case Op::RETS:
+    case Op::STF:
+    case Op::LF:
+    case Op::PUSHS:
+    case Op::POPS:
+    case Op::LWIS:
+    case Op::STWIS:
+    case Op::TSET:
+    case Op::TDEC:
+    case Op::DADC:
+    case Op::DSBB:
+    case Op::DFFL:
+    case Op::DFFR:
+    case Op::BLXI:
+    case Op::BSTXI:
+    case Op::LXI24:
+    case Op::STXI24:
+    case Op::DLRL:
+    case Op::DLRU:
+    case Op::DLRS:
+    case Op::DSTL:
+    case Op::DSTH:
+    case Op::DST:
+    case Op::DLRI:
+    case Op::DSTI:
         return Refused("its effect is not given");
     }
     return Refused("its effect is not given");

@@ -161,6 +161,40 @@ enum class Family : uint8_t {
     X(FFR, "FFR", 2, CxxxOnly)                                                                                         \
     X(DRDIO, "DRDIO", 2, CxxxOnly)                                                                                     \
     X(DWRIO, "DWRIO", 2, CxxxOnly)                                                                                     \
+    X(RDQOR, "RDQOR", 1, All)                                                                                          \
+    X(WRQOR, "WRQOR", 1, All)                                                                                          \
+    X(RDSP, "RDSP", 1, All)                                                                                            \
+    X(WDSP, "WDSP", 1, All)                                                                                            \
+    X(CPC, "CPC", 1, CxxxOnly)                                                                                         \
+    X(DI, "DI", 1, CxxxOnly)                                                                                           \
+    X(EI, "EI", 1, CxxxOnly)                                                                                           \
+    X(IRET, "IRET", 1, CxxxOnly)                                                                                       \
+    X(LDP1HS, "LDP1HS", 1, CxxxOnly)                                                                                   \
+    X(RETS, "RETS", 1, CxxxOnly)                                                                                       \
+    X(STF, "STF", 1, CxxxOnly)                                                                                         \
+    X(LF, "LF", 1, CxxxOnly)                                                                                           \
+    X(PUSHS, "PUSHS", 2, CxxxOnly)                                                                                     \
+    X(POPS, "POPS", 2, CxxxOnly)                                                                                       \
+    X(LWIS, "LWIS", 2, CxxxOnly)                                                                                       \
+    X(STWIS, "STWIS", 2, CxxxOnly)                                                                                     \
+    X(TSET, "TSET", 2, CxxxOnly)                                                                                       \
+    X(TDEC, "TDEC", 2, CxxxOnly)                                                                                       \
+    X(DADC, "DADC", 2, CxxxOnly)                                                                                       \
+    X(DSBB, "DSBB", 2, CxxxOnly)                                                                                       \
+    X(DFFL, "DFFL", 1, CxxxOnly)                                                                                       \
+    X(DFFR, "DFFR", 2, CxxxOnly)                                                                                       \
+    X(BLXI, "BLXI", 2, CxxxOnly)                                                                                       \
+    X(BSTXI, "BSTXI", 2, CxxxOnly)                                                                                     \
+    X(LXI24, "LXI24", 2, CxxxOnly)                                                                                     \
+    X(STXI24, "STXI24", 2, CxxxOnly)                                                                                   \
+    X(DLRL, "DLRL", 2, CxxxOnly)                                                                                       \
+    X(DLRU, "DLRU", 2, CxxxOnly)                                                                                       \
+    X(DLRS, "DLRS", 2, CxxxOnly)                                                                                       \
+    X(DSTL, "DSTL", 2, CxxxOnly)                                                                                       \
+    X(DSTH, "DSTH", 2, CxxxOnly)                                                                                       \
+    X(DST, "DST", 2, CxxxOnly)                                                                                         \
+    X(DLRI, "DLRI", 2, CxxxOnly)                                                                                       \
+    X(DSTI, "DSTI", 2, CxxxOnly)                                                                                       \
     /* A data word inside code (the callee word behind an emulated extended call). */                                  \
     X(DW, "DW", 1, All)
 
