@@ -95,6 +95,9 @@ TEST(KyvRunControl, AJumpToItselfIsNeverRun) {
 TEST(KyvRunControl, GoOnABreakpointStepsOffItFirstThenRuns) {
     Rig rig;
     ASSERT_TRUE(rig.control);
+    // The host's own logic under a monitor that stops at the first trap word ahead, whatever the
+    // words between do.
+    ASSERT_EQ(rig.t.Ask("core sweep"), "ok");
     rig.StopAt(0x500);
     rig.AddBreakpoint(0x500);
     rig.AddBreakpoint(0x504);
@@ -188,6 +191,9 @@ TEST(KyvRunControl, AStepWhoseLineDiedLeavesNothingBehindOnceTheTargetIsBack) {
 TEST(KyvRunControl, AFailedStepIsToldAndDisablesTheRunCommands) {
     Rig rig;
     ASSERT_TRUE(rig.control);
+    // The host's own logic under a monitor that stops at the first trap word ahead, whatever the
+    // words between do.
+    ASSERT_EQ(rig.t.Ask("core sweep"), "ok");
     rig.StopAt(0x503);
     rig.control->SetRunWait(200);
     rig.control->OnStepInto();

@@ -127,6 +127,9 @@ TEST(KyvSourceRun, StepIntoAssemblerShowsTheListingAndStepOutReturnsToSource) {
 TEST(KyvSourceRun, GoOnAShownBreakpointStepsFirstThenRuns) {
     Rig rig;
     ASSERT_TRUE(rig.run);
+    // The host's own logic under a monitor that stops at the first trap word ahead, whatever the
+    // words between do.
+    ASSERT_EQ(rig.t.Ask("core sweep"), "ok");
     rig.StopAt(0x503, 11);
     rig.AddBreakpoint(0x503, 11);
     rig.AddBreakpoint(0x506, 13);

@@ -315,6 +315,17 @@ void KyvSim::Halt(double now) {
         Queue(command.reply, std::max(now, inputEnd_) + latency_, true);
 }
 
+void KyvSim::Tick(double now) {
+    std::optional<DecodedCommand> command = decoder_.Continue();
+    if (!command)
+        return;
+    // The program's own bytes go out as they come; a stop is the monitor's reply.
+    const bool stop = command->text != "trace";
+    if (stop)
+        Transcribe(now, command->text + " -> " + ReplyText(*command));
+    Queue(command->reply, std::max(now, inputEnd_) + (stop ? latency_ : 0), stop);
+}
+
 void KyvSim::Reset(double now) {
     dead_ = false;
     out_.clear();

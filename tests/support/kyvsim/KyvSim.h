@@ -50,6 +50,10 @@ public:
     KyvSimSpi& Spi() { return spi_; }
     // The control command "halt": a running core stops and the monitor sends its stop reply.
     void Halt(double now);
+    // The core is running the program: Tick runs its next slice.
+    bool Executing() const { return decoder_.Executing(); }
+    // Runs the next slice of the program; a stop sends the monitor's stop reply.
+    void Tick(double now);
 
     void SetLatency(double milliseconds) { latency_ = milliseconds; }
     void SetByteTime(double milliseconds) { byteTime_ = milliseconds; }

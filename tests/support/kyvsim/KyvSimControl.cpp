@@ -36,6 +36,16 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
         sim.Reset(now);
     } else if (verb == "halt") {
         sim.Halt(now);
+    } else if (verb == "core" && words.size() == 2 && (words[1] == "sweep" || words[1] == "run")) {
+        sim.Core().SetSweep(words[1] == "sweep");
+    } else if (verb == "core" && words.size() == 1) {
+        const KyvSimCore& c = sim.Core();
+        std::string answer = std::string(c.Sweeping() ? "sweep" : "run") + " steps=" + std::to_string(c.Steps());
+        if (!c.LastRefusal().empty())
+            answer += " refused=" + c.LastRefusal();
+        return answer;
+    } else if (verb == "set-step-limit" && numbers.size() == 1) {
+        sim.Core().SetStepLimit(numbers[0]);
     } else if (verb == "set-path") {
         sim.Core().SetPath(numbers);
     } else if (verb == "set-stop-reply" && numbers.size() == 1 && numbers[0] <= 0xFFFF) {

@@ -14,7 +14,14 @@
 //   set-reg N VALUE                a Kyv register saved on the next stop, by the host's numbers
 //                                  (0-7 R0-R7, 8-B DR4-DR7, C-F DP0L-DP1H, 10/11 XSP, 12 BP)
 //   set-frame BASE FLAGS           where the monitor puts the stop frame and the saved flags
-//   set-path ADDR...               the next runs stop at these addresses in turn (no sweep)
+//   set-path ADDR...               the next runs stop at these addresses in turn (no program run)
+//   core sweep                     runs no longer run the program: each looks ahead from its start
+//                                  for the first trap word or enabled breakpoint (a monitor
+//                                  without a core, for scenarios of the host's own logic)
+//   core run                       runs run the program on the instruction core again (at start)
+//   core                           "run" or "sweep", the instructions of the last run and why
+//                                  the core last gave up ("steps=N refused=...")
+//   set-step-limit N               instructions a run takes before it runs free (hex)
 //   set-stop-reply WORD            the next stop is answered with WORD instead of 55AA
 //   set-trace BYTE...              what a free run streams (each AA doubled) until it is stopped
 //   set-trace-repeat N BYTE...     the same, the bytes N times over (N hex)

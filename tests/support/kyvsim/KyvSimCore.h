@@ -1,25 +1,39 @@
 // The simulated Kyv core, as far as the debugger sees it: started by GO (on QORCxxx chips GO 15
 // takes the start address from the word below the context word) or GR (from the address in the
-// monitor's return slot below the stack pointer), it runs by sweeping the program words upwards
-// from the start and stops at the first trap word
-// 0xE710 or enabled hardware breakpoint (I/O 0xC0-0xC4, enable mask 0xA9). A scripted path
-// replaces the sweep: each run stops at the next address of the list, for deterministic steps.
+// monitor's return slot below the stack pointer), it runs the program in memory on the Kyv
+// instruction core (tests/support/kyvcore) until it is about to run a trap word 0xE710 or an
+// address of an enabled hardware breakpoint (I/O 0xC0-0xC4, enable mask 0xA9), the host's stop
+// request (0xFF) or the control command "halt" stops it, or it has run its step limit; then it
+// runs free (idle) until a stop request. The core runs in slices (Continue) so that the monitor
+// hears the line while the program runs. GO takes the registers a scenario gave (or the last stop
+// saved); GR takes them from the monitor's frame, where the host may have changed them.
+//
+// Where the core meets a word it cannot run (no program there, or an instruction whose effect is
+// open) the run goes on as a monitor without a core would see it: it looks ahead from there for
+// the first trap word or enabled hardware breakpoint (the sweep) and otherwise runs free;
+// LastRefusal() says why. A scripted path replaces the run: each run stops at the next address
+// of the list, for deterministic steps and fault scenarios.
+//
 // On a stop the monitor saves the registers in the frame the host's register table reads (the
-// context word in internal RAM 12, the frame at its base, the return address below the stack
-// pointer) and sends the stop reply AA 55. A run that finds no stop runs free until the host's
-// stop request (0xFF) or the control command "halt"; meanwhile it streams the trace bytes a test
-// gave, each 0xAA doubled so that AA 55 stays the stop, and a stop leaves the trace records a
-// test gave in the trace FIFO in memory, as the trace driver would. On QORCxxx chips a stop may also leave a
-// scripted break code in the monitor's mailbox (internal RAM 0x3E0-0x3E4: code, address, saved
-// word, hardware break status, NMI cause), which the host acknowledges by writing 0x4149 over the
-// code. A run-time error is a stop with DR7 = 0xC0DEBDBD and the message address in R0/R1.
+// context word in internal RAM 12, the frame at its base, which the program's stack pointer gives,
+// the return address below the stack pointer) and sends the stop reply AA 55. A run that runs free
+// streams the trace bytes a test gave, each 0xAA doubled so that AA 55 stays the stop, and a stop
+// leaves the trace records a test gave in the trace FIFO in memory, as the trace driver would. On
+// QORCxxx chips a stop may also leave a scripted break code in the monitor's mailbox (internal
+// RAM 0x3E0-0x3E4: code, address, saved word, hardware break status, NMI cause), which the host
+// acknowledges by writing 0x4149 over the code. A run-time error is a stop with DR7 = 0xC0DEBDBD
+// and the message address in R0/R1. A running program's trace calls go out on the line as the
+// trace driver would send them (KyvSimTraceDriver.h).
 #pragma once
+#include "tests/support/kyvcore/KyvMachine.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +53,11 @@ class KyvSimCore {
 public:
     static constexpr uint16_t TrapWord = 0xE710;
     static constexpr uint16_t StopReply = 0x55AA;
-    // How far one run sweeps before it counts as running free.
+    // How far a sweep looks before the run counts as running free.
     static constexpr uint32_t SweepWords = 0x10000;
+    // Instructions of one slice, and of one run before it counts as running free.
+    static constexpr uint64_t SliceSteps = 20000;
+    static constexpr uint64_t DefaultStepLimit = 4000000;
     static constexpr uint16_t QorcStartFromFrame = 15;
 
     KyvSimCore(const KyvSimChip& chip, KyvSimMemory& memory);
@@ -48,7 +65,10 @@ public:
     KyvSimCoreState& State() { return state_; }
     bool Running() const { return running_; }
     // A reset stops the core: the monitor runs again.
-    void Reset() { running_ = false; }
+    void Reset() {
+        running_ = false;
+        machine_.reset();
+    }
     // Where the last run stopped (the stopping instruction); -1 before any stop.
     int64_t StoppedAt() const { return stoppedAt_; }
 
@@ -57,6 +77,19 @@ public:
     std::vector<uint8_t> Go(uint16_t operand, std::string& text);
     std::vector<uint8_t> Resume(std::string& text);
     std::vector<uint8_t> Halt(std::string& text);
+    // The core is running the program (not idle, not stopped).
+    bool Executing() const { return running_ && machine_ != nullptr; }
+    // Runs the next slice of the program: the stop reply when it stopped, else nothing.
+    std::vector<uint8_t> Continue(std::string& text);
+    // Runs look ahead for the first trap word or breakpoint instead of running the program.
+    void SetSweep(bool on) { sweep_ = on; }
+    bool Sweeping() const { return sweep_; }
+    // Instructions one run may take before it runs free.
+    void SetStepLimit(uint64_t steps) { stepLimit_ = steps; }
+    // Why the core last gave up running the program (empty when it never did).
+    const std::string& LastRefusal() const { return refusal_; }
+    // Instructions the last run executed.
+    uint64_t Steps() const { return steps_; }
 
     // The stops of the next runs, in order; empty: sweep.
     void SetPath(std::vector<uint32_t> stops) { path_.assign(stops.begin(), stops.end()); }
@@ -83,7 +116,36 @@ public:
     static constexpr uint16_t MailboxAcknowledge = 0x4149;
 
 private:
-    std::vector<uint8_t> Run(uint32_t start, std::string& text);
+    // The memories as the instruction core sees them: internal RAM written through, external
+    // memory read and written through, I/O registers as ports.
+    class World : public kyv::MachineWorldIf {
+    public:
+        explicit World(KyvSimMemory& memory) : memory_(memory) {}
+        uint16_t UnwrittenXdata(uint32_t address) override { return memory_.ReadWord(address); }
+        uint16_t ReadPort(uint16_t port) override { return memory_.ReadIo(static_cast<uint8_t>(port)); }
+        void WritePort(uint16_t port, uint16_t value) override { memory_.WriteIo(static_cast<uint8_t>(port), value); }
+        void XdataWritten(uint32_t address, uint16_t value) override { memory_.WriteWord(address, value); }
+        void IramWritten(uint32_t address, uint16_t value) override {
+            if (!loading)
+                memory_.WriteIram(address, value);
+        }
+        // While the core takes internal RAM in, nothing is written back.
+        bool loading = false;
+
+    private:
+        KyvSimMemory& memory_;
+    };
+
+    std::vector<uint8_t> Run(uint32_t start, bool fromFrame, std::string& text);
+    void StartMachine(uint32_t start, bool fromFrame);
+    // Runs up to `steps` instructions: the stop reply when the run stopped.
+    std::optional<std::vector<uint8_t>> Execute(uint64_t steps, std::string& text);
+    std::optional<std::vector<uint8_t>> Sweep(uint32_t from, std::string& text);
+    std::vector<uint8_t> RunFree();
+    // What the program sent on the line so far, then `after`.
+    std::vector<uint8_t> TakeStreamed(const std::vector<uint8_t>& after);
+    void SaveMachine();
+    uint32_t ChipClass() const;
     std::vector<uint8_t> Stop(uint32_t at, const char* why, std::string& text);
     bool HardwareBreakAt(uint32_t address);
     void WriteFrame(uint32_t returnAddress);
@@ -96,6 +158,14 @@ private:
     uint32_t runStart_ = 0;
     int64_t stoppedAt_ = -1;
     std::deque<uint32_t> path_;
+    World world_;
+    std::unique_ptr<kyv::Machine> machine_;
+    uint64_t stepLimit_ = DefaultStepLimit;
+    bool sweep_ = false;
+    uint64_t steps_ = 0;
+    std::string refusal_;
+    // Bytes the program sent (its trace records) that have not gone out yet.
+    std::vector<uint8_t> streamed_;
     int nextReply_ = -1;
     void FillTraceFifo();
 

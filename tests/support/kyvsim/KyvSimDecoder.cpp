@@ -102,6 +102,18 @@ DecodedCommand KyvSimDecoder::Halt() {
     return c;
 }
 
+std::optional<DecodedCommand> KyvSimDecoder::Continue() {
+    std::string text;
+    std::vector<uint8_t> reply = core_.Continue(text);
+    if (text.empty() && reply.empty())
+        return std::nullopt;
+    DecodedCommand c;
+    c.opcode = Go;
+    c.text = text.empty() ? "trace" : "stop" + text;
+    c.reply = std::move(reply);
+    return c;
+}
+
 std::optional<DecodedCommand> KyvSimDecoder::Feed(uint8_t byte) {
     if (core_.Running()) {
         if (chip_.qorc && byte == StopRequest)

@@ -52,6 +52,9 @@ public:
     KyvSimWyx& Wyx() { return wyx_; }
     // The control command "halt": the reply of the stop, empty when the core was not running.
     DecodedCommand Halt();
+    bool Executing() const { return core_.Executing(); }
+    // The next slice of the running program: the stop, when it stopped.
+    std::optional<DecodedCommand> Continue();
 
 private:
     DecodedCommand Execute();

@@ -357,6 +357,11 @@ int RunKyvSim(int argc, char** argv) {
             wait.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
             timeout = &wait;
         }
+        // A running program only looks at the line between its slices.
+        if (sim.Executing()) {
+            wait = {};
+            timeout = &wait;
+        }
         if (ppoll(entries.data(), entries.size(), timeout, nullptr) < 0 && errno != EINTR) {
             std::fprintf(stderr, "kyvsim: poll: %s\n", std::strerror(errno));
             return 1;
@@ -407,6 +412,8 @@ int RunKyvSim(int argc, char** argv) {
                 ++c;
             }
         }
+        if (sim.Executing())
+            sim.Tick(NowMs(start));
         std::vector<uint8_t> due = sim.TakeDue(NowMs(start));
         if (!due.empty() && !WriteAllTo(master, due)) {
             std::fprintf(stderr, "kyvsim: cannot write to the line: %s\n", std::strerror(errno));

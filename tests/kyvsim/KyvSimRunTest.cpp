@@ -1,0 +1,157 @@
+// The simulated core running the program in memory: a loop and a call run to the trap word and
+// leave their registers in the stop frame, a hardware breakpoint stops before its instruction,
+// GR takes the registers the host changed in the frame, a program that never stops runs in
+// slices until the stop request (or goes free at its step limit), and a word the core cannot run
+// falls back to the look-ahead of a monitor without a core and says why. A trace call of the
+// running program sends its record on the line as the trace driver would.
+#include "tests/support/kyvsim/KyvSim.h"
+#include "tests/support/kyvsim/KyvSimControl.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::kyvsim {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes StopReply = {0xAA, 0x55};
+
+struct Sim {
+    KyvSim sim;
+    std::string last;
+    explicit Sim(const char* chip) : sim(*FindChip(chip)) {
+        sim.SetTranscript([this](const std::string& line) { last = line.substr(line.find(' ') + 1); });
+    }
+    Bytes Send(const Bytes& bytes) {
+        for (uint8_t byte : bytes)
+            sim.Receive(byte, 0);
+        return sim.TakeDue(0);
+    }
+    std::string Control(const std::string& line) {
+        bool quit = false;
+        return HandleControl(sim, line, 0, quit);
+    }
+    Bytes Go(uint16_t address) {
+        return Send({0x09, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)});
+    }
+    Bytes Resume() { return Send({0x0A, 0x00}); }
+};
+
+// QORB621: frame base 0x60, R0-R7 at 0x64-0x6B, the return slot at 0x6C, SP 0x6D.
+// 0100 LI R1,5; 0101 LI R2,0; 0102 INCW 20H; 0103 DJNZ R1,0102; 0104 LCALL 0200; 0106 trap.
+// 0200 LI R3,7; 0201 RET.
+constexpr const char* Program = "set-mem 100 0105 0200 7C20 69FE D0CF 0200 E710";
+constexpr const char* Routine = "set-mem 200 0307 D1CA";
+
+TEST(KyvSimRun, ALoopAndACallRunToTheTrapWordAndLeaveTheirRegistersInTheFrame) {
+    Sim s("QORB621");
+    ASSERT_EQ(s.Control(Program), "ok");
+    ASSERT_EQ(s.Control(Routine), "ok");
+    EXPECT_EQ(s.Go(0x100), StopReply);
+    EXPECT_EQ(s.last, "GO a=0100 start=0100 stop=0106 trap -> AA 55");
+    KyvSimMemory& memory = s.sim.Memory();
+    EXPECT_EQ(memory.ReadIram(0x20), 5u);     // the loop ran five times
+    EXPECT_EQ(memory.ReadIram(0x65), 0u);     // R1 counted down
+    EXPECT_EQ(memory.ReadIram(0x67), 7u);     // R3 set by the routine
+    EXPECT_EQ(memory.ReadIram(0x6C), 0x107u); // the return slot: past the trap word
+    EXPECT_EQ(memory.ReadIram(12) & 0xFF, 0x60u);
+    EXPECT_EQ(s.Control("core"), "run steps=15");
+}
+
+TEST(KyvSimRun, AHardwareBreakpointStopsBeforeItsInstruction) {
+    Sim s("QORB621");
+    ASSERT_EQ(s.Control(Program), "ok");
+    ASSERT_EQ(s.Control(Routine), "ok");
+    ASSERT_EQ(s.Control("set-io C0 200"), "ok");
+    ASSERT_EQ(s.Control("set-io A9 1"), "ok");
+    EXPECT_EQ(s.Go(0x100), StopReply);
+    EXPECT_NE(s.last.find("stop=0200 hw"), std::string::npos) << s.last;
+    EXPECT_EQ(s.sim.Memory().ReadIram(0x67), 0u);
+    // The call's return address lies on the stack just above the frame, which moved down by it.
+    EXPECT_EQ(s.sim.Memory().ReadIram(12) & 0xFF, 0x5Fu);
+    EXPECT_EQ(s.sim.Memory().ReadIram(0x6C), 0x106u);
+}
+
+TEST(KyvSimRun, ResumeTakesTheRegistersTheHostChangedInTheFrame) {
+    Sim s("QORB621");
+    ASSERT_EQ(s.Control(Program), "ok");
+    ASSERT_EQ(s.Control(Routine), "ok");
+    // 0500 STW R1,21H; 0501 trap.
+    ASSERT_EQ(s.Control("set-mem 500 3921 E710"), "ok");
+    EXPECT_EQ(s.Go(0x100), StopReply);
+    ASSERT_EQ(s.Control("set-iram 65 9"), "ok");
+    ASSERT_EQ(s.Control("set-iram 6C 500"), "ok");
+    EXPECT_EQ(s.Resume(), StopReply);
+    EXPECT_NE(s.last.find("start=0500 stop=0501 trap"), std::string::npos) << s.last;
+    EXPECT_EQ(s.sim.Memory().ReadIram(0x21), 9u);
+}
+
+TEST(KyvSimRun, AProgramThatNeverStopsRunsInSlicesUntilTheStopRequest) {
+    Sim s("QORC242");
+    // 0300 INCW 20H; 0301 SJMP 0300.
+    ASSERT_EQ(s.Control("set-mem 300 7C20 78FE"), "ok");
+    EXPECT_TRUE(s.Go(0x300).empty());
+    EXPECT_TRUE(s.sim.Executing());
+    s.sim.Tick(0);
+    const uint32_t counted = s.sim.Memory().ReadIram(0x20);
+    // The first slice ran with GO, the second with the tick: an increment every two instructions.
+    EXPECT_EQ(counted, KyvSimCore::SliceSteps);
+    EXPECT_EQ(s.Send({0xFF}), StopReply);
+    EXPECT_NE(s.last.find("halt start=0300 stop=030"), std::string::npos) << s.last;
+    EXPECT_FALSE(s.sim.Executing());
+}
+
+TEST(KyvSimRun, AtItsStepLimitTheProgramGoesFreeUntilHalted) {
+    Sim s("QORA420");
+    ASSERT_EQ(s.Control("set-step-limit A"), "ok");
+    ASSERT_EQ(s.Control("set-mem 300 7C20 78FE"), "ok");
+    EXPECT_TRUE(s.Go(0x300).empty());
+    EXPECT_FALSE(s.sim.Executing());
+    EXPECT_TRUE(s.sim.Decoder().Running());
+    EXPECT_EQ(s.sim.Memory().ReadIram(0x20), 5u);
+    ASSERT_EQ(s.Control("halt"), "ok");
+    EXPECT_EQ(s.sim.TakeDue(0), StopReply);
+    EXPECT_EQ(s.last, "halt start=0300 stop=0300 halt -> AA 55");
+}
+
+TEST(KyvSimRun, AWordTheCoreCannotRunFallsBackToTheLookAheadAndSaysWhy) {
+    Sim s("QORB621");
+    // 0400 LFW 20H (no given effect), then nothing up to the trap word at 0405.
+    ASSERT_EQ(s.Control("set-mem 400 7B20"), "ok");
+    ASSERT_EQ(s.Control("set-mem 405 E710"), "ok");
+    EXPECT_EQ(s.Go(0x400), StopReply);
+    EXPECT_NE(s.last.find("stop=0405 trap"), std::string::npos) << s.last;
+    EXPECT_EQ(s.Control("core"), "run steps=0 refused=at 0400: LFW: its effect is not given");
+    // In the sweep model nothing runs at all.
+    ASSERT_EQ(s.Control("core sweep"), "ok");
+    ASSERT_EQ(s.Control(Program), "ok");
+    EXPECT_EQ(s.Go(0x100), StopReply);
+    EXPECT_EQ(s.sim.Memory().ReadIram(0x20), 0u);
+    EXPECT_EQ(s.Control("core"), "sweep steps=0 refused=at 0400: LFW: its effect is not given");
+}
+
+// A placeholder trace driver at 0800 (FIFO at 0900: word 4 its offset, word 5 its page, word 6
+// the FIFO size) and a traced statement: 0100 LI R5,0AAH; 0101 LIL R4,<data word>; 0103 LCALL
+// 0800; 0105 trap. The data word 0243: two value bytes, statement 3 in the short form.
+TEST(KyvSimRun, ATraceCallSendsItsRecordWhenTraceIsEnabled) {
+    struct Case {
+        const char* control; // the FIFO's control word (hex)
+        Bytes reply;
+    };
+    const Case cases[] = {
+        {"40", {0x43, 0xAA, 0xAA, 0x00, 0xAA, 0x55}},
+        {"10", {0x43, 0xAA, 0xAA, 0x00, 0xAA, 0x55}},
+        {"0", {0xAA, 0x55}},
+    };
+    for (const Case& c : cases) {
+        Sim s("QORB621");
+        ASSERT_EQ(s.Control("set-mem 800 0000 0000 0000 0000 0100 0000 0104 0000"), "ok");
+        ASSERT_EQ(s.Control(std::string("set-mem 900 ") + c.control), "ok");
+        ASSERT_EQ(s.Control("set-mem 100 05AA D448 0243 D0CF 0800 E710"), "ok");
+        EXPECT_EQ(s.Go(0x100), c.reply) << c.control;
+        EXPECT_NE(s.last.find("stop=0105 trap"), std::string::npos) << s.last;
+    }
+}
+
+} // namespace
+} // namespace qor::kyvsim
