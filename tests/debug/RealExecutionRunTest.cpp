@@ -1,0 +1,214 @@
+// The debugger's run control against a program the simulated core really runs, without any
+// scripted stop: the app project (built by our own kyvasm and kyvbind) loaded and run to main,
+// then steps into its call and over the returns at instruction level, and the registers the program
+// itself changed between the stops; and a loop that changes a global and traces it each round,
+// stopped by a breakpoint each time, with the trace records streamed while it runs.
+#include "build/LineDatabase.h"
+#include "common/ChipClasses.h"
+#include "debug/info/CBuild.h"
+#include "debug/session/DebugSessionStart.h"
+#include "debug/session/KyvSession.h"
+#include "debug/target/CoreRegisters.h"
+#include "debug/target/TargetAccess.h"
+#include "platform/MonotonicClock.h"
+#include "tests/debug/support/HaltedTargetOnKyvSim.h"
+#include "tests/debug/support/LinkOnKyvSim.h"
+#include "tests/debug/support/ParsedProfile.h"
+#include "tests/debug/support/RecordingDebugSessionHost.h"
+#include "tests/debug/support/RecordingRunViews.h"
+#include "tests/debug/support/RecordingSessionHost.h"
+#include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace qor {
+namespace {
+
+using test::LinkOnKyvSim;
+
+// app.mp: __boot_entry 0400 (LCALL _main; 0402 SJMP to itself), _main 0403 (LI R1,COEFS in two
+// words; 0405 LCALL _lib_scale; 0407 RET), _lib_scale 0410 (ADD R1,R1; 0411 RET).
+constexpr uint32_t Main = 0x403;
+constexpr uint32_t CallInMain = 0x405;
+constexpr uint32_t AfterCall = 0x407;
+constexpr uint32_t Scale = 0x410;
+constexpr uint32_t Stop = 0x402;
+
+struct Rig {
+    LinkOnKyvSim sim;
+    std::unique_ptr<TargetAccess> access;
+    MonotonicClock clock;
+    ScriptedPrompt prompt;
+    test::RecordingRunViews views;
+    test::RecordingSessionHost bar;
+    test::RecordingDebugSessionHost host;
+    LineDatabase lines;
+    std::unique_ptr<CBuild> build;
+    std::unique_ptr<KyvRunControl> run;
+    std::unique_ptr<KyvSession> kyv;
+    std::unique_ptr<DebugSessionStart> start;
+    bool ok = false;
+
+    Rig() {
+        std::string error;
+        ok = sim.StartTarget({"--board", "usb3", "--chip", "QORB620"}, error);
+        EXPECT_TRUE(ok) << error;
+        if (!ok)
+            return;
+        const std::string folder = test::ScratchFolder("app") + "app/";
+        std::filesystem::copy(test::FixturePath("app"), folder, std::filesystem::copy_options::recursive);
+        const TargetProfile profile = test::Profile("QORB620");
+        access = std::make_unique<TargetAccess>(sim.Link());
+        build = std::make_unique<CBuild>(prompt, lines);
+        CBuildDebuggerServices services;
+        services.breakpoints = &access->Breakpoints();
+        services.target = access.get();
+        build->SetDebuggerServices(services);
+        run = std::make_unique<KyvRunControl>(*access, prompt, clock, views);
+        run->SetRunWait(5000);
+        kyv = std::make_unique<KyvSession>(*access, *run, prompt, views, bar, nullptr);
+        KyvSessionSettings kyvSettings;
+        kyvSettings.port = LinkOnKyvSim::PortNumber;
+        kyvSettings.profile = profile;
+        kyvSettings.projectMode = true;
+        kyv->SetSettings(kyvSettings);
+        host.initTarget = [this] { return kyv->InitTarget(false); };
+        start = std::make_unique<DebugSessionStart>(*build, *access, prompt, bar, host);
+        DebugSessionSettings settings;
+        settings.profile = profile;
+        settings.files = {folder + "build/app.hex", folder};
+        settings.xdataStackBottom = 0x2000;
+        start->SetSettings(settings);
+        ok = build->LoadDebugFile(settings.files) && start->StartDebugSession();
+        EXPECT_TRUE(ok) << ::testing::PrintToString(Messages());
+        // Nothing scripts the stops: the core runs the program.
+        EXPECT_EQ(sim.Control().Ask("core"), "run steps=1");
+    }
+    uint32_t Register(int index) {
+        access->ResetRegisterCache(false);
+        return access->GetCoreRegister(index);
+    }
+    uint32_t Ip() { return Register(CoreRegister::IP); }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : prompt.Messages())
+            texts.push_back(shown.text);
+        return texts;
+    }
+};
+
+TEST(RealExecutionRun, StepsIntoTheCallAndOverTheReturnsAsTheProgramRuns) {
+    Rig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_EQ(rig.Ip(), Main);
+    const uint32_t sp = rig.Register(CoreRegister::SP);
+
+    // Into the two-word load: R1 takes the address of the coefficients.
+    rig.run->OnStepInto();
+    ASSERT_EQ(rig.Ip(), CallInMain);
+    const uint32_t coefficients = rig.Register(CoreRegister::R0 + 1);
+    // Into the call: the routine, with the return address on the internal-RAM stack.
+    rig.run->OnStepInto();
+    ASSERT_EQ(rig.Ip(), Scale);
+    EXPECT_EQ(rig.Register(CoreRegister::SP), sp - 1);
+    // The routine's own instruction runs: R1 doubles.
+    rig.run->OnStepInto();
+    ASSERT_EQ(rig.Ip(), Scale + 1);
+    EXPECT_EQ(rig.Register(CoreRegister::R0 + 1), (coefficients * 2) & 0xFFFF);
+    // Over the routine's return: back behind the call, the stack as before it.
+    rig.run->OnStepOver();
+    EXPECT_EQ(rig.Ip(), AfterCall);
+    EXPECT_EQ(rig.Register(CoreRegister::SP), sp);
+    // Over main's return: into the start-up code, which stays where it is.
+    rig.run->OnStepOver();
+    EXPECT_EQ(rig.Ip(), Stop);
+    EXPECT_EQ(rig.Register(CoreRegister::SP), sp + 1);
+    EXPECT_TRUE(rig.Messages().empty()) << ::testing::PrintToString(rig.Messages());
+}
+
+TEST(RealExecutionRun, StepOverRunsTheWholeCallAndGoStopsAtABreakpointTheProgramReaches) {
+    Rig rig;
+    ASSERT_TRUE(rig.ok);
+    rig.run->OnStepInto();
+    ASSERT_EQ(rig.Ip(), CallInMain);
+    const uint32_t coefficients = rig.Register(CoreRegister::R0 + 1);
+    rig.run->OnStepOver();
+    ASSERT_EQ(rig.Ip(), AfterCall);
+    EXPECT_EQ(rig.Register(CoreRegister::R0 + 1), (coefficients * 2) & 0xFFFF);
+    EXPECT_TRUE(rig.Messages().empty()) << ::testing::PrintToString(rig.Messages());
+    // A breakpoint on the start-up loop: Go runs main's return and stops there.
+    SourceLocation location;
+    location.address = static_cast<int32_t>(Stop);
+    location.line = 6;
+    location.fileName = "crt.s";
+    ASSERT_TRUE(rig.run->ToggleBreakpoint(location));
+    rig.run->OnGo();
+    bool stopped = false;
+    for (int i = 0; i < 2000 && !stopped; ++i) {
+        stopped = rig.run->PollKyvBreak();
+        if (!stopped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(rig.Ip(), Stop);
+    EXPECT_TRUE(rig.Messages().empty()) << ::testing::PrintToString(rig.Messages());
+}
+
+// 0500 LW R5,20H; 0501 LIL R4,0243H (the statement word of a trace call site: two value bytes,
+// statement 3); 0503 LCALL 0800 (the trace driver); 0505 INCW 20H; 0506 SJMP 0500. At 0800 the
+// placeholder trace driver behind the program, its FIFO at 0900 with output-pane trace on.
+constexpr const char* TracedLoop = "set-mem 500 8520 D448 0243 D0CF 0800 7C20 78F9";
+constexpr const char* TraceDriver = "set-mem 800 0000 0000 0000 0000 0100 0000 0104 0000";
+
+TEST(RealExecutionRun, ALoopStopsAtItsBreakpointEachRoundWithItsGlobalAndTraceMovedOn) {
+    test::HaltedTarget t("QORB621");
+    ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.Ask(TracedLoop), "ok");
+    ASSERT_EQ(t.Ask(TraceDriver), "ok");
+    // Trace off for the first stop, which the host takes as a bare stop reply.
+    ASSERT_EQ(t.Ask("set-mem 900 0"), "ok");
+    MonotonicClock clock;
+    test::RecordingRunViews views;
+    KyvRunControl run(t.Access(), t.sim.Prompt(), clock, views);
+    KyvRunSetup setup;
+    setup.chip = FindChipClass("QORB621");
+    run.SetSetup(setup);
+    run.SetRunWait(5000);
+    ASSERT_TRUE(t.Access().GoUntil(0x500, 0x505));
+    SourceLocation location;
+    location.address = 0x505;
+    location.line = 4;
+    location.fileName = "loop.s";
+    ASSERT_TRUE(run.ToggleBreakpoint(location));
+    ASSERT_EQ(t.Ask("set-mem 900 40"), "ok");
+    // The first round ran to the breakpoint: the global is still 0 and was traced so.
+    EXPECT_EQ(t.Dump("iram 20"), "0000");
+    for (uint32_t round = 1; round <= 3; ++round) {
+        views.trace.clear();
+        run.OnGo();
+        bool stopped = false;
+        for (int i = 0; i < 2000 && !stopped; ++i) {
+            stopped = run.PollKyvBreak();
+            if (!stopped)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(stopped) << round;
+        EXPECT_EQ(t.Access().GetCoreRegister(CoreRegister::IP), 0x505u);
+        // The watch on the global sees the value the program wrote this round.
+        EXPECT_EQ(t.Dump("iram 20"), "000" + std::to_string(round));
+        EXPECT_EQ(t.Access().GetCoreRegister(CoreRegister::R0 + 5), round);
+        // The record the running program sent: statement byte, then the value's two bytes.
+        EXPECT_EQ(views.trace, (std::vector<uint8_t>{0x43, static_cast<uint8_t>(round), 0x00})) << round;
+    }
+    EXPECT_TRUE(t.sim.Prompt().Messages().empty());
+}
+
+} // namespace
+} // namespace qor
