@@ -46,8 +46,9 @@ protected:
     // and runs to lib_scale.
     void HaltInLibScale() {
         ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
-        for (const char* command :
-             {"set-reg 12 1F00", "set-reg 11 0", "set-reg 10 1F00", "set-mem 1F00 1F10 0407", "set-mem 1F10 1F20 0402"})
+        // The frames are scripted: the target stops without running the words between.
+        for (const char* command : {"core sweep", "set-reg 12 1F00", "set-reg 11 0", "set-reg 10 1F00",
+                                    "set-mem 1F00 1F10 0407", "set-mem 1F10 1F20 0402"})
             ASSERT_EQ(Ask(command), "ok") << command;
         rig.refreshes.clear();
         rig.functionsSelected.clear();

@@ -116,6 +116,8 @@ TEST(FrameTrace, RecordsStreamedWhileRunningAndTheFifoAfterTheStopReachTheListIn
     // 7 times the 256 values of statement 0 in the short form while running (below the short
     // form's queue limit, which a poll tick may fill at once), then two records in the FIFO.
     constexpr size_t Streamed = 7 * 256;
+    // Only the scripted records: the target does not run the program's own trace calls.
+    ASSERT_EQ(rig.sim.Control().Ask("core sweep"), "ok");
     std::string pattern = "set-trace-repeat 7";
     for (int i = 0; i < 256; ++i) {
         char record[8];

@@ -172,8 +172,9 @@ struct SessionRig {
     // main's at 0x1F10 (called at 0x400), as the next stop will show them: BP, XSPH and XSPL
     // (registers 0x12, 0x11, 0x10), then each frame's caller BP and return address.
     bool PushCFrames() {
-        for (const char* command :
-             {"set-reg 12 1F00", "set-reg 11 0", "set-reg 10 1F00", "set-mem 1F00 1F10 0407", "set-mem 1F10 1F20 0402"})
+        // The frames are scripted: the target stops without running the words between.
+        for (const char* command : {"core sweep", "set-reg 12 1F00", "set-reg 11 0", "set-reg 10 1F00",
+                                    "set-mem 1F00 1F10 0407", "set-mem 1F10 1F20 0402"})
             if (sim.Control().Ask(command) != "ok")
                 return false;
         return true;
