@@ -3,6 +3,7 @@
 // step shares (parsing and rebuilding lines, inserting lines and labels, tidying labels, making
 // new names, and reporting with the C source line). One COptim exists per C file and build.
 #pragma once
+#include "optimiser/JumpLandings.h"
 #include "optimiser/LabelBits.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
@@ -13,6 +14,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -445,6 +447,7 @@ public:
 private:
     friend class OutputWalk;
     friend class RegisterScrambler;
+    friend class JumpLandingScope;
 
     // Calls the body for every region of the current function, top to bottom.
     template <typename Body>
@@ -456,6 +459,21 @@ private:
 
     // Register following: the joins of jumps into the line, the rules of one opcode.
     void ForgetAtJoin(int index);
+    // The open scope's jump index when it still describes the current function, else null.
+    const JumpLandings* CurrentJumpLandings() const;
+    // A label was added, removed or moved: the next RefreshLabelLines must look at the lines.
+    void ForgetLabelLines() {
+        if (jumpLandings_)
+            jumpLandings_->labelsFresh = false;
+    }
+    // A line changed: the next AnalyseLoads must walk the function.
+    void ForgetLoadAnalysis() {
+        if (jumpLandings_)
+            jumpLandings_->loadsFresh = false;
+    }
+    // The lines IsCarryUsed has walked, marked with the number of its current walk.
+    std::vector<uint32_t> carryWalkMarks_;
+    uint32_t carryWalk_ = 0;
     int FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask& handled);
     void ForgetRegisters(RegisterMask registers);
     void ForgetFrameValues();
@@ -515,6 +533,23 @@ private:
     OptimReportSinkIf& reports_;
     LibrarySymbolSinkIf* symbols_;
     std::string projectFolder_;
+    std::optional<JumpLandings> jumpLandings_;
+};
+
+// While it lives, the register following finds the jumps into a line through an index of the
+// current function's jumps instead of looking at every line, and the labels' lines are worked
+// out once. Open it only around work that makes no line jump to a new place, inserts or moves no
+// line and gives no line a label; an outer scope's index is used as it is.
+class JumpLandingScope {
+public:
+    explicit JumpLandingScope(COptim& optim);
+    ~JumpLandingScope();
+    JumpLandingScope(const JumpLandingScope&) = delete;
+    JumpLandingScope& operator=(const JumpLandingScope&) = delete;
+
+private:
+    COptim& optim_;
+    bool owner_ = false;
 };
 
 } // namespace qor

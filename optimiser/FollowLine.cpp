@@ -111,24 +111,62 @@ void COptim::ForgetFrameValues() {
     ClearAliases();
 }
 
+JumpLandingScope::JumpLandingScope(COptim& optim) : optim_(optim) {
+    if (optim.CurrentJumpLandings() || !optim.current)
+        return;
+    owner_ = true;
+    JumpLandings& landings = optim.jumpLandings_.emplace();
+    const std::vector<Line>& lines = optim.current->lines;
+    landings.function = optim.current;
+    landings.lineCount = lines.size();
+    for (size_t j = 0; j < lines.size(); ++j) {
+        const Line& jump = lines[j];
+        if (jump.opcode == OpRJMP)
+            landings.registerJumps.push_back(static_cast<int>(j));
+        if (!IsJumpOpcode(jump.opcode) || jump.operand3.empty())
+            continue;
+        if (jump.operand3.starts_with('$'))
+            landings.dollarJumps.push_back(static_cast<int>(j));
+        else
+            landings.byTarget[jump.operand3].push_back(static_cast<int>(j));
+    }
+}
+
+JumpLandingScope::~JumpLandingScope() {
+    if (owner_)
+        optim_.jumpLandings_.reset();
+}
+
+const JumpLandings* COptim::CurrentJumpLandings() const {
+    if (!jumpLandings_ || jumpLandings_->function != current || jumpLandings_->lineCount != current->lines.size())
+        return nullptr;
+    return &*jumpLandings_;
+}
+
 void COptim::ForgetAtJoin(int index) {
     const std::vector<Line>& lines = current->lines;
     const int count = static_cast<int>(lines.size());
     const Line& line = lines[static_cast<size_t>(index)];
     const std::string joinName = line.label && !StartsRegion(line) ? line.label->name : std::string();
-    // The stretch the table describes: from the region's label to the next one.
-    int regionStart = 0;
-    for (int i = index; i > 0; --i)
-        if (StartsRegion(lines[static_cast<size_t>(i)])) {
-            regionStart = i;
-            break;
-        }
+    // The stretch the table describes: from the region's label to the next one. Looked for only
+    // when a jump lands here.
+    int regionStart = -1;
     int regionEnd = count;
-    for (int i = index + 1; i < count; ++i)
-        if (StartsRegion(lines[static_cast<size_t>(i)])) {
-            regionEnd = i;
-            break;
-        }
+    const auto findRegion = [&] {
+        if (regionStart >= 0)
+            return;
+        regionStart = 0;
+        for (int i = index; i > 0; --i)
+            if (StartsRegion(lines[static_cast<size_t>(i)])) {
+                regionStart = i;
+                break;
+            }
+        for (int i = index + 1; i < count; ++i)
+            if (StartsRegion(lines[static_cast<size_t>(i)])) {
+                regionEnd = i;
+                break;
+            }
+    };
     const auto writtenBetween = [&](int from, int to) {
         RegisterMask mask = 0;
         for (int i = std::max(from, 0); i <= to && i < count; ++i)
@@ -137,21 +175,21 @@ void COptim::ForgetAtJoin(int index) {
     };
     RegisterMask forget = 0;
     bool joined = false;
-    for (int j = 0; j < count; ++j) {
+    const auto consider = [&](int j) {
         const Line& jump = lines[static_cast<size_t>(j)];
         if (!IsJumpOpcode(jump.opcode) || jump.operand3.empty())
-            continue;
-        const bool inRegion = j >= regionStart && j < regionEnd;
+            return;
         bool lands = !joinName.empty() && jump.operand3 == joinName;
         if (!lands && jump.operand3.starts_with('$')) {
             const int landing = DollarTargetLine(j);
             if (landing < 0) {
+                findRegion();
                 // It may land on any line: nothing the region computed can be trusted.
-                if (inRegion) {
+                if (j >= regionStart && j < regionEnd) {
                     forget = AllRegisters;
                     joined = true;
                 }
-                continue;
+                return;
             }
             lands = landing == index;
             for (int i = landing; !lands && i >= 0 && i < index; ++i) {
@@ -162,14 +200,26 @@ void COptim::ForgetAtJoin(int index) {
             }
         }
         if (!lands)
-            continue;
+            return;
+        findRegion();
         joined = true;
-        if (!inRegion)
+        if (j < regionStart || j >= regionEnd)
             forget = AllRegisters;
         else if (j < index)
             forget |= writtenBetween(j, index - 1);
         else
             forget |= writtenBetween(index, j);
+    };
+    if (const JumpLandings* landings = CurrentJumpLandings()) {
+        if (!joinName.empty())
+            if (const auto at = landings->byTarget.find(joinName); at != landings->byTarget.end())
+                for (int j : at->second)
+                    consider(j);
+        for (int j : landings->dollarJumps)
+            consider(j);
+    } else {
+        for (int j = 0; j < count; ++j)
+            consider(j);
     }
     if (!joined)
         return;

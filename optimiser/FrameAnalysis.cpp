@@ -93,6 +93,8 @@ int WindowBase(const std::map<int, int>& histogram, int highest, int lowest) {
 
 void COptim::AnalyseLxs() {
     Function& function = *current;
+    // The walk only reads the lines.
+    const JumpLandingScope landings(*this);
     ClearRegisterValues();
     valueStack.clear();
     std::array<bool, 8> used{};
@@ -175,6 +177,8 @@ void MarkSlot(Function& function, int slot, bool written) {
 void COptim::AnalyseRegionsAndLocals() {
     Function& function = *current;
     function.regions.clear();
+    // The walk empties PUSH/POP pairs but makes no jump and moves no label.
+    const JumpLandingScope landings(*this);
     RefreshLabelLines();
     std::fill(function.localWritten.begin(), function.localWritten.end(), 0);
     std::fill(function.localRead.begin(), function.localRead.end(), 0);

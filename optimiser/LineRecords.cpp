@@ -50,6 +50,7 @@ void COptim::ParseLine(Line& line) {
     if (!fields.label.empty()) {
         LabelAtom& atom = current->FindOrAddLabel(fields.label);
         if (line.label != &atom) {
+            ForgetLabelLines();
             ReleaseLabel(line);
             ++atom.referenceCount;
             line.label = &atom;
@@ -88,6 +89,7 @@ void COptim::ParseLineAt(int index) {
 }
 
 void COptim::RebuildLine(Line& line) {
+    ForgetLoadAnalysis();
     if (line.label) {
         line.text = line.label->name;
         line.opcode = OpNone;
@@ -134,6 +136,8 @@ void COptim::RebuildLineAt(int index) {
 }
 
 void COptim::EmptyLine(Line& line) {
+    if (line.label)
+        ForgetLabelLines();
     ReleaseLabel(line);
     line.opcode = OpNone;
     line.unknownInstruction = false;
@@ -168,6 +172,7 @@ void COptim::InsertLabel(int& index, const std::string& name) {
     Line line;
     line.sourcePosition = PositionBefore(*current, index);
     // A name no line has used yet still gets its atom: the label must not vanish.
+    ForgetLabelLines();
     LabelAtom& atom = current->FindOrAddLabel(name);
     atom.definingLine = index;
     ++atom.referenceCount;

@@ -153,12 +153,19 @@ bool COptim::IsCarryUsed(int index) {
     // Flags pass along the fall-through and through unconditional jumps; each line is looked at
     // once, so a loop ends the walk.
     RefreshLabelLines();
-    std::vector<bool> seen(current->lines.size(), false);
+    // The marks are kept from walk to walk so that a short walk costs no clearing of them all.
+    if (carryWalkMarks_.size() < current->lines.size())
+        carryWalkMarks_.resize(current->lines.size(), 0);
+    if (++carryWalk_ == 0) {
+        std::fill(carryWalkMarks_.begin(), carryWalkMarks_.end(), 0);
+        carryWalk_ = 1;
+    }
     int i = std::max(index, 0);
     while (static_cast<size_t>(i) < current->lines.size()) {
-        if (seen[static_cast<size_t>(i)])
+        uint32_t& mark = carryWalkMarks_[static_cast<size_t>(i)];
+        if (mark == carryWalk_)
             return false;
-        seen[static_cast<size_t>(i)] = true;
+        mark = carryWalk_;
         const Line& line = current->lines[static_cast<size_t>(i)];
         if (line.unknownInstruction)
             return true;

@@ -143,6 +143,9 @@ int COptim::MergeRegionEntry(int region, bool& changed) {
 
 void COptim::AnalyseLoads(int check) {
     RefreshLabelLines();
+    const JumpLandingScope landings(*this);
+    if (check == 0 && CurrentJumpLandings() && CurrentJumpLandings()->loadsFresh)
+        return;
     std::vector<Region>& regions = current->regions;
     for (Region& region : regions) {
         region.visitCount = 0;
@@ -366,6 +369,8 @@ void COptim::AnalyseLoads(int check) {
     }
     for (int region = 0; region < static_cast<int>(regions.size()); ++region)
         CheckRegionLoads(region, check);
+    if (check == 0 && jumpLandings_ && CurrentJumpLandings())
+        jumpLandings_->loadsFresh = true;
 }
 
 void COptim::CheckRegionLoads(int region, int check) {

@@ -107,11 +107,14 @@ void COptim::RunPasses() {
     // The custom level is below 2, so picked passes never include this one.
     if (isCxxx && options.level >= 2)
         RunStep(PassId::CxxxSymbolRegisters);
-    if (options.cleanup2)
+    if (options.cleanup2) {
+        // One jump index for the whole sweep: the clean-up makes no jump.
+        const JumpLandingScope landings(*this);
         ForEachRegion([this](PassArguments& region) {
             region.value = 1;
             RunStep(PassId::RegionCleanup, region);
         });
+    }
     RunStep(PassId::AnalyseLoads, {.value = 1});
     RunStep(PassId::Compact);
 }

@@ -4,6 +4,7 @@
 #include "common/TextHelpers.h"
 #include "optimiser/COptim.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -110,10 +111,20 @@ bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
     return LineTexts(optim) != before;
 }
 
+// The clean-up changes only the lines of its region, so only those are compared: a sweep over
+// every region then costs the length of the function, not its square.
+std::vector<std::string> RegionTexts(const COptim& optim, int first, int last) {
+    const std::vector<Line>& lines = optim.current->lines;
+    std::vector<std::string> texts;
+    for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lines.size(); ++i)
+        texts.push_back(lines[static_cast<size_t>(i)].text);
+    return texts;
+}
+
 bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
-    const std::vector<std::string> before = LineTexts(optim);
+    const std::vector<std::string> before = RegionTexts(optim, arguments.first, arguments.last);
     optim.CleanUpRegion(arguments.region, arguments.first, arguments.last, arguments.value != 0);
-    return LineTexts(optim) != before;
+    return RegionTexts(optim, arguments.first, arguments.last) != before;
 }
 
 bool RunLatePatterns(COptim& optim, PassArguments& arguments) {

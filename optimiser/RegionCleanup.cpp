@@ -40,6 +40,8 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
     if (first > last)
         return;
     RefreshLabelLines();
+    // The clean-up empties and rewrites lines but makes no jump.
+    const JumpLandingScope landings(*this);
     const Region* record =
         region >= 0 && static_cast<size_t>(region) < current->regions.size() ? &current->regions[region] : nullptr;
     const auto usedByRegion = [&](int reg) { return record && record->used[static_cast<size_t>(reg)]; };
@@ -71,8 +73,10 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
             previousOpcode = OpNone;
         if (line.opcode == OpNone)
             continue;
-        if (IsProtectedLoad(line.opcode))
+        if (IsProtectedLoad(line.opcode) && !line.isProtected) {
             line.isProtected = true;
+            ForgetLoadAnalysis();
+        }
         if (!line.operand3.empty() || GetJumpTargets(i, nullptr, false) ||
             RegisterUseOf(line.opcode).flow != FlowForm::Straight) {
             for (int r = 0; r < 8; ++r)

@@ -64,6 +64,11 @@ bool COptim::GetRegion(int index, int& region, int& first, int& last) {
 }
 
 void COptim::RefreshLabelLines() {
+    JumpLandings* landings = jumpLandings_ && CurrentJumpLandings() ? &*jumpLandings_ : nullptr;
+    if (landings && landings->labelsFresh)
+        return;
+    if (landings)
+        landings->labelsFresh = true;
     current->ClearLabelDefinitions();
     std::vector<Line>& lines = current->lines;
     int region = 0;

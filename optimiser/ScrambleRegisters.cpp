@@ -103,6 +103,8 @@ private:
 };
 
 bool RegisterScrambler::Run() {
+    // Renaming never changes where a jump goes.
+    const JumpLandingScope landings(o_);
     RegisterTable local;
     RegisterFlags pinned{};
     int previousEnd = 0;
@@ -479,25 +481,42 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
     for (int i = g + 1; i <= end; ++i)
         if (At(i).label)
             inside.insert(At(i).label->name);
-    for (int j = 0; j < Count(); ++j) {
+    const auto entersFrom = [&](int j) {
         if (j >= g && j <= end)
-            continue;
+            return false;
         const Line& line = At(j);
         if (HasJumpTarget(line) && inside.contains(line.operand3))
-            return false;
+            return true;
         if (HasJumpTarget(line) && line.operand3.starts_with('$')) {
             const int landing = o_.DollarTargetLine(j);
             if (landing < 0 || (landing > g && landing <= end))
-                return false;
+                return true;
         }
         if (line.opcode == OpRJMP && !o_.IsRegisterReturn(j)) {
             std::vector<std::string> targets;
             if (!o_.GetJumpTargets(j, &targets, true))
-                return false;
+                return true;
             for (const std::string& target : targets)
                 if (inside.contains(target))
-                    return false;
+                    return true;
         }
+        return false;
+    };
+    if (const JumpLandings* landings = o_.CurrentJumpLandings()) {
+        // Only the jumps the index names can enter.
+        for (const std::string& name : inside)
+            if (const auto at = landings->byTarget.find(name); at != landings->byTarget.end())
+                for (int j : at->second)
+                    if (entersFrom(j))
+                        return false;
+        for (const std::vector<int>* group : {&landings->dollarJumps, &landings->registerJumps})
+            for (int j : *group)
+                if (entersFrom(j))
+                    return false;
+    } else {
+        for (int j = 0; j < Count(); ++j)
+            if (entersFrom(j))
+                return false;
     }
     const auto neededAtLabel = [&](const std::string& target) {
         int region = 0;

@@ -4,11 +4,19 @@
 // is the assembly of the same written text by the Kyv assembler in process, which every build
 // does after the optimiser: at level 0 the optimiser should cost less than that. The best of
 // five wall times is printed per level as lines per second, with the peak memory. A function of
-// 50, 100 and 200 forward branches shows how level 4 grows with the branch count.
+// 50, 100 and 200 forward branches shows how level 4 grows with the branch count. One function
+// of 1 000, 2 000, 4 000 and 8 000 lines (a large switch or a generated state machine) shows how
+// level 2 grows with a function's length: the program fails when the longest takes 2 s or more,
+// or when a doubling of the length costs more than 2.3 times the time.
+//
+// "bench_optimiser --write-inputs FOLDER" writes the generated inputs as .s files instead, so
+// that qoroptim's output over them can be compared before and after a change;
+// "bench_optimiser --single-function" runs only the growth of one function with its length.
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "bench/BenchTiming.h"
+#include "bench/bench_optimiser/LargeFunction.h"
 #include "build/BuildLog.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
@@ -16,8 +24,12 @@
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,6 +41,10 @@ constexpr int kRuns = 5;
 constexpr int kFunctions = 300;
 constexpr int kLargeFunctionLines = 5000;
 constexpr size_t kTargetLines = 50000;
+constexpr int kGrowthRuns = 5;
+constexpr double kLongestSeconds = 2.0;
+constexpr double kGrowthPerDoubling = 2.3;
+constexpr uint64_t kLargeFunctionSeed = 143;
 
 // One function of about `lines` lines in the compiler's shape.
 void AddFunction(std::vector<std::string>& text, std::vector<std::string>& strings, int number, int lines) {
@@ -143,9 +159,99 @@ bool Assemble(const std::string& folder, const std::vector<std::string>& text) {
     return !failed && outcome.errors == 0;
 }
 
+void PrintPeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+}
+
+struct Timings {
+    double min = 0;
+    double median = 0;
+};
+
+Timings TimeRuns(int runs, const std::function<void()>& work) {
+    std::vector<double> took;
+    for (int run = 0; run < runs; ++run)
+        took.push_back(qor::bench::BestOfMilliseconds(1, work));
+    std::sort(took.begin(), took.end());
+    return {took.front(), took[took.size() / 2]};
+}
+
+// Level 2 over single functions of doubling length; false when the goals are missed.
+bool ReportSingleFunctionGrowth() {
+    bool met = true;
+    double previous = 0;
+    for (int lines : {1000, 2000, 4000, 8000}) {
+        const std::vector<std::string> input = qor::bench::MakeLargeFunction(lines, kLargeFunctionSeed);
+        size_t written = 0;
+        const Timings timings = TimeRuns(kGrowthRuns, [&] { written = Optimise(input, 2).size(); });
+        std::printf("level 2, one function of %4d lines: min %9.2f ms  median %9.2f ms  (%zu lines written)", lines,
+                    timings.min, timings.median, written);
+        if (previous > 0) {
+            const double growth = timings.median / previous;
+            std::printf("  x%.2f per doubling", growth);
+            if (growth > kGrowthPerDoubling) {
+                std::printf(" (goal: at most x%.1f)", kGrowthPerDoubling);
+                met = false;
+            }
+        }
+        std::printf("\n");
+        previous = timings.median;
+        if (lines == 8000 && timings.median >= kLongestSeconds * 1000) {
+            std::printf("the 8000-line function takes %.2f s (goal: below %.0f s)\n", timings.median / 1000,
+                        kLongestSeconds);
+            met = false;
+        }
+    }
+    return met;
+}
+
+bool WriteText(const std::filesystem::path& path, const std::vector<std::string>& text) {
+    std::ofstream file(path);
+    for (const std::string& line : text)
+        file << line << '\n';
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "bench_optimiser: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteInputs(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "bench_optimiser: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
+        return false;
+    }
+    bool written = WriteText(folder / "mixed.s", MakeCompilerOutput());
+    for (int branches : {50, 100, 200})
+        written =
+            WriteText(folder / ("branching" + std::to_string(branches) + ".s"), MakeBranchingFunction(branches)) &&
+            written;
+    for (int lines : {1000, 2000, 4000, 8000})
+        written = WriteText(folder / ("function" + std::to_string(lines) + ".s"),
+                            qor::bench::MakeLargeFunction(lines, kLargeFunctionSeed)) &&
+                  written;
+    return written;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write-inputs") == 0)
+        return WriteInputs(argv[2]) ? 0 : 1;
+    if (argc == 2 && std::strcmp(argv[1], "--single-function") == 0) {
+        const bool met = ReportSingleFunctionGrowth();
+        PrintPeakMemory();
+        return met ? 0 : 1;
+    }
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: bench_optimiser [--write-inputs FOLDER | --single-function]\n");
+        return 2;
+    }
     const std::vector<std::string> input = MakeCompilerOutput();
     const double lines = static_cast<double>(input.size());
     std::printf("compiler output: %zu lines, %d functions (one of %d lines)\n", input.size(), kFunctions + 1,
@@ -176,6 +282,7 @@ int main() {
         std::printf("level 4, %3d forward branches: %9.2f ms  (x%.1f of 50 branches; squared: x%.0f)\n", branches, ms,
                     growth, squared);
     }
+    const bool growthMet = ReportSingleFunctionGrowth();
     written = Optimise(input, 0);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qorlan-bench-optimiser-" + std::to_string(getpid()));
@@ -187,8 +294,6 @@ int main() {
     std::printf("peer, assembling the level-0 output in process: %9.2f ms%s\n", assembly,
                 clean ? "" : " (with errors)");
     std::printf("level 0 / assembly: %.2f (goal: below 1)\n", levelZero / assembly);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
-    return clean ? 0 : 1;
+    PrintPeakMemory();
+    return clean && growthMet ? 0 : 1;
 }

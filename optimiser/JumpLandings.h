@@ -1,0 +1,32 @@
+// The jumps of one function by the label they name, for the register following's join test: a
+// walk that calls it at every line would otherwise look at every jump of the function each time.
+// The index is held only while a JumpLandingScope is open; the steps that open one change lines
+// but never make a line jump somewhere new nor move a label, and every entry is checked against
+// its line again when used, so jumps that were emptied or changed since do not count.
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qor {
+
+struct Function;
+
+struct JumpLandings {
+    const Function* function = nullptr;
+    size_t lineCount = 0;
+    // Jump lines by the name they jump to, in line order.
+    std::unordered_map<std::string, std::vector<int>> byTarget;
+    // Jumps to "$" targets, in line order.
+    std::vector<int> dollarJumps;
+    // The RJMP lines (switch jumps and returns through a register).
+    std::vector<int> registerJumps;
+    // The labels' lines and the region records were brought up to date in the scope and no label
+    // has changed since: bringing them up to date again would change nothing.
+    bool labelsFresh = false;
+    // The load analysis ran in the scope (without its check) and no line has changed since: the
+    // regions' entry tables and needed registers are what running it again would give.
+    bool loadsFresh = false;
+};
+
+} // namespace qor
