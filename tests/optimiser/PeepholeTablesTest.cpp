@@ -290,7 +290,7 @@ TEST(PeepholeTables, T8CxxxInstructionsForRuntimeCalls) {
 // The rules T4 to T6 hold: the general peephole of the load phase, the boolean result of a
 // compare, and the write phase's peephole (T4 again, then its own rules).
 TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
-    const std::vector<TableCase> cases = {
+    std::vector<TableCase> cases = {
         {{"SXSP 0", "LI R0,1", "XRET"}, {"_f", "LI R0,1", "XRET"}},
         {{"LW R2,R2", "LI R0,1", "XRET"}, {"_f", "LI R0,1", "XRET"}},
         {{"SJMP L3", "L3", "LI R0,1", "XRET"}, {"_f", "LI R0,1", "XRET"}},
@@ -302,7 +302,28 @@ TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
         {{"CMP R6,R7", "JNZ L4", "LI R7,1", "STXS R7,BP-2", "SJMP L5", "L4", "LI R7,0", "STXS R7,BP-2", "LI R0,3", "L5",
           "XRET"},
          {}},
+        // The label jumped over is no longer used and goes.
+        {{"CPI R1,3", "JZ L2", "SJMP L3", "L2", "LI R0,1", "L3", "XRET"},
+         {"_f", "CPI R1,3", "JNZ L3", "LI R0,1", "L3", "XRET"}},
+        {{"STXS R4,BP-2", "LXS R4,BP-2", "LW R0,R4", "XRET"}, {"_f", "STXS R4,BP-2", "LW R0,R4", "XRET"}},
+        {{"LXS R4,BP-2", "STXS R4,BP-2", "LW R0,R4", "XRET"}, {"_f", "LXS R4,BP-2", "LW R0,R4", "XRET"}},
+        {{"CPI R4,0", "JNZ L2", "LI R0,1", "L2", "XRET"}, {"_f", "JRNZ R4,L2", "LI R0,1", "L2", "XRET"}},
+        {{"CPI R4,0", "JZ L2", "LI R0,1", "L2", "XRET"}, {"_f", "JRZ R4,L2", "LI R0,1", "L2", "XRET"}},
     };
+    // The displacement of the load takes every offset from 1 to 15; the words read lie in the frame.
+    for (int n = 1; n <= 15; ++n) {
+        const std::string offset = std::to_string(n);
+        cases.push_back({{"LW R2,BP", "SBI R2,16", "LW R1,R2", "ADI R1," + offset, "LX R1,DP0+R1", "LW R0,R1", "XRET"},
+                         {"_f", "$LWBPADI R2,-16", "LW R1,R2", "LX R1,DP0+R1+" + offset, "LW R0,R1", "XRET"}});
+    }
+    // Every count of every shift; the loop's counter tail as the load tables leave it.
+    for (const char* shift : {"SHL", "SHR", "SAR"})
+        for (int n = 1; n <= 15; ++n) {
+            const std::string op = shift;
+            cases.push_back(
+                {{"LI R6," + std::to_string(n), "L3", op + " R4,1", "DJNZ R6,L3", "LW R0,R4", "STXS R6,BP-2", "XRET"},
+                 {"_f", op + " R4," + std::to_string(n), "LI R6,0", "LW R0,R4", "STXS R6,BP-2", "XRET"}});
+        }
     EXPECT_EQ(PeepholeTable(4).Rules().size() + PeepholeTable(5).Rules().size(), cases.size() - 1);
     for (const TableCase& c : cases) {
         const std::vector<std::string> input = CompilerText(c.before);
@@ -330,8 +351,15 @@ TEST(PeepholeTables, T6AfterThePasses) {
         cases.push_back({{"LI " + reg + ",0", "STXS " + reg + ",BP-2", "XRET"},
                          {"_f", "CLRW " + reg, "STXS " + reg + ",BP-2", "XRET"}});
     }
+    for (int n = 1; n <= 15; ++n) {
+        const std::string shift = "SHR R4," + std::to_string(n);
+        cases.push_back({{shift, "ANI R4," + std::to_string((1 << (16 - n)) - 1), "LW R0,R4", "XRET"},
+                         {"_f", shift, "LW R0,R4", "XRET"}});
+    }
+    // A mask that clears a bit the shift leaves stays.
+    cases.push_back({{"SHR R4,8", "ANI R4,127", "LW R0,R4", "XRET"}, {}});
     // The rules of T4, then one case each for T6's own.
-    EXPECT_EQ(PeepholeTable(6).Rules().size(), PeepholeTable(4).Rules().size() + cases.size() - 2);
+    EXPECT_EQ(PeepholeTable(6).Rules().size(), PeepholeTable(4).Rules().size() + cases.size() - 3);
     for (const TableCase& c : cases) {
         const std::vector<std::string> input = CompilerText(c.before);
         const PassRun run = RunSteps(input, {.steps = {PassId::LatePatterns}});

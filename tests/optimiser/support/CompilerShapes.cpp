@@ -195,7 +195,13 @@ private:
             Emit("LI", Reg(target) + "," + std::to_string(random_.Below(256)));
             return;
         }
-        if (kind == 3 || kind == 2) {
+        if (kind == 3 && index == 1 && random_.Chance(25)) {
+            // The element's address computed in R1 and the element loaded over it.
+            Emit("LI", "R1," + random_.Pick(names_.arrays));
+            Emit("ADI", "R1," + std::to_string(1 + random_.Below(7)));
+            Emit("LX", "R1,DP0+R1");
+            Emit("LW", Reg(target) + ",R1");
+        } else if (kind == 3 || kind == 2) {
             if (random_.Chance(50)) {
                 Emit("LI", Reg(index) + "," + random_.Pick(names_.statics));
                 Emit("LX", Reg(target) + ",DP0+" + Reg(index));
@@ -283,6 +289,18 @@ private:
                               : random_.Chance(70) ? random_.Below(256)
                                                    : 256 + random_.Below(4000);
             Emit(operation, Reg(target) + "," + std::to_string(value));
+            // An unsigned field taken out: the shift, then the mask of the bits it leaves.
+            if (operation == "SHR" && random_.Chance(40))
+                Emit("ANI", Reg(target) + "," + std::to_string((1 << (16 - value)) - 1));
+        } else if (form == 8 && !busy.contains(6) && random_.Chance(30)) {
+            // A shift by a constant count, looped one bit at a time with the counter in R6.
+            static const std::vector<std::string> shifts = {"SHL", "SHR", "SAR"};
+            const std::string top = NewLabel();
+            Emit("LI", "R6," + std::to_string(1 + random_.Below(15)));
+            Label(top);
+            Emit(random_.Pick(shifts), Reg(target) + ",1");
+            Emit("SBI", "R6,1");
+            Emit("JNZ", top);
         } else if (form == 8) {
             Emit(random_.Chance(50) ? "NEG" : "NOT", Reg(target));
         } else if (!busy.contains(7)) {
@@ -304,7 +322,11 @@ private:
     void Store(int source) {
         const int kind = random_.Below(6);
         if (kind <= 1 && !wordLocals_.empty()) {
-            Emit("STXS", Reg(source) + "," + Offset(random_.Pick(wordLocals_).offset));
+            const std::string local = Offset(random_.Pick(wordLocals_).offset);
+            Emit("STXS", Reg(source) + "," + local);
+            // The next statement's use of the variable, loaded from where it was just stored.
+            if (random_.Chance(20))
+                Emit("LXS", Reg(source) + "," + local);
         } else if (kind == 2 && !pointerParameters_.empty()) {
             const int index = source == 1 ? 2 : 1;
             Emit("LXS", Reg(index) + "," + Offset(random_.Pick(pointerParameters_).offset));
@@ -402,14 +424,25 @@ private:
         Expression(4, 1);
         const int form = random_.Below(5);
         if (form == 0) {
-            Emit("CPI", "R4," + std::to_string(random_.Below(300)));
+            Emit("CPI", "R4," + std::to_string(random_.Chance(30) ? 0 : random_.Below(300)));
             Emit(random_.Chance(50) ? "JZ" : "JNZ", otherwise);
         } else if (form == 1) {
             std::set<int> busy = {4, 5};
             Value(5, 1, busy);
             Emit("CMP", "R4,R5");
             static const std::vector<std::string> jumps = {"JC", "JNC", "JZ", "JNZ", "JAE", "JB"};
-            Emit(random_.Pick(jumps), otherwise);
+            const std::string jump = random_.Pick(jumps);
+            if (random_.Chance(25)) {
+                // The jump on the condition into the body, and an unconditional one past it.
+                static const std::map<std::string, std::string> inverse = {{"JC", "JNC"}, {"JNC", "JC"}, {"JZ", "JNZ"},
+                                                                           {"JNZ", "JZ"}, {"JAE", "JB"}, {"JB", "JAE"}};
+                const std::string body = NewLabel();
+                Emit(inverse.at(jump), body);
+                Emit("SJMP", otherwise);
+                Label(body);
+                return;
+            }
+            Emit(jump, otherwise);
         } else if (form == 2) {
             Emit(random_.Chance(50) ? "JRZ" : "JRNZ", "R4," + otherwise);
         } else if (form == 3) {
