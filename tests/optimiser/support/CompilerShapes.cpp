@@ -292,8 +292,9 @@ private:
             // An unsigned field taken out: the shift, then the mask of the bits it leaves.
             if (operation == "SHR" && random_.Chance(40))
                 Emit("ANI", Reg(target) + "," + std::to_string((1 << (16 - value)) - 1));
-        } else if (form == 8 && !busy.contains(6) && random_.Chance(30)) {
-            // A shift by a constant count, looped one bit at a time with the counter in R6.
+        } else if (form == 8 && shiftLoops_ && !busy.contains(6) && random_.Chance(30)) {
+            // A shift by a constant count, looped one bit at a time with the counter in R6 (not
+            // among a call's arguments, where the call's parameter check allows no label).
             static const std::vector<std::string> shifts = {"SHL", "SHR", "SAR"};
             const std::string top = NewLabel();
             Emit("LI", "R6," + std::to_string(1 + random_.Below(15)));
@@ -502,7 +503,9 @@ private:
         if (kind <= 1) {
             Comment("x = expression");
             const int target = random_.Chance(70) ? 4 : random_.Chance(50) ? 5 : 0;
+            shiftLoops_ = true;
             Expression(target, 0);
+            shiftLoops_ = false;
             Store(target);
         } else if (kind == 2) {
             Call(false);
@@ -622,6 +625,8 @@ private:
     std::vector<std::string>& text_;
     std::vector<std::string> tables_;
     int line_ = 0;
+    // A value may be shifted in a loop: the statement is an assignment.
+    bool shiftLoops_ = false;
     int parameters_ = 0;
     int frameWords_ = 0;
     std::vector<int> wordParameters_;
