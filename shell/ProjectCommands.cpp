@@ -28,17 +28,15 @@ std::string ParentFolder(const std::string& folder) {
 }
 
 // The new project keeps the target of the project open before it. An IDE that never had one
-// has no chip at all; the project then starts on the default chip instead of being written
-// without a target (which its own load would report as an import conflict and an unknown
-// board), so that it builds at once. Project Settings chooses another.
+// has no chip at all; the project then starts on the target a fresh profile describes (the
+// default chip with its family's defaults) instead of being written without a target, which its
+// own load would report as an import conflict and an unknown board. Project Settings chooses
+// another.
 void GiveNewProjectAChip(ProjectConfiguration& config) {
     if (config.Profile.cpu && config.Profile.cpu != &CpuClass::Generic() && !config.TargetProfileText.empty())
         return;
-    if (const CpuClass* chip = LookupChipModel(NewProjectDefaultChip)) {
-        config.Profile = TargetProfile();
-        config.Profile.SetChip(*chip);
-        config.TargetProfileText = FormatTargetProfile(config.Profile);
-    }
+    config.Profile = TargetProfile();
+    config.TargetProfileText = FormatTargetProfile(config.Profile);
 }
 
 // What applied settings make stale, over the frame's project and the build's object deletion.

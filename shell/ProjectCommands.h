@@ -28,9 +28,6 @@ inline constexpr CommandId NewProject = 32818, OpenProject = 32819, CloseProject
                            ExportConfiguration = 32890, ImportBinary = 32893;
 } // namespace cmd
 
-// The chip of a project made new in an IDE that has no target yet.
-inline constexpr const char* NewProjectDefaultChip = "QORB740";
-
 // What the New Project dialog (175) is shown with. Export Configuration shows it with its own
 // caption and name, refuses folders that overlap the project and asks its own question before
 // an existing folder is emptied.

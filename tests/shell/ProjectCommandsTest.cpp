@@ -102,12 +102,12 @@ TEST(ProjectCommands, NewWritesLoadsAndRemembersTheProject) {
     // Leaving the earlier state stopped the session and marked the build stale.
     EXPECT_EQ(m.build.calls, std::vector<std::string>{"StartTarget 0"});
     EXPECT_GE(m.buildCurrentCleared, 1);
-    // A fresh IDE has no target yet: the project starts on the default chip, so that its own
-    // load finds nothing to ask about (no import conflict, no unknown board).
+    // A fresh IDE has no target yet: the project starts on the default chip with its family's
+    // defaults, so that its own load finds nothing to ask about (no import conflict, no unknown
+    // board).
     EXPECT_TRUE(m.prompt.Messages().empty()) << m.prompt.Messages()[0].text;
-    EXPECT_EQ(m.model.Configuration().Profile.Cpu().name, std::string(NewProjectDefaultChip));
-    EXPECT_NE(test::ReadFileBytes(file).find("[TARGET]\r\n" + FormatTargetProfile(m.model.Configuration().Profile)),
-              std::string::npos);
+    EXPECT_EQ(m.model.Configuration().Profile.Cpu().name, "QORC231");
+    EXPECT_NE(test::ReadFileBytes(file).find("[TARGET]\r\nQORC231 INTRAM(32k)\r\n"), std::string::npos);
 
     // A cancelled New changes nothing.
     m.Run(cmd::NewProject);
