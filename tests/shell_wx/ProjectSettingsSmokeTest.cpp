@@ -15,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -189,6 +190,50 @@ TEST(ProjectSettingsSmoke, CxxxPageOfAQorC231) {
     EXPECT_EQ(sizeB->GetString(sizeB->GetCount() - 1), "4Gx16");
     EXPECT_TRUE(d.dialog->Item(IdMemoryConfiguration)->IsShown());
     d.Picture("ProjectSettings-QORC231-chip-page.png");
+}
+
+// The B7x0 page of the demo project (a QORB710 whose fuses hold PLL Fast): the box shows the
+// fuse, each memory list sits on the row of its label, and the page warns about PLL Fast.
+TEST(ProjectSettingsSmoke, B7x0PageShowsTheFusesAndItsRows) {
+    QOR_REQUIRE_WX();
+    ShownDialog d;
+    ASSERT_EQ(d.dialog->Error(), "");
+    ASSERT_EQ(d.f.model.Configuration().Fuses[0], 1);
+    d.f.settings.SelectTab(1); // Chip-Features
+    d.dialog->ShowForm();
+    ASSERT_EQ(d.f.settings.CurrentPage(), B7x0Page);
+    test::SettleWx(200);
+    auto* pll = dynamic_cast<wxCheckBox*>(d.dialog->Item(IdPllFast));
+    ASSERT_NE(pll, nullptr);
+    EXPECT_TRUE(pll->IsShown());
+    EXPECT_TRUE(pll->GetValue());
+
+    // A label and its list share a row; the lists follow one another down the group.
+    auto labelOf = [&](const wxString& text) -> wxWindow* {
+        for (wxWindow* child : d.dialog->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabelText() == text)
+                return label;
+        return nullptr;
+    };
+    int above = -1;
+    for (auto [id, text] :
+         {std::pair{IdCs0Type, "CS0 Type"}, std::pair{IdCs0Time, "CS0 Time"}, std::pair{IdXcsDecode, "XCS Decode"},
+          std::pair{IdCs1Type, "CS1 Type"}, std::pair{IdCs1Time, "CS1 Time"}}) {
+        wxWindow* list = d.dialog->Item(id);
+        wxWindow* label = labelOf(text);
+        ASSERT_TRUE(list && label) << text;
+        const wxRect row = list->GetRect();
+        const int labelMiddle = label->GetRect().y + label->GetRect().height / 2;
+        EXPECT_TRUE(labelMiddle >= row.y && labelMiddle <= row.GetBottom()) << text;
+        EXPECT_GT(row.y, above) << text;
+        EXPECT_GT(row.x, label->GetRect().GetRight()) << text;
+        above = row.y;
+    }
+    wxWindow* warning =
+        labelOf("WARNING: PLL fast should be on (checked) for standard firmware development based on KELVO library");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->IsShown());
+    d.Picture("ProjectSettings-B7x0-page.png");
 }
 
 } // namespace
