@@ -1,6 +1,7 @@
 // Project Settings on a real display over the demo project: every tab clicked with the pointer
 // shows its page (a picture of each goes to the test output folder), and a chip chosen in the
 // list and applied reaches the project file.
+#include "LayoutCheck.h"
 #include "WxTestApp.h"
 
 #include "platform/wx/QorTabControl.h"
@@ -97,6 +98,8 @@ TEST_P(ProjectSettingsSmokeTab, ClickShowsItsPage) {
             EXPECT_FALSE(d.dialog->Item(ControlOfPage(other))->IsShown()) << other;
         }
     d.Picture("ProjectSettings-" + std::to_string(page) + "-" + d.tabs->GetItemText(tab) + ".png");
+    const std::vector<std::string> faults = test::LayoutFaults(d.dialog);
+    EXPECT_TRUE(faults.empty()) << test::LayoutFaultText(faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTab, ProjectSettingsSmokeTab, testing::Range(0, 7));
@@ -189,7 +192,16 @@ TEST(ProjectSettingsSmoke, CxxxPageOfAQorC231) {
     EXPECT_TRUE(d.dialog->Item(IdSdramConfig)->IsEnabled());
     EXPECT_EQ(sizeB->GetString(sizeB->GetCount() - 1), "4Gx16");
     EXPECT_TRUE(d.dialog->Item(IdMemoryConfiguration)->IsShown());
+    // A whole key, typed, and its display: every digit of both is read on the page.
+    auto* key = dynamic_cast<wxTextCtrl*>(d.dialog->Item(IdAesKey));
+    ASSERT_NE(key, nullptr);
+    key->SetValue("0123456789ABCDEF0123456789ABCDEF");
+    auto* shown = dynamic_cast<wxStaticText*>(d.dialog->Item(2921));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->GetLabelText().Find("CDEF"), wxNOT_FOUND) << shown->GetLabelText();
     d.Picture("ProjectSettings-QORC231-chip-page.png");
+    const std::vector<std::string> faults = test::LayoutFaults(d.dialog);
+    EXPECT_TRUE(faults.empty()) << test::LayoutFaultText(faults);
 }
 
 // The B7x0 page of the demo project (a QORB710 whose fuses hold PLL Fast): the box shows the
