@@ -2,6 +2,7 @@
 // flash: an image dropped on the dialog, PROGRAM!, and the result line with its colour; a page
 // that does not keep its data fails the verification in red; ESC during programming asks
 // whether to stop and No lets it go on. Screenshots land in the test's scratch folder.
+#include "LayoutCheck.h"
 #include "WxTestApp.h"
 
 #include "platform/MonotonicClock.h"
@@ -128,6 +129,9 @@ TEST(ProgrammerGui, ProgramQspiShowsSuccessInGreen) {
     EXPECT_EQ(ResultLine(dialog), "QSPI Flash: Program and Verify Success") << testing::PrintToString(dialog->boxes);
     EXPECT_EQ(dialog->Item(1002)->GetBackgroundColour(), wxColour(0, 0xFF, 0));
     Screenshot(dialog, "programmer-success.png");
+    // The image's path (1132) scrolls in its field.
+    const std::vector<std::string> faults = test::LayoutFaults(dialog, {WxControlFactory::WxIdOf(1132)});
+    EXPECT_TRUE(faults.empty()) << test::LayoutFaultText(faults);
     dialog->Destroy();
     test::SettleWx();
 }

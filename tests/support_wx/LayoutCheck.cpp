@@ -160,26 +160,27 @@ void CheckSiblings(const std::vector<wxWindow*>& siblings, std::vector<std::stri
         }
 }
 
-void Visit(wxWindow* parent, std::vector<std::string>& faults) {
+void Visit(wxWindow* parent, const std::set<int>& scrolling, std::vector<std::string>& faults) {
     std::vector<wxWindow*> controls;
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown())
             continue;
         if (child->IsKindOf(wxCLASSINFO(wxControl))) {
             controls.push_back(child);
-            CheckText(child, faults);
+            if (!scrolling.contains(child->GetId()))
+                CheckText(child, faults);
         }
-        Visit(child, faults);
+        Visit(child, scrolling, faults);
     }
     CheckSiblings(controls, faults);
 }
 
 } // namespace
 
-std::vector<std::string> LayoutFaults(wxWindow* top) {
+std::vector<std::string> LayoutFaults(wxWindow* top, const std::set<int>& scrolling) {
     std::vector<std::string> faults;
     if (top)
-        Visit(top, faults);
+        Visit(top, scrolling, faults);
     return faults;
 }
 

@@ -4,6 +4,7 @@
 // cover one another. A control lying wholly inside another (a group box, a tab strip) is its
 // content, not a covering.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,9 @@ class wxWindow;
 
 namespace qor::test {
 
-// One line per fault, naming the control by its id, class and text.
-std::vector<std::string> LayoutFaults(wxWindow* top);
+// One line per fault, naming the control by its id, class and text. The fields named in
+// `scrolling` hold texts of any length (a file path) that the user scrolls through.
+std::vector<std::string> LayoutFaults(wxWindow* top, const std::set<int>& scrolling = {});
 
 // Takes the fault list as a test's failure message.
 std::string LayoutFaultText(const std::vector<std::string>& faults);
