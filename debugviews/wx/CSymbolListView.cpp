@@ -125,6 +125,16 @@ wxItemAttr* CSymbolListView::OnGetItemColumnAttr(long item, long column) const {
     return &attr_;
 }
 
+// The list GTK draws asks for one attribute per row and never for a cell's, so there a changed
+// value colours its row; the cell's attribute above serves the lists that ask for it.
+wxItemAttr* CSymbolListView::OnGetItemAttr(long item) const {
+    const auto row = static_cast<size_t>(item);
+    if (row >= model_.RowCount() || model_.Row(row).item == nullptr || !model_.ValueChanged(row))
+        return nullptr;
+    rowAttr_.SetTextColour(wxColour(200, 0, 0));
+    return &rowAttr_;
+}
+
 long CSymbolListView::FocusedRow() const {
     return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
 }

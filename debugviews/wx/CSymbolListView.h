@@ -31,6 +31,7 @@ protected:
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemImage(long item) const override;
     wxItemAttr* OnGetItemColumnAttr(long item, long column) const override;
+    wxItemAttr* OnGetItemAttr(long item) const override;
 
 private:
     // The column under x (in client pixels); -1 when none.
@@ -45,6 +46,7 @@ private:
     WatchTreeModel& model_;
     wxImageList images_{16, 16, true};
     mutable wxItemAttr attr_;
+    mutable wxItemAttr rowAttr_;
 };
 
 } // namespace qor
