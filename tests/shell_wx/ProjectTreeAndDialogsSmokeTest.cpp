@@ -262,5 +262,30 @@ TEST(SmallDialogsSmoke, ProjectDialogsFromTheirTemplates) {
     ::qor::test::SettleWx(100);
 }
 
+// Select File Type opens on the choice its caller gives: that button shows as chosen, on the
+// screen as in the dialog's result.
+TEST(SmallDialogsSmoke, SelectFileTypeOpensWithItsChoiceChosen) {
+    QOR_REQUIRE_WX();
+    const uint32_t buttons[] = {1167, 1168, 3302, 3303, 3304, 1169};
+    for (int choice : {0, 2}) {
+        auto* dialog = new CFileType(nullptr, choice);
+        ASSERT_EQ(dialog->Error(), "");
+        dialog->Show();
+        ::qor::test::SettleWx(200);
+        for (int i = 0; i < 6; ++i) {
+            auto* button = dynamic_cast<wxRadioButton*>(dialog->Item(buttons[i]));
+            ASSERT_NE(button, nullptr) << buttons[i];
+            EXPECT_EQ(button->GetValue(), i == choice) << "choice " << choice << ", button " << buttons[i];
+        }
+        EXPECT_EQ(dialog->Form().ChoiceIndex(), choice);
+        std::string error;
+        EXPECT_TRUE(SaveWindowScreenshot(
+            dialog, test::ScratchRoot() + "select-file-type-" + std::to_string(choice) + ".png", error))
+            << error;
+        dialog->Destroy();
+        ::qor::test::SettleWx(50);
+    }
+}
+
 } // namespace
 } // namespace qor
