@@ -1,6 +1,7 @@
 // The frame's keys and menus as a user meets them in the running program: Ctrl+N and Ctrl+O with
-// no document open, Ctrl+Tab's list holding every open document, the debug commands off without
-// a session, and the style file in use checked in View > Syntax Highlight.
+// no document open, a stand-alone program opened by Ctrl+O kept in the recent files and the
+// settings file at once, Ctrl+Tab's list holding every open document, the debug commands off
+// without a session, and the style file in use checked in View > Syntax Highlight.
 #include "QorlanInProcess.h"
 #include "XKeyboard.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <wx/listctrl.h>
 
@@ -50,6 +52,43 @@ TEST(QorlanFrameKeys, CtrlNAndCtrlOWorkWithNoDocumentOpen) {
     ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.Tabs() == std::vector<std::string>{"open.s"}; }))
         << ::testing::PrintToString(qorlan.Tabs()) << ::testing::PrintToString(qorlan.Dialogs().Seen());
     EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
+}
+
+// The recent-file list holds the stand-alone assembler programs opened, not every file: a plain
+// source opened first stays out of it; the program goes first and reaches the settings file
+// while the program runs.
+TEST(QorlanFrameKeys, CtrlOKeepsAStandaloneProgramInTheRecentFiles) {
+    test::QorlanInProcess qorlan("keys-open-recent");
+    const std::string plain = qorlan.Home() + "plain.s";
+    const std::string program = qorlan.Home() + "blink.src";
+    test::WriteFileBytes(plain, "  nop\r\n");
+    test::WriteFileBytes(program, "  nop\r\n");
+    QOR_START_QORLAN(qorlan, {plain});
+    test::XKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Valid());
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.Tabs() == std::vector<std::string>{"plain.s"}; }));
+    qorlan.Frame().Raise();
+    ASSERT_TRUE(qorlan.WaitUntil([] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus && focus->IsShownOnScreen();
+    }));
+    EXPECT_TRUE(qorlan.App().RecentFiles().Entries().empty());
+
+    qorlan.Dialogs().ChooseFile("Open", program);
+    ASSERT_TRUE(keyboard.Chord("Control_L+o"));
+    ASSERT_TRUE(qorlan.WaitUntil([&] {
+        const std::vector<std::string>& tabs = qorlan.Tabs();
+        return std::find(tabs.begin(), tabs.end(), "blink.src") != tabs.end();
+    })) << ::testing::PrintToString(qorlan.Tabs())
+        << ::testing::PrintToString(qorlan.Dialogs().Seen());
+    EXPECT_EQ(qorlan.App().RecentFiles().Entries(), std::vector<std::string>{program});
+    // Written when the program is next idle, long before it exits.
+    EXPECT_TRUE(qorlan.WaitUntil([&] {
+        SettingsStore saved;
+        std::vector<std::string> problems;
+        saved.Load(qorlan.SettingsFile(), problems);
+        return saved.GetString("Recent File List", "File1", "") == program;
+    }));
 }
 
 TEST(QorlanFrameKeys, CtrlTabListsEveryOpenDocument) {
