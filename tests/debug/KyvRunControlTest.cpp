@@ -150,6 +150,9 @@ TEST(KyvRunControl, ABreakpointIsRemovedOnlyWhereItsWordCanBePutBack) {
 TEST(KyvRunControl, AStepWhoseLineDiedLeavesNothingBehindOnceTheTargetIsBack) {
     Rig rig;
     ASSERT_TRUE(rig.control);
+    // A monitor that looks for the first trap word ahead instead of running the jump, so that
+    // the step is still waiting when the line dies.
+    ASSERT_EQ(rig.t.Ask("core sweep"), "ok");
     rig.StopAt(0x503);
     rig.AddBreakpoint(0x501);
     // The jump back to 0500: the core never meets the temporary trap (it sweeps upwards), the

@@ -45,6 +45,7 @@ std::vector<std::string> Lines(const std::string& text) {
 struct RunResult {
     int exitCode = -1;
     std::vector<std::string> report;
+    std::string errors; // what the program wrote to its standard error
 };
 
 // One run of the program in a home folder of its own, with the scripted-run options.
@@ -73,7 +74,9 @@ public:
 
         test::ProgramRequest request{args, "", env, ProgramTimeout};
         RunResult run;
-        run.exitCode = test::RunProgram(request).exitStatus;
+        const test::ProgramResult result = test::RunProgram(request);
+        run.exitCode = result.exitStatus;
+        run.errors = result.errors;
         run.report = Lines(::qor::test::ReadFileBytes(report));
         return run;
     }
@@ -186,7 +189,7 @@ TEST(QorlanSmoke, FileSaveWritesTheTabsFileWithItsOwnLineEnds) {
         std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
         auto before = std::filesystem::last_write_time(file);
         RunResult run = q.Start({file, "--command=57603"});
-        ASSERT_EQ(run.exitCode, 0);
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_NE(
             std::find(run.report.begin(), run.report.end(), "tab " + std::filesystem::path(file).filename().string()),
             run.report.end());
