@@ -1,32 +1,15 @@
 // The simulated Kyv core: runs that stop on a trap word or a hardware breakpoint and leave the
 // stop frame the host's register table reads, free runs that stream trace bytes until stopped,
 // and the QORCxxx monitor mailbox.
-#include "tests/support/kyvsim/KyvSim.h"
-#include "tests/support/kyvsim/KyvSimControl.h"
+#include "tests/kyvsim/support/SimulatedChip.h"
 
 #include <gtest/gtest.h>
 
 namespace qor::kyvsim {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-struct Sim {
-    KyvSim sim;
-    std::string last;
-    explicit Sim(const char* chip) : sim(*FindChip(chip)) {
-        sim.SetTranscript([this](const std::string& line) { last = line.substr(line.find(' ') + 1); });
-    }
-    Bytes Send(const Bytes& bytes) {
-        for (uint8_t byte : bytes)
-            sim.Receive(byte, 0);
-        return sim.TakeDue(0);
-    }
-    std::string Control(const std::string& line) {
-        bool quit = false;
-        return HandleControl(sim, line, 0, quit);
-    }
-};
+using test::Bytes;
+using Sim = test::SimulatedChip;
 
 const Bytes StopReply = {0xAA, 0x55};
 

@@ -4,33 +4,19 @@
 // slices until the stop request (or goes free at its step limit), and a word the core cannot run
 // falls back to the look-ahead of a monitor without a core and says why. A trace call of the
 // running program sends its record on the line as the trace driver would.
-#include "tests/support/kyvsim/KyvSim.h"
-#include "tests/support/kyvsim/KyvSimControl.h"
+#include "tests/kyvsim/support/SimulatedChip.h"
 
 #include <gtest/gtest.h>
 
 namespace qor::kyvsim {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 
 const Bytes StopReply = {0xAA, 0x55};
 
-struct Sim {
-    KyvSim sim;
-    std::string last;
-    explicit Sim(const char* chip) : sim(*FindChip(chip)) {
-        sim.SetTranscript([this](const std::string& line) { last = line.substr(line.find(' ') + 1); });
-    }
-    Bytes Send(const Bytes& bytes) {
-        for (uint8_t byte : bytes)
-            sim.Receive(byte, 0);
-        return sim.TakeDue(0);
-    }
-    std::string Control(const std::string& line) {
-        bool quit = false;
-        return HandleControl(sim, line, 0, quit);
-    }
+struct Sim : test::SimulatedChip {
+    using SimulatedChip::SimulatedChip;
     Bytes Go(uint16_t address) {
         return Send({0x09, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)});
     }
