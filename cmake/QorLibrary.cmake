@@ -1,11 +1,15 @@
 # qor_library(<folder> [SUBDIRS dir...] [DEPS lib...] [LIBS system-lib...])
 # Builds every .cpp directly in <folder> (and in the named subfolders) into the static library
-# qor_<folder>; DEPS must be libraries of folders that the folder's row in layering.txt allows.
+# qor_<folder>; DEPS must be libraries of folders that the folder's row in layering.txt allows
+# (checked with every other target's links by qor_check_all_links).
 # GUI sources live in <folder>/wx/ and are built separately, so that the engines
 # link and test without a display.
 function(qor_library folder)
   cmake_parse_arguments(QL "" "" "SUBDIRS;DEPS;LIBS" ${ARGN})
-  qor_check_layer(${folder} ${QL_DEPS})
+  get_property(known GLOBAL PROPERTY QOR_LAYER_FOLDERS)
+  if(NOT folder IN_LIST known)
+    message(FATAL_ERROR "${folder}/ has no row in layering.txt")
+  endif()
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(subdir IN LISTS QL_SUBDIRS)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.c)
