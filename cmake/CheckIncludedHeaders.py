@@ -128,7 +128,7 @@ def main(argv):
         faults.append(f"{build}: no object of a folder in the table has been built")
     for fault in faults:
         print(fault)
-    print(f"{len(records)} object(s) checked, {len(objects) - len(records)} not built yet; "
+    print(f"{len(records)} object(s) checked, {len(objects) - len(records)} not built yet: "
           f"{len(faults)} layering fault(s) in what the compiler read")
     return 1 if faults else 0
 

@@ -1,0 +1,1 @@
+int shell_part;
