@@ -1,7 +1,7 @@
 // The build hooks forwarded to the build pane's debugger state and its listing queries.
 #include "debugviews/CBuildHooks.h"
 
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 
 namespace qor {
 

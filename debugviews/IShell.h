@@ -5,7 +5,7 @@
 // shell implements it over its frame; the views never reach the shell otherwise.
 #pragma once
 #include "debug/info/CBuild.h"
-#include "debug/listing/SourceLineLookupIf.h"
+#include "debug/info/SourceLineLookupIf.h"
 
 #include <cstdint>
 #include <string>

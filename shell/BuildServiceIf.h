@@ -3,7 +3,7 @@
 // API, so that the build never includes the shell; the shell's tests use FakeBuildService
 // (tests/shell/support/).
 #pragma once
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 
 #include <string>
 

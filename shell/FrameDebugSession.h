@@ -11,11 +11,11 @@
 #pragma once
 #include "build/BuildCommandHandlers.h"
 #include "build/ProgramImage.h"
-#include "debug/info/CallStackModel.h"
 #include "debug/session/DebugSessionHostIf.h"
 #include "debug/session/DebugSessionSettings.h"
 #include "debug/session/KyvSession.h"
 #include "debug/session/KyvSessionHostIf.h"
+#include "debug/target/CallStackModel.h"
 #include "debug/target/TargetBreakpointList.h"
 #include "debugviews/DebugBarRunControl.h"
 #include "debugviews/DebugBarWyxCores.h"

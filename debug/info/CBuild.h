@@ -11,7 +11,7 @@
 #include "build/MapFileReader.h"
 #include "build/SourceLocationList.h"
 #include "debug/info/DebugInfo.h"
-#include "debug/listing/SourceLineLookupIf.h"
+#include "debug/info/SourceLineLookupIf.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 // listing line, the source of an address, and the lines with code that stepping moves between.
 #include "build/LineDatabase.h"
 #include "debug/info/CBuild.h"
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 
 namespace qor {
 

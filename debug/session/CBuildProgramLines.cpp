@@ -2,7 +2,7 @@
 
 #include "build/LineDatabase.h"
 #include "debug/info/CBuild.h"
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 
 namespace qor {
 

@@ -2,8 +2,8 @@
 // the core runs, the stack checks after each halt (their warnings shown), and the frames of
 // the halted core for step out.
 #pragma once
-#include "debug/info/CallStackModel.h"
 #include "debug/session/KyvSourceRunIf.h"
+#include "debug/target/CallStackModel.h"
 
 #include <functional>
 

@@ -6,9 +6,9 @@
 #include "debug/session/DebugSessionHostIf.h"
 #include "debug/session/DebugSessionStart.h"
 #include "debug/session/KyvSessionHostIf.h"
-#include "debug/session/RunState.h"
 #include "debug/session/SessionKeyCheck.h"
 #include "debug/target/CoreRegisters.h"
+#include "debug/target/RunState.h"
 #include "debug/target/TargetAccess.h"
 #include "platform/Prompt.h"
 

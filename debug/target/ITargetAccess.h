@@ -3,7 +3,7 @@
 // registers and internal RAM, and the Wyx memories. TargetAccess implements it over the link; view tests use a
 // recording double.
 #pragma once
-#include "debug/session/RunState.h"
+#include "debug/target/RunState.h"
 #include "debug/target/TargetBreakpointList.h"
 
 #include <cstdint>

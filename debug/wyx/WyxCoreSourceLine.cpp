@@ -3,8 +3,8 @@
 // the others in the debug information, by the Kyv address of the word (program start + program
 // counter), and in the listing.
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "debug/info/CStep.h"
 #include "debug/info/DebugInfo.h"
-#include "debug/listing/CStep.h"
 #include "debug/wyx/WyxCoreSlot.h"
 #include "debug/wyx/WyxProgram.h"
 

@@ -2,7 +2,7 @@
 // (124): one row per location, named by its program ("Kyv" for the main program) and the file its
 // scope list names first.
 #pragma once
-#include "debug/listing/SourceLineLookupIf.h"
+#include "debug/info/SourceLineLookupIf.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // The build pane's call stack over the debugger's target access: unwinding only a halted core
 // at its top frame, a selected frame's BP and IP written to the core and put back, and the
 // stack checks after a halt.
-#include "debug/info/CallStackModel.h"
+#include "debug/target/CallStackModel.h"
 #include "build/MapFileReader.h"
 #include "build/ProgramImage.h"
 #include "debug/session/CallStackRunHooks.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include "build/LineDatabase.h"
 #include "debug/info/CBuild.h"
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 #include "debug/session/KyvRunControl.h"
 #include "debug/session/KyvSourceRunControl.h"
 #include "debug/target/CoreRegisters.h"

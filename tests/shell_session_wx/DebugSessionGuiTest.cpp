@@ -5,7 +5,7 @@
 
 #include "build/LineDatabase.h"
 #include "debug/info/CBuild.h"
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 #include "debug/session/KyvSourceRunControl.h"
 #include "platform/ComPortOpener.h"
 #include "platform/wx/WxScreenshot.h"

@@ -2,7 +2,7 @@
 // debug information and the listing queries exist, and handed to Start Target. It starts on the
 // COM port of the settings with the active configuration of the open project, or without a
 // project on the open assembler listing's program.
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 #include "debug/target/TargetAccess.h"
 #include "debugviews/SourceLocations.h"
 #include "platform/ComPortOpener.h"

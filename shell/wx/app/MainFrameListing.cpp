@@ -4,7 +4,7 @@
 // assembler projects it feeds are made once the debugger panes exist. The frame's project
 // operations (open, close, a source closing) reach it from then on.
 #include "build/StandaloneBuild.h"
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MainFrame.h"
 

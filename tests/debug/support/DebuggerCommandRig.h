@@ -5,7 +5,7 @@
 #pragma once
 #include "build/LineDatabase.h"
 #include "debug/info/CBuild.h"
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 #include "tests/build/support/RecordingDocuments.h"
 #include "tests/debug/support/DebuggerCommandDoubles.h"
 #include "tests/debug/support/FakeDebugViews.h"

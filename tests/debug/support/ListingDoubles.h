@@ -1,8 +1,8 @@
 // Doubles of the listing queries' tests: source lines and their code from a table, a chooser
 // that answers as told, and a main frame that records what the assembler project asks of it.
 #pragma once
+#include "debug/info/SourceLineLookupIf.h"
 #include "debug/listing/AssemblerProject.h"
-#include "debug/listing/SourceLineLookupIf.h"
 
 #include <map>
 #include <string>

@@ -1,11 +1,11 @@
 // The listing queries over the line database.
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 
 #include "build/LineDatabase.h"
 #include "build/LineTables.h"
 #include "build/SourceLineReader.h"
 #include "common/TextHelpers.h"
-#include "debug/listing/SourceLineLookupIf.h"
+#include "debug/info/SourceLineLookupIf.h"
 #include "debug/views/DebugBarIf.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
 #include "debug/info/CBuild.h"
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 #include "debug/target/ITargetAccess.h"
 #include "debug/views/DebugBarIf.h"
 #include "debug/views/SourceViewIf.h"

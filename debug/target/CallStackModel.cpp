@@ -1,6 +1,6 @@
-#include "debug/info/CallStackModel.h"
+#include "debug/target/CallStackModel.h"
 
-#include "debug/info/CallStackSources.h"
+#include "debug/target/CallStackSources.h"
 #include "debug/target/ITargetAccess.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 // with code stay (the others are listed in one warning box), they follow their lines into the
 // new listing, and the debug bar's breakpoint commands are enabled where they can act.
 #include "debug/info/CBuild.h"
-#include "debug/listing/CStep.h"
+#include "debug/info/CStep.h"
 #include "debug/target/BreakpointMarkers.h"
 #include "debug/target/ITargetAccess.h"
 #include "debug/views/SourceViewIf.h"

@@ -1,4 +1,4 @@
-#include "debug/info/CallStackSources.h"
+#include "debug/target/CallStackSources.h"
 
 #include "common/UnknownValue.h"
 #include "debug/info/CBuild.h"
