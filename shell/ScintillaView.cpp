@@ -1,7 +1,7 @@
 #include "shell/ScintillaView.h"
 
+#include "shell/ActiveEditStyle.h"
 #include "shell/QorDoc.h"
-#include "shell/styles/ActiveEditStyle.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 // The frame's current style configuration: choosing it by key or file, keeping the old one
 // when a choice fails, and applying it to open and new views with their languages.
-#include "shell/styles/ActiveEditStyle.h"
+#include "shell/ActiveEditStyle.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/StyleTestSupport.h"
 #include "tests/shell/support/DocumentFakes.h"

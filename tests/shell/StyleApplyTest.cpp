@@ -1,6 +1,6 @@
 // The style applier against a recording editor: which messages a configuration sends, in
 // which order, and the settings' defaults and special values.
-#include "shell/styles/StyleApplier.h"
+#include "shell/StyleApplier.h"
 #include "tests/shell/StyleTestSupport.h"
 
 #include <gtest/gtest.h>

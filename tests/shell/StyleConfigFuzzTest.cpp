@@ -1,6 +1,6 @@
 // Mutated configurations parse and apply without crashing: every fault is a report.
+#include "shell/StyleApplier.h"
 #include "shell/styles/BuiltinStyles.h"
-#include "shell/styles/StyleApplier.h"
 #include "tests/shell/StyleTestSupport.h"
 #include "tests/support/MutationFuzz.h"
 

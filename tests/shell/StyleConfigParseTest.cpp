@@ -1,8 +1,8 @@
 // The style configuration language: scanner tokens and the tree the parser builds, including
 // the reports and substitutes of references that cannot be resolved.
-#include "shell/styles/SciConfigSource.h"
+#include "shell/SciConfigSource.h"
+#include "shell/StyleLoad.h"
 #include "shell/styles/SciPropLexer.h"
-#include "shell/styles/StyleLoad.h"
 #include "tests/shell/StyleTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The Style Editor without its window: what it shows first, its File menu, saving and naming,
 // the questions on close, the delayed re-read of typed text and the preview's marks.
-#include "shell/styles/StyleEditorModel.h"
+#include "shell/StyleEditorModel.h"
 
 #include "common/TextHelpers.h"
 #include "platform/MonotonicClock.h"

@@ -1,7 +1,7 @@
 #include "tests/shell/StyleTestSupport.h"
 
-#include "shell/styles/SciConfigSource.h"
-#include "shell/styles/StyleLoad.h"
+#include "shell/SciConfigSource.h"
+#include "shell/StyleLoad.h"
 
 #include <cstdio>
 

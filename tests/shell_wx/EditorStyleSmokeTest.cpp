@@ -4,9 +4,9 @@
 #include "WxTestApp.h"
 
 #include "platform/wx/WxScreenshot.h"
+#include "shell/StyleApplier.h"
+#include "shell/StyleLoad.h"
 #include "shell/styles/BuiltinStyles.h"
-#include "shell/styles/StyleApplier.h"
-#include "shell/styles/StyleLoad.h"
 #include "shell/wx/WxEditorControl.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -5,13 +5,13 @@
 #pragma once
 #include "platform/wx/WxDeferredStatusText.h"
 #include "platform/wx/WxDocumentRegistry.h"
+#include "shell/ActiveEditStyle.h"
 #include "shell/BuildServiceIf.h"
 #include "shell/DocumentTag.h"
 #include "shell/MainFrameServices.h"
 #include "shell/QorDocTemplate.h"
 #include "shell/ShellDocuments.h"
 #include "shell/SourceFiles.h"
-#include "shell/styles/ActiveEditStyle.h"
 #include "shell/wx/WxSourceView.h"
 #include "shell/wx/WxViewDialogs.h"
 

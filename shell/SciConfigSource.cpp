@@ -1,5 +1,5 @@
 // Loading configuration texts and reporting their errors.
-#include "shell/styles/SciConfigSource.h"
+#include "shell/SciConfigSource.h"
 
 #include "common/BoundedFileRead.h"
 #include "shell/EditorControl.h"

@@ -1,7 +1,7 @@
 // The style applier. A setting is read only from a named key (never from a wildcard or a
 // word-list key), and only the key's first attribute counts; an attribute of the wrong kind
 // leaves the default.
-#include "shell/styles/StyleApplier.h"
+#include "shell/StyleApplier.h"
 
 #include "shell/EditorControl.h"
 

@@ -4,7 +4,7 @@
 // visitors) and to each view as it opens or changes its language.
 #pragma once
 #include "shell/DocumentVisitors.h"
-#include "shell/styles/SciConfigSource.h"
+#include "shell/SciConfigSource.h"
 #include "shell/styles/StylePropertySet.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 // Choosing and applying the current editor style configuration.
-#include "shell/styles/ActiveEditStyle.h"
+#include "shell/ActiveEditStyle.h"
 
 #include "shell/ScintillaView.h"
+#include "shell/StyleApplier.h"
+#include "shell/StyleLoad.h"
 #include "shell/styles/BuiltinStyles.h"
-#include "shell/styles/StyleApplier.h"
-#include "shell/styles/StyleLoad.h"
 
 namespace qor {
 

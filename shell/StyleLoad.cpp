@@ -1,5 +1,5 @@
 // The load-and-parse paths shared by the frame, the style dialog and the tests.
-#include "shell/styles/StyleLoad.h"
+#include "shell/StyleLoad.h"
 
 #include "common/Paths.h"
 #include "shell/styles/BuiltinStyles.h"

@@ -1,5 +1,5 @@
 // The Style Editor's decisions; see StyleEditorModel.h.
-#include "shell/styles/StyleEditorModel.h"
+#include "shell/StyleEditorModel.h"
 
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
@@ -9,10 +9,10 @@
 #include "platform/TimerHost.h"
 #include "shell/EditorControl.h"
 #include "shell/FrameDynamicMenus.h"
+#include "shell/SciConfigSource.h"
+#include "shell/StyleApplier.h"
+#include "shell/StyleLoad.h"
 #include "shell/styles/BuiltinStyles.h"
-#include "shell/styles/SciConfigSource.h"
-#include "shell/styles/StyleApplier.h"
-#include "shell/styles/StyleLoad.h"
 
 namespace qor {
 

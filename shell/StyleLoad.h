@@ -4,7 +4,7 @@
 // editor is given the text goes into it first, so that errors appear as annotations under their
 // lines.
 #pragma once
-#include "shell/styles/SciConfigSource.h"
+#include "shell/SciConfigSource.h"
 #include "shell/styles/StylePropertySet.h"
 
 #include <string>
