@@ -18,8 +18,9 @@
 //   exchanges a pair's two words.
 // - DJNZ decrements and leaves the flags alone.
 //
-// Refused, because no description gives their effect: LFW, STL, the byte forms of internal-RAM
-// and external-memory access (LBI, STBI, LX and STX of a byte register, BLXI, BSTXI), LWHB, SMUL,
+// Refused, because no description gives their effect (whole instructions: EffectIsOpen, KyvOps.h):
+// LFW, STL, the byte forms of internal-RAM and external-memory access (LBI, STBI, LX and STX of a
+// byte register, BLXI, BSTXI), LWHB, SMUL,
 // DMUL, DADC, DSBB, BSWAP, DPUSH, DPOP, DXPUSH, QPUSH, QPOP, CALL, ROM, the timers and the FIFO
 // (RDTR0, RDTR1, RDT0, RDT1, RDFIFO), FFL, FFR, DFFL, DFFR, DRDIO, DWRIO, the DSP and QOR
 // transfers (RDQOR, WRQOR, RDSP, WDSP), the interrupt and flag instructions (DI, EI, IRET, RETS,
@@ -313,6 +314,8 @@ std::string Machine::Run(const Instruction& instruction) {
     uint16_t first = 0;
     uint16_t second = 0;
     const uint32_t next = pc;
+    if (EffectIsOpen(op))
+        return Refused("its effect is not given");
 
     switch (op) {
     // ---- Moves ----------------------------------------------------------------------------
@@ -920,65 +923,8 @@ std::string Machine::Run(const Instruction& instruction) {
 
     case Op::DW:
         return Refused("a data word reached as code");
-    case Op::LFW:
-    case Op::STL:
-    case Op::LBI:
-    case Op::STBI:
-    case Op::LWHB:
-    case Op::SMUL:
-    case Op::DMUL:
-    case Op::BSWAP:
-    case Op::DPUSH:
-    case Op::DPOP:
-    case Op::DXPUSH:
-    case Op::QPUSH:
-    case Op::QPOP:
-    case Op::CALL:
-    case Op::ROM:
-    case Op::RDTR0:
-    case Op::RDTR1:
-    case Op::RDT0:
-    case Op::RDT1:
-    case Op::RDFIFO:
-    case Op::FFL:
-    case Op::FFR:
-    case Op::DRDIO:
-    case Op::DWRIO:
-    case Op::RDQOR:
-    case Op::WRQOR:
-    case Op::RDSP:
-    case Op::WDSP:
-    case Op::CPC:
-    case Op::DI:
-    case Op::EI:
-    case Op::IRET:
-    case Op::LDP1HS:
-    case Op::RETS:
-    case Op::STF:
-    case Op::LF:
-    case Op::PUSHS:
-    case Op::POPS:
-    case Op::LWIS:
-    case Op::STWIS:
-    case Op::TSET:
-    case Op::TDEC:
-    case Op::DADC:
-    case Op::DSBB:
-    case Op::DFFL:
-    case Op::DFFR:
-    case Op::BLXI:
-    case Op::BSTXI:
-    case Op::LXI24:
-    case Op::STXI24:
-    case Op::DLRL:
-    case Op::DLRU:
-    case Op::DLRS:
-    case Op::DSTL:
-    case Op::DSTH:
-    case Op::DST:
-    case Op::DLRI:
-    case Op::DSTI:
-        return Refused("its effect is not given");
+    default:
+        break;
     }
     return Refused("its effect is not given");
 }

@@ -216,5 +216,7 @@ struct OpInfo {
 bool FindOp(std::string_view mnemonic, Op& op);
 const OpInfo& InfoOf(Op op);
 bool AvailableOn(Op op, bool cxxx);
+// No description of the chip gives the instruction's effect: the core refuses to run it.
+bool EffectIsOpen(Op op);
 
 } // namespace qor::kyv

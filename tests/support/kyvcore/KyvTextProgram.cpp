@@ -386,47 +386,12 @@ public:
                 return true;
             }
             return WordRegisterOperand(text(1), out[1], why);
-        case Op::LFW:
-        case Op::CALL:
-        case Op::DRDIO:
-        case Op::DWRIO:
-        case Op::RDQOR:
-        case Op::WRQOR:
-        case Op::RDSP:
-        case Op::WDSP:
-        case Op::CPC:
-        case Op::DI:
-        case Op::EI:
-        case Op::IRET:
-        case Op::LDP1HS:
-        case Op::RETS:
-        case Op::STF:
-        case Op::LF:
-        case Op::PUSHS:
-        case Op::POPS:
-        case Op::LWIS:
-        case Op::STWIS:
-        case Op::TSET:
-        case Op::TDEC:
-        case Op::DADC:
-        case Op::DSBB:
-        case Op::DFFL:
-        case Op::DFFR:
-        case Op::BLXI:
-        case Op::BSTXI:
-        case Op::LXI24:
-        case Op::STXI24:
-        case Op::DLRL:
-        case Op::DLRU:
-        case Op::DLRS:
-        case Op::DSTL:
-        case Op::DSTH:
-        case Op::DST:
-        case Op::DLRI:
-        case Op::DSTI:
-            // Refused when run; their operands are not looked at.
-            return true;
+        default:
+            break;
         }
+        // Refused when run; their operands are not looked at.
+        if (EffectIsOpen(op))
+            return true;
         why = "an instruction the text front end does not decode";
         return false;
     }
