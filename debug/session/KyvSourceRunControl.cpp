@@ -289,8 +289,15 @@ void KyvSourceRunControl::OnKyvStepOut() {
     stack_.RestoreTopFrame();
     if (stack_.FrameCount() < 3)
         return;
-    const std::optional<uint32_t> caller = stack_.FrameAddress(1);
-    if (!caller || !KyvRunToAddress(*caller + 2, false))
+    // The caller goes on behind its call, which takes one word or two by its form.
+    const std::optional<uint32_t> callSite = stack_.FrameAddress(1);
+    if (!callSite)
+        return;
+    const uint32_t call = InstructionWord(*callSite);
+    if (call == UnknownValue)
+        return;
+    const uint32_t back = run_.NextKyvAddress(static_cast<uint16_t>(call), *callSite, true);
+    if (back == UnknownValue || !KyvRunToAddress(back, false))
         return;
     for (int left = MaxLineSteps; left > 0 && Halted(); --left) {
         bool hit = false;

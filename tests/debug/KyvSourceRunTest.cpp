@@ -124,6 +124,40 @@ TEST(KyvSourceRun, StepIntoAssemblerShowsTheListingAndStepOutReturnsToSource) {
     EXPECT_EQ(rig.t.Dump("mem 600 2"), "0000 D1CA");
 }
 
+// Step out of a routine the core entered by a real call: the caller goes on right behind its
+// call, whether the call took one word or two.
+TEST(KyvSourceRun, StepOutStopsBehindTheCallOfEveryLength) {
+    struct Case {
+        const char* caller; // the caller's words at 0800: the call of 0810, then one-word lines
+        uint32_t back;      // the return address
+        const char* form;
+    };
+    const Case cases[] = {
+        {"800 E60F 0000 0000 0000", 0x801, "relative call (one word)"},
+        {"800 D0CF 0810 0000 0000", 0x802, "long call (two words)"},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        ASSERT_TRUE(rig.run);
+        ASSERT_EQ(rig.t.Ask(std::string("set-mem ") + c.caller), "ok");
+        ASSERT_EQ(rig.t.Ask("set-mem 810 0000 D1CA"), "ok");
+        for (uint32_t address = 0x800; address < 0x804; ++address)
+            rig.lines.lines.push_back(
+                {address, static_cast<int32_t>(address - 0x500), "main.c", static_cast<int32_t>(address - 0x7D0)});
+        rig.lines.lines.push_back({0x810, 0x310, "lib.c", 5});
+        rig.lines.lines.push_back({0x811, 0x311, "lib.c", 6});
+        // The core runs the call; the frames are the routine's, its caller's and one above.
+        ASSERT_TRUE(rig.t.Access().GoUntil(0x800, 0x810)) << c.form;
+        rig.source->SetCurrentPosition("lib.c", 4);
+        rig.stack.frames = {0x810, 0x800, 0x700};
+        rig.source->OnKyvStepOut();
+        EXPECT_EQ(rig.Ip(), c.back) << c.form;
+        EXPECT_EQ(rig.views.Last(), "ShowExecutionLine main.c " + std::to_string(c.back - 0x7D1)) << c.form;
+        EXPECT_EQ(rig.t.Dump("mem 800 4"), std::string(c.caller).substr(4)) << c.form;
+        EXPECT_TRUE(rig.Messages().empty()) << c.form << ::testing::PrintToString(rig.Messages());
+    }
+}
+
 TEST(KyvSourceRun, GoOnAShownBreakpointStepsFirstThenRuns) {
     Rig rig;
     ASSERT_TRUE(rig.run);
