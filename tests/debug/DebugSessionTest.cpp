@@ -4,7 +4,6 @@
 // failures; the AES key check with keys named by check values only; the QORCxxx start address;
 // the cache project that would need external flash; and the Wyx program signatures.
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "build/LineDatabase.h"
 #include "common/Numbers.h"
 #include "debug/info/CBuild.h"
 #include "debug/session/DebugSessionStart.h"
@@ -13,15 +12,11 @@
 #include "debug/session/SessionKeyCheck.h"
 #include "debug/target/TargetAccess.h"
 #include "debug/wyx/WyxBreakpointStore.h"
-#include "platform/MonotonicClock.h"
 #include "tests/debug/support/HexImageText.h"
-#include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/ParsedProfile.h"
+#include "tests/debug/support/ProjectSessionOnKyvSim.h"
 #include "tests/debug/support/RecordingDebugSessionHost.h"
-#include "tests/debug/support/RecordingRunViews.h"
-#include "tests/debug/support/RecordingSessionHost.h"
 #include "tests/platform/support/ScriptedPrompt.h"
-#include "tests/support/FixturePath.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -29,13 +24,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <memory>
 
 namespace qor {
 namespace {
-
-using test::LinkOnKyvSim;
 
 TargetProfile QorcProfile() {
     TargetProfile profile = test::Profile("QORC242");
@@ -46,78 +37,13 @@ TargetProfile QorcProfile() {
     return profile;
 }
 
-// A session of the app project on a simulated chip: the project copied to a scratch folder,
-// the debug bar's Kyv session (its InitTarget links the chip), the build pane's debug state and
-// the session start over them.
-struct StartRig {
-    LinkOnKyvSim sim;
-    std::unique_ptr<TargetAccess> access;
-    MonotonicClock clock;
-    ScriptedPrompt prompt;
-    test::RecordingRunViews views;
-    test::RecordingSessionHost bar;
-    test::RecordingDebugSessionHost host;
-    LineDatabase lines;
-    std::unique_ptr<CBuild> build;
-    std::unique_ptr<KyvRunControl> run;
-    std::unique_ptr<KyvSession> kyv;
-    std::unique_ptr<DebugSessionStart> start;
-    DebugSessionSettings settings;
-    std::string folder;
-    bool ok = false;
-
-    StartRig(const std::string& chip, const TargetProfile& profile) {
-        std::string error;
-        ok = sim.StartTarget({"--board", "usb3", "--chip", chip}, error);
-        EXPECT_TRUE(ok) << error;
-        if (!ok)
-            return;
-        folder = test::ScratchFolder("app") + "app/";
-        std::filesystem::copy(test::FixturePath("app"), folder, std::filesystem::copy_options::recursive);
-        access = std::make_unique<TargetAccess>(sim.Link());
-        build = std::make_unique<CBuild>(prompt, lines);
-        CBuildDebuggerServices services;
-        services.breakpoints = &access->Breakpoints();
-        services.target = access.get();
-        build->SetDebuggerServices(services);
-        run = std::make_unique<KyvRunControl>(*access, prompt, clock, views);
-        kyv = std::make_unique<KyvSession>(*access, *run, prompt, views, bar, nullptr);
-        KyvSessionSettings kyvSettings;
-        kyvSettings.port = LinkOnKyvSim::PortNumber;
-        kyvSettings.profile = profile;
-        kyvSettings.projectMode = true;
-        kyv->SetSettings(kyvSettings);
-        host.initTarget = [this] { return kyv->InitTarget(false); };
-        start = std::make_unique<DebugSessionStart>(*build, *access, prompt, bar, host);
-        settings.profile = profile;
-        settings.files = {folder + "build/app.hex", folder};
-        settings.xdataStackBottom = 0x2000;
-        start->SetSettings(settings);
-    }
-    void Apply() { start->SetSettings(settings); }
+// A session of the app project on a simulated chip, in a scratch copy of the project.
+struct StartRig : test::ProjectSessionOnKyvSim {
+    StartRig(const std::string& chip, const TargetProfile& profile)
+        : ProjectSessionOnKyvSim(chip, profile, test::CopyFixtureProject("app"), "build/app.hex") {}
     // Replaces the project's image.
     void WriteImage(uint32_t base, const std::vector<uint16_t>& words) {
         test::WriteFileBytes(folder + "build/app.hex", test::HexImage(base, words));
-    }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto& shown : prompt.Messages())
-            texts.push_back(shown.text);
-        return texts;
-    }
-    // The transcript lines holding `text`, in order.
-    std::vector<std::string> Lines(const std::string& text) const {
-        std::vector<std::string> found;
-        for (const std::string& line : sim.Transcript())
-            if (line.find(text) != std::string::npos)
-                found.push_back(line);
-        return found;
-    }
-    size_t Position(const std::string& text) const {
-        const auto lines = sim.Transcript();
-        auto at = std::find_if(lines.begin(), lines.end(),
-                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
-        return static_cast<size_t>(at - lines.begin());
     }
 };
 

@@ -3,35 +3,22 @@
 // then steps into its call and over the returns at instruction level, and the registers the program
 // itself changed between the stops; and a loop that changes a global and traces it each round,
 // stopped by a breakpoint each time, with the trace records streamed while it runs.
-#include "build/LineDatabase.h"
 #include "common/ChipClasses.h"
-#include "debug/info/CBuild.h"
-#include "debug/session/DebugSessionStart.h"
-#include "debug/session/KyvSession.h"
 #include "debug/target/CoreRegisters.h"
 #include "debug/target/TargetAccess.h"
 #include "platform/MonotonicClock.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
-#include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/ParsedProfile.h"
-#include "tests/debug/support/RecordingDebugSessionHost.h"
+#include "tests/debug/support/ProjectSessionOnKyvSim.h"
 #include "tests/debug/support/RecordingRunViews.h"
-#include "tests/debug/support/RecordingSessionHost.h"
-#include "tests/platform/support/ScriptedPrompt.h"
-#include "tests/support/FixturePath.h"
-#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <memory>
 #include <thread>
 
 namespace qor {
 namespace {
-
-using test::LinkOnKyvSim;
 
 // app.mp: __boot_entry 0400 (LCALL _main; 0402 SJMP to itself), _main 0403 (LI R1,COEFS in two
 // words; 0405 LCALL _lib_scale; 0407 RET), _lib_scale 0410 (ADD R1,R1; 0411 RET).
@@ -41,54 +28,16 @@ constexpr uint32_t AfterCall = 0x407;
 constexpr uint32_t Scale = 0x410;
 constexpr uint32_t Stop = 0x402;
 
-struct Rig {
-    LinkOnKyvSim sim;
-    std::unique_ptr<TargetAccess> access;
-    MonotonicClock clock;
-    ScriptedPrompt prompt;
-    test::RecordingRunViews views;
-    test::RecordingSessionHost bar;
-    test::RecordingDebugSessionHost host;
-    LineDatabase lines;
-    std::unique_ptr<CBuild> build;
-    std::unique_ptr<KyvRunControl> run;
-    std::unique_ptr<KyvSession> kyv;
-    std::unique_ptr<DebugSessionStart> start;
-    bool ok = false;
-
-    Rig() {
-        std::string error;
-        ok = sim.StartTarget({"--board", "usb3", "--chip", "QORB620"}, error);
-        EXPECT_TRUE(ok) << error;
+// The app project's session, started: nothing scripts the stops, the core runs the program.
+struct Rig : test::ProjectSessionOnKyvSim {
+    Rig()
+        : ProjectSessionOnKyvSim("QORB620", test::Profile("QORB620"), test::CopyFixtureProject("app"),
+                                 "build/app.hex") {
         if (!ok)
             return;
-        const std::string folder = test::ScratchFolder("app") + "app/";
-        std::filesystem::copy(test::FixturePath("app"), folder, std::filesystem::copy_options::recursive);
-        const TargetProfile profile = test::Profile("QORB620");
-        access = std::make_unique<TargetAccess>(sim.Link());
-        build = std::make_unique<CBuild>(prompt, lines);
-        CBuildDebuggerServices services;
-        services.breakpoints = &access->Breakpoints();
-        services.target = access.get();
-        build->SetDebuggerServices(services);
-        run = std::make_unique<KyvRunControl>(*access, prompt, clock, views);
         run->SetRunWait(5000);
-        kyv = std::make_unique<KyvSession>(*access, *run, prompt, views, bar, nullptr);
-        KyvSessionSettings kyvSettings;
-        kyvSettings.port = LinkOnKyvSim::PortNumber;
-        kyvSettings.profile = profile;
-        kyvSettings.projectMode = true;
-        kyv->SetSettings(kyvSettings);
-        host.initTarget = [this] { return kyv->InitTarget(false); };
-        start = std::make_unique<DebugSessionStart>(*build, *access, prompt, bar, host);
-        DebugSessionSettings settings;
-        settings.profile = profile;
-        settings.files = {folder + "build/app.hex", folder};
-        settings.xdataStackBottom = 0x2000;
-        start->SetSettings(settings);
-        ok = build->LoadDebugFile(settings.files) && start->StartDebugSession();
+        ok = Start();
         EXPECT_TRUE(ok) << ::testing::PrintToString(Messages());
-        // Nothing scripts the stops: the core runs the program.
         EXPECT_EQ(sim.Control().Ask("core"), "run steps=1");
     }
     uint32_t Register(int index) {
@@ -96,12 +45,6 @@ struct Rig {
         return access->GetCoreRegister(index);
     }
     uint32_t Ip() { return Register(CoreRegister::IP); }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto& shown : prompt.Messages())
-            texts.push_back(shown.text);
-        return texts;
-    }
 };
 
 TEST(RealExecutionRun, StepsIntoTheCallAndOverTheReturnsAsTheProgramRuns) {
