@@ -93,7 +93,9 @@ std::optional<CallStackUnwinder::XdataReturn> CallStackUnwinder::FindXdataReturn
     }
     if (!site)
         return std::nullopt;
-    const uint32_t caller = setup_.cxxx ? framePointer + (head & 0x1FFF) : (head & 0xFFFF);
+    // The saved frame pointer is BP's 16 bits; the caller's frame lies in the same XDATA page.
+    const uint32_t caller =
+        setup_.cxxx ? framePointer + (head & 0x1FFF) : (framePointer & 0xFFFF0000u) | (head & 0xFFFF);
     return XdataReturn{*site, caller};
 }
 

@@ -1,5 +1,6 @@
 #include "debug/target/CallStackSources.h"
 
+#include "build/LineDatabase.h"
 #include "common/UnknownValue.h"
 #include "debug/info/CBuild.h"
 #include "debug/target/ITargetAccess.h"
@@ -49,6 +50,21 @@ std::string CBuildCallStackSymbols::FunctionDefinition(const std::string& name, 
 }
 
 int32_t CBuildCallStackSymbols::LineOfAddress(uint32_t address) {
+    // A caller's frame stands at its call, inside a line: its line is the last one that starts at
+    // or before the call within the function that holds it (a neighbour in the address tree may
+    // be the next line).
+    for (const auto& function : build_.Info().Functions()) {
+        if (function->wyxProgram || address < function->start || address > function->end)
+            continue;
+        for (uint32_t at = address; at >= function->start && at <= LineDatabase::MaxAddress; --at) {
+            const LineDatabase::Entry* entry = build_.Lines().EntryAt(static_cast<int32_t>(at));
+            if (entry != nullptr && entry->sourceLine > 0 && entry->file != nullptr)
+                return entry->sourceLine;
+            if (at == 0)
+                break;
+        }
+        break;
+    }
     int32_t line = -1;
     if (build_.SourceFileOfAddress(static_cast<int32_t>(address), line, false, {}).empty() || line < 0)
         return -1;
