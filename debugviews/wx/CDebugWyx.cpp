@@ -4,6 +4,7 @@
 #include "debug/target/TargetAccess.h"
 #include "debugviews/DebugBarLayout.h"
 #include "debugviews/RegisterCommit.h"
+#include "debugviews/wx/DebugBarIcons.h"
 #include "debugviews/wx/WyxCoreComboBox.h"
 
 #include <wx/button.h>
@@ -17,15 +18,35 @@
 
 namespace qor {
 
+namespace {
+
+constexpr int WyxLoadButton = 10335;
+
+struct IconButton {
+    int id;
+    DebugBarIcon icon;
+    const char* tip;
+};
+
+constexpr IconButton IconButtons[] = {
+    {10136, DebugBarIcon::KyvReset, "Kyv Reset"},
+    {10160, DebugBarIcon::KyvPause, "KyvXT Halt"},
+    {WyxLoadButton, DebugBarIcon::WyxLoad, "Load Target"},
+};
+
+} // namespace
+
 CDebugWyx::CDebugWyx(wxWindow* parent, DebugBarModel& model)
-    : wxScrolledWindow(parent, TemplateId, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxTAB_TRAVERSAL),
+    : wxScrolledWindow(parent, TemplateId, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL),
       model_(model) {
     SetName("Debug");
     CreateControls();
+    // The pane may be made smaller than the bar either way: it scrolls to every control.
     const wxSize area = ConvertDialogToPixels(wxSize(DebugBarTemplate::Width, DebugBarTemplate::Height));
     SetVirtualSize(area);
-    SetMinSize(wxSize(area.x, -1));
-    SetScrollRate(0, 10);
+    SetInitialSize(wxSize(area.x, -1));
+    SetMinSize(wxDefaultSize);
+    SetScrollRate(10, 10);
     model_.SetView(this);
     model_.OnCreated();
 }
@@ -61,9 +82,11 @@ void CDebugWyx::CreateControls() {
             break;
         }
         case DebugBarControlKind::Button:
-        case DebugBarControlKind::IconButton:
             control = new wxButton(this, row.id, row.text, place, size, wxBU_EXACTFIT);
             control->Bind(wxEVT_BUTTON, &CDebugWyx::OnButton, this);
+            break;
+        case DebugBarControlKind::IconButton:
+            control = CreateIconButton(row.id, place, size);
             break;
         case DebugBarControlKind::Check:
             control = new wxCheckBox(this, row.id, row.text, place, size);
@@ -91,6 +114,31 @@ void CDebugWyx::CreateControls() {
             control->Hide();
         controls_[row.id] = control;
     }
+}
+
+wxWindow* CDebugWyx::CreateIconButton(int id, const wxPoint& place, const wxSize& size) {
+    auto* button = new wxButton(this, id, wxEmptyString, place, size, wxBU_EXACTFIT | wxBU_NOTEXT);
+    for (const IconButton& icon : IconButtons)
+        if (icon.id == id) {
+            button->SetBitmap(DrawDebugBarIcon(icon.icon));
+            button->SetToolTip(icon.tip);
+        }
+    button->Bind(wxEVT_BUTTON, &CDebugWyx::OnButton, this);
+    if (id == WyxLoadButton)
+        button->Bind(wxEVT_UPDATE_UI, &CDebugWyx::OnUpdateWyxLoadIcon, this);
+    return button;
+}
+
+// A core without a program shows the load icon, one that holds a program the reload icon.
+void CDebugWyx::OnUpdateWyxLoadIcon(wxUpdateUIEvent&) {
+    const int slot = model_.SelectedWyxCore();
+    const bool holdsProgram = slot >= 0 && slot < wyx::WyxBreakpointStore::SlotCount &&
+                              model_.Store().Slot(slot).State() >= wyx::WyxCoreSlot::Attached;
+    if (holdsProgram == wyxLoadShowsReload_)
+        return;
+    wyxLoadShowsReload_ = holdsProgram;
+    if (auto* button = dynamic_cast<wxButton*>(Control(WyxLoadButton)))
+        button->SetBitmap(DrawDebugBarIcon(holdsProgram ? DebugBarIcon::WyxReload : DebugBarIcon::WyxLoad));
 }
 
 wxWindow* CDebugWyx::Control(int id) const {

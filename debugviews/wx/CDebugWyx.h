@@ -45,6 +45,9 @@ private:
     void CreateControls();
     // The register field of that layout row, or null for an edit that is none.
     wxWindow* CreateRegisterField(int id, const wxPoint& place, const wxSize& size, long style);
+    // Kyv Reset, the halt and the Wyx load button: an icon and a tool tip.
+    wxWindow* CreateIconButton(int id, const wxPoint& place, const wxSize& size);
+    void OnUpdateWyxLoadIcon(wxUpdateUIEvent& event);
     void OnButton(wxCommandEvent& event);
     // The Kyv IP stays a plain edit; its text is committed as "address" or "bank:address".
     void OnIpFocusLost(wxFocusEvent& event);
@@ -54,6 +57,7 @@ private:
 
     DebugBarModel& model_;
     std::map<int, wxWindow*> controls_;
+    bool wyxLoadShowsReload_ = false;
 };
 
 } // namespace qor
