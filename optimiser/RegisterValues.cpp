@@ -54,6 +54,27 @@ std::string FoldFrameOffset(const std::string& text) {
     return offset < 0 ? "*BP" + std::to_string(offset) : "*BP+" + std::to_string(offset);
 }
 
+// Drops from every register's alias list ("value:alias;alias;") the aliases `keep` refuses.
+template <typename Keep>
+void KeepAliases(RegisterTable& table, const Keep& keep) {
+    for (std::string& entry : table) {
+        const size_t colon = entry.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string kept = entry.substr(0, colon + 1);
+        for (size_t at = colon + 1; at < entry.size();) {
+            const size_t end = entry.find(';', at);
+            if (end == std::string::npos)
+                break;
+            const std::string_view candidate(entry.data() + at, end - at);
+            if (keep(candidate))
+                kept.append(candidate).push_back(';');
+            at = end + 1;
+        }
+        entry = std::move(kept);
+    }
+}
+
 } // namespace
 
 std::string COptim::NewUnknownValue(bool withColon) {
@@ -112,19 +133,7 @@ int COptim::FindRegisterWithAlias(const std::string& alias) {
 }
 
 void COptim::RemoveAlias(const std::string& alias) {
-    for (int reg = 0; reg < 8; ++reg) {
-        std::string& entry = registerValues[static_cast<size_t>(reg)];
-        const size_t colon = entry.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string kept = entry.substr(0, colon + 1);
-        std::string candidate;
-        int position = 0;
-        while (NextRegisterAlias(reg, candidate, position))
-            if (candidate != alias)
-                kept += candidate + ";";
-        entry = std::move(kept);
-    }
+    KeepAliases(registerValues, [&alias](std::string_view candidate) { return candidate != alias; });
 }
 
 bool COptim::IsFrameSlot(std::string_view alias) {
@@ -135,19 +144,9 @@ bool COptim::IsFrameSlot(std::string_view alias) {
 }
 
 void COptim::KeepAliasesApartFrom(const std::string& frameSlot) {
-    for (int reg = 0; reg < 8; ++reg) {
-        std::string& entry = registerValues[static_cast<size_t>(reg)];
-        const size_t colon = entry.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string kept = entry.substr(0, colon + 1);
-        std::string candidate;
-        int position = 0;
-        while (NextRegisterAlias(reg, candidate, position))
-            if (candidate != frameSlot && (candidate.starts_with('_') || IsFrameSlot(candidate)))
-                kept += candidate + ";";
-        entry = std::move(kept);
-    }
+    KeepAliases(registerValues, [&frameSlot](std::string_view candidate) {
+        return candidate != frameSlot && (candidate.starts_with('_') || IsFrameSlot(candidate));
+    });
 }
 
 void COptim::ClearAliases() {
