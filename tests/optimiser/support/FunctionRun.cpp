@@ -95,6 +95,25 @@ std::vector<int> RegistersOf(const std::string& part) {
     return registers;
 }
 
+// The program as the run loop sees it, noting the text of every statement it is asked for: the
+// loop asks once for each statement it runs, just before running it.
+class TracedProgram final : public kyv::ProgramIf {
+public:
+    TracedProgram(const kyv::TextProgram& program, std::vector<std::string>* trace)
+        : program_(program), trace_(trace) {}
+
+    const kyv::Instruction* At(uint32_t address) const override {
+        const std::string text = program_.TextAt(address);
+        trace_->push_back(text.empty() ? "(outside) " + Hex(address) + "H" : text);
+        return program_.At(address);
+    }
+    bool Word(uint32_t address, uint16_t& value) const override { return program_.Word(address, value); }
+
+private:
+    const kyv::TextProgram& program_;
+    std::vector<std::string>* trace_;
+};
+
 class FunctionRunner final : public kyv::MachineWorldIf, public kyv::ExternalCodeIf {
 public:
     FunctionRunner(const RunSettings& settings, SymbolSpace& space, uint64_t seed)
@@ -116,20 +135,9 @@ public:
             return record_;
         }
         SetUp(unit);
-        kyv::RunOutcome outcome;
-        if (!settings_.trace) {
-            outcome = kyv::RunUntil(machine_, program_, *this, ReturnAddress, settings_.stepLimit);
-        } else {
-            // One statement at a time, each noted before it runs.
-            while (outcome.refused.empty() && !outcome.stopped && outcome.steps < settings_.stepLimit) {
-                const std::string text = program_.TextAt(machine_.pc);
-                settings_.trace->push_back(text.empty() ? "(outside) " + Hex(machine_.pc) + "H" : text);
-                const kyv::RunOutcome step = kyv::RunUntil(machine_, program_, *this, ReturnAddress, 1);
-                outcome.stopped = machine_.pc == ReturnAddress;
-                outcome.refused = step.refused;
-                outcome.steps += step.steps;
-            }
-        }
+        const TracedProgram traced(program_, settings_.trace);
+        const kyv::ProgramIf& code = settings_.trace ? static_cast<const kyv::ProgramIf&>(traced) : program_;
+        const kyv::RunOutcome outcome = kyv::RunUntil(machine_, code, *this, ReturnAddress, settings_.stepLimit);
         if (!outcome.refused.empty()) {
             const std::string text = program_.TextAt(machine_.pc);
             record_.refused = outcome.refused + (text.empty() ? "" : " (at \"" + text + "\")");
