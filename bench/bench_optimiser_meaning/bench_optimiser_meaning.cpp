@@ -12,6 +12,8 @@
 //     --runs K     seeded runs per function (default 8)
 //     --setting T  only the settings whose name contains T ("level 2", "--cxxx", "--pass")
 //     --texts      with each difference shown, the generated file and the optimiser's output
+//     --outputs F  no check: every optimised text goes to the file F, so that the optimiser's
+//                  output can be compared before and after a change that should keep it
 #include "platform/MonotonicClock.h"
 #include "tests/optimiser/support/CompilerShapes.h"
 #include "tests/optimiser/support/MeaningBatch.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,8 +38,8 @@ bool ParseNumber(std::string_view text, uint64_t& value) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: bench_optimiser_meaning [--files N] [--seed S] [--runs K] [--setting TEXT] [--texts]\n");
+    std::fprintf(stderr, "usage: bench_optimiser_meaning [--files N] [--seed S] [--runs K] [--setting TEXT] [--texts] "
+                         "[--outputs FILE]\n");
     return 2;
 }
 
@@ -58,6 +61,30 @@ void PrintTexts(const qor::test::BatchFinding& finding, const std::vector<qor::t
     }
 }
 
+bool WriteOutputs(const std::string& path, uint64_t seed, uint64_t files,
+                  const std::vector<qor::test::OptimiserSetting>& settings) {
+    std::ofstream out(path);
+    for (uint64_t file = 0; file < files && out; ++file) {
+        const qor::test::GeneratedFile generated = qor::test::GenerateCompilerOutput(seed + file);
+        std::vector<std::string> interfaces;
+        for (const auto& [name, full] : generated.registerCallees)
+            interfaces.push_back(full);
+        for (const qor::test::OptimiserSetting& setting : settings) {
+            const qor::test::OptimisedText optimised =
+                qor::test::OptimiseGenerated(generated.text, interfaces, setting);
+            out << "---- seed " << seed + file << ", " << setting.name << (optimised.failed ? " (failed)" : "") << '\n';
+            for (const std::string& line : optimised.output)
+                out << line << '\n';
+        }
+    }
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "bench_optimiser_meaning: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +92,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 1;
     uint64_t runs = 8;
     std::string only;
+    std::string outputs;
     bool texts = false;
     for (int k = 1; k < argc; ++k) {
         const std::string_view arg = argv[k];
@@ -84,6 +112,8 @@ int main(int argc, char** argv) {
             ok = ParseNumber(value, runs) && runs > 0 && runs <= 1000;
         else if (arg == "--setting")
             only = value;
+        else if (arg == "--outputs")
+            outputs = value;
         else
             ok = false;
         if (!ok)
@@ -97,6 +127,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_optimiser_meaning: no setting matches \"%s\"\n", only.c_str());
         return 2;
     }
+    if (!outputs.empty())
+        return WriteOutputs(outputs, seed, files, settings) ? 0 : 1;
     qor::MonotonicClock clock;
     const uint64_t start = clock.NowMilliseconds();
     std::map<std::string, int> perSetting;
