@@ -107,36 +107,44 @@ TEST(PeepholeTables, T1MarkerOfAnUnclearConditionIsReported) {
 // The compare of the pairs runs through the fusion too: the assembler takes DCMP only on pair names.
 TEST(PeepholeTables, T2ThirtyTwoBitComparesAsDcmp) {
     std::vector<TableCase> cases;
-    for (const char* jump : {"JB", "JAE", "JC", "JNC", "JZ", "JNZ", "JE", "JNE"}) {
-        const std::string j = jump;
-        // Words of 0 or 1, so that the runs meet equal high words and equal pairs too.
-        const std::vector<std::string> narrow = {"ANI R0,1", "ANI R1,1", "ANI R2,1", "ANI R3,1"};
-        TableCase c{narrow, narrow};
-        c.before.insert(c.before.end(), {"CMP R1,R3", "JNZ L2", "CMP R0,R2", "L2", j + " L5", "LI R0,1", "SJMP L6",
-                                         "L5", "LI R0,2", "L6", "XRET"});
-        c.after.insert(c.after.end(),
-                       {"DCMP DR0,DR1", "L2", j + " L5", "LI R0,1", "SJMP L6", "L5", "LI R0,2", "L6", "XRET"});
-        c.after.insert(c.after.begin(), "_f");
-        cases.push_back(c);
+    // Either pair on the left of the compare.
+    for (const bool swapped : {false, true}) {
+        const std::string high = swapped ? "CMP R3,R1" : "CMP R1,R3";
+        const std::string low = swapped ? "CMP R2,R0" : "CMP R0,R2";
+        const std::string dcmp = swapped ? "DCMP DR1,DR0" : "DCMP DR0,DR1";
+        for (const char* jump : {"JB", "JAE", "JC", "JNC", "JZ", "JNZ", "JE", "JNE"}) {
+            const std::string j = jump;
+            // Words of 0 or 1, so that the runs meet equal high words and equal pairs too.
+            const std::vector<std::string> narrow = {"ANI R0,1", "ANI R1,1", "ANI R2,1", "ANI R3,1"};
+            TableCase c{narrow, narrow};
+            c.before.insert(c.before.end(), {high, "JNZ L2", low, "L2", j + " L5", "LI R0,1", "SJMP L6", "L5",
+                                             "LI R0,2", "L6", "XRET"});
+            c.after.insert(c.after.end(), {dcmp, "L2", j + " L5", "LI R0,1", "SJMP L6", "L5", "LI R0,2", "L6", "XRET"});
+            c.after.insert(c.after.begin(), "_f");
+            cases.push_back(c);
+        }
     }
     // Signed: high words of 0, 1, -32768 and -32767, so that they differ in sign, are equal, or
-    // differ with the same sign.
-    const std::vector<std::string> wide = {
-        "ANI R0,1", "ANI R1,-32767", "ANI R2,1", "ANI R3,-32767", "CPI R1,0", "JS L3", "CPI R3,0",
-        "JS L5",    "SJMP L4",       "L3",       "CPI R3,0",      "JNS L1",   "L4",    "CMP R1,R3",
-        "JNZ L2",   "CMP R0,R2",     "L2"};
+    // differ with the same sign; "<" fails to L5 on JAE, "<=" goes to L1 on equal pairs first.
+    const std::vector<std::string> narrowed = {"ANI R0,1", "ANI R1,-32767", "ANI R2,1", "ANI R3,-32767"};
     const std::vector<std::string> branches = {"L1", "LI R0,1", "SJMP L6", "L5", "LI R0,2", "L6", "XRET"};
-    const std::vector<std::string> narrowed(wide.begin(), wide.begin() + 4);
-    for (const auto& [jumps, signedJump] :
-         {std::pair<std::vector<std::string>, std::string>{{"JAE L5"}, "JAES L5"}, {{"JZ L1", "JAE L5"}, "JAS L5"}}) {
-        TableCase c{wide, narrowed};
-        c.before.insert(c.before.end(), jumps.begin(), jumps.end());
-        c.before.insert(c.before.end(), branches.begin(), branches.end());
-        c.after.insert(c.after.begin(), "_f");
-        c.after.insert(c.after.end(), {"DCMP DR0,DR1", signedJump});
-        c.after.insert(c.after.end(), branches.begin(), branches.end());
-        cases.push_back(c);
-    }
+    for (const bool swapped : {false, true})
+        for (const bool orEqual : {false, true}) {
+            const std::string a = swapped ? "R3" : "R1";
+            const std::string b = swapped ? "R1" : "R3";
+            TableCase c{narrowed, narrowed};
+            c.before.insert(c.before.end(), {"CPI " + a + ",0", "JS L3", "CPI " + b + ",0", "JS L5", "SJMP L4", "L3",
+                                             "CPI " + b + ",0", "JNS L1", "L4", "CMP " + a + "," + b, "JNZ L2",
+                                             swapped ? "CMP R2,R0" : "CMP R0,R2", "L2"});
+            if (orEqual)
+                c.before.push_back("JZ L1");
+            c.before.push_back("JAE L5");
+            c.before.insert(c.before.end(), branches.begin(), branches.end());
+            c.after.insert(c.after.begin(), "_f");
+            c.after.insert(c.after.end(), {swapped ? "DCMP DR1,DR0" : "DCMP DR0,DR1", orEqual ? "JAS L5" : "JAES L5"});
+            c.after.insert(c.after.end(), branches.begin(), branches.end());
+            cases.push_back(c);
+        }
     ExpectTable(2, cases, {.cxxx = true, .steps = {PassId::CxxxPatterns, PassId::LatePatterns}}, "QORC220");
     // The low words compared first, or other pairs: not the sequence the rules stand for.
     const std::vector<TableCase> others = {
@@ -162,6 +170,8 @@ TEST(PeepholeTables, T3SignedComparesOnCxxxChips) {
          Function(SignedCompare({"CMP R7,R6", "JBS L2", "L1"}))},
         {SignedCompare(Concat(SignTest, {"CMP R6,R7", "JAE L2", "L1"})),
          Function(SignedCompare({"CMP R6,R7", "JAES L2", "L1"}))},
+        {SignedCompare(Concat(SignTest, {"CMP R6,R7", "JZ L1", "JAE L2", "L1"})),
+         Function(SignedCompare({"CMP R6,R7", "JAS L2", "L1"}))},
     };
     ExpectTable(3, cases, {.cxxx = true, .steps = {PassId::PatternMatch}}, "QORC220");
 
@@ -309,6 +319,8 @@ TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
         {{"LXS R4,BP-2", "STXS R4,BP-2", "LW R0,R4", "XRET"}, {"_f", "LXS R4,BP-2", "LW R0,R4", "XRET"}},
         {{"CPI R4,0", "JNZ L2", "LI R0,1", "L2", "XRET"}, {"_f", "JRNZ R4,L2", "LI R0,1", "L2", "XRET"}},
         {{"CPI R4,0", "JZ L2", "LI R0,1", "L2", "XRET"}, {"_f", "JRZ R4,L2", "LI R0,1", "L2", "XRET"}},
+        // The pointer's register is read again after the load through its copy: the copy stays.
+        {{"LXS R4,BP+2", "LW R1,R4", "LX R5,DP0+R1", "ADD R5,R4", "LW R0,R5", "XRET"}, {}},
     };
     // The displacement of the load takes every offset from 1 to 15; the words read lie in the frame.
     for (int n = 1; n <= 15; ++n) {
@@ -316,6 +328,14 @@ TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
         cases.push_back({{"LW R2,BP", "SBI R2,16", "LW R1,R2", "ADI R1," + offset, "LX R1,DP0+R1", "LW R0,R1", "XRET"},
                          {"_f", "$LWBPADI R2,-16", "LW R1,R2", "LX R1,DP0+R1+" + offset, "LW R0,R1", "XRET"}});
     }
+    // A pointer parameter copied into each index register to read what it points to, in either page.
+    for (const char* page : {"DP0", "DP1"})
+        for (const char* index : {"R1", "R2", "R3"}) {
+            const std::string address = std::string(page) + "+" + index;
+            cases.push_back(
+                {{"LXS R4,BP+2", "LW " + std::string(index) + ",R4", "LX R4," + address, "LW R0,R4", "XRET"},
+                 {"_f", "LXS " + std::string(index) + ",BP+2", "LX R4," + address, "LW R0,R4", "XRET"}});
+        }
     // Every count of every shift; the loop's counter tail as the load tables leave it.
     for (const char* shift : {"SHL", "SHR", "SAR"})
         for (int n = 1; n <= 15; ++n) {
@@ -324,7 +344,8 @@ TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
                 {{"LI R6," + std::to_string(n), "L3", op + " R4,1", "DJNZ R6,L3", "LW R0,R4", "STXS R6,BP-2", "XRET"},
                  {"_f", op + " R4," + std::to_string(n), "LI R6,0", "LW R0,R4", "STXS R6,BP-2", "XRET"}});
         }
-    EXPECT_EQ(PeepholeTable(4).Rules().size() + PeepholeTable(5).Rules().size(), cases.size() - 1);
+    // Two cases show where no rule applies.
+    EXPECT_EQ(PeepholeTable(4).Rules().size() + PeepholeTable(5).Rules().size(), cases.size() - 2);
     for (const TableCase& c : cases) {
         const std::vector<std::string> input = CompilerText(c.before);
         const PassRun run = RunSteps(input, {.steps = {PassId::PatternMatch}});

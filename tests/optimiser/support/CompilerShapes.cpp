@@ -218,7 +218,13 @@ private:
             }
         } else if (kind == 4) {
             const Parameter& pointer = random_.Pick(pointerParameters_);
-            Emit("LXS", Reg(index) + "," + Offset(pointer.offset));
+            // The pointer sometimes through the target register first, copied into the index.
+            if (random_.Chance(25)) {
+                Emit("LXS", Reg(target) + "," + Offset(pointer.offset));
+                Emit("LW", Reg(index) + "," + Reg(target));
+            } else {
+                Emit("LXS", Reg(index) + "," + Offset(pointer.offset));
+            }
             const int element = random_.Below(8);
             Emit("LX", Reg(target) + ",DP0+" + Reg(index) + (element ? "+" + std::to_string(element) : ""));
         } else if (kind == 5 && !wordLocals_.empty()) {
