@@ -21,9 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -76,7 +78,13 @@ constexpr const char* Usage =
     "                           and text (tab as \\t, other control and operator bytes as\n"
     "                           <XX>); a line that starts a file is preceded by \"file NAME\";\n"
     "                           then the diagnostic lines\n"
-    "  -h, --help               this text\n";
+    "  -h, --help               this text\n"
+    "\n"
+    "       kyvasm --batch LIST\n"
+    "runs many assemblies in one process: each line of the file LIST is a file that takes the\n"
+    "run's standard output and then its arguments, separated by tabs; the file ends with the\n"
+    "line \"status=N\" (N the run's exit status). Exit status: 0 when every output file was\n"
+    "written, 1 otherwise.\n";
 
 int UsageError(const std::string& message) {
     std::cerr << "kyvasm: " << message << "\n" << Usage;
@@ -84,32 +92,32 @@ int UsageError(const std::string& message) {
 }
 
 // --wyx: the Wyx program alone, printed section by section; the totals line is last.
-int AssembleWyxOnly(qor::BuildEnvironment& env, const qor::TargetProfile& target, const std::string& sourcePath,
-                    int warningLevel, bool deflate, bool debug) {
+int AssembleWyxOnly(std::ostream& out, qor::BuildEnvironment& env, const qor::TargetProfile& target,
+                    const std::string& sourcePath, int warningLevel, bool deflate, bool debug) {
     const qor::WyxStandaloneResult r =
         qor::AssembleWyxStandalone(env, target, sourcePath, warningLevel, deflate, debug);
     if (!r.sourceRead) {
         std::cerr << "kyvasm: cannot read " << sourcePath << "\n";
         return 1;
     }
-    std::cout << "listing\n";
+    out << "listing\n";
     for (const std::string& line : r.listing)
-        std::cout << line << "\n";
-    std::cout << "image " << r.image.size() << " word(s)\n";
+        out << line << "\n";
+    out << "image " << r.image.size() << " word(s)\n";
     for (const std::string& line : r.image)
-        std::cout << line << "\n";
+        out << line << "\n";
     if (deflate)
-        std::cout << "compressed " << r.compressedSize << " word(s)\n";
-    std::cout << "object\n";
+        out << "compressed " << r.compressedSize << " word(s)\n";
+    out << "object\n";
     for (const std::string& line : r.objectLines)
-        std::cout << line << "\n";
+        out << line << "\n";
     if (debug) {
-        std::cout << "debug records\n";
+        out << "debug records\n";
         for (const std::string& line : r.debugRecords)
-            std::cout << line << "\n";
+            out << line << "\n";
     }
     for (const std::string& line : r.messages)
-        std::cout << line << "\n";
+        out << line << "\n";
     return r.errorCount > 0 ? 1 : 0;
 }
 
@@ -155,7 +163,7 @@ std::string ShownLineText(const std::string& text) {
 }
 
 // -E: the source assembled as the assemble step does, then its expanded lines.
-int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& request) {
+int PrintExpandedSource(std::ostream& out, qor::BuildEnvironment& env, const qor::AssembleRequest& request) {
     qor::ProgramSymbolDirectory directory;
     qor::SequentialReadCache cache;
     const std::unique_ptr<qor::CAsm16> owned = qor::MakeAssembler(env, directory, cache, request);
@@ -168,7 +176,7 @@ int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& 
     assembler.Build(source);
     for (const qor::AsmSourceLine& line : assembler.ExpandedLines().Lines()) {
         if (!line.FileName().empty())
-            std::cout << "file " << line.FileName() << "\n";
+            out << "file " << line.FileName() << "\n";
         std::string flags;
         if (line.generated)
             flags += 'G';
@@ -180,29 +188,28 @@ int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& 
             flags += 'L';
         if (flags.empty())
             flags = "-";
-        std::cout << line.fileLine << " " << line.originLine << " " << flags << " " << ShownLineText(line.text) << "\n";
+        out << line.fileLine << " " << line.originLine << " " << flags << " " << ShownLineText(line.text) << "\n";
     }
     for (const std::string_view line : assembler.Reporter().Lines())
-        std::cout << line << "\n";
+        out << line << "\n";
     return assembler.Reporter().ErrorCount() + assembler.Reporter().ExtraErrorCount() > 0 ? 1 : 0;
 }
 
-int LexOneLine(qor::CAsm16& assembler, const std::string& line) {
+int LexOneLine(std::ostream& out, qor::CAsm16& assembler, const std::string& line) {
     std::string text;
     int problem = 0;
     assembler.Lexer().ScanLine(text, line, false, false, &problem);
     std::string label, operation, operands[3];
     qor::kyv::SplitStatement(text, label, operation, operands[0], operands[1], operands[2]);
-    std::cout << "text: " << Visible(text) << "\nlabel: " << Visible(label) << "\noperation: " << Visible(operation)
-              << "\n";
+    out << "text: " << Visible(text) << "\nlabel: " << Visible(label) << "\noperation: " << Visible(operation) << "\n";
     for (int i = 0; i < 3; ++i)
-        std::cout << "operand" << i + 1 << ": " << Visible(operands[i]) << "\n";
+        out << "operand" << i + 1 << ": " << Visible(operands[i]) << "\n";
     if (!assembler.Lexer().StatementMessage().empty())
-        std::cout << "message: " << Visible(assembler.Lexer().StatementMessage()) << "\n";
+        out << "message: " << Visible(assembler.Lexer().StatementMessage()) << "\n";
     return problem ? 1 : 0;
 }
 
-int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldSyntax) {
+int EvaluateOne(std::ostream& out, qor::CAsm16& assembler, const std::string& expression, bool oldSyntax) {
     // An empty assembly defines what every source starts with: registers and ROM entries.
     qor::AsmSourcefile empty;
     assembler.Build(empty);
@@ -219,25 +226,25 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
         const size_t head = line.find(' ');
         const size_t message = line.find("): ");
         if (head == std::string::npos || message == std::string::npos)
-            std::cout << line << "\n";
+            out << line << "\n";
         else
-            std::cout << line.substr(0, head) << " " << line.substr(message + 3) << "\n";
+            out << line.substr(0, head) << " " << line.substr(message + 3) << "\n";
     }
     if (ok) {
-        std::cout << "value: " << qor::HexString8Plain(static_cast<uint32_t>(value)) << "H " << qor::IntToString(value)
-                  << "\nkind: " << qor::HexString8Plain(kind) << "H\n";
+        out << "value: " << qor::HexString8Plain(static_cast<uint32_t>(value)) << "H " << qor::IntToString(value)
+            << "\nkind: " << qor::HexString8Plain(kind) << "H\n";
         if (!assembler.Evaluator().RelocationName().empty())
-            std::cout << "relocation: " << assembler.Evaluator().RelocationName() << " "
-                      << qor::HexString8Plain(assembler.Evaluator().RelocationKind()) << "H\n";
+            out << "relocation: " << assembler.Evaluator().RelocationName() << " "
+                << qor::HexString8Plain(assembler.Evaluator().RelocationKind()) << "H\n";
     } else {
-        std::cout << "not evaluated\n";
+        out << "not evaluated\n";
     }
     if (!assembler.Lexer().StatementMessage().empty())
-        std::cout << "message: " << Visible(assembler.Lexer().StatementMessage()) << "\n";
+        out << "message: " << Visible(assembler.Lexer().StatementMessage()) << "\n";
     return ok ? 0 : 1;
 }
 
-int Run(int argc, char** argv) {
+int Run(const std::vector<std::string>& args, std::ostream& out) {
     using namespace qor;
 
     AssembleSettings settings;
@@ -255,7 +262,6 @@ int Run(int argc, char** argv) {
     std::optional<std::string> lexLine;
     std::optional<std::string> expression;
 
-    std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::string& out) {
@@ -266,7 +272,7 @@ int Run(int argc, char** argv) {
         };
         std::string v;
         if (arg == "-h" || arg == "--help") {
-            std::cout << Usage;
+            out << Usage;
             return 0;
         } else if (arg == "-t" || arg == "--target") {
             if (!value(v))
@@ -348,7 +354,7 @@ int Run(int argc, char** argv) {
         CAsm16 assembler(env, directory, env.target, env.optionWord, cache);
         assembler.options.genericTarget = settings.genericTarget;
         assembler.LoadKeywordTables();
-        return lexLine ? LexOneLine(assembler, *lexLine) : EvaluateOne(assembler, *expression, oldSyntax);
+        return lexLine ? LexOneLine(out, assembler, *lexLine) : EvaluateOne(out, assembler, *expression, oldSyntax);
     }
     if (sourcePath.empty())
         return UsageError("no source given");
@@ -371,31 +377,31 @@ int Run(int argc, char** argv) {
     // kyvasm prints events as they come; keeping millions of progress positions would only
     // cost memory on a large source.
     env.keepProgressEvents = false;
-    env.listener = [showProgress](const HeadlessBuildEnvironment::Event& event) {
+    env.listener = [showProgress, &out](const HeadlessBuildEnvironment::Event& event) {
         using Kind = HeadlessBuildEnvironment::EventKind;
         switch (event.kind) {
         case Kind::Status:
-            std::cout << event.text << "\n";
+            out << event.text << "\n";
             break;
         case Kind::Message:
-            std::cout << "message: " << event.text << "\n";
+            out << "message: " << event.text << "\n";
             break;
         case Kind::BeginProgress:
             if (showProgress)
-                std::cout << "progress begin " << event.value << "\n";
+                out << "progress begin " << event.value << "\n";
             break;
         case Kind::SetProgress:
             if (showProgress)
-                std::cout << "progress " << event.value << "\n";
+                out << "progress " << event.value << "\n";
             break;
         case Kind::TargetProfile:
-            std::cout << "target: " << event.text << "\n";
+            out << "target: " << event.text << "\n";
             break;
         }
     };
 
     if (wyxOnly)
-        return AssembleWyxOnly(env, env.target, sourcePath, settings.warningLevel, wyxDeflate, settings.debugInfo);
+        return AssembleWyxOnly(out, env, env.target, sourcePath, settings.warningLevel, wyxDeflate, settings.debugInfo);
 
     AssembleRequest request;
     request.sourcePath = sourcePath;
@@ -403,21 +409,54 @@ int Run(int argc, char** argv) {
     request.settings = settings;
     request.settings.target = env.target;
     if (expand)
-        return PrintExpandedSource(env, request);
+        return PrintExpandedSource(out, env, request);
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     DiagnosticLines log;
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
     for (std::string_view line : log)
-        std::cout << line << "\n";
+        out << line << "\n";
     if (!outcome.totalsLine.empty())
-        std::cout << outcome.totalsLine << "\n";
+        out << outcome.totalsLine << "\n";
     return failed ? 1 : 0;
+}
+
+// --batch: the runs of a list, each writing its standard output into a file of its own.
+int RunBatch(const std::string& listPath) {
+    std::ifstream list(listPath);
+    if (!list) {
+        std::cerr << "kyvasm: cannot read " << listPath << "\n";
+        return 1;
+    }
+    int status = 0;
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty())
+            continue;
+        std::vector<std::string> fields;
+        for (size_t start = 0;;) {
+            const size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos)
+                break;
+            start = tab + 1;
+        }
+        std::ostringstream out;
+        const int runStatus = Run({fields.begin() + 1, fields.end()}, out);
+        out << "status=" << runStatus << "\n";
+        if (!qor::ReplaceFileContents(fields.front(), out.str())) {
+            std::cerr << "kyvasm: cannot write " << fields.front() << "\n";
+            status = 1;
+        }
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return qor::cli::ExitStatusAfterOutput("kyvasm", Run(argc, argv));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "--batch")
+        return qor::cli::ExitStatusAfterOutput("kyvasm", RunBatch(args[1]));
+    return qor::cli::ExitStatusAfterOutput("kyvasm", Run(args, std::cout));
 }

@@ -25,6 +25,11 @@
 //   bench_asm --assemble SOURCE --chip NAME
 //
 // is the child process that assembles one Kyv source and exits non-zero when it fails.
+//
+//   bench_asm --write-source FOLDER [--lines N] [--chip NAME]
+//
+// writes the Kyv source of the first size (default 5,000 lines) into FOLDER as kyv_main.asm and
+// assembles nothing: the check of the assemblers' outputs assembles it.
 #include "BenchSources.h"
 
 #include "bench/support/BenchHarness.h"
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
     std::vector<long long> sizes;
     const char* chip = "QORC210";
     const char* assemble = nullptr;
+    const char* writeSource = nullptr;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -70,21 +76,34 @@ int main(int argc, char** argv) {
             chip = argv[++i];
         else if (arg == "--assemble" && i + 1 < argc)
             assemble = argv[++i];
+        else if (arg == "--write-source" && i + 1 < argc)
+            writeSource = argv[++i];
         else if (arg == "--keep")
             keep = true;
         else {
-            std::cerr << "usage: bench_asm [--quick] [--lines N]... [--runs R] [--chip NAME] [--keep]\n";
+            std::cerr << "usage: bench_asm [--quick] [--lines N]... [--runs R] [--chip NAME] [--keep]\n"
+                         "       bench_asm --write-source FOLDER [--lines N] [--chip NAME]\n";
             return 2;
         }
     }
     if (assemble)
         return qor::bench::AssembleKyvSource(assemble, chip, false);
+    if (sizes.empty() && writeSource)
+        sizes.push_back(5000);
     if (sizes.empty())
         sizes = options.quick ? std::vector<long long>{5000} : std::vector<long long>{50000, 500000, 2000000};
     const qor::CpuClass* row = qor::FindChipClass(chip);
     if (!row || std::any_of(sizes.begin(), sizes.end(), [](long long n) { return n <= 0; })) {
         std::cerr << "bench_asm: unknown chip, line count or number of runs\n";
         return 2;
+    }
+
+    if (writeSource) {
+        std::error_code error;
+        fs::create_directories(writeSource, error);
+        // It exits non-zero when the source cannot be written.
+        qor::bench::WriteKyvSource(writeSource, row->classMask, row->codeLimit, qor::bench::BlocksFor(sizes.front()));
+        return 0;
     }
 
     const fs::path folder = qor::bench::MakeScratchFolder("bench_asm");

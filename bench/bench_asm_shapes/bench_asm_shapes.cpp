@@ -19,6 +19,11 @@
 //   bench_asm_shapes --assemble SOURCE [--compiler-output]
 //
 // is the child process that assembles one source and exits non-zero when it has errors.
+//
+//   bench_asm_shapes --write-sources FOLDER [--shape NAME]... [--scale K]
+//
+// writes each shape's Kyv source (and its include files) at N lines into FOLDER/NAME and
+// assembles nothing: the check of the assemblers' outputs assembles them.
 #include "ShapeSources.h"
 
 #include "bench/support/BenchHarness.h"
@@ -44,7 +49,8 @@ using qor::bench::ShapeSource;
 constexpr const char* Chip = "QORC210";
 
 int Usage() {
-    std::cerr << "usage: bench_asm_shapes [--quick] [--shape NAME]... [--scale K] [--runs R] [--keep]\nshapes:\n";
+    std::cerr << "usage: bench_asm_shapes [--quick] [--shape NAME]... [--scale K] [--runs R] [--keep]\n"
+                 "       bench_asm_shapes --write-sources FOLDER [--shape NAME]... [--scale K]\nshapes:\n";
     for (const Shape& shape : qor::bench::Shapes())
         std::cerr << "  " << shape.name << ": " << shape.about << "\n";
     return 2;
@@ -68,6 +74,7 @@ int main(int argc, char** argv) {
     double scale = options.quick ? 0.02 : 1;
     bool keep = false;
     const char* assemble = nullptr;
+    const char* writeSources = nullptr;
     bool compilerOutput = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -84,6 +91,8 @@ int main(int argc, char** argv) {
             keep = true;
         } else if (arg == "--assemble" && i + 1 < argc) {
             assemble = argv[++i];
+        } else if (arg == "--write-sources" && i + 1 < argc) {
+            writeSources = argv[++i];
         } else if (arg == "--compiler-output") {
             compilerOutput = true;
         } else {
@@ -99,6 +108,18 @@ int main(int argc, char** argv) {
     if (chosen.empty())
         for (const Shape& shape : qor::bench::Shapes())
             chosen.push_back(&shape);
+
+    if (writeSources) {
+        for (const Shape* shape : chosen) {
+            const int64_t n = std::max<int64_t>(2, std::llround(static_cast<double>(shape->defaultLines) * scale));
+            const fs::path into = fs::path(writeSources) / shape->name;
+            std::error_code error;
+            fs::create_directories(into, error);
+            // It exits non-zero when a file cannot be written.
+            shape->write(into, n);
+        }
+        return 0;
+    }
 
     const fs::path folder = qor::bench::MakeScratchFolder("bench_asm_shapes");
     if (folder.empty())
