@@ -46,11 +46,11 @@ bool CAsm24::ValidateNewSymbol(std::string_view name, bool redefinable) {
 }
 
 void CAsm24::ReportError(const std::string& message) {
-    diagnostics_->ReportError(message);
+    diagnostics_->ReportError(Here(), message);
 }
 
 void CAsm24::ReportMessage(const std::string& message, int level) {
-    diagnostics_->ReportMessage(message, level);
+    diagnostics_->ReportMessage(Here(), message, level);
 }
 
 const WyxImage& CAsm24::Image() const {

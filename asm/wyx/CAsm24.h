@@ -18,6 +18,7 @@
 #include "asm/wyx/WyxImage.h"
 #include "asm/wyx/WyxInstructionIndex.h"
 #include "asm/wyx/WyxLineArray.h"
+#include "asm/wyx/WyxSourceLocation.h"
 #include "common/TargetProfile.h"
 
 #include <cstdint>
@@ -61,7 +62,8 @@ public:
     void Assemble(const std::string& text, int mode, int32_t lineIndexBase);
 
     // What the front end, the evaluator, the encoder and the macro dialect reach. A symbol
-    // name beginning with ':' names a symbol of the including Kyv program.
+    // name beginning with ':' names a symbol of the including Kyv program. Their messages are
+    // reported Here().
     bool LookupSymbol(std::string_view name, WyxValue& value) override;
     bool EvaluateExpression(std::string_view text, WyxValue& result) override;
     bool ValidateNewSymbol(std::string_view name, bool redefinable);
@@ -94,6 +96,11 @@ public:
     int32_t debugBase = 0;
     // The 24-bit program signature that DD $SIGNATURE stores.
     uint32_t signature = 0;
+
+    // The location of the line the run is on: the statement the passes are assembling, or the
+    // line the preprocessor last wrote (a macro expansion moves it on while a statement is
+    // read).
+    WyxSourceLocation Here() const { return {lines_.index, lines_.currentFile}; }
 
     // Results.
     const WyxImage& Image() const;

@@ -73,16 +73,16 @@ void WyxImageOutput::CompressAgainAndCompare() {
 void WyxImageOutput::ComparePass1Block(const std::vector<uint8_t>& pass1Block, int32_t pass1Size) {
     const std::string head = "Wyx deflate error - mismatch between pass1 and pass2: ";
     if (pass1Size != compressedSize_) {
-        a_.Diagnostics().ReportError(head + "Size Mismatch " + HexString4(static_cast<uint32_t>(pass1Size)) + "/" +
-                                     HexString4(static_cast<uint32_t>(compressedSize_)));
+        a_.Diagnostics().ReportError(a_.Here(), head + "Size Mismatch " + HexString4(static_cast<uint32_t>(pass1Size)) +
+                                                    "/" + HexString4(static_cast<uint32_t>(compressedSize_)));
         return;
     }
     for (size_t i = 0; i < static_cast<size_t>(compressedSize_); ++i) {
         const uint32_t before = BlockWord(pass1Block, i);
         const uint32_t after = BlockWord(block_, i);
         if (before != after) {
-            a_.Diagnostics().ReportError(head + "Mismatch at " + HexString4(static_cast<uint32_t>(i)) + ": " +
-                                         HexString4(before) + "/" + HexString4(after));
+            a_.Diagnostics().ReportError(a_.Here(), head + "Mismatch at " + HexString4(static_cast<uint32_t>(i)) +
+                                                        ": " + HexString4(before) + "/" + HexString4(after));
             return;
         }
     }

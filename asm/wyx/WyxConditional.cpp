@@ -49,7 +49,7 @@ bool WyxPreprocessor::OpeningCondition(WyxPreprocessCall& call, const WyxStateme
     const bool result = TextCondition(condition, true, macroLine, "$IF: expression does not resolve to value", decided);
     if (decided)
         return result;
-    a_.Diagnostics().ReportError("$IF: cannot evaluate expr");
+    a_.Diagnostics().ReportError(a_.Here(), "$IF: cannot evaluate expr");
     return true;
 }
 
@@ -63,7 +63,7 @@ int32_t WyxPreprocessor::ElsifCondition(const std::string& statement, bool macro
         TextCondition(condition, true, macroLine, "$elseif: expression does not resolve to value", decided);
     if (decided)
         return result ? 1 : 0;
-    a_.Diagnostics().ReportError("$elseif: cannot evaluate expr");
+    a_.Diagnostics().ReportError(a_.Here(), "$elseif: cannot evaluate expr");
     return 1;
 }
 
@@ -100,7 +100,7 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
             current = !taken;
         } else if ((keyword == "$ELSIF" || keyword == "$ELIF") && nest == 0) {
             if (elseSeen) {
-                a_.Diagnostics().ReportMessage("$elsif after $else: ignored", 1);
+                a_.Diagnostics().ReportMessage(a_.Here(), "$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
                 current = taken = ElsifCondition(prepared, !GetMarkerItem(line, 'M').empty()) != 0;
@@ -124,7 +124,7 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
             collected.push_back(asComment());
         }
     }
-    a_.Diagnostics().ReportError("$IF/IFDEF/IFNDEF, no matching $ENDIF");
+    a_.Diagnostics().ReportError(a_.Here(), "$IF/IFDEF/IFNDEF, no matching $ENDIF");
     return input.size();
 }
 

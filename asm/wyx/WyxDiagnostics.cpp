@@ -40,7 +40,7 @@ void WyxDiagnostics::Clear() {
     warningCount_ = 0;
 }
 
-std::string& WyxDiagnostics::ReportLine() {
+WyxDiagnostics::ReportPlace WyxDiagnostics::PlaceOf(const WyxSourceLocation& at) {
     WyxLineArray& array = a_.LineArray();
     if (array.lines.empty()) {
         // Nothing loaded yet: the message goes to a line of its own that names the source. Its
@@ -48,9 +48,10 @@ std::string& WyxDiagnostics::ReportLine() {
         array.lines.push_back(std::string(LineMarkerStart) + "F\"" + array.sourceFile + "\"S(1)");
         array.currentFile = array.sourceFile;
         array.index = 0;
+        return {array.lines.front(), array.sourceFile};
     }
     const int32_t last = static_cast<int32_t>(array.lines.size()) - 1;
-    return array.lines[static_cast<size_t>(std::clamp(array.index, 0, last))];
+    return {array.lines[static_cast<size_t>(std::clamp(at.lineIndex, 0, last))], at.file};
 }
 
 std::string WyxDiagnostics::RelativeToOutput(const std::string& file) const {
@@ -59,31 +60,33 @@ std::string WyxDiagnostics::RelativeToOutput(const std::string& file) const {
                           [&env](const std::string& text) { return env.ExpandUserVariables(text); });
 }
 
-void WyxDiagnostics::ReportEvaluationFailure(const std::string& oldSyntaxMessage) {
+void WyxDiagnostics::ReportEvaluationFailure(const WyxSourceLocation& at, const std::string& oldSyntaxMessage) {
     // The new syntax's evaluator leaves its reason; the old one leaves none.
-    ReportError(!a_.state.oldSyntax && !a_.state.pendingMessage.empty() ? a_.state.pendingMessage : oldSyntaxMessage);
+    ReportError(at,
+                !a_.state.oldSyntax && !a_.state.pendingMessage.empty() ? a_.state.pendingMessage : oldSyntaxMessage);
 }
 
-void WyxDiagnostics::ReportError(const std::string& message) {
+void WyxDiagnostics::ReportError(const WyxSourceLocation& at, const std::string& message) {
     if (a_.InTrial())
         return;
     const std::string decoded = Decoded(message);
-    std::string& line = ReportLine();
+    const ReportPlace place = PlaceOf(at);
+    std::string& line = place.line;
     const std::string fileLine = GetMarkerItem(line, 'S');
-    const std::string lineMessage =
-        "!E " + RelativeToOutput(a_.LineArray().currentFile) + "(" + fileLine + "): " + decoded;
+    const std::string lineMessage = "!E " + RelativeToOutput(place.file) + "(" + fileLine + "): " + decoded;
     // The same error again on this line is neither listed nor counted a second time.
     if (GetMarkerItem(line, 'E') == ItemText(lineMessage))
         return;
     AppendErrorItem(line, lineMessage);
-    lines_.Add("!E " + a_.LineArray().currentFile + "(" + fileLine + "): " + decoded);
+    lines_.Add("!E " + place.file + "(" + fileLine + "): " + decoded);
     ++errorCount_;
 }
 
-void WyxDiagnostics::ReportMessage(const std::string& message, int level) {
+void WyxDiagnostics::ReportMessage(const WyxSourceLocation& at, const std::string& message, int level) {
     if (a_.InTrial())
         return;
-    std::string& line = ReportLine();
+    const ReportPlace place = PlaceOf(at);
+    std::string& line = place.line;
     const std::string fileLine = GetMarkerItem(line, 'S');
     if (level == -1) {
         if (a_.macroDebugLevel == 0)
@@ -91,9 +94,8 @@ void WyxDiagnostics::ReportMessage(const std::string& message, int level) {
         std::string text;
         for (const char c : Decoded(message))
             text += c == '\n' ? std::string("\\n") : std::string(1, c);
-        AppendErrorItem(line, "!W " + RelativeToOutput(a_.LineArray().currentFile) + "(" + fileLine + ") MACRO DEBUG " +
-                                  text);
-        lines_.Add("!W " + a_.LineArray().currentFile + "(" + fileLine + ") MACRO DEBUG " + text);
+        AppendErrorItem(line, "!W " + RelativeToOutput(place.file) + "(" + fileLine + ") MACRO DEBUG " + text);
+        lines_.Add("!W " + place.file + "(" + fileLine + ") MACRO DEBUG " + text);
         ++warningCount_;
         return;
     }
@@ -101,8 +103,8 @@ void WyxDiagnostics::ReportMessage(const std::string& message, int level) {
         return;
     const std::string marker = MakeWarningMarker(level);
     // The line keeps the message undecoded; the listing decodes it.
-    AppendErrorItem(line, marker + RelativeToOutput(a_.LineArray().currentFile) + "(" + fileLine + "): " + message);
-    lines_.Add(marker + a_.LineArray().currentFile + "(" + fileLine + "): " + Decoded(message));
+    AppendErrorItem(line, marker + RelativeToOutput(place.file) + "(" + fileLine + "): " + message);
+    lines_.Add(marker + place.file + "(" + fileLine + "): " + Decoded(message));
     ++warningCount_;
 }
 

@@ -1,9 +1,11 @@
-// The Wyx reporter: a message is attached to the line being processed as an E item of its line
-// marker (the listing shows it under that line), added to the program's diagnostic lines,
-// which the including assembly appends to its own, and counted. While the compression trial
+// The Wyx reporter: a message is reported at the location of the statement that causes it,
+// attached to that statement's line as an E item of its line marker (the listing shows it under
+// that line), added to the program's diagnostic lines, which the including assembly appends to
+// its own, and counted. While the compression trial
 // runs it is mute, so that each message is reported by the final pass 2 only.
 #pragma once
 #include "asm/CStrArray.h"
+#include "asm/wyx/WyxSourceLocation.h"
 
 #include <cstdint>
 #include <string>
@@ -16,12 +18,12 @@ class WyxDiagnostics {
 public:
     explicit WyxDiagnostics(CAsm24& assembler);
 
-    void ReportError(const std::string& message);
+    void ReportError(const WyxSourceLocation& at, const std::string& message);
     // Level -1 is a macro-debug note, shown only under $DEBUG.
-    void ReportMessage(const std::string& message, int level);
+    void ReportMessage(const WyxSourceLocation& at, const std::string& message, int level);
     // A value that did not evaluate: the evaluator's reason, or the statement's own message
     // under the old syntax (and when the evaluator gave none).
-    void ReportEvaluationFailure(const std::string& oldSyntaxMessage);
+    void ReportEvaluationFailure(const WyxSourceLocation& at, const std::string& oldSyntaxMessage);
     // Lines that belong to no source line (the totals); not counted.
     void AddLine(const std::string& text) { lines_.Add(text); }
     // The including assembly's $WARNING: messages of a higher level are dropped.
@@ -36,9 +38,14 @@ public:
     int32_t WarningCount() const { return warningCount_; }
 
 private:
-    // The current line, clamped to the line array; a line naming the source is made when
-    // there is none yet.
-    std::string& ReportLine();
+    // The line a message at `at` is attached to and the file it names: the location's line,
+    // clamped to the line array; before anything is loaded, a line of its own that names the
+    // source.
+    struct ReportPlace {
+        std::string& line;
+        std::string file;
+    };
+    ReportPlace PlaceOf(const WyxSourceLocation& at);
 
     CAsm24& a_;
     CStrArray lines_;

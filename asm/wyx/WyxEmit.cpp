@@ -30,38 +30,39 @@ void WyxImageOutput::Clear() {
     compressedSize_ = 0;
 }
 
-void WyxImageOutput::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText,
-                              int32_t relocation, bool highForm) {
+void WyxImageOutput::EmitWord(const WyxSourceLocation& where, int32_t wordAddress, uint32_t value,
+                              const std::string& expressionText, int32_t relocation, bool highForm) {
     // A location counter moved below 0 (ORG or DS with a negative value) must not reach the
     // image or the Kyv code.
     if (wordAddress < 0) {
-        a_.Diagnostics().ReportError("RAM address underflow (0): " + IntToString(wordAddress));
+        a_.Diagnostics().ReportError(where, "RAM address underflow (0): " + IntToString(wordAddress));
         return;
     }
     if (wordAddress >= WyxImage::RamWords) {
-        a_.Diagnostics().ReportError("RAM address overflow (2048): " + IntToString(wordAddress));
+        a_.Diagnostics().ReportError(where, "RAM address overflow (2048): " + IntToString(wordAddress));
         return;
     }
     value &= 0xFFFFFF;
     if (image_.Write(wordAddress, value))
-        a_.Diagnostics().ReportMessage("Data overlap", 2);
+        a_.Diagnostics().ReportMessage(where, "Data overlap", 2);
     if (a_.InTrial())
         return;
 
     if (a_.deflate) {
         if (!expressionText.empty())
-            a_.Diagnostics().ReportError(expressionText + ": No relocatable symbols accepted for $wyxincdeflate");
+            a_.Diagnostics().ReportError(where,
+                                         expressionText + ": No relocatable symbols accepted for $wyxincdeflate");
         return;
     }
     const uint32_t byteAddress = 3u * static_cast<uint32_t>(wordAddress) + 2u * static_cast<uint32_t>(a_.imageStart);
-    ObjectWord(byteAddress, value, expressionText, relocation, highForm);
+    ObjectWord(where, byteAddress, value, expressionText, relocation, highForm);
 }
 
-void WyxImageOutput::ObjectWord(uint32_t byteAddress, uint32_t value, const std::string& expressionText,
-                                int32_t relocation, bool highForm) {
+void WyxImageOutput::ObjectWord(const WyxSourceLocation& where, uint32_t byteAddress, uint32_t value,
+                                const std::string& expressionText, int32_t relocation, bool highForm) {
     const bool hasExpression = !expressionText.empty();
     if (hasExpression && !IsAreaRelative(relocation)) {
-        a_.Diagnostics().ReportError("Internal GenObj error");
+        a_.Diagnostics().ReportError(where, "Internal GenObj error");
         return;
     }
     const uint32_t area = static_cast<uint32_t>(a_.imageArea);
@@ -96,7 +97,7 @@ void WyxImageOutput::ObjectWord(uint32_t byteAddress, uint32_t value, const std:
     objectLines_.Add(relocationLine);
     // The V records have no entry for a 16-bit reference in the upper bytes of a word.
     if (!recordFormat1)
-        a_.Diagnostics().ReportError("Internal GenObj error 17 04");
+        a_.Diagnostics().ReportError(where, "Internal GenObj error 17 04");
 }
 
 } // namespace qor

@@ -4,6 +4,7 @@
 #pragma once
 #include "asm/CStrArray.h"
 #include "asm/wyx/WyxImage.h"
+#include "asm/wyx/WyxSourceLocation.h"
 
 #include <cstdint>
 #include <string>
@@ -19,9 +20,10 @@ public:
 
     // Pass 2's word output: writes the image cell and, outside the trial, the object lines
     // that place the word into the Kyv code. expressionText and relocation name the Kyv
-    // symbol the word refers to ("" for none; relocation is its flag word).
-    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, int32_t relocation,
-                  bool highForm);
+    // symbol the word refers to ("" for none; relocation is its flag word). Problems are
+    // reported at the statement that gives the word (where).
+    void EmitWord(const WyxSourceLocation& where, int32_t wordAddress, uint32_t value,
+                  const std::string& expressionText, int32_t relocation, bool highForm);
     // Packs the image into a zFED block; the compressed size is in 16-bit words.
     void CompressImage();
     // The final pass 2 compresses its image again; it must give the block of pass 1's trial,
@@ -37,8 +39,8 @@ public:
     const std::vector<uint8_t>& CompressedBlock() const { return block_; }
 
 private:
-    void ObjectWord(uint32_t byteAddress, uint32_t value, const std::string& expressionText, int32_t relocation,
-                    bool highForm);
+    void ObjectWord(const WyxSourceLocation& where, uint32_t byteAddress, uint32_t value,
+                    const std::string& expressionText, int32_t relocation, bool highForm);
     void ComparePass1Block(const std::vector<uint8_t>& pass1Block, int32_t pass1Size);
 
     CAsm24& a_;

@@ -62,6 +62,8 @@ void WyxPass1::Line(int32_t lineIndex) {
         }
     }
 
+    const WyxSourceLocation where{lineIndex, a_.LineArray().currentFile};
+
     WyxStatement s = SplitWyxStatement(PrepareLine(a_, line, false));
     if (s.text.empty() || s.IsDirective())
         return;
@@ -90,7 +92,7 @@ void WyxPass1::Line(int32_t lineIndex) {
         if (s.opcode.empty() && s.label.back() == ':')
             s.label.pop_back();
         if (s.label.empty()) {
-            a_.Diagnostics().ReportMessage("Illegal label, ignored", 1);
+            a_.Diagnostics().ReportMessage(where, "Illegal label, ignored", 1);
         } else {
             pendingLabel_ = PendingLabel{s.label, state.locationCounter};
             symbols.Define(s.label, state.locationCounter, 0, false);
@@ -109,13 +111,14 @@ void WyxPass1::Line(int32_t lineIndex) {
         WyxValue count;
         state.ClearPendingRelocation();
         if (!a_.EvaluateExpression(operand, count)) {
-            a_.Diagnostics().ReportEvaluationFailure("DS, argument does not resolve to value");
+            a_.Diagnostics().ReportEvaluationFailure(where, "DS, argument does not resolve to value");
         } else if (count.IsRelocatable()) {
-            a_.Diagnostics().ReportError("DS, argument cannot be a Kyv relocatable symbol");
+            a_.Diagnostics().ReportError(where, "DS, argument cannot be a Kyv relocatable symbol");
         } else {
             state.AdvanceLocation(static_cast<int32_t>(count.value.ToFixedWord(0)));
             if (state.locationCounter > WyxImage::RamWords)
-                a_.Diagnostics().ReportError("RAM address overflow (2048): " + IntToString(state.locationCounter));
+                a_.Diagnostics().ReportError(where,
+                                             "RAM address overflow (2048): " + IntToString(state.locationCounter));
             pendingLabel_.dataReserved = true;
             // A fill emits words, which pass 2 counts into the program size; the size the
             // including program reserves after pass 1 must hold them too.
@@ -125,9 +128,9 @@ void WyxPass1::Line(int32_t lineIndex) {
     } else if (s.opcode == "ORG") {
         WyxValue origin;
         if (!a_.EvaluateExpression(operand, origin)) {
-            a_.Diagnostics().ReportEvaluationFailure("ORG, argument does not resolve to value");
+            a_.Diagnostics().ReportEvaluationFailure(where, "ORG, argument does not resolve to value");
         } else if (origin.IsRelocatable()) {
-            a_.Diagnostics().ReportError("ORG, argument does not resolve to value");
+            a_.Diagnostics().ReportError(where, "ORG, argument does not resolve to value");
         } else {
             CloseLabelRecord(false, false);
             state.locationCounter = static_cast<int32_t>(origin.value.ToFixedWord(0));
@@ -138,9 +141,9 @@ void WyxPass1::Line(int32_t lineIndex) {
         const bool evaluated = a_.EvaluateExpression(operand, modulus);
         const int32_t m = evaluated ? static_cast<int32_t>(modulus.value.ToFixedWord(0)) : 0;
         if (!evaluated || m < 1) {
-            a_.Diagnostics().ReportError("MOD, argument does not resolve to reasonable value");
+            a_.Diagnostics().ReportError(where, "MOD, argument does not resolve to reasonable value");
         } else if (modulus.IsRelocatable()) {
-            a_.Diagnostics().ReportError("MOD, argument cannot be a Kyv relocatable symbol");
+            a_.Diagnostics().ReportError(where, "MOD, argument cannot be a Kyv relocatable symbol");
         } else {
             CloseLabelRecord(false, false);
             const int32_t rest = state.locationCounter % m;

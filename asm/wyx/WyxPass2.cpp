@@ -57,13 +57,13 @@ void WyxPass2::RecordLabel(const std::string& label, const WyxValue& value, cons
     module.AddSymbol(label, static_cast<int32_t>(value.value.ToFixedWord(0)), 0, SourceLineIndex(line));
 }
 
-void WyxPass2::DirectiveLine(const WyxStatement& s, const std::string& line) {
+void WyxPass2::DirectiveLine(const WyxSourceLocation& where, const WyxStatement& s, const std::string& line) {
     const std::string listed = "\t\t\t" + line;
     if (s.label == "$NOLIST") {
         // The warning is given before the line is listed, so that it shows under it.
         const bool known = s.opcode.empty() || s.opcode == "MACRO" || s.opcode == "IF";
         if (!known)
-            a_.Diagnostics().ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
+            a_.Diagnostics().ReportMessage(where, "Unrecognized parameter, assuming $NOLIST", 3);
         ListLine(listed, -1);
         if (s.opcode == "MACRO")
             listing_.SetCompactMacros(true);
@@ -77,7 +77,7 @@ void WyxPass2::DirectiveLine(const WyxStatement& s, const std::string& line) {
         } else if (s.opcode != "IF") {
             listing_.SetOff(false);
             if (!s.opcode.empty())
-                a_.Diagnostics().ReportMessage("Unrecognized parameter, assuming $LIST", 3);
+                a_.Diagnostics().ReportMessage(where, "Unrecognized parameter, assuming $LIST", 3);
         }
         ListLine(listed, -1);
         return;
@@ -89,7 +89,8 @@ void WyxPass2::DirectiveLine(const WyxStatement& s, const std::string& line) {
     ListLine(listed, -1);
 }
 
-void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int32_t address) {
+void WyxPass2::FillStatement(const WyxSourceLocation& where, const WyxStatement& s, const std::string& line,
+                             int32_t address) {
     WyxAssemblerState& state = a_.state;
     WyxValue countValue;
     a_.EvaluateExpression(s.Operand(0), countValue); // pass 1 has reported a failure
@@ -97,7 +98,7 @@ void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int
     const std::string addressText = HexString3(static_cast<uint32_t>(address));
 
     if (address >= 0 && address < WyxImage::RamWords && a_.Output().Image().IsWritten(address))
-        a_.Diagnostics().ReportMessage("Data overlap", 2);
+        a_.Diagnostics().ReportMessage(where, "Data overlap", 2);
 
     const auto optional = [&](int index, const char* message, WyxValue& value) {
         const std::string& text = s.Operand(index);
@@ -107,7 +108,7 @@ void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int
             return true;
         std::string shown = text;
         DecodeLineText(shown, DecodeOptionsAsm24(false));
-        a_.Diagnostics().ReportError(message + shown);
+        a_.Diagnostics().ReportError(where, message + shown);
         return false;
     };
     WyxValue fill;
@@ -128,21 +129,22 @@ void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int
     const uint32_t first = fill.value.ToFixedWord(state.fixedFormatBits);
     const int32_t signedFirst = static_cast<int32_t>(first);
     if (signedFirst < -0x800000) {
-        a_.Diagnostics().ReportMessage("Potential argument underflow (" + HexToString(first) + "H)", 3);
+        a_.Diagnostics().ReportMessage(where, "Potential argument underflow (" + HexToString(first) + "H)", 3);
     } else if (signedFirst > 0x7FFFFF) {
         if (first <= 0xFFFFFF)
-            a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(first) + "H, maybe " +
+            a_.Diagnostics().ReportMessage(where,
+                                           "Potential argument overflow (" + HexToString(first) + "H, maybe " +
                                                AsNegativeFraction(first) + "?)",
                                            3);
         else
-            a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(first) + "H)", 3);
+            a_.Diagnostics().ReportMessage(where, "Potential argument overflow (" + HexToString(first) + "H)", 3);
     }
     const uint32_t step = hasIncrement ? increment.value.ToFixedWord(0) : 0;
     uint32_t word = first;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t at = static_cast<int32_t>(static_cast<uint32_t>(address) + static_cast<uint32_t>(i));
         const std::string shown = HexString6(word & 0xFFFFFF);
-        a_.Output().EmitWord(at, word, "", 1, false);
+        a_.Output().EmitWord(where, at, word, "", 1, false);
         if (i == 0)
             ListLine(addressText + "\t" + shown + "\t" + line, at);
         else
@@ -156,10 +158,11 @@ void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int
     a_.SetStatementEnd(state.locationCounter);
 }
 
-void WyxPass2::DataStatement(const WyxStatement& s, const std::string& line, int32_t address) {
+void WyxPass2::DataStatement(const WyxSourceLocation& where, const WyxStatement& s, const std::string& line,
+                             int32_t address) {
     WyxAssemblerState& state = a_.state;
     if (s.operandCount == 0) {
-        a_.Diagnostics().ReportError("Missing argument");
+        a_.Diagnostics().ReportError(where, "Missing argument");
         ListLine("\t\t" + line, -1);
         return;
     }
@@ -183,7 +186,7 @@ void WyxPass2::DataStatement(const WyxStatement& s, const std::string& line, int
                                  SourceLineIndex(line));
             }
         } else if (!a_.EvaluateExpression(operand, value)) {
-            a_.Diagnostics().ReportEvaluationFailure("Argument does not resolve to value");
+            a_.Diagnostics().ReportEvaluationFailure(where, "Argument does not resolve to value");
             value = WyxValue{AsmValue::FromInt(0), 1};
             state.ClearPendingRelocation();
         }
@@ -197,35 +200,37 @@ void WyxPass2::DataStatement(const WyxStatement& s, const std::string& line, int
             const int64_t v = value.value.Scaled64(bits);
             if (v < -(int64_t{1} << 47))
                 a_.Diagnostics().ReportMessage(
-                    "Potential argument underflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
+                    where, "Potential argument underflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
             else if (v >= (int64_t{1} << 47))
                 a_.Diagnostics().ReportMessage(
-                    "Potential argument overflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
+                    where, "Potential argument overflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
             words = {static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xFFFFFF),
                      static_cast<uint32_t>((static_cast<uint64_t>(v) >> 24) & 0xFFFFFF)};
         } else if (dw) {
             const uint32_t word = value.value.ToFixedWord(bits);
             const uint32_t high = word >> 16;
             if (high != 0 && high != 0xFFFF)
-                a_.Diagnostics().ReportMessage("Argument overflow (" + HexToString(word) + "H)", 2);
+                a_.Diagnostics().ReportMessage(where, "Argument overflow (" + HexToString(word) + "H)", 2);
             words = {(word << 8) & 0xFFFFFF};
         } else {
             const uint32_t word = value.value.ToFixedWord(bits);
             const int32_t signedWord = static_cast<int32_t>(word);
             if (signedWord < -0x800000) {
-                a_.Diagnostics().ReportMessage("Potential argument underflow (" + HexToString(word) + "H)", 3);
+                a_.Diagnostics().ReportMessage(where, "Potential argument underflow (" + HexToString(word) + "H)", 3);
             } else if (signedWord > 0x7FFFFF) {
                 if (word <= 0xFFFFFF)
-                    a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(word) + "H, maybe " +
+                    a_.Diagnostics().ReportMessage(where,
+                                                   "Potential argument overflow (" + HexToString(word) + "H, maybe " +
                                                        AsNegativeFraction(word) + "?)",
                                                    3);
                 else
-                    a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(word) + "H)", 3);
+                    a_.Diagnostics().ReportMessage(where, "Potential argument overflow (" + HexToString(word) + "H)",
+                                                   3);
             }
             words = {word & 0xFFFFFF};
         }
         for (const uint32_t word : words) {
-            a_.Output().EmitWord(at, word, relocationName, relocationClass, dw);
+            a_.Output().EmitWord(where, at, word, relocationName, relocationClass, dw);
             std::string listed = HexString3(static_cast<uint32_t>(at)) + "\t" + HexString6(word) + mark;
             if (at == address)
                 listed += "\t" + line;
@@ -237,7 +242,7 @@ void WyxPass2::DataStatement(const WyxStatement& s, const std::string& line, int
     a_.SetStatementEnd(state.locationCounter);
 }
 
-void WyxPass2::ErrorStatement(const WyxStatement& s) {
+void WyxPass2::ErrorStatement(const WyxSourceLocation& where, const WyxStatement& s) {
     std::string message = s.Operand(1);
     if (IsQuotedLiteral(message)) {
         std::string text;
@@ -246,7 +251,7 @@ void WyxPass2::ErrorStatement(const WyxStatement& s) {
     }
     WyxValue condition;
     if (!a_.EvaluateExpression(s.Operand(0), condition) || condition.value.ToFixedWord(0) != 0)
-        a_.Diagnostics().ReportError("ERROR: " + message);
+        a_.Diagnostics().ReportError(where, "ERROR: " + message);
 }
 
 void WyxPass2::Line(int32_t lineIndex) {
@@ -263,6 +268,7 @@ void WyxPass2::Line(int32_t lineIndex) {
                 directory_.AddModule(file, lineIndexBase_ + listing_.Count(), 0, false, true, a_.programName, 0, 0));
         a_.LineArray().currentFile = file;
     }
+    const WyxSourceLocation where{lineIndex, a_.LineArray().currentFile};
 
     WyxStatement s = SplitWyxStatement(PrepareLine(a_, line, false));
     if (s.text.empty()) {
@@ -270,7 +276,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         return;
     }
     if (s.IsDirective()) {
-        DirectiveLine(s, line);
+        DirectiveLine(where, s, line);
         return;
     }
     const int32_t address = state.locationCounter;
@@ -292,7 +298,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         }
         WyxValue value;
         if (!symbols.Lookup(s.label, value)) {
-            a_.Diagnostics().ReportError("EQU: cannot evaluate or assign argument");
+            a_.Diagnostics().ReportError(where, "EQU: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
         RecordLabel(s.label, value, line);
@@ -306,7 +312,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         }
         WyxValue value;
         if (!symbols.DefineFromExpression(s.label, s.Operand(0), true) || !symbols.Lookup(s.label, value)) {
-            a_.Diagnostics().ReportError("SET: cannot evaluate or assign argument");
+            a_.Diagnostics().ReportError(where, "SET: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
         ListLine("\t" + HexString8(value.value.ToFixedWord(0)) + "\t" + line, -1);
@@ -317,7 +323,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         const bool known = symbols.Lookup(s.label, value);
         if (known && static_cast<int32_t>(value.value.ToFixedWord(0)) != address && s.opcode != "ORG" &&
             s.opcode != "MOD")
-            a_.Diagnostics().ReportError("Phase error between passes");
+            a_.Diagnostics().ReportError(where, "Phase error between passes");
         RecordLabel(s.label, known ? value : WyxValue::FromInt(0), line);
     }
 
@@ -330,10 +336,10 @@ void WyxPass2::Line(int32_t lineIndex) {
             }
         }
         if (!found)
-            a_.Diagnostics().ReportError("Invalid Fixed Format");
+            a_.Diagnostics().ReportError(where, "Invalid Fixed Format");
         ListLine(addressText + "\t\t\t" + line, address);
     } else if (s.opcode == "DS") {
-        FillStatement(s, line, address);
+        FillStatement(where, s, line, address);
     } else if (s.opcode == "ORG") {
         WyxValue origin;
         a_.EvaluateExpression(s.Operand(0), origin);
@@ -350,14 +356,14 @@ void WyxPass2::Line(int32_t lineIndex) {
         }
         ListLine(HexString3(static_cast<uint32_t>(state.locationCounter)) + "\t\t\t" + line, address);
     } else if (s.opcode == "DQ" || s.opcode == "DD" || s.opcode == "DW") {
-        DataStatement(s, line, address);
+        DataStatement(where, s, line, address);
     } else if (s.opcode == "ERROR") {
-        ErrorStatement(s);
+        ErrorStatement(where, s);
         ListLine("\t\t" + line, -1);
     } else {
         state.ClearPendingRelocation();
         const uint32_t word = EncodeInstruction(a_, a_.Instructions(), s.opcode, s.operands, s.operandCount);
-        a_.Output().EmitWord(address, word, state.pendingRelocationName, state.pendingRelocationClass, false);
+        a_.Output().EmitWord(where, address, word, state.pendingRelocationName, state.pendingRelocationClass, false);
         ListLine(addressText + "\t" + HexString6(word) + "\t" + line, address);
         state.AdvanceLocation(1);
         a_.SetStatementEnd(state.locationCounter);

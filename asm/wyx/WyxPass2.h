@@ -12,6 +12,7 @@ namespace qor {
 
 class CAsm24;
 class ProgramSymbolDirectory;
+struct WyxSourceLocation;
 struct WyxStatement;
 struct WyxValue;
 
@@ -31,10 +32,12 @@ public:
 
 private:
     void RecordLabel(const std::string& label, const WyxValue& value, const std::string& line);
-    void DirectiveLine(const WyxStatement& statement, const std::string& line);
-    void DataStatement(const WyxStatement& statement, const std::string& line, int32_t address);
-    void FillStatement(const WyxStatement& statement, const std::string& line, int32_t address);
-    void ErrorStatement(const WyxStatement& statement);
+    void DirectiveLine(const WyxSourceLocation& where, const WyxStatement& statement, const std::string& line);
+    void DataStatement(const WyxSourceLocation& where, const WyxStatement& statement, const std::string& line,
+                       int32_t address);
+    void FillStatement(const WyxSourceLocation& where, const WyxStatement& statement, const std::string& line,
+                       int32_t address);
+    void ErrorStatement(const WyxSourceLocation& where, const WyxStatement& statement);
     // Lists a composed line for the current line of the line array, with the messages the
     // reporters attached to it (WyxListing.cpp).
     void ListLine(const std::string& composed, int32_t address);

@@ -94,7 +94,7 @@ bool WyxPreprocessor::TextCondition(const std::string& condition, bool quotedTes
     const std::string left = condition.substr(0, at);
     const std::string right = condition.substr(at + 1);
     if (quotedTest && !macroLine && (!IsQuotedLiteral(left) || !IsQuotedLiteral(right)))
-        a_.Diagnostics().ReportError(notValue);
+        a_.Diagnostics().ReportError(a_.Here(), notValue);
     return (left == right) == equal;
 }
 
@@ -102,7 +102,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
                                              const std::string& passThrough, WyxPreprocessCall* parent,
                                              const std::string& argumentText, bool newScope) {
     if (depth_ >= MaxDepth) {
-        a_.Diagnostics().ReportError("Preprocessor stack overflow");
+        a_.Diagnostics().ReportError(a_.Here(), "Preprocessor stack overflow");
         return "";
     }
     ++depth_;
@@ -122,7 +122,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
     WyxLineArray& array = a_.LineArray();
     for (size_t i = 0; i < input.size() && (!call.ReturnFlag() || !call.scopeParent) && !stopped_; ++i) {
         if (array.lines.size() >= maxOutputLines_) {
-            a_.Diagnostics().ReportError("Wyx source too long after preprocessing, Wyx assembly stopped");
+            a_.Diagnostics().ReportError(a_.Here(), "Wyx source too long after preprocessing, Wyx assembly stopped");
             stopped_ = true;
             break;
         }
@@ -163,7 +163,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
                 call.result = nested;
             i = close;
         } else if (s.label == "$ENDIF" || s.label == "$ELSE" || s.label == "$ELIF" || s.label == "$ELSIF") {
-            a_.Diagnostics().ReportError("$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
+            a_.Diagnostics().ReportError(a_.Here(), "$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
         } else if (s.label == "$INCLUDE") {
             if (!IncludeFile(call, line)) {
                 --depth_;
@@ -172,17 +172,17 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
             }
         } else if (s.opcode == "EQU") {
             if (s.label.empty())
-                a_.Diagnostics().ReportError("No label for EQU");
+                a_.Diagnostics().ReportError(a_.Here(), "No label for EQU");
             else
                 a_.Symbols().DefineFromExpression(s.label, s.Operand(0), false);
         } else if (s.opcode == "SET") {
             if (s.label.empty()) {
-                a_.Diagnostics().ReportError("No label for SET");
+                a_.Diagnostics().ReportError(a_.Here(), "No label for SET");
             } else {
                 WyxValue existing;
                 a_.Symbols().Lookup(s.label, existing);
                 if (!a_.Symbols().DefineFromExpression(s.label, s.Operand(0), true))
-                    a_.Diagnostics().ReportError(s.label + ": Cannot modify symbol");
+                    a_.Diagnostics().ReportError(a_.Here(), s.label + ": Cannot modify symbol");
             }
         } else if (macros_.TakeStatement(call, s, input, i, outputIndex_)) {
             // Taken by the macro language.
@@ -190,7 +190,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
             if (call.loops.size() < WyxPreprocessCall::MaxLoopNesting) {
                 call.loops.push_back({i, 0});
             } else {
-                a_.Diagnostics().ReportError("MACRO: maximum nested $LOOP reached (100)");
+                a_.Diagnostics().ReportError(a_.Here(), "MACRO: maximum nested $LOOP reached (100)");
                 call.loops.back() = {i, 0};
             }
         } else if (s.label == "$LOOP") {
@@ -207,17 +207,17 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
             if (a_.EvaluateExpression(s.opcode, level))
                 a_.macroDebugLevel = std::clamp(static_cast<int32_t>(level.value.ToFixedWord(0)), 0, 2);
             else if (!s.opcode.empty())
-                a_.Diagnostics().ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
+                a_.Diagnostics().ReportMessage(a_.Here(), "$DEBUG, cannot evaluate, assuming 1", 3);
         } else if (s.label == "$LIST" || s.label == "$NOLIST") {
             if (s.opcode == "IF")
                 noListConditionals_ = s.label == "$NOLIST";
         } else if (!s.label.empty() && s.label.front() == '$') {
-            a_.Diagnostics().ReportError(s.label + ": Unknown preprocessor directive");
+            a_.Diagnostics().ReportError(a_.Here(), s.label + ": Unknown preprocessor directive");
         }
     }
 
     if (!call.loops.empty())
-        a_.Diagnostics().ReportError("MACRO: $DO, no matching $LOOP");
+        a_.Diagnostics().ReportError(a_.Here(), "MACRO: $DO, no matching $LOOP");
     --depth_;
     currentCall_ = caller;
     return call.result;
@@ -225,7 +225,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
 
 void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i) {
     if (call.loops.empty()) {
-        a_.Diagnostics().ReportError("MACRO: no matching $DO for $LOOP");
+        a_.Diagnostics().ReportError(a_.Here(), "MACRO: no matching $DO for $LOOP");
         return;
     }
     std::string word;
@@ -240,7 +240,7 @@ void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, si
         bool decided = false;
         repeat = TextCondition(condition, false, true, "", decided);
         if (!decided)
-            a_.Diagnostics().ReportError("$LOOP: cannot evaluate expr");
+            a_.Diagnostics().ReportError(a_.Here(), "$LOOP: cannot evaluate expr");
     }
     if (!repeat) {
         call.loops.pop_back();
@@ -251,7 +251,7 @@ void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, si
     if (loop.count < WyxPreprocessCall::MaxLoopIterations)
         i = loop.start;
     else
-        a_.Diagnostics().ReportError("MACRO: maximum loop iterations reached (1000)");
+        a_.Diagnostics().ReportError(a_.Here(), "MACRO: maximum loop iterations reached (1000)");
 }
 
 bool WyxPreprocessor::IncludeFile(WyxPreprocessCall& call, const std::string& line) {
@@ -273,7 +273,7 @@ bool WyxPreprocessor::IncludeFile(WyxPreprocessCall& call, const std::string& li
         file = readCache_.Get(path);
     }
     if (!file) {
-        a_.Diagnostics().ReportError(name + ": Cannot find include file, Wyx assembly stopped");
+        a_.Diagnostics().ReportError(a_.Here(), name + ": Cannot find include file, Wyx assembly stopped");
         stopped_ = true;
         return false;
     }

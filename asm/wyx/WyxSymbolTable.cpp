@@ -135,7 +135,7 @@ bool WyxSymbolTable::ValidateNewSymbol(std::string_view name, bool redefinable) 
     static constexpr std::array<std::string_view, 8> RegisterNames = {"R0", "R2", "R4", "R6", "X0", "X2", "X4", "X6"};
     const std::string shown(name);
     if (name.find(':') != std::string_view::npos) {
-        a_.Diagnostics().ReportError(shown + ": Invalid symbol syntax");
+        a_.Diagnostics().ReportError(a_.Here(), shown + ": Invalid symbol syntax");
         return false;
     }
     std::string upper = shown;
@@ -146,22 +146,22 @@ bool WyxSymbolTable::ValidateNewSymbol(std::string_view name, bool redefinable) 
         if (name == registerName)
             reserved = true;
     if (reserved) {
-        a_.Diagnostics().ReportError(shown + ": reserved keyword");
+        a_.Diagnostics().ReportError(a_.Here(), shown + ": reserved keyword");
         return false;
     }
     if (name.empty() || (!IsAsciiLetter(static_cast<unsigned char>(name.front())) && name.front() != '_')) {
-        a_.Diagnostics().ReportError(shown + ": Invalid symbol syntax");
+        a_.Diagnostics().ReportError(a_.Here(), shown + ": Invalid symbol syntax");
         return false;
     }
     for (size_t i = 1; i < name.size(); ++i) {
         if (IsForbiddenAfterFirst(static_cast<unsigned char>(name[i]))) {
-            a_.Diagnostics().ReportError(shown + ": Illegal character in symbol");
+            a_.Diagnostics().ReportError(a_.Here(), shown + ": Illegal character in symbol");
             return false;
         }
     }
     // A name with ':' never gets here, so only the own table can already hold it.
     if (!redefinable && symbols_.Lookup(name)) {
-        a_.Diagnostics().ReportError(shown + ": Symbol already defined");
+        a_.Diagnostics().ReportError(a_.Here(), shown + ": Symbol already defined");
         return false;
     }
     return true;

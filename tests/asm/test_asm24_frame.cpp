@@ -3,6 +3,7 @@
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxImageOutput.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxPass2.h"
@@ -148,6 +149,21 @@ TEST(Asm24Frame, AReportBeforeLoadingGetsALineNamingTheSource) {
     EXPECT_EQ(wyx->ErrorCount(), 1);
 }
 
+// A message goes to the statement it is reported for, whatever line the run is on: its file
+// and line in the message, its E item on that statement's line.
+TEST(Asm24Frame, AReportNamesTheLocationItIsGiven) {
+    WyxBench bench;
+    auto wyx = bench.Make({" IRET", " IRET", " IRET"});
+    wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
+    wyx->LineArray().index = 2;
+    wyx->Diagnostics().ReportError({0, "/work/src/inc.wyx"}, "oops");
+    wyx->Diagnostics().ReportMessage({1, "/work/src/prog.wyx"}, "careful", 1);
+    EXPECT_EQ(Lines(wyx->Messages()),
+              (std::vector<std::string>{"!E /work/src/inc.wyx(1): oops", "!W1 /work/src/prog.wyx(2): careful"}));
+    EXPECT_EQ(GetMarkerItem(wyx->LineArray().lines[0], 'E'), "!E ../src/inc.wyx(1): oops");
+    EXPECT_EQ(GetMarkerItem(wyx->LineArray().lines[2], 'E'), "");
+}
+
 TEST(Asm24Frame, WarningsAboveTheLevelAreDropped) {
     WyxBench bench;
     bench.owner.options.warningLevel = 1;
@@ -164,8 +180,8 @@ TEST(Asm24Frame, WordAtTheLastRamAddressIsAcceptedAndTheNextRefused) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->Output().EmitWord(2047, 0x123456, "", 1, false);
-    wyx->Output().EmitWord(2048, 0x654321, "", 1, false);
+    wyx->Output().EmitWord(wyx->Here(), 2047, 0x123456, "", 1, false);
+    wyx->Output().EmitWord(wyx->Here(), 2048, 0x654321, "", 1, false);
     EXPECT_EQ(wyx->Image().Cell(2047), 0x123456u);
     EXPECT_FALSE(wyx->Image().IsWritten(2048));
     EXPECT_EQ(Lines(wyx->ObjectLines()), (std::vector<std::string>{"V 0017FD 123456"}));
@@ -186,7 +202,7 @@ TEST(Asm24Frame, NegativeAddressIsRefused) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->Output().EmitWord(-1, 0x123456, "", 1, false);
+    wyx->Output().EmitWord(wyx->Here(), -1, 0x123456, "", 1, false);
     EXPECT_TRUE(wyx->ObjectLines().Empty());
     for (int32_t a = 0; a < wyx->Image().Size(); ++a)
         ASSERT_FALSE(wyx->Image().IsWritten(a)) << a;
@@ -198,10 +214,10 @@ TEST(Asm24Frame, OverlappingWordWarnsAndTakesTheNewValue) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->Output().EmitWord(5, 0x1111111, "", 1, false);
+    wyx->Output().EmitWord(wyx->Here(), 5, 0x1111111, "", 1, false);
     EXPECT_EQ(wyx->Image().Cell(5), 0x111111u); // cut to 24 bits
     EXPECT_EQ(wyx->WarningCount(), 0);
-    wyx->Output().EmitWord(5, 0x222222, "", 1, false);
+    wyx->Output().EmitWord(wyx->Here(), 5, 0x222222, "", 1, false);
     EXPECT_EQ(wyx->Image().Cell(5), 0x222222u);
     EXPECT_EQ(Lines(wyx->Messages()), (std::vector<std::string>{"!W2 /work/src/prog.wyx(1): Data overlap"}));
 }
@@ -231,7 +247,7 @@ TEST_P(Asm24ObjectLines, WordPlacement) {
     wyx->imageArea = 2;
     wyx->imageStart = c.imageStart;
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->Output().EmitWord(1, 0x123456, c.expression, static_cast<int32_t>(c.relocation), c.highForm);
+    wyx->Output().EmitWord(wyx->Here(), 1, 0x123456, c.expression, static_cast<int32_t>(c.relocation), c.highForm);
     EXPECT_EQ(Lines(wyx->ObjectLines()), c.lines);
     std::vector<std::string> errors;
     for (const std::string& m : wyx->Messages())
@@ -334,7 +350,7 @@ TEST(Asm24Compressed, RelocatableWordIsRefused) {
     auto wyx = bench.Make({});
     wyx->deflate = true;
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->Output().EmitWord(0, 0x100, ":K", static_cast<int32_t>(AreaThree), false);
+    wyx->Output().EmitWord(wyx->Here(), 0, 0x100, ":K", static_cast<int32_t>(AreaThree), false);
     EXPECT_TRUE(wyx->ObjectLines().Empty());
     EXPECT_EQ(
         Lines(wyx->Messages()),
@@ -348,7 +364,7 @@ TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
     // A word whose value changes between the trial and the final pass 2.
     auto steps = std::make_unique<ScriptedPass2>(*wyx);
     steps->pass2 = [](CAsm24& a, int32_t index) {
-        a.Output().EmitWord(index, a.InTrial() ? 0x010203 : 0x030201, "", 1, false);
+        a.Output().EmitWord(a.Here(), index, a.InTrial() ? 0x010203 : 0x030201, "", 1, false);
         a.SetStatementEnd(index + 1);
     };
     wyx->SetRunSteps(std::move(steps));
