@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <unordered_set>
 
 namespace qor {
 
@@ -35,10 +36,8 @@ bool FileTimeOf(const std::string& path, const PathContext& context, int64_t& ti
     return GetStoredPathStatus(FileSystemPathFrom(path, context), status) && TimeOfFile(status, time);
 }
 
-namespace {
-
-// FileTimeOf with the statuses the cache holds: GetStoredPathStatus's direct look first, the
-// search through names that differ in case only when nothing is there.
+// GetStoredPathStatus's direct look first, the search through names that differ in case only
+// when nothing is there.
 bool CachedFileTimeOf(FileTimeCache& cache, const std::string& path, const PathContext& context, int64_t& time) {
     const std::string where = FileSystemPathFrom(path, context);
     FileStatus status;
@@ -47,6 +46,8 @@ bool CachedFileTimeOf(FileTimeCache& cache, const std::string& path, const PathC
     const std::string found = ResolveExistingPath(where);
     return !found.empty() && cache.Status(found, status) && TimeOfFile(status, time);
 }
+
+namespace {
 
 // The tool that reads a file decides how its include lines name other files: the C
 // preprocessor, the Kyv assembler (its $INCLUDE, $EMBED and $INCWYX), the Wyx assembler (the
@@ -168,6 +169,28 @@ char ReaderTag(Reader reader) {
     return 'd';
 }
 
+Reader ReaderOfSource(const std::string& path) {
+    return HasSuffixNoCase(path, ".c") ? Reader::C : Reader::Kyv;
+}
+
+// The file a name stands for in the cache: what it includes depends on the tool that reads it,
+// and for the Kyv assembler also on the top-level source's folder, its last resort.
+std::string ScanKey(Reader reader, const std::string& folder, const std::string& path) {
+    std::string key(1, ReaderTag(reader));
+    key += '\n';
+    if (reader == Reader::Kyv) {
+        key += folder;
+        key += '\n';
+    }
+    return key + path;
+}
+
+template <typename T>
+void AddOnce(std::vector<T>& list, const T& item) {
+    if (std::find(list.begin(), list.end(), item) == list.end())
+        list.push_back(item);
+}
+
 class Scanner {
 public:
     Scanner(FileTimeCache& cache, const DependencySearch& search, const std::string& folder, int64_t objectTime,
@@ -181,23 +204,12 @@ public:
             Reason(path + ": File not found");
             return true;
         }
-        const Reader reader = HasSuffixNoCase(path, ".c") ? Reader::C : Reader::Kyv;
         bool complete = false;
-        return Scan(path, reader, complete);
+        return Scan(path, ReaderOfSource(path), complete);
     }
 
 private:
-    // The file a name stands for in the cache: what it includes depends on the tool that reads
-    // it, and for the Kyv assembler also on the top-level source's folder, its last resort.
-    std::string Key(Reader reader, const std::string& path) const {
-        std::string key(1, ReaderTag(reader));
-        key += '\n';
-        if (reader == Reader::Kyv) {
-            key += folder_;
-            key += '\n';
-        }
-        return key + path;
-    }
+    std::string Key(Reader reader, const std::string& path) const { return ScanKey(reader, folder_, path); }
 
     // `path` names a file that exists; `complete` tells whether the answer covers everything
     // below the file.
@@ -249,6 +261,8 @@ private:
         const std::string includingFolder = PathDirectory(where);
         FileTimeCache::Entry& entry = *cache_.Find(key);
         entry.scanning = true;
+        entry.includes.clear();
+        entry.searchedFolders.clear();
         bool allComplete = true;
         for (std::string_view line : lines.Lines()) {
             const IncludeLine include = reader == Reader::C ? ParseCLine(line) : ParseAsmLine(line);
@@ -264,13 +278,19 @@ private:
                 return true;
             }
             const Reader childReader = ReaderOf(reader, include);
-            const std::string child = Resolve(include, childReader, includingFolder);
+            const FileTimeCache::Resolution resolution = Resolve(include, childReader, includingFolder);
+            for (const std::string& folder : resolution.searchedFolders)
+                AddOnce(entry.searchedFolders, folder);
+            const std::string& child = resolution.path;
             if (child.empty())
                 continue; // found nowhere: no reason to rebuild
             bool childComplete = false;
             const bool rebuild = Scan(child, childReader, childComplete);
             allComplete = allComplete && childComplete;
-            cache_.RaiseYoungest(key, cache_.Youngest(Key(childReader, child)));
+            const std::string childKey = Key(childReader, child);
+            if (FileTimeCache::Entry* childEntry = cache_.Find(childKey))
+                AddOnce(entry.includes, childEntry);
+            cache_.RaiseYoungest(key, cache_.Youngest(childKey));
             if (rebuild) {
                 entry.scanning = false;
                 return true;
@@ -283,32 +303,44 @@ private:
     }
 
     // The file an include line names, looked for where the tool that reads the line looks for
-    // it and in the same order; empty when none of those places holds it.
-    std::string Resolve(const IncludeLine& include, Reader reader, const std::string& includingFolder) {
+    // it and in the same order; empty when none of those places holds it. The folders looked in
+    // before the hit (and the hit's own, where the name matched only ignoring case) are those
+    // where a new file would take its place.
+    FileTimeCache::Resolution Resolve(const IncludeLine& include, Reader reader, const std::string& includingFolder) {
         const std::string name = PathToFileSystem(include.text);
         if (PathIsAbsolute(name)) {
+            FileTimeCache::Resolution resolution;
+            resolution.searchedFolders.push_back(PathDirectory(name));
             const std::string found = ResolveExistingPath(name);
             FileStatus status;
-            return !found.empty() && GetFileStatus(found, status) && status.kind != FileStatus::Kind::Folder
-                       ? found
-                       : std::string();
+            if (!found.empty() && GetFileStatus(found, status) && status.kind != FileStatus::Kind::Folder)
+                resolution.path = found;
+            return resolution;
         }
         std::string key(1, ReaderTag(reader));
         key += include.directive == IncludeLine::Directive::Embed ? 'e' : 'i';
         key += include.system ? '<' : '"';
         key += includingFolder + '\n' + folder_ + '\n' + include.text;
-        if (const std::string* known = cache_.Resolved(key))
+        if (const FileTimeCache::Resolution* known = cache_.Resolved(key))
             return *known;
-        std::string found;
+        FileTimeCache::Resolution resolution;
         for (const std::string& folder : SearchOrder(include, reader, includingFolder)) {
             std::string candidate = name;
+            const std::string looked = PathDirectory(SearchFolderPath(folder, search_.context) + name);
+            // The folder's time as it is while the name is looked for: a file added later must
+            // not hide behind a time taken after it came.
+            FileStatus folderStatus;
+            cache_.Status(looked, folderStatus);
             if (FindInFolder(folder, candidate)) {
-                found = candidate;
+                resolution.path = candidate;
+                if (PathFileName(candidate) != PathFileName(name))
+                    AddOnce(resolution.searchedFolders, looked);
                 break;
             }
+            AddOnce(resolution.searchedFolders, looked);
         }
-        cache_.SetResolved(key, found);
-        return found;
+        cache_.SetResolved(key, resolution);
+        return resolution;
     }
 
     // The C preprocessor: a quoted name beside the including file, then the -I folders (the
@@ -407,6 +439,33 @@ private:
 bool ScanDependencies(FileTimeCache& cache, const DependencySearch& search, const std::string& folder,
                       const std::string& path, int64_t objectTime, std::vector<std::string>* reasons) {
     return Scanner(cache, search, folder, objectTime, reasons).ScanSource(path);
+}
+
+bool CollectDependencies(const FileTimeCache& cache, const std::string& folder, const std::string& path,
+                         SourceDependencies& dependencies) {
+    dependencies = {};
+    const FileTimeCache::Entry* source = cache.Find(ScanKey(ReaderOfSource(path), folder, path));
+    if (!source)
+        return false;
+    // A file read by two tools has an entry for each; it is one file to look at.
+    std::unordered_set<const FileTimeCache::Entry*> seen{source};
+    std::unordered_set<std::string> files, folders;
+    std::vector<const FileTimeCache::Entry*> pending{source};
+    while (!pending.empty()) {
+        const FileTimeCache::Entry* entry = pending.back();
+        pending.pop_back();
+        if (!entry->complete)
+            return false;
+        if (files.insert(entry->path).second)
+            dependencies.files.push_back({entry->path, entry->ownTime});
+        for (const std::string& searched : entry->searchedFolders)
+            if (folders.insert(searched).second)
+                dependencies.folders.push_back(searched);
+        for (const FileTimeCache::Entry* child : entry->includes)
+            if (seen.insert(child).second)
+                pending.push_back(child);
+    }
+    return true;
 }
 
 } // namespace qor

@@ -32,4 +32,25 @@ bool FileTimeOf(const std::string& path, const PathContext& context, int64_t& ti
 bool ScanDependencies(FileTimeCache& cache, const DependencySearch& search, const std::string& folder,
                       const std::string& path, int64_t objectTime, std::vector<std::string>* reasons);
 
+// FileTimeOf through the statuses the cache holds for this build.
+bool CachedFileTimeOf(FileTimeCache& cache, const std::string& path, const PathContext& context, int64_t& time);
+
+// What a build of a source reads, by the scan: the source (first, as given) and every file its
+// include lines name, with their times, and the folders where a new file would change what a
+// line names.
+struct SourceDependencies {
+    struct File {
+        std::string path;
+        int64_t time = 0;
+    };
+    std::vector<File> files;
+    std::vector<std::string> folders; // file-system paths ending with '/'
+};
+
+// The dependencies of a source that ScanDependencies has scanned to the end with this cache;
+// false when the cache holds no complete scan of it (the scan stopped at a reason to rebuild,
+// or an include cycle).
+bool CollectDependencies(const FileTimeCache& cache, const std::string& folder, const std::string& path,
+                         SourceDependencies& dependencies);
+
 } // namespace qor

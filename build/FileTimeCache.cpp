@@ -90,7 +90,7 @@ void FileTimeCache::Grow() {
     }
 }
 
-const std::string* FileTimeCache::Resolved(const std::string& key) const {
+const FileTimeCache::Resolution* FileTimeCache::Resolved(const std::string& key) const {
     const auto found = resolved_.find(key);
     return found == resolved_.end() ? nullptr : &found->second;
 }

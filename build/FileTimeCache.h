@@ -26,6 +26,17 @@ public:
         bool scanning = false; // its scan is running (an include cycle leads back to it)
         std::string name;      // the key it was set under
         std::string path;      // the file, where the key says more than its path (empty otherwise)
+        // What its include lines led to, as far as scanned: the entries of the files they name,
+        // and every folder a name was looked for in where a file appearing would change what
+        // the line names. A complete entry's closure is what a build of it reads.
+        std::vector<Entry*> includes;
+        std::vector<std::string> searchedFolders;
+    };
+
+    // Where an include name was found (empty: nowhere) and the folders looked in on the way.
+    struct Resolution {
+        std::string path;
+        std::vector<std::string> searchedFolders;
     };
 
     // The buckets a new cache starts with; a cache that holds four times as many entries as
@@ -58,8 +69,8 @@ public:
     // The paths include names were resolved to in this build, by a key of the caller's: a name
     // that many sources include is looked up once (a miss reads a whole folder for a name that
     // differs only in case). Null when the key was not resolved yet.
-    const std::string* Resolved(const std::string& key) const;
-    void SetResolved(const std::string& key, const std::string& path) { resolved_[key] = path; }
+    const Resolution* Resolved(const std::string& key) const;
+    void SetResolved(const std::string& key, Resolution resolution) { resolved_[key] = std::move(resolution); }
 
     // The one entry of a folder ("/"-terminated file-system path) whose name equals `name`
     // ignoring case; empty when there is none or several. The folder is read once per build:
@@ -81,7 +92,7 @@ private:
     size_t entries_ = 0;
     // Per folder: upper-case entry name to the entry's name, "" where names differ only in case.
     std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
-    std::unordered_map<std::string, std::string> resolved_;
+    std::unordered_map<std::string, Resolution> resolved_;
     std::unordered_map<std::string, std::optional<FileStatus>> statuses_; // nullopt: nothing there
 };
 

@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "project/UserVariablesFile.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -170,6 +171,7 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
     {
         FileTimeCache cache;
         const DependencySearch search = Search();
+        StartRecord(cache, search);
         for (const std::string& source : Sources()) {
             int64_t objectTime = 0;
             if (!FileTimeOf(ObjectOf(source), context, objectTime)) {
@@ -177,7 +179,7 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
                 reason(source + ": .o not up to date");
                 return true;
             }
-            if (ScanDependencies(cache, search, PathDirectory(source), source, objectTime, reasons))
+            if (SourceStale(cache, search, source, objectTime, reasons))
                 return true;
             objectTimes.push_back(objectTime);
         }
@@ -217,7 +219,76 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
         break;
     }
     flags.imageUpToDate = true;
+    FinishRecord();
     return false;
+}
+
+std::string UpToDateCheck::RecordPath() const {
+    const std::string image = host_.Configuration().OutputImagePath();
+    std::string path = PathToFileSystem(PathDirectory(image) + PathBaseName(image) + ".deps");
+    const std::string& project = host_.Configuration().ProjectFolder();
+    return PathIsAbsolute(path) || project.empty() ? path : PathJoin(PathToFileSystem(project), path);
+}
+
+void UpToDateCheck::StartRecord(FileTimeCache& cache, const DependencySearch& search) {
+    int64_t programTime = 0;
+    FileTimeOf(tools_.ideProgram, search.context, programTime);
+    record_ = {};
+    record_.searchDigest = DigestDependencySearch(search, tools_.ideProgram, programTime);
+    recorded_.clear();
+    std::optional<DependencyRecord> last = ReadDependencyRecord(RecordPath());
+    // A record of another search is replaced, even when every source is current.
+    recordChanged_ = !last || last->searchDigest != record_.searchDigest;
+    lastRecord_ = recordChanged_ ? DependencyRecord{} : std::move(*last);
+    recordCheck_.emplace(lastRecord_, cache, search.context);
+}
+
+bool UpToDateCheck::SourceStale(FileTimeCache& cache, const DependencySearch& search, const std::string& source,
+                                int64_t objectTime, std::vector<std::string>* reasons) {
+    const auto last = lastRecord_.sources.find(source);
+    const DependencyRecord::Entry* entry = last == lastRecord_.sources.end() ? nullptr : &last->second;
+    if (entry) {
+        switch (recordCheck_->Check(*entry, objectTime, reasons)) {
+        case RecordAnswer::Current:
+            recorded_.push_back(last);
+            return false;
+        case RecordAnswer::Rebuild:
+            return true;
+        case RecordAnswer::Unknown:
+            break;
+        }
+    }
+    recordChanged_ = true;
+    if (ScanDependencies(cache, search, PathDirectory(source), source, objectTime, reasons))
+        return true;
+    SourceDependencies found;
+    if (!CollectDependencies(cache, PathDirectory(source), source, found))
+        return false;
+    // The scan judges by times alone: a file that now stands where another stood for an include
+    // line (put there with an old time), or one found where the last build found none, makes the
+    // object stale whatever its time.
+    if (entry && entry->objectTime == objectTime && ReadsOtherFiles(lastRecord_, *entry, found)) {
+        if (reasons)
+            reasons->push_back(source + ": Included files changed");
+        return true;
+    }
+    record_.Add(source, cache, found, objectTime);
+    return false;
+}
+
+void UpToDateCheck::FinishRecord() {
+    if (recordChanged_) {
+        for (const auto& last : recorded_)
+            if (!record_.sources.contains(last->first))
+                record_.Add(last->first, lastRecord_, last->second);
+        if (!record_.sources.empty())
+            WriteDependencyRecord(RecordPath(), record_);
+    }
+    recordCheck_.reset();
+    recorded_.clear();
+    lastRecord_ = {};
+    record_ = {};
+    recordChanged_ = false;
 }
 
 UpToDateCheck::SettingsChange UpToDateCheck::ChangedSettings() const {
@@ -232,16 +303,41 @@ bool UpToDateCheck::ObjectUpToDate(const std::string& sourcePath, const std::str
     if (!buildSearch_) {
         buildSearch_ = Search();
         objectsStale_ = ChangedSettings() == SettingsChange::Objects;
+        StartRecord(buildCache_, *buildSearch_);
     }
-    if (objectsStale_)
-        return false;
     int64_t objectTime = 0;
-    if (!FileTimeOf(objectPath, buildSearch_->context, objectTime))
-        return false;
-    return !ScanDependencies(buildCache_, *buildSearch_, PathDirectory(sourcePath), sourcePath, objectTime, nullptr);
+    const bool exists = FileTimeOf(objectPath, buildSearch_->context, objectTime);
+    const bool current =
+        exists && !objectsStale_ && !SourceStale(buildCache_, *buildSearch_, sourcePath, objectTime, nullptr);
+    if (!current)
+        toBuild_[sourcePath] = {objectPath, exists ? objectTime : INT64_MIN};
+    return current;
 }
 
+// After a build that succeeded, a source it was to build whose object is new now is what the
+// source makes: it is scanned to the end for the record. Files and folders keep the times this
+// build saw when it looked, before it ran any tool, so that an edit made while it ran is found
+// next time (and so are the build's own passing files, which cost one scan then). A source the
+// build was not asked about is left to the next check, which scans and records it.
 void UpToDateCheck::EndBuild() {
+    if (!buildSearch_) {
+        buildSearch_ = Search();
+        StartRecord(buildCache_, *buildSearch_);
+    }
+    for (const auto& [source, before] : toBuild_) {
+        int64_t objectTime = 0;
+        if (host_.flags.buildFailed || !FileTimeOf(before.object, buildSearch_->context, objectTime) ||
+            objectTime == before.time)
+            continue;
+        ScanDependencies(buildCache_, *buildSearch_, PathDirectory(source), source, INT64_MAX, nullptr);
+        SourceDependencies found;
+        if (CollectDependencies(buildCache_, PathDirectory(source), source, found)) {
+            record_.Add(source, buildCache_, found, objectTime);
+            recordChanged_ = true;
+        }
+    }
+    FinishRecord();
+    toBuild_.clear();
     buildCache_.Clear();
     buildSearch_.reset();
 }

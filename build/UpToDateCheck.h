@@ -6,14 +6,20 @@
 // The settings that reach the tools count as well as file times: the digests a successful link
 // stored beside the image (BuildSettingsDigest) are compared with the configuration.
 //
+// Which files each source reads is kept from one build to the next (DependencyRecord), so that a
+// question with nothing to build reads no source; the record is written whenever a scan or a
+// build taught something new, by the build and the question before a session alike.
+//
 // The question before a session only looks: a user who answers No to "Build?" finds every file
 // as it was. The outputs that a newer tool or library makes stale are deleted when a build runs
 // (StaleOutputs::Delete), so that the build really rebuilds them.
 #pragma once
 #include "build/BuildDriverSteps.h"
+#include "build/DependencyRecord.h"
 #include "build/DependencyScan.h"
 #include "build/FileTimeCache.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +55,17 @@ private:
     std::vector<std::string> Sources() const;
     std::string ObjectOf(const std::string& source) const;
     DependencySearch Search() const;
+    std::string RecordPath() const;
+    // Starts a record for this check or build, keeping the last one where it was made under the
+    // same search.
+    void StartRecord(FileTimeCache& cache, const DependencySearch& search);
+    // ScanDependencies of one source, answered by the record where it can.
+    bool SourceStale(FileTimeCache& cache, const DependencySearch& search, const std::string& source,
+                     int64_t objectTime, std::vector<std::string>* reasons);
+    // Adds the source's entry from a complete scan in the cache; false when there is none.
+    bool RecordScanned(FileTimeCache& cache, const std::string& source, int64_t objectTime);
+    // Writes the record when it learned something; forgets both records.
+    void FinishRecord();
     void DeleteObjects() const;
     // What the settings stored beside the image say about the outputs: the objects were made
     // with other settings (or nobody knows), only the link was, or nothing changed.
@@ -62,6 +79,20 @@ private:
     std::optional<DependencySearch> buildSearch_;
     // The objects of this build were made with other settings: none is up to date.
     bool objectsStale_ = false;
+    // The record of the last build or check (empty when unusable), the sources it answered for,
+    // and the new entries of sources scanned since.
+    DependencyRecord lastRecord_;
+    std::optional<RecordCheck> recordCheck_;
+    std::vector<std::map<std::string, DependencyRecord::Entry>::const_iterator> recorded_;
+    DependencyRecord record_;
+    bool recordChanged_ = false;
+    // The sources a build was told to build, with their object and its time then (INT64_MIN:
+    // none): one whose object changed by the end was built.
+    struct ObjectBefore {
+        std::string object;
+        int64_t time = 0;
+    };
+    std::map<std::string, ObjectBefore> toBuild_;
 };
 
 } // namespace qor
