@@ -4,7 +4,9 @@
 // look-up per folder entry show); each includes two of the upper headers, each upper header one
 // of the lower ones (a tenth of the sources each). Both programs run whole, as a user starts
 // them: qorbuild loads the project, checks every source's include tree and finds nothing to do;
-// ninja reads its manifest and logs and stats every file. Several alternating runs of each; each
+// ninja reads its manifest and logs and stats every file. Each side starts from what its own
+// build leaves: ninja's logs from the run that made the outputs, qorbuild's dependency record
+// from a first check that scans every source once. Several alternating runs of each; each
 // side's fastest and median wall time and peak memory are printed, their ratio, and qorbuild's
 // fastest time per source against the next smaller project's (1.00 means linear growth; below
 // it where the start of the process weighs on the smaller one).
@@ -179,7 +181,8 @@ int main(int argc, char** argv) {
             return 1;
         bool ok = Generate(root, sources) && MakeOutputs(root, sources, ninja) && StoreSettingsDigest(root);
         if (ok) {
-            // A project that is not up to date would time a build instead.
+            // A project that is not up to date would time a build instead. The check also
+            // records what each source reads, as the build that made the outputs would have.
             qor::bench::RunFigures check;
             qor::bench::RunOnce({QORBUILD_PROGRAM, "--check", (root / "bench.dcp").string()}, check, true, true);
             ok = check.ok;
