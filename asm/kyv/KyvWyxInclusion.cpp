@@ -33,7 +33,7 @@ int32_t PlainImageWords(int32_t wyxWords) {
 // The Wyx image's size as the location counter sees it: the compressed block's words, or
 // three bytes per Wyx word.
 int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
-    return wyx.deflate ? wyx.CompressedSize() : plainWords;
+    return wyx.placement.deflate ? wyx.CompressedSize() : plainWords;
 }
 
 } // namespace
@@ -64,7 +64,7 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
     const std::string sourceFileName = a_.Preprocessor().FileName();
     WyxProgramEntry& entry = programs_.Add(NewProgram());
     CAsm24& wyx = *entry.program;
-    wyx.deflate = deflate;
+    wyx.placement.deflate = deflate;
     PrepareCall(wyx);
 
     std::string fileName = statement.fileName;
@@ -133,8 +133,8 @@ void KyvWyxInclusion::Pass1(const AsmSourceLine& line) {
     wyx.debugRecords = a_.options.autoDebugRecords;
     wyx.debugNumber = areaIndex;
     wyx.debugBase = a_.Segments().LocationCounter();
-    wyx.imageArea = areaIndex;
-    wyx.imageStart = a_.Segments().LocationCounter();
+    wyx.placement.area = areaIndex;
+    wyx.placement.start = a_.Segments().LocationCounter();
     PrepareCall(wyx);
     wyx.Assemble("", CAsm24::ModePass1, a_.ListingWriter().Count());
 
@@ -144,7 +144,7 @@ void KyvWyxInclusion::Pass1(const AsmSourceLine& line) {
     const int32_t plainWords = PlainImageWords(wyx.HighestLocation());
     a_.Segments().AdvanceWords(ImageWords(wyx, plainWords));
     if (a_.options.autoDebugRecords) {
-        const int32_t address = wyx.deflate ? start + plainWords : a_.Segments().LocationCounter();
+        const int32_t address = wyx.placement.deflate ? start + plainWords : a_.Segments().LocationCounter();
         a_.DebugRecordWriter().Add(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
     }
     a_.Segments().UpdateDollar();
@@ -164,18 +164,18 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
     std::string label, operation, operand1, operand2, operand3;
     kyv::SplitStatement(AsciiUpperCopy(scannedText), label, operation, operand1, operand2, operand3);
 
-    wyx.imageArea = a_.Segments().OpenAreaIndex();
-    wyx.imageStart = a_.Segments().LocationCounter();
+    wyx.placement.area = a_.Segments().OpenAreaIndex();
+    wyx.placement.start = a_.Segments().LocationCounter();
     PrepareCall(wyx);
     // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
     // trial already knows; the program's listing lines start one line later then.
-    const bool sizesLine = wyx.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
+    const bool sizesLine = wyx.placement.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
     wyx.Assemble("", CAsm24::ModePass2, a_.ListingWriter().Count() + (sizesLine ? 1 : 0));
 
     const std::vector<uint32_t>& cells = wyx.Image().Cells();
     const int32_t words = static_cast<int32_t>(cells.size());
     const int32_t plainWords = PlainImageWords(words);
-    const int32_t compressed = wyx.deflate ? wyx.CompressedSize() : 0;
+    const int32_t compressed = wyx.placement.deflate ? wyx.CompressedSize() : 0;
     if (compressed != 0 && plainWords > 0) {
         const int32_t saved = plainWords - compressed;
         a_.ListingWriter().ListLine(

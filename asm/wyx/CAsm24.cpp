@@ -19,7 +19,8 @@ namespace qor {
 CAsm24::CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirectory& directory,
                const CpuClass& descriptor, SequentialReadCache& readCache)
     : env_(environment), owner_(owner), descriptor_(descriptor), symbols_(std::make_unique<WyxSymbolTable>(*this)),
-      diagnostics_(std::make_unique<WyxDiagnostics>(*this)), output_(std::make_unique<WyxImageOutput>(*this)),
+      diagnostics_(std::make_unique<WyxDiagnostics>(*this)),
+      output_(std::make_unique<WyxImageOutput>(*diagnostics_, environment, placement)),
       pass1_(std::make_unique<WyxPass1>(*this)), pass2_(std::make_unique<WyxPass2>(*this, directory)),
       preprocessor_(std::make_unique<WyxPreprocessor>(*this, readCache)), steps_(std::make_unique<WyxRunSteps>(*this)) {
     state.chipClassMask = descriptor_.classMask;
@@ -89,6 +90,11 @@ const CStrArray& CAsm24::DebugRecords() const {
     return pass1_->DebugRecords();
 }
 
+void CAsm24::SetTrial(bool trial) {
+    trial_ = trial;
+    output_->SetImageOnly(trial);
+}
+
 void CAsm24::ResetRun() {
     lines_ = WyxLineArray{};
     diagnostics_->Clear();
@@ -109,7 +115,8 @@ void CAsm24::ResetRun() {
 void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase) {
     state.oldSyntax = oldSyntax;
     diagnostics_->SetWarningLevel(owner_.options.warningLevel);
-    trial_ = false;
+    placement.recordFormat1 = owner_.options.objectRecordFormat == 1;
+    SetTrial(false);
     state.fixedFormatBits = 0;
 
     switch (mode) {
@@ -143,7 +150,7 @@ void CAsm24::RunPass1() {
         highestLocation_ = std::max(highestLocation_, statementEnd_);
     }
     pass1_->End();
-    if (!deflate)
+    if (!placement.deflate)
         return;
 
     // The compressed size must be known in the including pass 1, so pass 2 runs once here
@@ -152,12 +159,12 @@ void CAsm24::RunPass1() {
     output_->Image().CutTo(highestLocation_);
     output_->CompressImage();
     output_->Image().Reset();
-    trial_ = false;
+    SetTrial(false);
 }
 
 void CAsm24::RunPass2Lines(bool trial, int32_t lineIndexBase) {
     state.passIndex = 1;
-    trial_ = trial;
+    SetTrial(trial);
     pass2_->Begin(lineIndexBase);
     symbols_->SetDollar(0);
     state.locationCounter = 0;
@@ -173,8 +180,8 @@ void CAsm24::RunPass2Lines(bool trial, int32_t lineIndexBase) {
 void CAsm24::RunPass2(int32_t lineIndexBase) {
     RunPass2Lines(false, lineIndexBase);
     output_->Image().CutTo(highestLocation_);
-    if (deflate)
-        output_->CompressAgainAndCompare();
+    if (placement.deflate)
+        output_->CompressAgainAndCompare(Here());
 
     const std::string totals = IntToString(ErrorCount()) + " error(s) " + IntToString(WarningCount()) + " warning(s)";
     pass2_->Listing().AddUnregistered("!" + totals);

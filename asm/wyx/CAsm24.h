@@ -16,6 +16,7 @@
 #include "asm/object/PackedLines.h"
 #include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxImage.h"
+#include "asm/wyx/WyxImagePlacement.h"
 #include "asm/wyx/WyxInstructionIndex.h"
 #include "asm/wyx/WyxLineArray.h"
 #include "asm/wyx/WyxSourceLocation.h"
@@ -79,11 +80,9 @@ public:
     std::string outputFolder;
     // The including assembly's $OLDSYNTAX setting, copied into the state by every Assemble.
     bool oldSyntax = false;
-    // Set for a program embedded as one compressed block.
-    bool deflate = false;
-    // Where the image goes in the Kyv code: the area index and the image's word address.
-    int32_t imageArea = 0;
-    int32_t imageStart = 0;
+    // Where the image goes in the Kyv code and whether as one compressed block; its record
+    // format is the including assembly's, taken by every Assemble.
+    WyxImagePlacement placement;
     // The macro debug level ($DEBUG of the Wyx source).
     int32_t macroDebugLevel = 0;
     // Predefined symbols of the program, each NAME or NAME=value (a '%' name is a macro
@@ -143,6 +142,7 @@ private:
     void RunPass1();
     void RunPass2Lines(bool trial, int32_t lineIndexBase);
     void RunPass2(int32_t lineIndexBase);
+    void SetTrial(bool trial);
 
     BuildEnvironment& env_;
     CAsm16& owner_;

@@ -31,7 +31,7 @@ WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const T
     wyx.programName = PathBaseName(sourcePath);
     wyx.wyxSourceFolder = PathDirectory(sourcePath);
     wyx.outputFolder = environment.outputFolder;
-    wyx.deflate = deflate;
+    wyx.placement.deflate = deflate;
     wyx.debugRecords = debug;
 
     wyx.Assemble(sourcePath, CAsm24::ModeLoad, 0);

@@ -3,8 +3,6 @@
 #include "asm/wyx/WyxImageOutput.h"
 
 #include "asm/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "common/MemZip.h"
 #include "common/Numbers.h"
@@ -36,23 +34,23 @@ void WyxImageOutput::CompressImage() {
     // into the Kyv code.
     if (total < 0 || block.size() < MemZipHeaderSize || block.size() % 2 != 0 ||
         static_cast<uint64_t>(total) != block.size()) {
-        a_.Environment().ShowMessage("Internal error: MemZip returns invalid size");
+        environment_.ShowMessage("Internal error: MemZip returns invalid size");
         return;
     }
     if (ReadLe32(block, 0) != MemZipMagic || ReadLe32(block, 4) != bytes.size() || ReadLe32(block, 8) != block.size()) {
-        a_.Environment().ShowMessage("Internal error: Invalid MemZip header");
+        environment_.ShowMessage("Internal error: Invalid MemZip header");
         return;
     }
     compressedSize_ = static_cast<int32_t>(block.size() / 2);
     block_ = std::move(block);
-    if (a_.InTrial())
+    if (imageOnly_)
         return;
 
-    const uint32_t area = static_cast<uint32_t>(a_.imageArea);
-    const bool recordFormat1 = a_.Includer().options.objectRecordFormat == 1;
+    const uint32_t area = static_cast<uint32_t>(placement_.area);
+    const bool recordFormat1 = placement_.recordFormat1;
     for (size_t i = 0; i < static_cast<size_t>(compressedSize_); ++i) {
         const uint32_t word = BlockWord(block_, i);
-        const uint32_t address = 2u * static_cast<uint32_t>(a_.imageStart) + 2u * static_cast<uint32_t>(i);
+        const uint32_t address = 2u * static_cast<uint32_t>(placement_.start) + 2u * static_cast<uint32_t>(i);
         if (recordFormat1) {
             objectLines_.Add("T " + HexWordSpaced(address) + " " + HexWordSpaced(word));
             objectLines_.Add("U 00 00 " + HexWordSpaced(area));
@@ -63,26 +61,27 @@ void WyxImageOutput::CompressImage() {
     }
 }
 
-void WyxImageOutput::CompressAgainAndCompare() {
+void WyxImageOutput::CompressAgainAndCompare(const WyxSourceLocation& at) {
     const std::vector<uint8_t> pass1Block = std::move(block_);
     const int32_t pass1Size = compressedSize_;
     CompressImage();
-    ComparePass1Block(pass1Block, pass1Size);
+    ComparePass1Block(at, pass1Block, pass1Size);
 }
 
-void WyxImageOutput::ComparePass1Block(const std::vector<uint8_t>& pass1Block, int32_t pass1Size) {
+void WyxImageOutput::ComparePass1Block(const WyxSourceLocation& at, const std::vector<uint8_t>& pass1Block,
+                                       int32_t pass1Size) {
     const std::string head = "Wyx deflate error - mismatch between pass1 and pass2: ";
     if (pass1Size != compressedSize_) {
-        a_.Diagnostics().ReportError(a_.Here(), head + "Size Mismatch " + HexString4(static_cast<uint32_t>(pass1Size)) +
-                                                    "/" + HexString4(static_cast<uint32_t>(compressedSize_)));
+        diagnostics_.ReportError(at, head + "Size Mismatch " + HexString4(static_cast<uint32_t>(pass1Size)) + "/" +
+                                         HexString4(static_cast<uint32_t>(compressedSize_)));
         return;
     }
     for (size_t i = 0; i < static_cast<size_t>(compressedSize_); ++i) {
         const uint32_t before = BlockWord(pass1Block, i);
         const uint32_t after = BlockWord(block_, i);
         if (before != after) {
-            a_.Diagnostics().ReportError(a_.Here(), head + "Mismatch at " + HexString4(static_cast<uint32_t>(i)) +
-                                                        ": " + HexString4(before) + "/" + HexString4(after));
+            diagnostics_.ReportError(at, head + "Mismatch at " + HexString4(static_cast<uint32_t>(i)) + ": " +
+                                             HexString4(before) + "/" + HexString4(after));
             return;
         }
     }

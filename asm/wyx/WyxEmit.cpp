@@ -3,8 +3,7 @@
 // into the Kyv code as object lines at three bytes per word.
 #include "asm/wyx/WyxImageOutput.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/wyx/CAsm24.h"
+#include "asm/SymbolRecord.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "common/Numbers.h"
 
@@ -21,7 +20,9 @@ bool IsAreaRelative(int32_t relocation) {
 
 } // namespace
 
-WyxImageOutput::WyxImageOutput(CAsm24& assembler) : a_(assembler) {}
+WyxImageOutput::WyxImageOutput(WyxDiagnostics& diagnostics, BuildEnvironment& environment,
+                               const WyxImagePlacement& placement)
+    : diagnostics_(diagnostics), environment_(environment), placement_(placement) {}
 
 void WyxImageOutput::Clear() {
     image_.Reset();
@@ -35,26 +36,25 @@ void WyxImageOutput::EmitWord(const WyxSourceLocation& where, int32_t wordAddres
     // A location counter moved below 0 (ORG or DS with a negative value) must not reach the
     // image or the Kyv code.
     if (wordAddress < 0) {
-        a_.Diagnostics().ReportError(where, "RAM address underflow (0): " + IntToString(wordAddress));
+        diagnostics_.ReportError(where, "RAM address underflow (0): " + IntToString(wordAddress));
         return;
     }
     if (wordAddress >= WyxImage::RamWords) {
-        a_.Diagnostics().ReportError(where, "RAM address overflow (2048): " + IntToString(wordAddress));
+        diagnostics_.ReportError(where, "RAM address overflow (2048): " + IntToString(wordAddress));
         return;
     }
     value &= 0xFFFFFF;
     if (image_.Write(wordAddress, value))
-        a_.Diagnostics().ReportMessage(where, "Data overlap", 2);
-    if (a_.InTrial())
+        diagnostics_.ReportMessage(where, "Data overlap", 2);
+    if (imageOnly_)
         return;
 
-    if (a_.deflate) {
+    if (placement_.deflate) {
         if (!expressionText.empty())
-            a_.Diagnostics().ReportError(where,
-                                         expressionText + ": No relocatable symbols accepted for $wyxincdeflate");
+            diagnostics_.ReportError(where, expressionText + ": No relocatable symbols accepted for $wyxincdeflate");
         return;
     }
-    const uint32_t byteAddress = 3u * static_cast<uint32_t>(wordAddress) + 2u * static_cast<uint32_t>(a_.imageStart);
+    const uint32_t byteAddress = 3u * static_cast<uint32_t>(wordAddress) + 2u * static_cast<uint32_t>(placement_.start);
     ObjectWord(where, byteAddress, value, expressionText, relocation, highForm);
 }
 
@@ -62,11 +62,11 @@ void WyxImageOutput::ObjectWord(const WyxSourceLocation& where, uint32_t byteAdd
                                 const std::string& expressionText, int32_t relocation, bool highForm) {
     const bool hasExpression = !expressionText.empty();
     if (hasExpression && !IsAreaRelative(relocation)) {
-        a_.Diagnostics().ReportError(where, "Internal GenObj error");
+        diagnostics_.ReportError(where, "Internal GenObj error");
         return;
     }
-    const uint32_t area = static_cast<uint32_t>(a_.imageArea);
-    const bool recordFormat1 = a_.Includer().options.objectRecordFormat == 1;
+    const uint32_t area = static_cast<uint32_t>(placement_.area);
+    const bool recordFormat1 = placement_.recordFormat1;
 
     if (!recordFormat1 && !highForm) {
         std::string line = "V " + HexString2(area) +
@@ -97,7 +97,7 @@ void WyxImageOutput::ObjectWord(const WyxSourceLocation& where, uint32_t byteAdd
     objectLines_.Add(relocationLine);
     // The V records have no entry for a 16-bit reference in the upper bytes of a word.
     if (!recordFormat1)
-        a_.Diagnostics().ReportError(where, "Internal GenObj error 17 04");
+        diagnostics_.ReportError(where, "Internal GenObj error 17 04");
 }
 
 } // namespace qor

@@ -1,9 +1,11 @@
 // The output of a Wyx program: its image (at most 2048 words), the object lines that place it
 // into the Kyv code, word by word at three bytes per word, and for a compressed program the
-// zFED block that takes the place of those words.
+// zFED block that takes the place of those words. It is handed the words and the locations of
+// the statements that give them, and reports to the program's reporter.
 #pragma once
 #include "asm/CStrArray.h"
 #include "asm/wyx/WyxImage.h"
+#include "asm/wyx/WyxImagePlacement.h"
 #include "asm/wyx/WyxSourceLocation.h"
 
 #include <cstdint>
@@ -12,11 +14,13 @@
 
 namespace qor {
 
-class CAsm24;
+class BuildEnvironment;
+class WyxDiagnostics;
 
 class WyxImageOutput {
 public:
-    explicit WyxImageOutput(CAsm24& assembler);
+    // placement is read at each word; the including assembly may change it between runs.
+    WyxImageOutput(WyxDiagnostics& diagnostics, BuildEnvironment& environment, const WyxImagePlacement& placement);
 
     // Pass 2's word output: writes the image cell and, outside the trial, the object lines
     // that place the word into the Kyv code. expressionText and relocation name the Kyv
@@ -27,8 +31,10 @@ public:
     // Packs the image into a zFED block; the compressed size is in 16-bit words.
     void CompressImage();
     // The final pass 2 compresses its image again; it must give the block of pass 1's trial,
-    // for which the including pass 1 reserved room.
-    void CompressAgainAndCompare();
+    // for which the including pass 1 reserved room. A mismatch is reported at `at`.
+    void CompressAgainAndCompare(const WyxSourceLocation& at);
+    // While the compression trial runs, only the image is written: no object lines.
+    void SetImageOnly(bool imageOnly) { imageOnly_ = imageOnly; }
 
     // The start of a run: no image, object lines or block.
     void Clear();
@@ -41,9 +47,12 @@ public:
 private:
     void ObjectWord(const WyxSourceLocation& where, uint32_t byteAddress, uint32_t value,
                     const std::string& expressionText, int32_t relocation, bool highForm);
-    void ComparePass1Block(const std::vector<uint8_t>& pass1Block, int32_t pass1Size);
+    void ComparePass1Block(const WyxSourceLocation& at, const std::vector<uint8_t>& pass1Block, int32_t pass1Size);
 
-    CAsm24& a_;
+    WyxDiagnostics& diagnostics_;
+    BuildEnvironment& environment_;
+    const WyxImagePlacement& placement_;
+    bool imageOnly_ = false;
     WyxImage image_;
     CStrArray objectLines_;
     int32_t compressedSize_ = 0;

@@ -80,8 +80,8 @@ TEST(WyxImageCells, CutNeverGrowsTheImageAndClearsTheMarker) {
 TEST(Asm24Frame, AssemblesLabelsAndInstructions) {
     WyxBench bench;
     auto wyx = bench.Make({"START:", " LI X1,5", " IRET", "NEXT IRET"});
-    wyx->imageStart = 0x10;
-    wyx->imageArea = 1;
+    wyx->placement.start = 0x10;
+    wyx->placement.area = 1;
     WyxBench::Run(*wyx);
 
     EXPECT_EQ(wyx->Image().Cells(), (std::vector<uint32_t>{0xF20005, 0x2004C0, 0x2004C0}));
@@ -244,8 +244,8 @@ TEST_P(Asm24ObjectLines, WordPlacement) {
     WyxBench bench;
     bench.owner.options.objectRecordFormat = c.format;
     auto wyx = bench.Make({});
-    wyx->imageArea = 2;
-    wyx->imageStart = c.imageStart;
+    wyx->placement.area = 2;
+    wyx->placement.start = c.imageStart;
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     wyx->Output().EmitWord(wyx->Here(), 1, 0x123456, c.expression, static_cast<int32_t>(c.relocation), c.highForm);
     EXPECT_EQ(Lines(wyx->ObjectLines()), c.lines);
@@ -302,8 +302,8 @@ TEST(Asm24Compressed, ImageRoundTripsThroughTheBlock) {
     for (int i = 0; i < 40; ++i)
         source.push_back(i % 3 ? " IRET" : " LI X1," + std::to_string(i));
     auto wyx = bench.Make(source);
-    wyx->deflate = true;
-    wyx->imageStart = 0x40;
+    wyx->placement.deflate = true;
+    wyx->placement.start = 0x40;
 
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     wyx->Assemble("", CAsm24::ModePass1, 0);
@@ -333,8 +333,8 @@ TEST(Asm24Compressed, TrialReportsAndListsNothing) {
     WyxBench bench;
     bench.owner.options.objectRecordFormat = 1;
     auto wyx = bench.Make({" IRET", " FOO"});
-    wyx->deflate = true;
-    wyx->imageArea = 4;
+    wyx->placement.deflate = true;
+    wyx->placement.area = 4;
     WyxBench::Run(*wyx);
     // The encoder's two errors come from the final pass 2 only.
     EXPECT_EQ(wyx->ErrorCount(), 2);
@@ -348,7 +348,7 @@ TEST(Asm24Compressed, TrialReportsAndListsNothing) {
 TEST(Asm24Compressed, RelocatableWordIsRefused) {
     WyxBench bench;
     auto wyx = bench.Make({});
-    wyx->deflate = true;
+    wyx->placement.deflate = true;
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     wyx->Output().EmitWord(wyx->Here(), 0, 0x100, ":K", static_cast<int32_t>(AreaThree), false);
     EXPECT_TRUE(wyx->ObjectLines().Empty());
@@ -360,7 +360,7 @@ TEST(Asm24Compressed, RelocatableWordIsRefused) {
 TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
     WyxBench bench;
     auto wyx = bench.Make({" IRET", " IRET"});
-    wyx->deflate = true;
+    wyx->placement.deflate = true;
     // A word whose value changes between the trial and the final pass 2.
     auto steps = std::make_unique<ScriptedPass2>(*wyx);
     steps->pass2 = [](CAsm24& a, int32_t index) {
@@ -380,7 +380,7 @@ TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
 TEST(Asm24Compressed, EmptyProgramHasNoBlock) {
     WyxBench bench;
     auto wyx = bench.Make({"; nothing"});
-    wyx->deflate = true;
+    wyx->placement.deflate = true;
     WyxBench::Run(*wyx);
     EXPECT_EQ(wyx->CompressedSize(), 0);
     EXPECT_TRUE(wyx->ObjectLines().Empty());

@@ -166,7 +166,7 @@ TEST(WyxPasses, NolistHidesLinesUntilList) {
 TEST(WyxPasses, CompressedProgramStartsEveryPass2AfreshAndMatchesItsTrial) {
     WyxPassBench bench;
     auto wyx = bench.Make({" DD 0.5", " FIXFORMAT 1.8.15", " DD 0.5", "$NOLIST"});
-    wyx->deflate = true;
+    wyx->placement.deflate = true;
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(wyx->ErrorCount(), 0);
     EXPECT_EQ(WyxPassBench::Words(*wyx, 2), (std::vector<uint32_t>{0x400000, 0x004000}));
