@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace qor {
 
@@ -75,6 +76,10 @@ private:
 
     void ScrambleRegion(int first, int end, const RegisterFlags& pinned, RegisterTable& local);
     void ForgetAcrossCall(int g, int first, int end, RegisterTable& table);
+    // After such a line the walk of IsReloadedLater holds the same values whatever it held before
+    // (fresh unknowns aside, which nothing loaded later can equal).
+    bool ForgetsEverything(int index);
+    void NoteReloadsAfterResets();
     bool IsReloadedLater(int g, int x);
     int RenameConflicts(int g, int reg, RegisterFlags& conflicts);
     // The last line RenameRegister changes (inclusive).
@@ -97,6 +102,13 @@ private:
 
     COptim& o_;
     std::vector<Line>& lines_;
+    // What IsReloadedLater finds behind a line that forgets everything, worked out once before any
+    // line is renamed: by register and the text its load reads, the last such line after which
+    // it is loaded. A walk may take it from there on only where no rename has reached yet, from
+    // the end of the region being scrambled on.
+    std::unordered_map<std::string, int> reloadsAfterReset_;
+    bool resetsUsable_ = false;
+    int regionEnd_ = 0;
     RegisterFlags reloadedLater_{};
     RegisterFlags taken_{};
     bool changed_ = false;
@@ -105,6 +117,7 @@ private:
 bool RegisterScrambler::Run() {
     // Renaming never changes where a jump goes.
     const JumpLandingScope landings(o_);
+    NoteReloadsAfterResets();
     RegisterTable local;
     RegisterFlags pinned{};
     int previousEnd = 0;
@@ -160,6 +173,7 @@ void RegisterScrambler::ScrambleRegion(int first, int end, const RegisterFlags& 
     RegisterTable& working = o_.registerValues;
     o_.ClearRegisterValues();
     o_.valueStack.clear();
+    regionEnd_ = end;
     reloadedLater_.fill(0);
     taken_.fill(0);
     for (int g = first; g < end; ++g) {
@@ -340,6 +354,52 @@ void RegisterScrambler::ForgetAcrossCall(int g, int first, int end, RegisterTabl
             table[static_cast<size_t>(reg)].clear();
 }
 
+bool RegisterScrambler::ForgetsEverything(int index) {
+    const Line& line = At(index);
+    if (line.text.empty())
+        return false;
+    if (line.unknownInstruction)
+        return true;
+    return !line.label && (IsCall(index) || RegisterUseOf(line.opcode).flow == FlowForm::Opaque);
+}
+
+namespace {
+
+std::string ReloadKey(int reg, const std::string& text) {
+    return static_cast<char>('0' + reg) + text;
+}
+
+} // namespace
+
+void RegisterScrambler::NoteReloadsAfterResets() {
+    reloadsAfterReset_.clear();
+    // A line that names a "?" could bring back an unknown of the walk that is not its own.
+    resetsUsable_ = std::none_of(lines_.begin(), lines_.end(),
+                                 [](const Line& line) { return line.text.find('?') != std::string::npos; });
+    if (!resetsUsable_)
+        return;
+    const RegisterTable saved = o_.registerValues;
+    const std::vector<std::string> savedStack = o_.valueStack;
+    // One walk per register, each reading the sources of that register's loads only, as the walk
+    // of IsReloadedLater does (reading a source can give an empty register a value).
+    for (int x = 0; x < 8; ++x) {
+        int reset = -1;
+        for (int i = 0; i < Count(); ++i) {
+            std::string source;
+            if (o_.LoadedRegister(i, &source) == x) {
+                const std::string canonical = o_.EvalOperand(source);
+                if (reset >= 0 && !canonical.empty() && canonical.find('?') == std::string::npos)
+                    reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
+            }
+            o_.FollowLine(i, nullptr, 0);
+            if (ForgetsEverything(i))
+                reset = i;
+        }
+    }
+    o_.registerValues = saved;
+    o_.valueStack = savedStack;
+}
+
 bool RegisterScrambler::IsReloadedLater(int g, int x) {
     const RegisterTable saved = o_.registerValues;
     const std::vector<std::string> savedStack = o_.valueStack;
@@ -348,6 +408,12 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
     int position = 0;
     if (!o_.NextRegisterAlias(x, alias, position))
         alias.clear();
+    const auto loadedBehind = [&](int reset, const std::string& text) {
+        if (text.empty())
+            return false;
+        const auto found = reloadsAfterReset_.find(ReloadKey(x, text));
+        return found != reloadsAfterReset_.end() && found->second >= reset;
+    };
     bool reloaded = false;
     for (int i = g + 1; i < Count() && !reloaded; ++i) {
         std::string source;
@@ -356,6 +422,10 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
             reloaded = !canonical.empty() && (canonical == value || canonical == alias);
         }
         o_.FollowLine(i, nullptr, 0);
+        if (!reloaded && resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i)) {
+            reloaded = loadedBehind(i, value) || loadedBehind(i, alias);
+            break;
+        }
     }
     o_.registerValues = saved;
     o_.valueStack = savedStack;
