@@ -15,14 +15,11 @@
 //
 // Quick mode: 64 KiB, once.
 #include "bench/support/BenchHarness.h"
+#include "bench/support/KyvSimLink.h"
 #include "debug/link/MSComm.h"
-#include "platform/ComPortOpener.h"
-#include "platform/MonotonicClock.h"
 #include "programmer/FlashDriverIf.h"
 #include "programmer/FlashDriverSet.h"
-#include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/kyvsim/KyvSimControlClient.h"
-#include "tests/support/kyvsim/KyvSimProcess.h"
 
 #include <chrono>
 #include <cstdio>
@@ -89,19 +86,14 @@ bool Run(unsigned baud, const std::vector<uint16_t>& image, Figures& figures) {
     const std::string socket =
         (std::filesystem::temp_directory_path() / ("bench_flash_program_" + std::to_string(::getpid()) + ".sock"))
             .string();
-    qor::test::KyvSimProcess sim;
-    std::string error;
-    if (!sim.Start({"--scenario", std::string(QOR_BENCH_FIXTURES) + "/kyvsim/qspi16m.ini", "--board", "cboard",
-                    "--line-rate", "auto", "--control", socket},
-                   error)) {
-        std::fprintf(stderr, "bench_flash_program: %s\n", error.c_str());
+    qor::bench::KyvSimLink kyvsim;
+    if (!kyvsim.Start("bench_flash_program",
+                      {"--scenario", std::string(QOR_BENCH_FIXTURES) + "/kyvsim/qspi16m.ini", "--board", "cboard",
+                       "--line-rate", "auto", "--control", socket},
+                      PortNumber))
         return false;
-    }
-    sim.UseAsComPort(PortNumber);
-    qor::ComPortOpener opener(nullptr);
-    qor::ScriptedPrompt prompt;
-    qor::MonotonicClock clock;
-    qor::MSComm link(opener, prompt, clock);
+    qor::MSComm& link = kyvsim.link;
+    std::string error;
     qor::TargetProfile profile;
     qor::ParseTargetProfile(profile, "QORC220");
     profile.kindB = qor::MemoryKind::QspiNor;
@@ -153,7 +145,7 @@ bool Run(unsigned baud, const std::vector<uint16_t>& image, Figures& figures) {
             }
         }
     }
-    sim.Stop();
+    kyvsim.sim.Stop();
     return ok;
 }
 

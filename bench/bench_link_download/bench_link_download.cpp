@@ -29,6 +29,7 @@
 // the fastest and median time and the memory the host side added. --quick: a 4 KiB image at
 // 921600 baud, once.
 #include "bench/support/BenchHarness.h"
+#include "bench/support/KyvSimLink.h"
 #include "build/LineDatabase.h"
 #include "common/Numbers.h"
 #include "common/TargetProfile.h"
@@ -37,13 +38,9 @@
 #include "debug/session/DebugSessionStart.h"
 #include "debug/session/KyvSession.h"
 #include "debug/target/TargetAccess.h"
-#include "platform/ComPortOpener.h"
-#include "platform/MonotonicClock.h"
 #include "tests/debug/support/RecordingDebugSessionHost.h"
 #include "tests/debug/support/RecordingRunViews.h"
 #include "tests/debug/support/RecordingSessionHost.h"
-#include "tests/platform/support/ScriptedPrompt.h"
-#include "tests/support/kyvsim/KyvSimProcess.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,17 +128,13 @@ bool WriteApplication(const std::string& folder, const std::vector<uint16_t>& im
 bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figures, Mode mode,
               const std::string& listing) {
     const bool standalone = mode == Mode::Standalone || mode == Mode::Session;
-    qor::test::KyvSimProcess sim;
-    std::string error;
-    if (!sim.Start({"--chip", standalone ? "QORC242" : "QORB621", "--line-rate", "auto"}, error)) {
-        std::fprintf(stderr, "bench_link_download: %s\n", error.c_str());
+    qor::bench::KyvSimLink kyvsim;
+    if (!kyvsim.Start("bench_link_download", {"--chip", standalone ? "QORC242" : "QORB621", "--line-rate", "auto"},
+                      PortNumber))
         return false;
-    }
-    sim.UseAsComPort(PortNumber);
-    qor::ComPortOpener opener(nullptr);
-    qor::ScriptedPrompt prompt;
-    qor::MonotonicClock clock;
-    qor::MSComm link(opener, prompt, clock);
+    qor::MSComm& link = kyvsim.link;
+    qor::ScriptedPrompt& prompt = kyvsim.prompt;
+    qor::MonotonicClock& clock = kyvsim.clock;
     link.Transport().SetPortNumber(PortNumber);
     if (!link.Transport().ApplySettings(std::to_string(baud) + ",N,8,1") || !link.Transport().OpenPort(true, true)) {
         std::fprintf(stderr, "bench_link_download: cannot open the link: %s\n", link.Transport().LastError().c_str());
@@ -216,7 +209,7 @@ bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figure
             std::fprintf(stderr, "  [%s] %s\n", shown.caption.c_str(), shown.text.c_str());
     }
     link.Transport().OpenPort(false, true);
-    sim.Stop();
+    kyvsim.sim.Stop();
     return ok;
 }
 
