@@ -85,6 +85,9 @@ inline void MakeCFunctions(const std::string& folder) {
 struct SessionRigTarget {
     std::vector<std::string> simArgs{"--board", "cboard", "--chip", "QORB620", "--banks", "3"};
     std::string scratchName = "frame-session";
+    // The debug engine's fixture project and its chip; its image is build/<project>.hex.
+    std::string project = "app";
+    std::string chip = "QORB620";
 };
 
 // The frame's parts around a session: the simulated chip on COM11, the debugger views' shell
@@ -123,8 +126,9 @@ struct SessionRig {
         EXPECT_TRUE(ok) << error;
         if (!ok)
             return;
-        folder = ScratchFolder(target.scratchName) + "app/";
-        std::filesystem::copy(QOR_DEBUG_FIXTURES "/app", folder, std::filesystem::copy_options::recursive);
+        folder = ScratchFolder(target.scratchName) + target.project + "/";
+        std::filesystem::copy(QOR_DEBUG_FIXTURES "/" + target.project, folder,
+                              std::filesystem::copy_options::recursive);
         debug = std::make_unique<CBuild>(sim.Prompt(), lines);
         listing = std::make_unique<CStep>(lines, CStepServices{*debug, listingBar, chooser, documents});
         debug->SetListingTableReader(listing.get());
@@ -136,12 +140,13 @@ struct SessionRig {
         bar = std::make_unique<DebugBarModel>(DebugBarServices{shell, sim.Prompt(), timers});
 
         setup.kyv.port = LinkOnKyvSim::PortNumber;
-        setup.kyv.profile = Profile("QORB620");
+        setup.kyv.profile = Profile(target.chip);
         setup.kyv.projectMode = project;
         ProjectConfiguration config;
         config.Profile = setup.kyv.profile;
         config.XdataStack = 0x2000;
-        setup.start = ProjectSessionSettings(config, folder + "build/app.hex", folder, TrapSettings{});
+        setup.start =
+            ProjectSessionSettings(config, folder + "build/" + target.project + ".hex", folder, TrapSettings{});
         setup.start.xdataStackSize = 0x400;
 
         FrameDebugSessionParts parts(*bar, shell, sim.Prompt(), clock, timers, opener, *debug, *listing);
