@@ -118,6 +118,7 @@ bool FrameDebugSession::StartSession() {
     run.runtime.xret = RuntimeAddress(entries.xret);
     run.runtime.ptrFunc = RuntimeAddress(entries.ptrFunc);
     run.projectMode = kyv.projectMode;
+    run.symbols = kyv.projectMode ? nullptr : live.setup.programSymbols;
     run.traceConfigured = kyv.projectMode && live.setup.start.traceActive;
     live.run.SetSetup(run);
     live.kyv.SetSettings(kyv);
@@ -241,6 +242,10 @@ void FrameDebugSession::SyncBar() {
     bar.stepOutPossible = live_->run.StepOutPossible();
     bar.liveArm = live_->run.LiveArm();
     bar.programLoaded = live_->kyv.ProgramLoaded();
+    // In project mode the start to main makes the registers valid; a stand-alone program's
+    // start to its entry does it in the Kyv session.
+    if (!live_->setup.kyv.projectMode)
+        bar.kyvRegistersValid = live_->kyv.RegistersValid();
     bar.RefreshDisplay();
 }
 

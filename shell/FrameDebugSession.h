@@ -33,6 +33,7 @@ class ClockIf;
 class CStep;
 class DebugBarModel;
 class IShell;
+class ProgramSymbolDirectory;
 class PromptIf;
 class SerialPortOpenerIf;
 class SourceLocationResolver;
@@ -45,6 +46,9 @@ struct FrameSessionSetup {
     DebugSessionSettings start;
     // A project without C sources: no XDATA stack to check, no call stack to unwind.
     bool assemblerProject = false;
+    // Stand-alone mode: the lines and addresses of the program last assembled on its own, by
+    // which the session marks the line where the core stands and steps by line.
+    const ProgramSymbolDirectory* programSymbols = nullptr;
 };
 
 struct FrameDebugSessionParts {

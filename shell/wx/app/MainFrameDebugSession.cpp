@@ -44,6 +44,7 @@ void CMainFrame::AttachDebugSession() {
             setup.assemblerProject = !ProjectHasCSources(model_.State().ProjectFiles);
         } else if (CQorDoc* listing = sources_->Documents().AssemblerListing()) {
             setup.kyv.listingPath = listing->Path();
+            setup.programSymbols = &sourceBuild_->Directory();
         }
         return setup;
     };
