@@ -11,8 +11,9 @@ constexpr uint32_t MaxAlgorithm = 31;
 constexpr uint32_t MaxSlot = SynthesisModel::Slots - 1;
 constexpr uint32_t NextMask = 0x3F;
 
+// A chip whose synthesis memory the link does not reach answers NoDspWord: no value either.
 bool Unknown(uint32_t value) {
-    return value == UnknownValue;
+    return value == UnknownValue || value == TargetAccess::NoDspWord;
 }
 
 // The hexadecimal value of a text, or false.

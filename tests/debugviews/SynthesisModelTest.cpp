@@ -57,6 +57,22 @@ TEST(SynthesisModel, ASlotIsReadFromItsDspWords) {
     EXPECT_EQ(v.next, 0x2Au);
 }
 
+// The link reaches no synthesis memory on a QORBxxx chip: its answer is no value of a slot, and
+// the page shows every value as unknown rather than the answer's digits.
+TEST(SynthesisModel, AChipWhoseSynthesisMemoryTheLinkCannotReadLeavesTheValuesUnknown) {
+    test::HaltedTarget t{"QORB620"};
+    ASSERT_TRUE(t.ok);
+    SynthesisModel model(t.Access(), false);
+    model.ReadSynthesisSlot();
+    const SynthesisValues& v = model.Values();
+    EXPECT_EQ(v.ma1High[0], UnknownValue);
+    EXPECT_EQ(v.ma1Low[0], UnknownValue);
+    EXPECT_EQ(v.ma2[0], UnknownValue);
+    EXPECT_EQ(v.mx[0], UnknownValue);
+    EXPECT_EQ(v.my[0], UnknownValue);
+    EXPECT_EQ(v.alg, UnknownValue);
+}
+
 TEST(SynthesisModel, EditsWriteTheirEncodingsAndRefuseWhatDoesNotFit) {
     Page p;
     ASSERT_TRUE(p.model);
