@@ -6,10 +6,11 @@
 //
 // The compiling is deliberately simple, enough to give the shape of the real compiler's text
 // that the optimiser and the assembler read: per function definition a ".dbfunc" line, the
-// "_name" label, for each body line ".dbline N" and the C line as a comment, the first local
-// as "; name -> BP-1", loads and stores of locals and parameters as LXS/STXS, calls as
-// XPUSH/XPUSHI and "XCALL _f" (result in R1), string literals as labelled DB runs, and XRET at
-// the function's end; PUBLIC for every function defined and EXTRN for every function called
+// "_name" label and the function start ".dbline -1", for each body line ".dbline N" and the C
+// line as a comment, the first local as "; name -> BP-1", loads and stores of locals and
+// parameters as LXS/STXS, calls as XPUSH/XPUSHI and "XCALL _f" (result in R1), string literals
+// as labelled DB runs, and at the function's end the block and function ends (".dbline -2",
+// ".dbline 0") and XRET; PUBLIC for every function defined and EXTRN for every function called
 // but not defined.
 #include "StandinTool.h"
 
@@ -203,6 +204,9 @@ private:
         code_ +=
             "\t.dbfunc e " + function.name + " _" + function.name + " f" + (function.returnsValue ? "I" : "V") + "\n";
         code_ += "_" + function.name + "\n";
+        // The function's start and end records give the debug file the function's extent; without
+        // them the debugger knows nothing of a function beyond its first word.
+        code_ += "\t.dbline\t-1\n";
         depth_ = 1;
         const std::string rest = Trim(line.substr(line.find('{') + 1));
         if (!rest.empty())
@@ -220,7 +224,7 @@ private:
         code_ += "; " + line + "\n";
         if (depth_ <= 0) {
             depth_ = 0;
-            code_ += "\tXRET\n\t.dbend\n";
+            code_ += "\t.dbline\t-2\n\t.dbline\t0\n\tXRET\n\t.dbend\n";
             return;
         }
         std::string statement = Trim(line.substr(0, line.find(';')));
