@@ -3,10 +3,10 @@
 // error as a transcript; standard output holds only the log, so that it can be compared with a
 // stored one.
 #include "asm/HeadlessBuildEnvironment.h"
-#include "build/BuildDriver.h"
-#include "build/BuildHost.h"
-#include "build/FirmwareImageCheck.h"
-#include "build/UpToDateCheck.h"
+#include "buildsys/BuildDriver.h"
+#include "buildsys/BuildHost.h"
+#include "buildsys/FirmwareImageCheck.h"
+#include "buildsys/UpToDateCheck.h"
 #include "cli/StandardOutput.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"

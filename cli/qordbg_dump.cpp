@@ -5,8 +5,8 @@
 // messages. --eval evaluates an expression as the hover tip does, against a memory image (a
 // target captured in a file) or against a halted chip behind a serial port, with the names of a
 // project's debug information.
-#include "build/LineDatabase.h"
-#include "build/LineDatabaseDump.h"
+#include "buildsys/LineDatabase.h"
+#include "buildsys/LineDatabaseDump.h"
 #include "cli/StandardOutput.h"
 #include "common/TextHelpers.h"
 #include "debug/expr/DbgExprParser.h"

@@ -2,8 +2,8 @@
 // to see what the optimiser makes of a file. It loads the file as the build does, runs the step
 // sequences the options select and writes the optimiser's diagnostics and its size line to
 // standard error as build-log lines; with -o it writes the text the assembler would get.
-#include "build/BuildDefines.h"
-#include "build/BuildLog.h"
+#include "buildsys/BuildDefines.h"
+#include "buildsys/BuildLog.h"
 #include "cli/StandardOutput.h"
 #include "common/LineListFiles.h"
 #include "optimiser/BuildLineIf.h"

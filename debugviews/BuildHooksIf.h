@@ -4,7 +4,7 @@
 // adapter over CBuild and CStep implements it; tests use RecordingBuildHooks. The program
 // image itself is the build's ProgramImage, which the views use as it is.
 #pragma once
-#include "build/SourceLocationList.h"
+#include "buildsys/SourceLocationList.h"
 
 #include <cstdint>
 #include <string>

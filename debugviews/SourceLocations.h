@@ -4,7 +4,7 @@
 // to cursor and step out with it; the watch list and the memory view resolve the caret line to
 // the scope their expressions are evaluated in.
 #pragma once
-#include "build/SourceLocationList.h"
+#include "buildsys/SourceLocationList.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // The optimiser's calls as the build makes them, over the host's configuration and log.
 #include "optimiser/BuildOptimiser.h"
 
-#include "build/BuildCommandHandlers.h"
-#include "build/BuildHost.h"
+#include "buildsys/BuildCommandHandlers.h"
+#include "buildsys/BuildHost.h"
 #include "optimiser/OptimBuildInputsFromHost.h"
 #include "optimiser/OptimOptions.h"
 

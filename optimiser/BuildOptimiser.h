@@ -2,7 +2,7 @@
 // CProjectOptim, and one COptim per C source and build. The driver lives below the optimiser and
 // knows only its interfaces; the programs (the IDE, qorbuild) hand it these.
 #pragma once
-#include "build/BuildDriverSteps.h"
+#include "buildsys/BuildDriverSteps.h"
 #include "optimiser/BuildLineIf.h"
 #include "optimiser/COptim.h"
 #include "optimiser/CProjectOptim.h"

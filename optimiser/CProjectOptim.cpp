@@ -2,8 +2,8 @@
 // files, the wrapper objects the link needs, and the reports.
 #include "optimiser/CProjectOptim.h"
 
-#include "build/BuildDefines.h"
-#include "build/BuildExpression.h"
+#include "buildsys/BuildDefines.h"
+#include "buildsys/BuildExpression.h"
 #include "common/LineListFiles.h"
 #include "common/TextHelpers.h"
 #include "optimiser/BuildLineIf.h"

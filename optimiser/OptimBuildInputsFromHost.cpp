@@ -1,7 +1,7 @@
 // The optimiser's view of a project build.
 #include "optimiser/OptimBuildInputsFromHost.h"
 
-#include "build/BuildHost.h"
+#include "buildsys/BuildHost.h"
 #include "common/TargetProfile.h"
 
 namespace qor {

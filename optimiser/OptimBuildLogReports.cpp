@@ -1,7 +1,7 @@
 // Writing optimiser reports into the build log.
 #include "optimiser/OptimBuildLogReports.h"
 
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // The level presets, the LXS threshold and the options' home in the project configuration.
 #include "optimiser/OptimOptions.h"
 
-#include "build/BuildDefines.h"
+#include "buildsys/BuildDefines.h"
 #include "project/ProjectConfiguration.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 // profile, the external memory devices on it by their catalogue names, the serial flash's
 // chip-select pins, the QSPI SRAM parameters and the user defines a build of the board adds.
 #pragma once
-#include "build/QspiCatalog.h"
+#include "buildsys/QspiCatalog.h"
 #include "common/TargetProfile.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 //
 // The session start in debug/ cannot see this folder; SessionCacheFlash lends it this function.
 #pragma once
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 #include "common/TargetProfile.h"
 #include "programmer/BoardDefinition.h"
 #include "programmer/FlashDebugIf.h"

@@ -1,6 +1,6 @@
 #include "programmer/FirmwareKeyCheck.h"
 
-#include "build/FirmwareImage.h"
+#include "buildsys/FirmwareImage.h"
 
 #include <optional>
 

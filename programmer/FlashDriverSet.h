@@ -7,8 +7,8 @@
 // text or shown through the context's ShowMessage; once started they return true and the outcome
 // is the last result line the context received. A failure is never followed by a success line.
 #pragma once
-#include "build/ProgramImage.h"
-#include "build/QspiCatalog.h"
+#include "buildsys/ProgramImage.h"
+#include "buildsys/QspiCatalog.h"
 #include "common/TargetProfile.h"
 #include "programmer/DetectedMemoryList.h"
 #include "programmer/FlashDeviceCatalog.h"

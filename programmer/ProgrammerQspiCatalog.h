@@ -2,7 +2,7 @@
 // board's QSPI NOR device looked up in the descriptions of the driver folder, and the QSPI
 // controller words computed for it.
 #pragma once
-#include "build/QspiCatalog.h"
+#include "buildsys/QspiCatalog.h"
 #include "programmer/FlashDriverSet.h"
 
 #include <string>

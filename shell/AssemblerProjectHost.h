@@ -4,7 +4,7 @@
 // directory and the frame's record of the program. The frame hands in its parts; tests hand in
 // doubles.
 #pragma once
-#include "build/StandaloneBuild.h"
+#include "buildsys/StandaloneBuild.h"
 #include "common/TargetProfile.h"
 #include "debug/listing/AssemblerProject.h"
 #include "project/BrowseInfoSession.h"

@@ -1,6 +1,6 @@
 #include "shell/BinImport.h"
 
-#include "build/BinaryImport.h"
+#include "buildsys/BinaryImport.h"
 #include "common/Paths.h"
 
 namespace qor {

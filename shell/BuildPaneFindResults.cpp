@@ -1,5 +1,5 @@
 // The Find in Files tab of the build pane.
-#include "build/ProjectFileSearch.h"
+#include "buildsys/ProjectFileSearch.h"
 #include "shell/BuildPaneModel.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 // project folder and the image path of the active configuration. The frame implements it over
 // its documents; tests record the calls.
 #pragma once
-#include "build/BuildListActions.h"
+#include "buildsys/BuildListActions.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 // debugger (debug information, map of the last link, function list). The window
 // (shell/wx/CBuildPane.h) only forwards its events here and shows what this decides.
 #pragma once
-#include "build/BuildDriverSteps.h"
-#include "build/BuildListActions.h"
-#include "build/BuildListNavigation.h"
+#include "buildsys/BuildDriverSteps.h"
+#include "buildsys/BuildListActions.h"
+#include "buildsys/BuildListNavigation.h"
 #include "common/FileLineMessages.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/DebugInfoViewsIf.h"

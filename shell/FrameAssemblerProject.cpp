@@ -1,7 +1,7 @@
 // The frame's stand-alone assembler project; see FrameAssemblerProject.h.
 #include "shell/FrameAssemblerProject.h"
 
-#include "build/StandaloneBuild.h"
+#include "buildsys/StandaloneBuild.h"
 #include "debugviews/ProjectPaneModel.h"
 
 namespace qor {

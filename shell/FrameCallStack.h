@@ -4,7 +4,7 @@
 // row 0 puts the top frame back under the instruction-pointer marker) and "Save stack to
 // file..." as an HTML page. The frames themselves are the debug session's call stack.
 #pragma once
-#include "build/CallStackFrame.h"
+#include "buildsys/CallStackFrame.h"
 
 #include <functional>
 #include <string>

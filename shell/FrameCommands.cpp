@@ -1,7 +1,7 @@
 // The frame's command map over the services; see FrameCommands.h.
 #include "shell/FrameCommands.h"
 
-#include "build/BuildCommandStates.h"
+#include "buildsys/BuildCommandStates.h"
 #include "common/TextHelpers.h"
 #include "shell/BuildServiceIf.h"
 #include "shell/DebugViewsServiceIf.h"

@@ -9,8 +9,8 @@
 // Headless: the windows are reached through the debugger views' shell, the bar's model and the
 // functions of the parts, so tests run it against the simulated target.
 #pragma once
-#include "build/BuildCommandHandlers.h"
-#include "build/ProgramImage.h"
+#include "buildsys/BuildCommandHandlers.h"
+#include "buildsys/ProgramImage.h"
 #include "debug/session/DebugSessionHostIf.h"
 #include "debug/session/DebugSessionSettings.h"
 #include "debug/session/KyvSession.h"

@@ -8,7 +8,7 @@
 // the views' markers and the editor's jump to a line are the frame's and come in as functions, so
 // the service runs headless.
 #pragma once
-#include "build/SourceLocationList.h"
+#include "buildsys/SourceLocationList.h"
 #include "debug/info/CBuild.h"
 #include "shell/DebuggerServiceIf.h"
 

@@ -1,6 +1,6 @@
 #include "shell/HeaderFilesIndex.h"
 
-#include "build/ProjectFileSearch.h"
+#include "buildsys/ProjectFileSearch.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
 #include "project/ProjectFileList.h"

@@ -1,6 +1,6 @@
 // Build Report: the rows of the project's last link, or of the last stand-alone assembly.
-#include "build/ChipMemoryFacts.h"
-#include "build/FirmwareImage.h"
+#include "buildsys/ChipMemoryFacts.h"
+#include "buildsys/FirmwareImage.h"
 #include "common/Paths.h"
 #include "shell/MainFrameBuildService.h"
 

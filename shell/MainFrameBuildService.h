@@ -3,13 +3,13 @@
 // for the whole run of the frame. The documents are the frame's editors, which exist only once the frame's
 // windows do; until Attach no build runs.
 #pragma once
-#include "build/BuildCommandHandlers.h"
-#include "build/BuildDriver.h"
-#include "build/BuildHost.h"
-#include "build/BuildReport.h"
-#include "build/ListingSwitch.h"
-#include "build/ProjectFileSearch.h"
-#include "build/UpToDateCheck.h"
+#include "buildsys/BuildCommandHandlers.h"
+#include "buildsys/BuildDriver.h"
+#include "buildsys/BuildHost.h"
+#include "buildsys/BuildReport.h"
+#include "buildsys/ListingSwitch.h"
+#include "buildsys/ProjectFileSearch.h"
+#include "buildsys/UpToDateCheck.h"
 #include "debug/listing/PostLinkStep.h"
 #include "optimiser/BuildOptimiser.h"
 #include "optimiser/CProjectOptim.h"

@@ -1,6 +1,6 @@
 #include "shell/ProjectSessionSettings.h"
 
-#include "build/QspiSramConfig.h"
+#include "buildsys/QspiSramConfig.h"
 #include "common/Key128.h"
 #include "debug/session/SessionKeyCheck.h"
 #include "programmer/BoardList.h"

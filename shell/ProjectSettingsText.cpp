@@ -2,7 +2,7 @@
 // string is a run of hex digit pairs, so neither its blanks nor its ';' can split the list.
 #include "shell/ProjectSettingsText.h"
 
-#include "build/DefinitionValue.h"
+#include "buildsys/DefinitionValue.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"

@@ -1,10 +1,10 @@
 // What Build && Start Target (F7) and Build Only (Ctrl+F7) do from the editor: with a project the
 // project's build, then the start of the target; without one the assembly of the program open in
-// the editor (build/StandaloneBuild.h), its messages in the build output and its listing opened
+// the editor (buildsys/StandaloneBuild.h), its messages in the build output and its listing opened
 // beside it. Also the text and state of Compile Current File, which names the file it builds.
 #pragma once
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "build/StandaloneBuild.h"
+#include "buildsys/StandaloneBuild.h"
 #include "common/SequentialFiles.h"
 
 #include <functional>

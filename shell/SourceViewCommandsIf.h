@@ -1,7 +1,7 @@
 // What a source view's own commands and its context menu ask of the frame: the state the menu's
 // entries depend on, the memory views and the watch list, and the files an include names.
 #pragma once
-#include "build/ProjectFileSearch.h"
+#include "buildsys/ProjectFileSearch.h"
 #include "shell/SourceContextMenu.h"
 
 #include <optional>

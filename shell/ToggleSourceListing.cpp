@@ -1,7 +1,7 @@
 #include "shell/ToggleSourceListing.h"
 
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "build/SourceDocuments.h"
+#include "buildsys/SourceDocuments.h"
 #include "common/TextHelpers.h"
 #include "platform/Prompt.h"
 #include "shell/QorDoc.h"

@@ -30,7 +30,7 @@
 // 921600 baud, once.
 #include "bench/support/BenchHarness.h"
 #include "bench/support/KyvSimLink.h"
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "common/Numbers.h"
 #include "common/TargetProfile.h"
 #include "debug/info/CBuild.h"

@@ -17,7 +17,7 @@
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "bench/BenchTiming.h"
 #include "bench/bench_optimiser/LargeFunction.h"
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 #include "optimiser/COptim.h"

@@ -3,7 +3,7 @@
 // the watch list, the memory view and the hover tip show for a value.
 #include "debug/expr/DbgExpressionContext.h"
 
-#include "build/MapFileReader.h"
+#include "buildsys/MapFileReader.h"
 #include "common/TextHelpers.h"
 #include "debug/expr/TargetValue.h"
 

@@ -1,7 +1,7 @@
 // The map symbol a pointer value points into, as the watch list shows it after the value:
 // "table[2]", or "buffer | 00010000" when the value carries bits the search masked off.
 #pragma once
-#include "build/MapFileReader.h"
+#include "buildsys/MapFileReader.h"
 #include "debug/info/DebugTypes.h"
 
 #include <cstdint>

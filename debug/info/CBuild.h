@@ -8,8 +8,8 @@
 // code (CBuildBreakpoints.cpp) and loads Wyx programs into the cores (CBuildWyxProgram.cpp).
 // Queries answer with a none value (false, -1, an empty text or UnknownValue), never fail.
 #pragma once
-#include "build/MapFileReader.h"
-#include "build/SourceLocationList.h"
+#include "buildsys/MapFileReader.h"
+#include "buildsys/SourceLocationList.h"
 #include "debug/info/DebugInfo.h"
 #include "debug/info/SourceLineLookupIf.h"
 

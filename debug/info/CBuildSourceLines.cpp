@@ -1,6 +1,6 @@
 // Source lines and code addresses through the debug information: the code of a source or
 // listing line, the source of an address, and the lines with code that stepping moves between.
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/CStep.h"
 

@@ -1,9 +1,9 @@
 // The listing queries over the line database.
 #include "debug/info/CStep.h"
 
-#include "build/LineDatabase.h"
-#include "build/LineTables.h"
-#include "build/SourceLineReader.h"
+#include "buildsys/LineDatabase.h"
+#include "buildsys/LineTables.h"
+#include "buildsys/SourceLineReader.h"
 #include "common/TextHelpers.h"
 #include "debug/info/SourceLineLookupIf.h"
 #include "debug/views/DebugBarIf.h"

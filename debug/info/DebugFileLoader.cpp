@@ -7,7 +7,7 @@
 // A damaged file must neither flood the user with boxes nor pass unnoticed: every structural
 // problem becomes one line "<file>(<line>): <text>", and the lines of one load are shown in one
 // box at the end.
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/TextFileLines.h"

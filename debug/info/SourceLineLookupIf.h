@@ -2,7 +2,7 @@
 // code, and which source line a code address belongs to. The build pane's debugger state
 // (CBuild) answers them from the debug information; tests use a table.
 #pragma once
-#include "build/SourceLocationList.h"
+#include "buildsys/SourceLocationList.h"
 
 #include <cstdint>
 #include <string>

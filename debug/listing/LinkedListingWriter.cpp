@@ -2,8 +2,8 @@
 #include "debug/listing/LinkedListingWriter.h"
 
 #include "asm/wyx/WyxInclusionStatement.h"
-#include "build/BuildLog.h"
-#include "build/ProgramImage.h"
+#include "buildsys/BuildLog.h"
+#include "buildsys/ProgramImage.h"
 #include "common/MemZip.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"

@@ -4,7 +4,7 @@
 // each code word of the Kyv program and of every Wyx program embedded in it. The label of a
 // line that the map knows anchors the module: its address must agree with the map's.
 #pragma once
-#include "build/LineTables.h"
+#include "buildsys/LineTables.h"
 #include "debug/listing/LinkMap.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // exclusion, and the program's library index written from the linked listing. The build
 // driver runs it after every successful link; each run starts afresh.
 #pragma once
-#include "build/BuildDriverSteps.h"
+#include "buildsys/BuildDriverSteps.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "debug/session/CBuildProgramLines.h"
 
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/CStep.h"
 

@@ -3,7 +3,7 @@
 // key, the QORB7x0 configuration options, the traps and the board. The program fills it from
 // the active configuration when the session starts.
 #pragma once
-#include "build/QspiCatalog.h"
+#include "buildsys/QspiCatalog.h"
 #include "common/TargetProfile.h"
 #include "debug/info/CBuild.h"
 #include "debug/link/MonitorProtocol.h"

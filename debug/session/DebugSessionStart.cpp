@@ -2,7 +2,7 @@
 // DebugSessionRunToMain.cpp.
 #include "debug/session/DebugSessionStart.h"
 
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "debug/info/CBuild.h"

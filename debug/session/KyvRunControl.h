@@ -8,7 +8,7 @@
 // back at the next stop the poll sees or after the next Kyv Reset, and the user is told when
 // that is not possible, so no stray trap word is left silently in the program.
 #pragma once
-#include "build/SourceLocationList.h"
+#include "buildsys/SourceLocationList.h"
 #include "common/ChipClasses.h"
 #include "debug/session/BreakStreamDecoder.h"
 #include "debug/session/KyvFlow.h"

@@ -1,6 +1,6 @@
 #include "debug/session/KyvSession.h"
 
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 #include "debug/link/MSComm.h"
 #include "debug/target/TargetAccess.h"
 #include "platform/Prompt.h"

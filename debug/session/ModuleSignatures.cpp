@@ -1,7 +1,7 @@
 #include "debug/session/ModuleSignatures.h"
 
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "build/SourceLocationList.h"
+#include "buildsys/SourceLocationList.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
 #include "debug/session/DebugSessionHostIf.h"

@@ -3,7 +3,7 @@
 // and the stack checks' warning state. Run control puts the top frame back before every run,
 // step and reset and at the session's end, so the core never continues at a selected frame.
 #pragma once
-#include "build/CallStack.h"
+#include "buildsys/CallStack.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "debug/target/CallStackSources.h"
 
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "common/UnknownValue.h"
 #include "debug/info/CBuild.h"
 #include "debug/target/ITargetAccess.h"

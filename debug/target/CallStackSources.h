@@ -2,7 +2,7 @@
 // target access layer, the function names, definitions and lines from the build pane's debug
 // information.
 #pragma once
-#include "build/CallStack.h"
+#include "buildsys/CallStack.h"
 
 namespace qor {
 

@@ -1,8 +1,8 @@
 // The ROM regions of the map and their comparison with the application image.
 #include "debug/target/FirmwareVerification.h"
 
-#include "build/MapFileReader.h"
-#include "build/ProgramImage.h"
+#include "buildsys/MapFileReader.h"
+#include "buildsys/ProgramImage.h"
 #include "common/Numbers.h"
 #include "debug/target/ITargetAccess.h"
 

@@ -4,7 +4,7 @@
 // an I/O register, internal RAM and Wyx memory have no value. Nothing is ever written: the image
 // is what was captured, not a target.
 #pragma once
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 #include "debug/target/CoreRegisters.h"
 #include "debug/target/ITargetAccess.h"
 

@@ -10,8 +10,8 @@
 // TargetAccessMemory.cpp,
 // TargetAccessDsp.cpp, TargetAccessSession.cpp (chip preparation and QSPI).
 #pragma once
-#include "build/ProgramImage.h"
-#include "build/QspiCatalog.h"
+#include "buildsys/ProgramImage.h"
+#include "buildsys/QspiCatalog.h"
 #include "debug/target/CoreRegisters.h"
 #include "debug/target/ITargetAccess.h"
 

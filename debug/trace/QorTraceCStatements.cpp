@@ -4,7 +4,7 @@
 // record length follows from the type, the entry variant of the value's type.
 #include "debug/trace/QorTrace.h"
 
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 #include "common/Numbers.h"
 #include "debug/info/DebugInfo.h"
 #include "debug/info/DebugTypes.h"

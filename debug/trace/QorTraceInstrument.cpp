@@ -4,7 +4,7 @@
 #include "debug/trace/QorTrace.h"
 
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 #include "common/Numbers.h"
 #include "debug/trace/TraceDriver.h"
 #include "debug/trace/TracePanesIf.h"

@@ -1,7 +1,7 @@
 // Formatting trace records; see TraceFormat.h.
 #include "debug/trace/TraceFormat.h"
 
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // run state, the selected Wyx core and program, the Escape check of long operations and the
 // resolving of a source position. The debugger views implement it; tests use FakeDebugBar.
 #pragma once
-#include "build/SourceLocationList.h"
+#include "buildsys/SourceLocationList.h"
 
 #include <cstdint>
 #include <string>

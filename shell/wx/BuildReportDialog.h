@@ -1,8 +1,8 @@
-// The Build Report (template 185): the rows of build/BuildReport.h in a list with the columns
+// The Build Report (template 185): the rows of buildsys/BuildReport.h in a list with the columns
 // Segment, Start, End and Size; with a project also the XDATA stack top and "Detailed MAP",
 // which opens the map file in the IDE's own editor.
 #pragma once
-#include "build/BuildReport.h"
+#include "buildsys/BuildReport.h"
 #include "platform/wx/QorDialog.h"
 
 #include <functional>

@@ -5,8 +5,8 @@
 // list is the build log's list box: lines appear (and the list repaints) as the build appends
 // them, since the build runs on this thread.
 #pragma once
-#include "build/BuildList.h"
-#include "build/CallStackFrame.h"
+#include "buildsys/BuildList.h"
+#include "buildsys/CallStackFrame.h"
 #include "debugviews/HtmlTemplateWriter.h"
 #include "shell/BuildPaneModel.h"
 #include "shell/MainFrameServices.h"

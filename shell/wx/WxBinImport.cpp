@@ -1,6 +1,6 @@
 #include "shell/wx/WxBinImport.h"
 
-#include "build/BinaryImport.h"
+#include "buildsys/BinaryImport.h"
 #include "common/Paths.h"
 #include "platform/wx/WxFileChooser.h"
 #include "platform/wx/WxText.h"

@@ -2,8 +2,8 @@
 // at its top frame, a selected frame's BP and IP written to the core and put back, and the
 // stack checks after a halt.
 #include "debug/target/CallStackModel.h"
-#include "build/MapFileReader.h"
-#include "build/ProgramImage.h"
+#include "buildsys/MapFileReader.h"
+#include "buildsys/ProgramImage.h"
 #include "debug/session/CallStackRunHooks.h"
 #include "debug/target/CoreRegisters.h"
 #include "tests/debug/support/RecordingTargetAccess.h"

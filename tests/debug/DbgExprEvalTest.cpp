@@ -10,7 +10,7 @@
 #include "debug/expr/MemberList.h"
 #include "debug/expr/TargetValue.h"
 
-#include "build/MapFileReader.h"
+#include "buildsys/MapFileReader.h"
 #include "common/UnknownValue.h"
 #include "tests/debug/support/RecordingTargetAccess.h"
 #include "tests/support/MutationFuzz.h"

@@ -1,6 +1,6 @@
 // Debug files come from disk and may be damaged: mutated record sequences must load into the
 // database and the line database without a crash, a leak or undefined behaviour.
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/DebugInfo.h"
 #include "debug/info/DebugRecord.h"
 

@@ -1,6 +1,6 @@
 // The line database that the loader and the listing tables fill: its index arrays, address
 // entries, the address ranges of a source file and the Wyx programs' slot tables.
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 
 #include <gtest/gtest.h>
 

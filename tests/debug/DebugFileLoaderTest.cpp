@@ -1,7 +1,7 @@
 // Loading a map and a debug file into the debug information and the line database: the records
 // the loader makes up, the structural warnings of one load in one box, where it stops, and the
 // loaded flag that spares the start of debugging a second read.
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/DebugInfoDump.h"
 #include "debug/info/DebugInfoViewsIf.h"

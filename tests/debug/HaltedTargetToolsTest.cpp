@@ -1,8 +1,8 @@
 // The tools of a halted target against the simulated chip: the trap configuration (its project
 // file lines and the trap registers it programs), the firmware verification of the ROM regions,
 // and the algorithm memory of the signal-processing unit.
-#include "build/MapFileReader.h"
-#include "build/ProgramImage.h"
+#include "buildsys/MapFileReader.h"
+#include "buildsys/ProgramImage.h"
 #include "common/Numbers.h"
 #include "debug/target/AlgorithmMemory.h"
 #include "debug/target/FirmwareVerification.h"

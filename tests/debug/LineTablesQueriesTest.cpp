@@ -1,10 +1,10 @@
 // The listing queries over the line tables: reading them through the debug-file loader, and
 // moving between addresses, listing lines and source lines.
-#include "build/LineDatabase.h"
-#include "build/LineTables.h"
+#include "buildsys/LineDatabase.h"
+#include "buildsys/LineTables.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/CStep.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/ListingDoubles.h"
 #include "tests/platform/support/ScriptedPrompt.h"

@@ -2,7 +2,7 @@
 // closing it (by command or by closing its source) saves, closes and forgets.
 #include "debug/listing/AssemblerProject.h"
 #include "debug/target/TargetBreakpointList.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/ListingDoubles.h"
 

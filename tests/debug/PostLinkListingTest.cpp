@@ -2,8 +2,8 @@
 // the map's state machine, and the conversion of small module listings against a map and an
 // image made in the test (areas, org, system tables, continuation lines, embedded Wyx
 // programs and the limits of the Wyx table and of the image).
-#include "build/BuildLog.h"
-#include "build/ProgramImage.h"
+#include "buildsys/BuildLog.h"
+#include "buildsys/ProgramImage.h"
 #include "common/MemZip.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"

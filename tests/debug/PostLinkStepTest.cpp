@@ -4,9 +4,9 @@
 // step.
 #include "debug/listing/PostLinkStep.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "build/BuildHost.h"
-#include "build/LineDatabase.h"
-#include "build/LineTables.h"
+#include "buildsys/BuildHost.h"
+#include "buildsys/LineDatabase.h"
+#include "buildsys/LineTables.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 #include "tests/debug/support/PostLinkRig.h"

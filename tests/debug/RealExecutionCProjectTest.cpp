@@ -3,7 +3,7 @@
 // over and into by source line, the local of main that each call's result changes, the call
 // stack of a real call chain with its bounds check, step out to the caller and run to a cursor
 // in a called function.
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 #include "common/ChipClasses.h"
 #include "debug/info/CStep.h"
 #include "debug/session/CBuildProgramLines.h"
@@ -12,7 +12,7 @@
 #include "debug/target/CallStackModel.h"
 #include "debug/target/CallStackSources.h"
 #include "debug/target/CoreRegisters.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/ListingDoubles.h"
 #include "tests/debug/support/ParsedProfile.h"

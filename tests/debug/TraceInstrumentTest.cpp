@@ -1,7 +1,7 @@
 // Trace instrumentation: the statements of assembler programs patched into driver calls, the
 // statements of C programs numbered into their call sites, the enabled flags that survive a
 // rebuild, and the FIFO's RAM test on the simulated target.
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 #include "debug/trace/TraceDriver.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/debug/support/RecordingTargetAccess.h"

@@ -9,7 +9,7 @@
 #include "debug/wyx/WyxBreakpointStore.h"
 #include "debug/wyx/WyxCoreCombo.h"
 #include "debug/wyx/WyxProjectBreakpoints.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/debug/support/DemoProjectRig.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 

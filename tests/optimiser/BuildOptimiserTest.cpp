@@ -2,9 +2,9 @@
 // the wrapper objects it chooses handed to the link, and one C file's size line in the log.
 #include "optimiser/BuildOptimiser.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "build/BuildHost.h"
-#include "tests/build/support/BuildProjectFixture.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "buildsys/BuildHost.h"
+#include "tests/buildsys/support/BuildProjectFixture.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"

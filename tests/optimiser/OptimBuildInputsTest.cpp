@@ -2,10 +2,10 @@
 // library folders (with $(NAME) references) and libraries, the trace setting, the chip's flag
 // word, and the host's link-first list.
 #include "asm/HeadlessBuildEnvironment.h"
-#include "build/BuildHost.h"
+#include "buildsys/BuildHost.h"
 #include "optimiser/OptimBuildInputsFromHost.h"
-#include "tests/build/support/BuildProjectFixture.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/BuildProjectFixture.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"

@@ -3,7 +3,7 @@
 // values taken from the register that holds them). The result must assemble clean and behave
 // like the input from every start state: a table that kept a stale claim would show here as a
 // changed result.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "common/LineListFiles.h"
 #include "common/RegisterNames.h"
 #include "optimiser/COptim.h"

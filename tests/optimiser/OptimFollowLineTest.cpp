@@ -1,7 +1,7 @@
 // Register following line by line: a seed table, a few lines of a function walked with
 // FollowLine, and the result and table after the line looked at. Unknown values are compared as
 // "?" whatever their number.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimBuildLogReports.h"

@@ -2,7 +2,7 @@
 // the steps, the model dumps of the frame-window fixtures, call methods through the program's
 // symbol table, and functions nobody calls removed only once the whole program is known. Every
 // result that the Kyv assembler takes must assemble clean and behave like its input.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "common/LineListFiles.h"
 #include "optimiser/COptim.h"
 #include "optimiser/CProjectOptim.h"

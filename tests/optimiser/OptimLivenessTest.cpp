@@ -1,7 +1,7 @@
 // Liveness over whole functions: loops, switch tables, returns by kind, calls with register
 // sets, jumps to the optimiser's own "X" labels, and regions reached along several paths. Each
 // case is a small compiler output whose answer can be read off the code.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"

@@ -1,6 +1,6 @@
 // The loader and the label helpers on mutated compiler output: no crash, no undefined
 // behaviour, and the label counts stay true to the lines that carry the labels.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "common/LineListFiles.h"
 #include "optimiser/COptim.h"
 #include "optimiser/ModelDump.h"

@@ -1,6 +1,6 @@
 // Loading compiler output into the model: each fixture under load/ is loaded as the build loads
 // it and its model dump and diagnostics are compared with the expected files beside it.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "common/LineListFiles.h"
 #include "optimiser/COptim.h"
 #include "optimiser/ModelDump.h"

@@ -1,7 +1,7 @@
 // Long-address accesses on Cxxx chips: an LX/STX right after the LI of a static address into
 // R1-R3 takes the address itself, and only there. Each body alone through the pass; the written
 // text (LXL/STXL in the assembler's LXA/STXA form) must assemble clean for a Cxxx chip.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimBuildLogReports.h"

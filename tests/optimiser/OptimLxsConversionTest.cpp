@@ -2,8 +2,8 @@
 // case loads a small function as the build does (the frame analysis fills the region records),
 // runs the conversion with a given threshold and compares the lines in the optimiser's own
 // pseudo-instruction form; the written text must still assemble and behave like the input.
-#include "build/BuildDefines.h"
-#include "build/BuildLog.h"
+#include "buildsys/BuildDefines.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "optimiser/OptimOptions.h"

@@ -1,6 +1,6 @@
 // Operations on the loaded model: rebuilding and inserting lines, label tidying, new names,
 // label marks, and reports with the C source line.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimBuildLogReports.h"

@@ -1,7 +1,7 @@
 // The optimiser's switches: the level presets, what a build prepares, the LXS threshold and the
 // switches' home in the project configuration, through the project file's item notation.
 #include "optimiser/OptimOptions.h"
-#include "build/BuildDefines.h"
+#include "buildsys/BuildDefines.h"
 #include "project/ProjectConfiguration.h"
 #include "project/ProjectFileItems.h"
 

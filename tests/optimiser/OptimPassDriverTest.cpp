@@ -1,8 +1,8 @@
 // The step sequences: which steps each level reaches in which order (goldens per level through
 // qoroptim), the conditions on the chip and the build switches, the step selection, the region
 // walk, and the registry's names.
-#include "build/BuildDefines.h"
-#include "build/BuildLog.h"
+#include "buildsys/BuildDefines.h"
+#include "buildsys/BuildLog.h"
 #include "common/LineListFiles.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"

@@ -1,7 +1,7 @@
 // The register facts of every opcode: which registers a line reads (all it names, and only the
 // sources of a loaded value), which it changes and which it loads, one row per opcode, checked
 // against the Kyv instruction forms; then the shared views the passes call by name.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"

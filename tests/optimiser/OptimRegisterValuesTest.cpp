@@ -1,5 +1,5 @@
 // The register value table and operand values: unknowns, frame-slot folding, aliases.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"

@@ -1,8 +1,8 @@
 // The build-wide symbol table: reserved names, text libraries with variant modules, project
 // objects with their wrapper companions and link-first mark, names with register sets, and the
 // wrapper objects the link must add.
-#include "build/BuildDefines.h"
-#include "build/BuildLog.h"
+#include "buildsys/BuildDefines.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/BuildLineIf.h"
 #include "optimiser/CProjectOptim.h"
 #include "platform/MonotonicClock.h"

@@ -1,5 +1,5 @@
 // The writer over a model a step changed: a jump table follows a label the merging renamed.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"

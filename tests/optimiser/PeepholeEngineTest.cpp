@@ -1,7 +1,7 @@
 // The peephole engine on small tables of its own (variables, condition inversion, new labels,
 // longer and shorter replacements, the end of the function, the order of a table's rules and
 // the attempt counter), the rule language's faults, and the register-pair tests of Cxxx chips.
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "optimiser/PeepholeRules.h"

@@ -3,7 +3,7 @@
 // project entry that only a written source gets.
 #include "shell/BinImport.h"
 
-#include "build/BinaryImport.h"
+#include "buildsys/BinaryImport.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"

@@ -3,7 +3,7 @@
 // nowhere, and F4 / Shift+F4 step through the hits with wrap-around.
 #include "shell/BuildPaneModel.h"
 
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/RecordingBuildPaneHost.h"
 

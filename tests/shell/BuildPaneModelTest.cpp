@@ -6,9 +6,9 @@
 #include "shell/ProjectTreeMenu.h"
 #include "shell/TraceFilterMenu.h"
 
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "platform/MonotonicClock.h"
-#include "tests/build/support/BuildListDouble.h"
+#include "tests/buildsys/support/BuildListDouble.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/AppFakes.h"
 #include "tests/shell/support/FakeEditorControl.h"

@@ -4,7 +4,7 @@
 // evaluate, and the run states in which the target may be read at all.
 #include "shell/FrameHoverEvaluator.h"
 
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "debug/target/CoreRegisters.h"
 #include "debug/views/DebugBarIf.h"

@@ -3,7 +3,7 @@
 // markers of the open views, and what goes on to the status line, the debugger and the chooser.
 #include "SourceViewTestSupport.h"
 
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "platform/TextHistories.h"
 #include "project/ProjectModel.h"

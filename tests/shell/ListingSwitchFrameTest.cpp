@@ -3,7 +3,7 @@
 // back the modules, breakpoints, watches and build lines it holds; the frame's project
 // operations reach the project once it is attached.
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "build/StandaloneBuild.h"
+#include "buildsys/StandaloneBuild.h"
 #include "debug/info/DebugInfo.h"
 #include "debugviews/ProjectPaneModel.h"
 #include "debugviews/WatchEnvironment.h"
@@ -11,7 +11,7 @@
 #include "project/ProjectModel.h"
 #include "shell/FrameAssemblerProject.h"
 #include "shell/FrameProject.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/debug/support/DebuggerCommandDoubles.h"
 #include "tests/debugviews/support/ProjectPaneDoubles.h"
 #include "tests/platform/support/ScriptedPrompt.h"

@@ -1,6 +1,6 @@
 // The walks over documents and views, the generic editor view, the engines' view of the open
 // documents and the source line reader over it.
-#include "build/SourceLineReader.h"
+#include "buildsys/SourceLineReader.h"
 #include "shell/DocumentVisitors.h"
 #include "shell/EditorTextHelpers.h"
 #include "shell/ShellDocuments.h"

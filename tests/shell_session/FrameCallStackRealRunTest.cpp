@@ -1,7 +1,7 @@
 // The Call Stack tab over a session whose program the simulated core really runs, with nothing
 // scripted: the debug engine's C project, built by qorbuild. A step over the return of a
 // function called from another leaves two frames, and the tab's list shows both.
-#include "build/MapFileReader.h"
+#include "buildsys/MapFileReader.h"
 #include "debug/session/KyvSourceRunControl.h"
 #include "shell/FrameCallStack.h"
 #include "tests/shell_session/SessionRig.h"

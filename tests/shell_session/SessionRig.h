@@ -2,7 +2,7 @@
 // project copied to a scratch folder, for the tests of the session and of what the frame builds
 // over it (the debugger service, the trace capture, the call stack).
 #pragma once
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/CStep.h"
 #include "debug/session/KyvRunControl.h"
@@ -16,7 +16,7 @@
 #include "project/ProjectConfiguration.h"
 #include "shell/FrameDebugSession.h"
 #include "shell/ProjectSessionSettings.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/ListingDoubles.h"

@@ -3,7 +3,7 @@
 // with the execution marker following, and a picture of the bar is taken.
 #include "WxTestApp.h"
 
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/CStep.h"
 #include "debug/session/KyvSourceRunControl.h"
@@ -12,7 +12,7 @@
 #include "project/ProjectConfiguration.h"
 #include "shell/FrameDebugSession.h"
 #include "shell/ProjectSessionSettings.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/ListingDoubles.h"

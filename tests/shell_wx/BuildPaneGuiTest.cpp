@@ -5,7 +5,7 @@
 // and a picture of the pane in the test output folder.
 #include "WxTestApp.h"
 
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debugviews/wx/TracePane.h"
 #include "platform/MonotonicClock.h"
 #include "platform/NoDocuments.h"

@@ -4,8 +4,8 @@
 // with its fields acting on focus loss. Each takes a screenshot.
 #include "WxTestApp.h"
 
-#include "build/MapFileReader.h"
-#include "build/ProgramImage.h"
+#include "buildsys/MapFileReader.h"
+#include "buildsys/ProgramImage.h"
 #include "common/Numbers.h"
 #include "debugviews/wx/CEditAlg.h"
 #include "debugviews/wx/TrapCxxx.h"

@@ -1,9 +1,9 @@
 // The build commands of the menus and the tool bar, bound to the build service and, for F7 and
 // Ctrl+F7 from the editor, to the source view's build (shell/SourceViewBuild.h); Start Target is
 // the frame's command map's (shell/FrameCommands.h). Whether each is enabled or checked is the
-// build's table (build/BuildCommandStates.h), asked with the frame's state of the moment; the
+// build's table (buildsys/BuildCommandStates.h), asked with the frame's state of the moment; the
 // handlers only forward.
-#include "build/BuildCommandStates.h"
+#include "buildsys/BuildCommandStates.h"
 #include "shell/wx/BuildReportDialog.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/FindToolDialogs.h"

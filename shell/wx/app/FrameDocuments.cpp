@@ -1,6 +1,6 @@
 #include "shell/wx/app/FrameDocuments.h"
 
-#include "build/SourceDocuments.h"
+#include "buildsys/SourceDocuments.h"
 #include "common/Paths.h"
 #include "platform/wx/WxText.h"
 #include "shell/wx/app/QorApp.h"

@@ -4,7 +4,7 @@
 // device programming are part of the program, the breakpoints and traps kept as the project file
 // holds them.
 #pragma once
-#include "build/FirmwareImageCheck.h"
+#include "buildsys/FirmwareImageCheck.h"
 #include "debugviews/ProjectWatchList.h"
 #include "programmer/ProgrammerBoardList.h"
 #include "project/HeadlessProjectServices.h"

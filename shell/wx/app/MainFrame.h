@@ -3,7 +3,7 @@
 // the three dockable panes (empty until their subsystems fill them), the frame's timers, dropped
 // files and the check for files changed outside.
 #pragma once
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debugviews/CBuildHooks.h"
 #include "debugviews/SourceLocations.h"
 #include "debugviews/WatchTreeModel.h"

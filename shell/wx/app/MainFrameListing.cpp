@@ -3,7 +3,7 @@
 // debugger's look-ups; the assembler project, its browse information and the output pane of
 // assembler projects it feeds are made once the debugger panes exist. The frame's project
 // operations (open, close, a source closing) reach it from then on.
-#include "build/StandaloneBuild.h"
+#include "buildsys/StandaloneBuild.h"
 #include "debug/info/CStep.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MainFrame.h"

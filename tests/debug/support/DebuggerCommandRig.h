@@ -3,10 +3,10 @@
 // line tables of the linked listing) and a small C program whose header is included from two
 // files.
 #pragma once
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/CStep.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/debug/support/DebuggerCommandDoubles.h"
 #include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/ListingDoubles.h"

@@ -1,13 +1,13 @@
-// The post-link fixture (tests/build/fixtures/postlink: a program our own kyvasm and kyvbind
+// The post-link fixture (tests/buildsys/fixtures/postlink: a program our own kyvasm and kyvbind
 // built) copied into a folder of its own, as a project "app" whose output folder is build/, with
 // the post-link step run on it as the build runs it.
 #pragma once
 #include "asm/HeadlessBuildEnvironment.h"
-#include "build/BuildHost.h"
+#include "buildsys/BuildHost.h"
 #include "common/TextHelpers.h"
 #include "debug/listing/PostLinkStep.h"
-#include "tests/build/support/BuildProjectFixture.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/buildsys/support/BuildProjectFixture.h"
+#include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/TestFiles.h"
 

@@ -3,7 +3,7 @@
 // over them, for a project folder whose image and debug file are built. Nothing is started: the
 // test adjusts `settings`, calls Apply and starts the session itself.
 #pragma once
-#include "build/LineDatabase.h"
+#include "buildsys/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "debug/session/DebugSessionStart.h"
 #include "debug/session/KyvSession.h"

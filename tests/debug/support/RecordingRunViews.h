@@ -1,7 +1,7 @@
 // The windows as the Kyv run control sees them, recording each call as one line ("ToggleSourceListing 12")
 // and answering the ESC look from a script.
 #pragma once
-#include "build/SourceLocationList.h"
+#include "buildsys/SourceLocationList.h"
 #include "debug/session/KyvRunViewsIf.h"
 #include "debug/target/TargetBreakpointList.h"
 

@@ -2,7 +2,7 @@
 // symbol directory with trace statement symbols, and the chip of the session.
 #pragma once
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "build/ProgramImage.h"
+#include "buildsys/ProgramImage.h"
 #include "common/ChipClasses.h"
 #include "debug/info/DebugInfo.h"
 #include "debug/trace/QorTrace.h"

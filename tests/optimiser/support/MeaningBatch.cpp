@@ -1,8 +1,8 @@
 // The generated meaning batch: in-process optimisation set up as qoroptim sets it up.
 #include "tests/optimiser/support/MeaningBatch.h"
 
-#include "build/BuildDefines.h"
-#include "build/BuildLog.h"
+#include "buildsys/BuildDefines.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/BuildLineIf.h"
 #include "optimiser/COptim.h"
 #include "optimiser/CProjectOptim.h"

@@ -4,7 +4,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 #include "optimiser/BuildLineIf.h"

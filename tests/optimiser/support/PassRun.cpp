@@ -2,7 +2,7 @@
 #include "tests/optimiser/support/PassRun.h"
 #include "tests/support/FixturePath.h"
 
-#include "build/BuildLog.h"
+#include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimBuildLogReports.h"

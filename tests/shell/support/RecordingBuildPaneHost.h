@@ -2,7 +2,7 @@
 // hands out one editor as the active one.
 #pragma once
 #include "shell/BuildPaneHost.h"
-#include "tests/build/support/BuildListHostDouble.h"
+#include "tests/buildsys/support/BuildListHostDouble.h"
 
 #include <string>
 

@@ -1,0 +1,345 @@
+// The rules run in a fixed order and the first that fires ends the check, except a change of
+// the user variables, which only deletes the objects and lets the source rule fire for them.
+#include "buildsys/UpToDateCheck.h"
+
+#include "buildsys/BuildHost.h"
+#include "buildsys/BuildSettingsDigest.h"
+#include "common/TextHelpers.h"
+#include "project/UserVariablesFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace qor {
+
+namespace {
+
+void RemoveOutput(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(PathToFileSystem(path), ignored);
+}
+
+// The time of a library found in the library folders; false when none holds it.
+bool LibraryTime(const std::vector<std::string>& folders, const std::string& name, int64_t& time) {
+    std::string found = name;
+    FileStatus status;
+    if (!FindFileInDirectories(folders, found, &status))
+        return false;
+    time = status.modifiedTimeNs;
+    return true;
+}
+
+} // namespace
+
+UpToDateCheck::UpToDateCheck(BuildHost& host, UpToDateTools tools) : host_(host), tools_(std::move(tools)) {}
+
+bool UpToDateCheck::DocumentsModified(std::vector<std::string>* reasons) const {
+    const ProjectFileList& files = host_.Configuration().Files();
+    for (const OpenDocumentInfo& document : host_.Documents().OpenDocuments()) {
+        if (!host_.Documents().IsModified(document.path) || files.Find(document.path) == files.End())
+            continue;
+        if (reasons)
+            reasons->push_back(document.path + ": Document is modified");
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> UpToDateCheck::Sources() const {
+    std::vector<std::string> sources;
+    const ProjectFileList& files = host_.Configuration().Files();
+    for (size_t i = 0; i < files.Size(); ++i)
+        if (!files[i].ignored && (files[i].kind == FileKind::C || files[i].kind == FileKind::KyvSource))
+            sources.push_back(files[i].path);
+    return sources;
+}
+
+std::string UpToDateCheck::ObjectOf(const std::string& source) const {
+    return PathWithoutExtension(OutputPathFor(host_.Configuration().OutputFolder(), source)) + ".o";
+}
+
+DependencySearch UpToDateCheck::Search() const {
+    const BuildConfigurationView& configuration = host_.Configuration();
+    DependencySearch search;
+    search.includeFolders = configuration.IncludeFolders();
+    search.installIncludeFolder = tools_.installIncludeFolder;
+    search.context.expand = configuration.Expander();
+    search.context.projectFolder = configuration.ProjectFolder();
+    return search;
+}
+
+void UpToDateCheck::DeleteObjects() const {
+    for (const std::string& source : Sources())
+        RemoveOutput(ObjectOf(source));
+}
+
+bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs stale) {
+    BuildFlags& flags = host_.flags;
+    const BuildConfigurationView& configuration = host_.Configuration();
+    const ProjectConfiguration& values = configuration.Values();
+    const PathContext context{configuration.Expander(), configuration.ProjectFolder()};
+    const bool deleting = stale == StaleOutputs::Delete;
+    const auto reason = [reasons](const std::string& text) {
+        if (reasons)
+            reasons->push_back(text);
+    };
+
+    if (DocumentsModified(reasons)) {
+        flags.imageUpToDate = false;
+        return true;
+    }
+    const std::string image = configuration.OutputImagePath();
+    int64_t imageTime = 0;
+    if (!FileTimeOf(image, context, imageTime)) {
+        reason(image + ": Hex file is old or does not exist");
+        return true;
+    }
+    if (values.XdataLinked < values.Xdata) {
+        reason(image + ": size of XDATA not determined yet");
+        return true;
+    }
+
+    struct Tool {
+        const std::string& path;
+        const char* detected;
+        bool objectsStale; // else the image is
+    };
+    for (const Tool& tool : {Tool{tools_.ideProgram, "New Qorlan version detected", true},
+                             Tool{tools_.linkerProgram, "New Linker detected", false}}) {
+        int64_t time = 0;
+        if (!FileTimeOf(tool.path, context, time)) {
+            reason(PathFileName(tool.path) + ": File not found in Bin folder");
+            return true;
+        }
+        if (time > imageTime) {
+            if (deleting && tool.objectsStale)
+                DeleteObjects();
+            else if (deleting)
+                RemoveOutput(image);
+            reason(tool.detected);
+            return true;
+        }
+    }
+
+    // Newer user variables change what every source means; the source rule below then finds
+    // the deleted objects (or, when only looking, the answer is a build all the same).
+    bool variablesChanged = false;
+    if (UserVariableFilesChanged(values.UserDefinitions, configuration.ProjectFolder(), imageTime)) {
+        if (deleting)
+            DeleteObjects();
+        reason("User defined variables modified");
+        variablesChanged = true;
+    }
+
+    const std::vector<std::string> libraryFolders = configuration.LibraryFolders();
+    const auto libraryStale = [&](const std::string& name, const std::string& missing, const std::string& newer) {
+        int64_t time = 0;
+        if (!LibraryTime(libraryFolders, name, time)) {
+            reason(missing);
+            return true;
+        }
+        if (time <= imageTime)
+            return false;
+        if (deleting)
+            RemoveOutput(image);
+        reason(newer);
+        return true;
+    };
+    for (const std::string name : {"libckyv.a", "libcrtkyv.a"})
+        if (libraryStale(name, "Missing " + name, "New " + name + " detected"))
+            return true;
+    for (const std::string& library : values.Libraries)
+        if (libraryStale(library, library + ": Library file not found", library + ": New library version detected"))
+            return true;
+    if (const std::string embedded = configuration.EmbeddedImagePath(); !embedded.empty()) {
+        int64_t time = 0;
+        if (!FileTimeOf(embedded, context, time)) {
+            reason(embedded + ": Image file not found");
+            return true;
+        }
+        if (time > imageTime) {
+            if (deleting)
+                RemoveOutput(image);
+            reason(embedded + ": New Image version detected");
+            return true;
+        }
+    }
+
+    // The objects' times are read once: nothing between the two rules writes an object.
+    std::vector<int64_t> objectTimes;
+    {
+        FileTimeCache cache;
+        const DependencySearch search = Search();
+        StartRecord(cache, search);
+        for (const std::string& source : Sources()) {
+            int64_t objectTime = 0;
+            if (!FileTimeOf(ObjectOf(source), context, objectTime)) {
+                flags.imageUpToDate = false;
+                reason(source + ": .o not up to date");
+                return true;
+            }
+            if (SourceStale(cache, search, source, objectTime, reasons))
+                return true;
+            objectTimes.push_back(objectTime);
+        }
+    }
+    if (!FileTimeOf(image, context, imageTime)) {
+        flags.imageUpToDate = false;
+        reason(image + ": Hex file not found");
+        return true;
+    }
+    for (const int64_t objectTime : objectTimes) {
+        if (objectTime > imageTime) {
+            flags.imageUpToDate = false;
+            reason(image + ": Hex file is older than object");
+            return true;
+        }
+    }
+    if (variablesChanged)
+        return true;
+    // Settings changed in the project file change what the tools make, whatever the file times
+    // say; without stored digests nobody knows what the outputs were made with. Checked last:
+    // a build that any other rule asks for rebuilds the objects of other settings as well
+    // (ObjectUpToDate), and links anyway.
+    switch (ChangedSettings()) {
+    case SettingsChange::Objects:
+        if (deleting)
+            DeleteObjects();
+        flags.imageUpToDate = false;
+        reason("Configuration settings changed");
+        return true;
+    case SettingsChange::Link:
+        if (deleting)
+            RemoveOutput(image);
+        flags.imageUpToDate = false;
+        reason(image + ": Configuration link settings changed");
+        return true;
+    case SettingsChange::None:
+        break;
+    }
+    flags.imageUpToDate = true;
+    FinishRecord();
+    return false;
+}
+
+std::string UpToDateCheck::RecordPath() const {
+    const std::string image = host_.Configuration().OutputImagePath();
+    std::string path = PathToFileSystem(PathDirectory(image) + PathBaseName(image) + ".deps");
+    const std::string& project = host_.Configuration().ProjectFolder();
+    return PathIsAbsolute(path) || project.empty() ? path : PathJoin(PathToFileSystem(project), path);
+}
+
+void UpToDateCheck::StartRecord(FileTimeCache& cache, const DependencySearch& search) {
+    int64_t programTime = 0;
+    FileTimeOf(tools_.ideProgram, search.context, programTime);
+    record_ = {};
+    record_.searchDigest = DigestDependencySearch(search, tools_.ideProgram, programTime);
+    recorded_.clear();
+    std::optional<DependencyRecord> last = ReadDependencyRecord(RecordPath());
+    // A record of another search is replaced, even when every source is current.
+    recordChanged_ = !last || last->searchDigest != record_.searchDigest;
+    lastRecord_ = recordChanged_ ? DependencyRecord{} : std::move(*last);
+    recordCheck_.emplace(lastRecord_, cache, search.context);
+}
+
+bool UpToDateCheck::SourceStale(FileTimeCache& cache, const DependencySearch& search, const std::string& source,
+                                int64_t objectTime, std::vector<std::string>* reasons) {
+    const auto last = lastRecord_.sources.find(source);
+    const DependencyRecord::Entry* entry = last == lastRecord_.sources.end() ? nullptr : &last->second;
+    if (entry) {
+        switch (recordCheck_->Check(*entry, objectTime, reasons)) {
+        case RecordAnswer::Current:
+            recorded_.push_back(last);
+            return false;
+        case RecordAnswer::Rebuild:
+            return true;
+        case RecordAnswer::Unknown:
+            break;
+        }
+    }
+    recordChanged_ = true;
+    if (ScanDependencies(cache, search, PathDirectory(source), source, objectTime, reasons))
+        return true;
+    SourceDependencies found;
+    if (!CollectDependencies(cache, PathDirectory(source), source, found))
+        return false;
+    // The scan judges by times alone: a file that now stands where another stood for an include
+    // line (put there with an old time), or one found where the last build found none, makes the
+    // object stale whatever its time.
+    if (entry && entry->objectTime == objectTime && ReadsOtherFiles(lastRecord_, *entry, found)) {
+        if (reasons)
+            reasons->push_back(source + ": Included files changed");
+        return true;
+    }
+    record_.Add(source, cache, found, objectTime);
+    return false;
+}
+
+void UpToDateCheck::FinishRecord() {
+    if (recordChanged_) {
+        for (const auto& last : recorded_)
+            if (!record_.sources.contains(last->first))
+                record_.Add(last->first, lastRecord_, last->second);
+        if (!record_.sources.empty())
+            WriteDependencyRecord(RecordPath(), record_);
+    }
+    recordCheck_.reset();
+    recorded_.clear();
+    lastRecord_ = {};
+    record_ = {};
+    recordChanged_ = false;
+}
+
+UpToDateCheck::SettingsChange UpToDateCheck::ChangedSettings() const {
+    const std::optional<BuildSettingsDigest> stored = ReadBuildSettingsDigest(BuildSettingsDigestPath(host_));
+    const BuildSettingsDigest now = DigestBuildSettings(host_);
+    if (!stored || stored->objects != now.objects)
+        return SettingsChange::Objects;
+    return stored->link != now.link ? SettingsChange::Link : SettingsChange::None;
+}
+
+bool UpToDateCheck::ObjectUpToDate(const std::string& sourcePath, const std::string& objectPath) {
+    if (!buildSearch_) {
+        buildSearch_ = Search();
+        objectsStale_ = ChangedSettings() == SettingsChange::Objects;
+        StartRecord(buildCache_, *buildSearch_);
+    }
+    int64_t objectTime = 0;
+    const bool exists = FileTimeOf(objectPath, buildSearch_->context, objectTime);
+    const bool current =
+        exists && !objectsStale_ && !SourceStale(buildCache_, *buildSearch_, sourcePath, objectTime, nullptr);
+    if (!current)
+        toBuild_[sourcePath] = {objectPath, exists ? objectTime : INT64_MIN};
+    return current;
+}
+
+// After a build that succeeded, a source it was to build whose object is new now is what the
+// source makes: it is scanned to the end for the record. Files and folders keep the times this
+// build saw when it looked, before it ran any tool, so that an edit made while it ran is found
+// next time (and so are the build's own passing files, which cost one scan then). A source the
+// build was not asked about is left to the next check, which scans and records it.
+void UpToDateCheck::EndBuild() {
+    if (!buildSearch_) {
+        buildSearch_ = Search();
+        StartRecord(buildCache_, *buildSearch_);
+    }
+    for (const auto& [source, before] : toBuild_) {
+        int64_t objectTime = 0;
+        if (host_.flags.buildFailed || !FileTimeOf(before.object, buildSearch_->context, objectTime) ||
+            objectTime == before.time)
+            continue;
+        ScanDependencies(buildCache_, *buildSearch_, PathDirectory(source), source, INT64_MAX, nullptr);
+        SourceDependencies found;
+        if (CollectDependencies(buildCache_, PathDirectory(source), source, found)) {
+            record_.Add(source, buildCache_, found, objectTime);
+            recordChanged_ = true;
+        }
+    }
+    FinishRecord();
+    toBuild_.clear();
+    buildCache_.Clear();
+    buildSearch_.reset();
+}
+
+} // namespace qor
