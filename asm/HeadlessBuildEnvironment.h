@@ -2,7 +2,7 @@
 // (and handed to an optional listener, which a console driver uses to print them); folders,
 // include paths, the target profile and the trace driver come from the caller's options.
 #pragma once
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "common/TargetProfile.h"
 
 #include <functional>

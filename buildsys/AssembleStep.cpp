@@ -3,7 +3,7 @@
 // AssembleFile's.
 #include "buildsys/AssembleStep.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "buildsys/BuildHost.h"
 #include "buildsys/CVariant.h"
 #include "buildsys/SourceLineReader.h"

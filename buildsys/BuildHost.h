@@ -6,7 +6,7 @@
 // No build step changes the process's current folder: steps pass explicit folders, and tools
 // start in the folder their command names.
 #pragma once
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "buildsys/BuildConfigurationView.h"
 #include "buildsys/BuildDefines.h"
 #include "buildsys/BuildLog.h"

@@ -1,6 +1,6 @@
 #include "buildsys/StandaloneBuild.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/EncryptedRegions.h"
 #include "asm/kyv/KyvCodeImage.h"

@@ -5,7 +5,7 @@
 // trace record of the C source line.
 #include "optimiser/COptim.h"
 
-#include "asm/CTraceMarker.h"
+#include "asm/kyv/CTraceMarker.h"
 #include "optimiser/Opcodes.h"
 
 #include <array>

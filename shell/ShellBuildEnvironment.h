@@ -2,7 +2,7 @@
 // progress to the status-line progress bar and its messages to message boxes; user variables
 // come from the open project.
 #pragma once
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "platform/Prompt.h"
 #include "project/ProjectModel.h"
 

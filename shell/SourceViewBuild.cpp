@@ -1,6 +1,6 @@
 #include "shell/SourceViewBuild.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
 #include "platform/DocumentsIf.h"

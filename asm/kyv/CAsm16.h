@@ -12,10 +12,10 @@
 // evaluator, encoder, segments, the two passes, reporter, object writer, debug records, code
 // image, listing and the language features.
 #pragma once
-#include "asm/CStrArray.h"
-#include "asm/KeywordTrie.h"
-#include "asm/SymbolHashMap.h"
+#include "asm/base/CStrArray.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/EmbeddedFileList.h"
+#include "asm/kyv/KeywordTrie.h"
 #include "asm/kyv/KyvMacroLanguage.h"
 #include "asm/kyv/KyvOperand.h"
 #include "asm/kyv/KyvPreprocess.h"

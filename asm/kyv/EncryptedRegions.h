@@ -3,7 +3,7 @@
 // one block per 4 words in byte mode (only the low byte of each key word is used) or per 8
 // words in word mode.
 #pragma once
-#include "asm/kyv/AesRegionList.h"
+#include "asm/base/AesRegionList.h"
 #include "common/Key128.h"
 
 #include <cstdint>

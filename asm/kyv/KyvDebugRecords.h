@@ -3,7 +3,7 @@
 // size) and the debug directives of compiler output copied with their values resolved. Each
 // record starts with the index of the area it belongs to; the object writer lists them.
 #pragma once
-#include "asm/CStrArray.h"
+#include "asm/base/CStrArray.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The Kyv reporter, and the frame's reporting entry points that the passes and features call.
 #include "asm/kyv/KyvDiagnostics.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvStatementLexer.h"

@@ -4,7 +4,7 @@
 // behind it. Errors that a longer jump form can cure are also collected as locations for the
 // next run.
 #pragma once
-#include "asm/CStrArray.h"
+#include "asm/base/CStrArray.h"
 #include "asm/object/DiagnosticLines.h"
 #include "common/AsmSourceLine.h"
 #include "common/CountingDecimal.h"

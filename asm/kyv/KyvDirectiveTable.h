@@ -1,7 +1,7 @@
 // The Kyv directive keywords (statements, segment names, special instructions, macro and
 // conditional words, built-in values and '$' directives), in the order they are loaded.
 #pragma once
-#include "asm/AsmDirective.h"
+#include "asm/kyv/AsmDirective.h"
 
 #include <span>
 

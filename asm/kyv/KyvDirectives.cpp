@@ -1,7 +1,7 @@
 // The '$' directives of the preprocessor's directive table.
 #include "asm/kyv/KyvDirectives.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"

@@ -4,7 +4,7 @@
 // most failures, as sources written for that syntax expect.
 #include "asm/kyv/KyvExpressionEvaluator.h"
 
-#include "asm/AsmTextHelpers.h"
+#include "asm/base/AsmTextHelpers.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
 #include "asm/kyv/KyvDiagnostics.h"

@@ -4,7 +4,7 @@
 // patterns, so that a list cannot disagree with its name.
 #include "asm/kyv/KyvInstruction.h"
 
-#include "asm/KeywordTrie.h"
+#include "asm/kyv/KeywordTrie.h"
 #include "common/TextHelpers.h"
 
 #include <array>

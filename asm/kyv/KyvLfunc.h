@@ -7,7 +7,7 @@
 // a source are assembled at its end by a nested assembler into an object file of their own
 // (or, for a library build, into modules of the library text).
 #pragma once
-#include "asm/CStrArray.h"
+#include "asm/base/CStrArray.h"
 #include "asm/kyv/WrapperFrame.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvObjectWriter.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"

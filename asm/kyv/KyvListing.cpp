@@ -3,7 +3,7 @@
 // statement.
 #include "asm/kyv/KyvListing.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvWordListing.h"

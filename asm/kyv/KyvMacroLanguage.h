@@ -2,7 +2,7 @@
 // Kyv side of the language (the preprocessor it runs, clock, version), and the engine over
 // both. They are built in that order, each from the one before, so they live together.
 #pragma once
-#include "asm/macro/MacroDialectKyv.h"
+#include "asm/kyv/MacroDialectKyv.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
 

@@ -6,7 +6,7 @@
 // still emits the words pass 1 counted.
 #include "asm/kyv/KyvEncoder.h"
 
-#include "asm/AsmTextHelpers.h"
+#include "asm/base/AsmTextHelpers.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"

@@ -2,8 +2,8 @@
 // instructions, DS, DB, DW, DD, END and the segment and area switches.
 #include "asm/kyv/KyvPass1.h"
 
-#include "asm/KeywordTrie.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KeywordTrie.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"

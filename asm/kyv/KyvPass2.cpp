@@ -5,7 +5,7 @@
 // emit nothing; the data directives, the instructions and the C export file have their own.
 #include "asm/kyv/KyvPass2.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"

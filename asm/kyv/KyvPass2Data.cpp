@@ -3,7 +3,7 @@
 // does not fit is reported and its low bits are used all the same.
 #include "asm/kyv/KyvPass2.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"

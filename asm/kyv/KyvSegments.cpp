@@ -3,7 +3,7 @@
 // statement that ended on an odd byte leaves a half word that the next statement completes.
 #include "asm/kyv/KyvSegments.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"

@@ -4,7 +4,7 @@
 // use. The table is emptied at the start of every run and filled with the chip's predefined
 // names before the source is read.
 #pragma once
-#include "asm/SymbolHashMap.h"
+#include "asm/base/SymbolHashMap.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // dispatch of them all, and the placement of the trace FIFO after pass 1.
 #include "asm/kyv/KyvTrace.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"

@@ -4,8 +4,8 @@
 // next marker.
 #include "asm/kyv/KyvTrace.h"
 
-#include "asm/CTraceMarker.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/CTraceMarker.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvStatementLexer.h"

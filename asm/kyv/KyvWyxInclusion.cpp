@@ -1,7 +1,7 @@
 // The three stages of a Wyx inclusion and the NAME:symbol look-up into its program.
 #include "asm/kyv/KyvWyxInclusion.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
@@ -39,8 +39,24 @@ int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
 } // namespace
 
 std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
-    return std::make_unique<CAsm24>(a_.Inputs().environment, a_, a_.Inputs().directory, a_.Run().ChipRow(),
+    return std::make_unique<CAsm24>(a_.Inputs().environment, *this, a_.Inputs().directory, a_.Run().ChipRow(),
                                     a_.Inputs().readCache);
+}
+
+bool KyvWyxInclusion::LookupIncluderSymbol(std::string_view name, uint32_t* value, uint32_t* flags) const {
+    return a_.SymbolTable().Lookup(name, value, flags);
+}
+
+bool KyvWyxInclusion::IncluderRelocatable() const {
+    return a_.Run().relocatable;
+}
+
+int32_t KyvWyxInclusion::IncluderWarningLevel() const {
+    return a_.options.warningLevel;
+}
+
+int32_t KyvWyxInclusion::IncluderObjectRecordFormat() const {
+    return a_.options.objectRecordFormat;
 }
 
 void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {

@@ -4,6 +4,7 @@
 // pass 2 runs the Wyx pass 2 and places the image (three bytes per Wyx word, or one zFED
 // block), its object lines, its listing ('>' lines) and its diagnostics into the Kyv results.
 #pragma once
+#include "asm/wyx/WyxIncluder.h"
 #include "asm/wyx/WyxInclusionTable.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class AsmSourceLine;
 class CAsm16;
 class CAsm24;
 
-class KyvWyxInclusion {
+class KyvWyxInclusion : public WyxIncluder {
 public:
     explicit KyvWyxInclusion(CAsm16& assembler) : a_(assembler) {}
 
@@ -37,6 +38,12 @@ public:
     // A NAME:symbol reference to a known Wyx program: true when NAME is one (found then tells
     // whether the program defines the symbol).
     bool LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found);
+
+    // What the included programs ask of this run.
+    bool LookupIncluderSymbol(std::string_view name, uint32_t* value, uint32_t* flags) const override;
+    bool IncluderRelocatable() const override;
+    int32_t IncluderWarningLevel() const override;
+    int32_t IncluderObjectRecordFormat() const override;
 
 private:
     // The nested assembler of one inclusion, and the options it takes before each of its calls.

@@ -1,7 +1,7 @@
 // A frame of the call-wrapper builder: a name with the texts and numbers it collected.
 #pragma once
-#include "asm/CStrArray.h"
-#include "asm/IntArray.h"
+#include "asm/base/CStrArray.h"
+#include "asm/base/IntArray.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 // preprocessor, which calls the entry points below from its dispatcher; everything the
 // language needs of its assembler goes through the MacroDialect.
 #pragma once
-#include "asm/kyv/KyvPreprocess.h"
 #include "asm/macro/MacroDialect.h"
 #include "asm/macro/MacroTable.h"
+#include "asm/macro/PreprocessScope.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,6 @@
 // Construction of the Wyx assembler and the order of its three modes.
 #include "asm/wyx/CAsm24.h"
 
-#include "asm/kyv/CAsm16.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxExpressionEvaluator.h"
 #include "asm/wyx/WyxImageOutput.h"
@@ -16,10 +15,10 @@
 
 namespace qor {
 
-CAsm24::CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirectory& directory,
+CAsm24::CAsm24(BuildEnvironment& environment, WyxIncluder& includer, ProgramSymbolDirectory& directory,
                const CpuClass& descriptor, SequentialReadCache& readCache)
-    : env_(environment), owner_(owner), descriptor_(descriptor), symbols_(std::make_unique<WyxSymbolTable>(*this)),
-      diagnostics_(std::make_unique<WyxDiagnostics>(*this)),
+    : env_(environment), includer_(includer), descriptor_(descriptor),
+      symbols_(std::make_unique<WyxSymbolTable>(*this)), diagnostics_(std::make_unique<WyxDiagnostics>(*this)),
       output_(std::make_unique<WyxImageOutput>(*diagnostics_, environment, placement)),
       pass1_(std::make_unique<WyxPass1>(*this)), pass2_(std::make_unique<WyxPass2>(*this, directory)),
       preprocessor_(std::make_unique<WyxPreprocessor>(*this, readCache)), steps_(std::make_unique<WyxRunSteps>(*this)) {
@@ -114,8 +113,8 @@ void CAsm24::ResetRun() {
 
 void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase) {
     state.oldSyntax = oldSyntax;
-    diagnostics_->SetWarningLevel(owner_.options.warningLevel);
-    placement.recordFormat1 = owner_.options.objectRecordFormat == 1;
+    diagnostics_->SetWarningLevel(includer_.IncluderWarningLevel());
+    placement.recordFormat1 = includer_.IncluderObjectRecordFormat() == 1;
     SetTrial(false);
     state.fixedFormatBits = 0;
 

@@ -12,11 +12,12 @@
 // order of a run through the run's steps (WyxRunSteps: Preprocess, Pass1Line, Pass2Line),
 // which a test may replace.
 #pragma once
-#include "asm/CStrArray.h"
+#include "asm/base/CStrArray.h"
 #include "asm/object/PackedLines.h"
 #include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxImage.h"
 #include "asm/wyx/WyxImagePlacement.h"
+#include "asm/wyx/WyxIncluder.h"
 #include "asm/wyx/WyxInstructionIndex.h"
 #include "asm/wyx/WyxLineArray.h"
 #include "asm/wyx/WyxSourceLocation.h"
@@ -31,7 +32,6 @@
 namespace qor {
 
 class BuildEnvironment;
-class CAsm16;
 class ProgramSymbolDirectory;
 class SequentialReadCache;
 class WyxDiagnostics;
@@ -46,8 +46,8 @@ class CAsm24 : public WyxAssemblerLink {
 public:
     enum Mode : int { ModeLoad = 0, ModePass1 = 1, ModePass2 = 2 };
 
-    CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirectory& directory, const CpuClass& descriptor,
-           SequentialReadCache& readCache);
+    CAsm24(BuildEnvironment& environment, WyxIncluder& includer, ProgramSymbolDirectory& directory,
+           const CpuClass& descriptor, SequentialReadCache& readCache);
     ~CAsm24() override;
     CAsm24(const CAsm24&) = delete;
     CAsm24& operator=(const CAsm24&) = delete;
@@ -124,7 +124,7 @@ public:
     WyxPass1& Pass1() { return *pass1_; }
     WyxPass2& Pass2() { return *pass2_; }
     BuildEnvironment& Environment() { return env_; }
-    CAsm16& Includer() { return owner_; }
+    const WyxIncluder& Includer() const { return includer_; }
 
     // The steps of a run; every caller takes them through here, so installed steps replace
     // the assembler's own for the whole run.
@@ -145,7 +145,7 @@ private:
     void SetTrial(bool trial);
 
     BuildEnvironment& env_;
-    CAsm16& owner_;
+    WyxIncluder& includer_;
     const CpuClass& descriptor_;
 
     WyxInstructionIndex instructions_;

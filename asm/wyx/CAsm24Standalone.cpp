@@ -1,8 +1,7 @@
 // A Wyx source assembled on its own; see CAsm24Standalone.h.
 #include "asm/wyx/CAsm24Standalone.h"
 
-#include "asm/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
 #include "common/Numbers.h"
@@ -10,6 +9,24 @@
 #include "common/SequentialFiles.h"
 
 namespace qor {
+namespace {
+
+// The including assembly of a program on its own: absolute, with no symbols of its own and
+// the record format a Kyv run starts with.
+class StandaloneIncluder : public WyxIncluder {
+public:
+    explicit StandaloneIncluder(int32_t warningLevel) : warningLevel_(warningLevel) {}
+
+    bool LookupIncluderSymbol(std::string_view, uint32_t*, uint32_t*) const override { return false; }
+    bool IncluderRelocatable() const override { return false; }
+    int32_t IncluderWarningLevel() const override { return warningLevel_; }
+    int32_t IncluderObjectRecordFormat() const override { return 0; }
+
+private:
+    int32_t warningLevel_;
+};
+
+} // namespace
 
 WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const TargetProfile& target,
                                           const std::string& sourcePath, int32_t warningLevel, bool deflate,
@@ -17,11 +34,8 @@ WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const T
     WyxStandaloneResult result;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
-    // The including assembler, with no source of its own: it gives the options and answers
-    // the ':' look-ups (none defined).
-    CAsm16 owner(environment, directory, target, environment.optionWord, cache);
-    owner.options.warningLevel = warningLevel;
-    CAsm24 wyx(environment, owner, directory, target.Cpu(), cache);
+    StandaloneIncluder includer(warningLevel);
+    CAsm24 wyx(environment, includer, directory, target.Cpu(), cache);
 
     const SequentialReadCache::CachedFile* file = cache.Get(sourcePath);
     if (!file)

@@ -2,7 +2,7 @@
 // block that the including pass 1 reserved room for.
 #include "asm/wyx/WyxImageOutput.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "common/MemZip.h"
 #include "common/Numbers.h"

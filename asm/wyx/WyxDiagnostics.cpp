@@ -1,7 +1,7 @@
 // The Wyx reporter; see WyxDiagnostics.h.
 #include "asm/wyx/WyxDiagnostics.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "common/OperatorBytes.h"

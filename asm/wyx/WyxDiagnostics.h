@@ -4,7 +4,7 @@
 // its own, and counted. While the compression trial
 // runs it is mute, so that each message is reported by the final pass 2 only.
 #pragma once
-#include "asm/CStrArray.h"
+#include "asm/base/CStrArray.h"
 #include "asm/wyx/WyxSourceLocation.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // into the Kyv code as object lines at three bytes per word.
 #include "asm/wyx/WyxImageOutput.h"
 
-#include "asm/SymbolRecord.h"
+#include "asm/base/SymbolRecord.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "common/Numbers.h"
 

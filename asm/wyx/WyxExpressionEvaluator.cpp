@@ -3,7 +3,7 @@
 // Every recursion goes through one depth guard.
 #include "asm/wyx/WyxExpressionEvaluator.h"
 
-#include "asm/AsmTextHelpers.h"
+#include "asm/base/AsmTextHelpers.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLiterals.h"
 #include "asm/wyx/WyxMathFunctions.h"

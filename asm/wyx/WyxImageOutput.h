@@ -3,7 +3,7 @@
 // zFED block that takes the place of those words. It is handed the words and the locations of
 // the statements that give them, and reports to the program's reporter.
 #pragma once
-#include "asm/CStrArray.h"
+#include "asm/base/CStrArray.h"
 #include "asm/wyx/WyxImage.h"
 #include "asm/wyx/WyxImagePlacement.h"
 #include "asm/wyx/WyxSourceLocation.h"

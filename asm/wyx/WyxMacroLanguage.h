@@ -3,9 +3,9 @@
 // the substitution of every statement. The language itself is the shared MacroEngine;
 // MacroDialectWyx gives it the Wyx lines, lexer, evaluator and texts.
 #pragma once
-#include "asm/macro/MacroDialectWyx.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
+#include "asm/wyx/MacroDialectWyx.h"
 
 #include <cstddef>
 #include <cstdint>

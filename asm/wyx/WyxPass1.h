@@ -4,7 +4,7 @@
 // the words counted here, so every data statement and instruction is counted whatever its
 // errors.
 #pragma once
-#include "asm/CStrArray.h"
+#include "asm/base/CStrArray.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // result and its $DO stack. A run that opens no scope of its own (include, conditional
 // block) shares the return flag and the macro variables of the nearest run that does.
 #pragma once
-#include "asm/kyv/KyvPreprocess.h"
+#include "asm/macro/PreprocessScope.h"
 
 #include <cstddef>
 #include <optional>

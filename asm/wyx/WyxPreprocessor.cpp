@@ -2,7 +2,7 @@
 // WyxConditional.cpp.
 #include "asm/wyx/WyxPreprocessor.h"
 
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"

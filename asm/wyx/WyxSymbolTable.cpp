@@ -1,8 +1,6 @@
 // The symbols of a Wyx program; see WyxSymbolTable.h.
 #include "asm/wyx/WyxSymbolTable.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"
@@ -52,7 +50,7 @@ bool WyxSymbolTable::Lookup(std::string_view name, WyxValue& value, bool setMode
     if (name.front() == ':') {
         uint32_t word = 0;
         uint32_t flags = 0;
-        if (!a_.Includer().SymbolTable().Lookup(name.substr(1), &word, &flags))
+        if (!a_.Includer().LookupIncluderSymbol(name.substr(1), &word, &flags))
             return false;
         value = WyxValue{AsmValue::FromInt(static_cast<int32_t>(word)), static_cast<int32_t>(flags)};
         return true;

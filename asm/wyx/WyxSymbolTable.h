@@ -3,7 +3,7 @@
 // mnemonics before they are defined, and an EQU whose names are not known yet keeps its text
 // until the first look-up.
 #pragma once
-#include "asm/SymbolHashMap.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/wyx/WyxValue.h"
 
 #include <cstdint>

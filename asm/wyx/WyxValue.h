@@ -3,7 +3,7 @@
 // is the flag word of a symbol in a relocatable area of the including Kyv program, which may
 // only be added to or subtracted from.
 #pragma once
-#include "asm/AsmValue.h"
+#include "asm/base/AsmValue.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // the map lists them and in link order. The step reads the map its own way (link order and its
 // own area kinds), apart from MapFileReader, which serves the memory checks and the debugger.
 #pragma once
-#include "asm/SymbolHashMap.h"
+#include "asm/base/SymbolHashMap.h"
 #include "debug/listing/ListingArea.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxDiagnostics.h"
@@ -50,7 +51,7 @@ struct WyxBench {
     CAsm16 owner{env, directory, target, 0, cache};
 
     std::unique_ptr<CAsm24> Make(const std::vector<std::string>& source, const CpuClass& cpu = CpuClass::Generic()) {
-        auto wyx = std::make_unique<CAsm24>(env, owner, directory, cpu, cache);
+        auto wyx = std::make_unique<CAsm24>(env, owner.WyxInclusion(), directory, cpu, cache);
         wyx->sourceLines = source;
         wyx->outputFolder = "/work/out/";
         return wyx;

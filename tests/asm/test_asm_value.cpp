@@ -1,4 +1,4 @@
-#include "asm/AsmValue.h"
+#include "asm/base/AsmValue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,11 @@
 // Wyx built-in values and texts, and the marker items of written lines.
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/macro/MacroDialectWyx.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
+#include "asm/wyx/MacroDialectWyx.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
@@ -51,13 +52,14 @@ struct WyxMacroBench {
     SequentialReadCache cache;
     TargetProfile target;
     CAsm16 owner{env, directory, target, 0, cache};
-    CAsm24 wyx{env, owner, directory, CpuClass::Generic(), cache};
+    CAsm24 wyx{env, owner.WyxInclusion(), directory, CpuClass::Generic(), cache};
     FixedWyxClock clock;
     MacroTable table;
     MacroDialectWyx dialect{
-        wyx, WyxMacroHost{
-                 wyx.LineArray().lines, wyx.LineArray().index, wyx.LineArray().currentFile, wyx.LineArray().sourceFile,
-                 owner, [this](const std::string& file) { return wyx.Diagnostics().RelativeToOutput(file); }, nullptr}};
+        wyx,
+        WyxMacroHost{wyx.LineArray().lines, wyx.LineArray().index, wyx.LineArray().currentFile,
+                     wyx.LineArray().sourceFile, owner.WyxInclusion(),
+                     [this](const std::string& file) { return wyx.Diagnostics().RelativeToOutput(file); }, nullptr}};
     MacroEngine engine{table, dialect};
 };
 

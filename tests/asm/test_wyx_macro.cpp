@@ -3,6 +3,7 @@
 // the passes read and in the diagnostics.
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLineMarker.h"
@@ -24,7 +25,7 @@ struct WyxMacroRun {
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     CAsm16 owner{env, directory, env.target, env.optionWord, cache};
-    CAsm24 wyx{env, owner, directory, CpuClass::Generic(), cache};
+    CAsm24 wyx{env, owner.WyxInclusion(), directory, CpuClass::Generic(), cache};
 
     explicit WyxMacroRun(std::initializer_list<const char*> lines, bool passes = false) {
         for (const char* line : lines)

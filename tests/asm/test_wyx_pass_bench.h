@@ -3,6 +3,7 @@
 #pragma once
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLineMarker.h"
@@ -37,7 +38,7 @@ struct WyxPassBench {
     CAsm16 owner{env, directory, target, 0, cache};
 
     std::unique_ptr<CAsm24> Make(const std::vector<std::string>& source) {
-        auto wyx = std::make_unique<CAsm24>(env, owner, directory, CpuClass::Generic(), cache);
+        auto wyx = std::make_unique<CAsm24>(env, owner.WyxInclusion(), directory, CpuClass::Generic(), cache);
         wyx->sourceLines = source;
         wyx->programName = "DSP1";
         wyx->outputFolder = "/work/src/";

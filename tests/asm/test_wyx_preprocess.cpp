@@ -141,7 +141,7 @@ TEST(WyxPreprocessor, LoopEndsWhenItsConditionTurnsFalse) {
 
 TEST(WyxPreprocessor, NestedLoopsStopAtTheLineLimit) {
     WyxPassBench bench;
-    CAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
+    CAsm24 wyx(bench.env, bench.owner.WyxInclusion(), bench.directory, CpuClass::Generic(), bench.cache);
     // A line array that may hold only a few lines.
     wyx.Preprocessor().SetLineLimit(500);
     wyx.sourceLines = {"$DO", "$DO", "$LOOP 1", "$LOOP 1", " DD 1"};
@@ -300,7 +300,7 @@ public:
 
 TEST(WyxListing, ExpansionLinesAreMarkedAndCompactedUnderNolistMacro) {
     WyxPassBench bench;
-    CAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
+    CAsm24 wyx(bench.env, bench.owner.WyxInclusion(), bench.directory, CpuClass::Generic(), bench.cache);
     wyx.SetRunSteps(std::make_unique<TwiceSteps>(wyx));
     wyx.sourceLines = {" TWICE", "$NOLIST MACRO", " TWICE", "$LIST MACRO"};
     wyx.outputFolder = "/work/src/";

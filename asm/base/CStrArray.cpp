@@ -1,5 +1,5 @@
 // Text array growing by doubling.
-#include "asm/CStrArray.h"
+#include "asm/base/CStrArray.h"
 
 namespace qor {
 

@@ -1,5 +1,5 @@
 // The parts of the build environment that do not depend on the window around it.
-#include "asm/BuildEnvironment.h"
+#include "asm/base/BuildEnvironment.h"
 
 #include "common/BuildVersion.h"
 #include "common/Paths.h"

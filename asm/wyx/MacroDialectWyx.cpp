@@ -1,10 +1,10 @@
 // The Wyx side of the macro language: marker items in place of line attributes, the Wyx
 // lexer and evaluator, and the Wyx set of built-in values.
-#include "asm/macro/MacroDialectWyx.h"
+#include "asm/wyx/MacroDialectWyx.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvPreprocess.h"
+#include "asm/macro/PreprocessScope.h"
 #include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxIncluder.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxLiterals.h"
@@ -76,7 +76,7 @@ bool MacroDialectWyx::BuiltinValue(std::string_view name, std::string& value) {
     } else if (StrEqualNoCase(rest, "wyxname")) {
         value = asm_.programName;
     } else if (StrEqualNoCase(rest, "relocatable")) {
-        value = host_.includer.Run().relocatable ? "1" : "0";
+        value = host_.includer.IncluderRelocatable() ? "1" : "0";
     } else if (StrEqualNoCase(rest, "thisfile")) {
         value = FileNameValue(host_.currentFile);
     } else if (StrEqualNoCase(rest, "iswyx")) {

@@ -1,5 +1,5 @@
 // Chained hash table of symbol records.
-#include "asm/SymbolHashMap.h"
+#include "asm/base/SymbolHashMap.h"
 
 #include <utility>
 

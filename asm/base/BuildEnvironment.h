@@ -3,7 +3,7 @@
 // the window around it. The IDE implements it over its main frame; headless drivers and tests
 // implement it by recording what the assembler reports.
 #pragma once
-#include "asm/kyv/AesRegionList.h"
+#include "asm/base/AesRegionList.h"
 #include "common/Key128.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // A-Z, the digits 0, 1, 2 and 4, '.', '$', '%' and '_' — a word with any other character is
 // no keyword.
 #pragma once
-#include "asm/AsmDirective.h"
+#include "asm/kyv/AsmDirective.h"
 #include "asm/kyv/KyvInstruction.h"
 
 #include <array>

@@ -11,8 +11,8 @@
 
 namespace qor {
 
-class CAsm16;
 class CAsm24;
+class WyxIncluder;
 
 // What the dialect reaches of its Wyx assembler beyond the public members; the assembler
 // that owns the macro language hands these over.
@@ -24,7 +24,7 @@ struct WyxMacroHost {
     const std::string& currentFile;
     const std::string& sourceFileName;
     // The Kyv assembly that includes the program.
-    const CAsm16& includer;
+    const WyxIncluder& includer;
     std::function<std::string(const std::string&)> relativeToOutput;
     // The Wyx preprocessor over lines that carry their markers: pass-through text, arguments,
     // scope and new-scope flag; gives the call's result.

@@ -1,5 +1,5 @@
 // Fixed-size list of AES regions.
-#include "asm/kyv/AesRegionList.h"
+#include "asm/base/AesRegionList.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // Arithmetic of the assemblers' fixed-point value. Integer operations work on the raw
 // numbers through unsigned helpers (wrap-around, never signed overflow); operations with a
 // fraction go through doubles and back.
-#include "asm/AsmValue.h"
+#include "asm/base/AsmValue.h"
 
 #include "common/UnknownValue.h"
 

@@ -1,5 +1,5 @@
 // Small text helpers of the assemblers.
-#include "asm/AsmTextHelpers.h"
+#include "asm/base/AsmTextHelpers.h"
 
 namespace qor {
 

@@ -1,5 +1,5 @@
 // Growable integer array.
-#include "asm/IntArray.h"
+#include "asm/base/IntArray.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 // expression while it cannot be evaluated yet, and a text that some features keep with the
 // symbol). The flag word is also the kind word of the expression evaluators.
 #pragma once
-#include "asm/AsmValue.h"
+#include "asm/base/AsmValue.h"
 
 #include <cstdint>
 #include <string>

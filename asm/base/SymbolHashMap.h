@@ -6,7 +6,7 @@
 // may keep a pointer to one for the life of the table; a slot is valid only until the next
 // insertion.
 #pragma once
-#include "asm/SymbolRecord.h"
+#include "asm/base/SymbolRecord.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The Kyv side of the macro language. Expanded and substituted lines go into the assembler's
 // line array with the generated flag; lines that only steered the preprocessor stay, disabled
 // by a '$' and the directive flag, so that the listing shows them and the passes skip them.
-#include "asm/macro/MacroDialectKyv.h"
+#include "asm/kyv/MacroDialectKyv.h"
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
