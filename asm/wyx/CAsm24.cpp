@@ -18,7 +18,9 @@ namespace qor {
 CAsm24::CAsm24(BuildEnvironment& environment, WyxIncluder& includer, ProgramSymbolDirectory& directory,
                const CpuClass& descriptor, SequentialReadCache& readCache)
     : env_(environment), includer_(includer), descriptor_(descriptor),
-      symbols_(std::make_unique<WyxSymbolTable>(*this)), diagnostics_(std::make_unique<WyxDiagnostics>(*this)),
+      symbols_(std::make_unique<WyxSymbolTable>(*this, includer, instructions_)),
+      diagnostics_(std::make_unique<WyxDiagnostics>(
+          WyxReportHost{lines_, environment, state, outputFolder, macroDebugLevel, trial_})),
       output_(std::make_unique<WyxImageOutput>(*diagnostics_, environment, placement)),
       pass1_(std::make_unique<WyxPass1>(*this)), pass2_(std::make_unique<WyxPass2>(*this, directory)),
       preprocessor_(std::make_unique<WyxPreprocessor>(*this, readCache)), steps_(std::make_unique<WyxRunSteps>(*this)) {

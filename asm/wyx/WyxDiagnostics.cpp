@@ -2,7 +2,7 @@
 #include "asm/wyx/WyxDiagnostics.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -32,8 +32,6 @@ void AppendErrorItem(std::string& line, const std::string& message) {
 
 } // namespace
 
-WyxDiagnostics::WyxDiagnostics(CAsm24& assembler) : a_(assembler) {}
-
 void WyxDiagnostics::Clear() {
     lines_.Reset();
     errorCount_ = 0;
@@ -41,7 +39,7 @@ void WyxDiagnostics::Clear() {
 }
 
 WyxDiagnostics::ReportPlace WyxDiagnostics::PlaceOf(const WyxSourceLocation& at) {
-    WyxLineArray& array = a_.LineArray();
+    WyxLineArray& array = host_.lines;
     if (array.lines.empty()) {
         // Nothing loaded yet: the message goes to a line of its own that names the source. Its
         // marker ends with the S item, so that the E items appended to it can be read back.
@@ -55,19 +53,19 @@ WyxDiagnostics::ReportPlace WyxDiagnostics::PlaceOf(const WyxSourceLocation& at)
 }
 
 std::string WyxDiagnostics::RelativeToOutput(const std::string& file) const {
-    BuildEnvironment& env = a_.Environment();
-    return PathFromFolder(file, a_.outputFolder,
+    const BuildEnvironment& env = host_.environment;
+    return PathFromFolder(file, host_.outputFolder,
                           [&env](const std::string& text) { return env.ExpandUserVariables(text); });
 }
 
 void WyxDiagnostics::ReportEvaluationFailure(const WyxSourceLocation& at, const std::string& oldSyntaxMessage) {
     // The new syntax's evaluator leaves its reason; the old one leaves none.
-    ReportError(at,
-                !a_.state.oldSyntax && !a_.state.pendingMessage.empty() ? a_.state.pendingMessage : oldSyntaxMessage);
+    ReportError(at, !host_.state.oldSyntax && !host_.state.pendingMessage.empty() ? host_.state.pendingMessage
+                                                                                  : oldSyntaxMessage);
 }
 
 void WyxDiagnostics::ReportError(const WyxSourceLocation& at, const std::string& message) {
-    if (a_.InTrial())
+    if (host_.trial)
         return;
     const std::string decoded = Decoded(message);
     const ReportPlace place = PlaceOf(at);
@@ -83,13 +81,13 @@ void WyxDiagnostics::ReportError(const WyxSourceLocation& at, const std::string&
 }
 
 void WyxDiagnostics::ReportMessage(const WyxSourceLocation& at, const std::string& message, int level) {
-    if (a_.InTrial())
+    if (host_.trial)
         return;
     const ReportPlace place = PlaceOf(at);
     std::string& line = place.line;
     const std::string fileLine = GetMarkerItem(line, 'S');
     if (level == -1) {
-        if (a_.macroDebugLevel == 0)
+        if (host_.macroDebugLevel == 0)
             return;
         std::string text;
         for (const char c : Decoded(message))

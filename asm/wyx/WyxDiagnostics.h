@@ -5,6 +5,7 @@
 // runs it is mute, so that each message is reported by the final pass 2 only.
 #pragma once
 #include "asm/base/CStrArray.h"
+#include "asm/wyx/WyxLineArray.h"
 #include "asm/wyx/WyxSourceLocation.h"
 
 #include <cstdint>
@@ -12,11 +13,24 @@
 
 namespace qor {
 
-class CAsm24;
+class BuildEnvironment;
+struct WyxAssemblerState;
+
+// What the reporter reads of its run, as the run changes it: the lines it attaches messages to,
+// the folder the listing names files from, the $DEBUG level of the macro notes, and whether the
+// compression trial is running (nothing is reported then).
+struct WyxReportHost {
+    WyxLineArray& lines;
+    const BuildEnvironment& environment;
+    const WyxAssemblerState& state;
+    const std::string& outputFolder;
+    const int32_t& macroDebugLevel;
+    const bool& trial;
+};
 
 class WyxDiagnostics {
 public:
-    explicit WyxDiagnostics(CAsm24& assembler);
+    explicit WyxDiagnostics(WyxReportHost host) : host_(host) {}
 
     void ReportError(const WyxSourceLocation& at, const std::string& message);
     // Level -1 is a macro-debug note, shown only under $DEBUG.
@@ -47,7 +61,7 @@ private:
     };
     ReportPlace PlaceOf(const WyxSourceLocation& at);
 
-    CAsm24& a_;
+    WyxReportHost host_;
     CStrArray lines_;
     int32_t warningLevel_ = 3;
     int32_t errorCount_ = 0;

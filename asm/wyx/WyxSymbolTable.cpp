@@ -1,8 +1,9 @@
 // The symbols of a Wyx program; see WyxSymbolTable.h.
 #include "asm/wyx/WyxSymbolTable.h"
 
-#include "asm/wyx/CAsm24.h"
-#include "asm/wyx/WyxDiagnostics.h"
+#include "asm/wyx/WyxAssemblerLink.h"
+#include "asm/wyx/WyxIncluder.h"
+#include "asm/wyx/WyxInstructionIndex.h"
 #include "asm/wyx/WyxLexer.h"
 #include "common/StringHash.h"
 #include "common/TextHelpers.h"
@@ -24,7 +25,9 @@ bool IsForbiddenAfterFirst(unsigned char c) {
 
 } // namespace
 
-WyxSymbolTable::WyxSymbolTable(CAsm24& assembler) : a_(assembler), symbols_(Buckets, StringHash) {}
+WyxSymbolTable::WyxSymbolTable(WyxAssemblerLink& link, const WyxIncluder& includer,
+                               const WyxInstructionIndex& instructions)
+    : link_(link), includer_(includer), instructions_(instructions), symbols_(Buckets, StringHash) {}
 
 void WyxSymbolTable::Clear() {
     symbols_.RemoveAll();
@@ -50,7 +53,7 @@ bool WyxSymbolTable::Lookup(std::string_view name, WyxValue& value, bool setMode
     if (name.front() == ':') {
         uint32_t word = 0;
         uint32_t flags = 0;
-        if (!a_.Includer().LookupIncluderSymbol(name.substr(1), &word, &flags))
+        if (!includer_.LookupIncluderSymbol(name.substr(1), &word, &flags))
             return false;
         value = WyxValue{AsmValue::FromInt(static_cast<int32_t>(word)), static_cast<int32_t>(flags)};
         return true;
@@ -75,7 +78,7 @@ bool WyxSymbolTable::Lookup(std::string_view name, WyxValue& value, bool setMode
         std::string expression = std::move(record->deferredExpression);
         record->deferredExpression.clear();
         WyxValue evaluated;
-        if (!a_.EvaluateExpression(expression, evaluated)) {
+        if (!link_.EvaluateExpression(expression, evaluated)) {
             record->deferredExpression = std::move(expression);
             return false;
         }
@@ -96,7 +99,7 @@ bool WyxSymbolTable::Define(std::string_view name, int64_t intValue, uint32_t fl
 bool WyxSymbolTable::DefineFromExpression(std::string_view name, std::string_view expressionText, bool redefinable) {
     if (redefinable) {
         WyxValue evaluated;
-        if (a_.EvaluateExpression(expressionText, evaluated)) {
+        if (link_.EvaluateExpression(expressionText, evaluated)) {
             if (!ValidateNewSymbol(name, true))
                 return false;
             SymbolRecord* record =
@@ -133,33 +136,33 @@ bool WyxSymbolTable::ValidateNewSymbol(std::string_view name, bool redefinable) 
     static constexpr std::array<std::string_view, 8> RegisterNames = {"R0", "R2", "R4", "R6", "X0", "X2", "X4", "X6"};
     const std::string shown(name);
     if (name.find(':') != std::string_view::npos) {
-        a_.Diagnostics().ReportError(a_.Here(), shown + ": Invalid symbol syntax");
+        link_.ReportError(shown + ": Invalid symbol syntax");
         return false;
     }
     std::string upper = shown;
     for (char& c : upper)
         c = AsciiToUpper(c);
-    bool reserved = a_.Instructions().FindInstruction(upper) != nullptr;
+    bool reserved = instructions_.FindInstruction(upper) != nullptr;
     for (const std::string_view registerName : RegisterNames)
         if (name == registerName)
             reserved = true;
     if (reserved) {
-        a_.Diagnostics().ReportError(a_.Here(), shown + ": reserved keyword");
+        link_.ReportError(shown + ": reserved keyword");
         return false;
     }
     if (name.empty() || (!IsAsciiLetter(static_cast<unsigned char>(name.front())) && name.front() != '_')) {
-        a_.Diagnostics().ReportError(a_.Here(), shown + ": Invalid symbol syntax");
+        link_.ReportError(shown + ": Invalid symbol syntax");
         return false;
     }
     for (size_t i = 1; i < name.size(); ++i) {
         if (IsForbiddenAfterFirst(static_cast<unsigned char>(name[i]))) {
-            a_.Diagnostics().ReportError(a_.Here(), shown + ": Illegal character in symbol");
+            link_.ReportError(shown + ": Illegal character in symbol");
             return false;
         }
     }
     // A name with ':' never gets here, so only the own table can already hold it.
     if (!redefinable && symbols_.Lookup(name)) {
-        a_.Diagnostics().ReportError(a_.Here(), shown + ": Symbol already defined");
+        link_.ReportError(shown + ": Symbol already defined");
         return false;
     }
     return true;
@@ -175,7 +178,7 @@ bool WyxSymbolTable::EvaluateDollarExpression(std::string_view text, WyxValue& v
         if (dollar + 1 < text.size() && !IsOperatorChar(text[dollar + 1]))
             return false;
     }
-    if (!a_.EvaluateExpression(text, value))
+    if (!link_.EvaluateExpression(text, value))
         value = WyxValue{AsmValue::Undefined(), 1};
     return true;
 }

@@ -11,13 +11,17 @@
 
 namespace qor {
 
-class CAsm24;
+class WyxAssemblerLink;
+class WyxIncluder;
+class WyxInstructionIndex;
 
 class WyxSymbolTable {
 public:
     static constexpr uint32_t Buckets = 7919;
 
-    explicit WyxSymbolTable(CAsm24& assembler);
+    // The link evaluates the EQU texts and takes the reports (at the statement the run is on);
+    // the includer answers the ':' names; a new name may not be one of the instructions.
+    WyxSymbolTable(WyxAssemblerLink& link, const WyxIncluder& includer, const WyxInstructionIndex& instructions);
 
     // In set mode the record takes value's number before it is read back.
     bool Lookup(std::string_view name, WyxValue& value, bool setMode = false);
@@ -36,7 +40,9 @@ public:
     void Clear();
 
 private:
-    CAsm24& a_;
+    WyxAssemblerLink& link_;
+    const WyxIncluder& includer_;
+    const WyxInstructionIndex& instructions_;
     SymbolHashMap symbols_;
     SymbolRecord* dollar_ = nullptr;
 };
