@@ -22,7 +22,9 @@ CAsm24::CAsm24(BuildEnvironment& environment, WyxIncluder& includer, ProgramSymb
       diagnostics_(std::make_unique<WyxDiagnostics>(
           WyxReportHost{lines_, environment, state, outputFolder, macroDebugLevel, trial_})),
       output_(std::make_unique<WyxImageOutput>(*diagnostics_, environment, placement)),
-      pass1_(std::make_unique<WyxPass1>(*this)), pass2_(std::make_unique<WyxPass2>(*this, directory)),
+      pass1_(std::make_unique<WyxPass1>(WyxPass1Host{*this, lines_, *symbols_, *diagnostics_, debugRecords, debugNumber,
+                                                     debugBase, programName, signature, statementEnd_})),
+      pass2_(std::make_unique<WyxPass2>(*this, directory)),
       preprocessor_(std::make_unique<WyxPreprocessor>(*this, readCache)), steps_(std::make_unique<WyxRunSteps>(*this)) {
     state.chipClassMask = descriptor_.classMask;
     state.chipFlags = descriptor_.flags;

@@ -4,16 +4,16 @@
 // "k" marks a label that reserved or holds data.
 #include "asm/wyx/WyxPass1.h"
 
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxAssemblerLink.h"
 #include "common/Numbers.h"
 
 namespace qor {
 
 void WyxPass1::CloseLabelRecord(bool single, bool code) {
-    if (a_.debugRecords && !pendingLabel_.name.empty()) {
+    if (host_.debugRecords && !pendingLabel_.name.empty()) {
         int32_t count = 1;
         if (!single) {
-            count = static_cast<int32_t>(static_cast<uint32_t>(a_.state.locationCounter) -
+            count = static_cast<int32_t>(static_cast<uint32_t>(host_.link.state.locationCounter) -
                                          static_cast<uint32_t>(pendingLabel_.address));
             if (count == 0)
                 count = 1;
@@ -23,7 +23,7 @@ void WyxPass1::CloseLabelRecord(bool single, bool code) {
         if (pendingLabel_.dataReserved)
             type.insert(0, 1, 'k');
         std::string record =
-            IntToString(a_.debugNumber) + " .dbsym e " + pendingLabel_.name + " " + pendingLabel_.name + " ";
+            IntToString(host_.debugNumber) + " .dbsym e " + pendingLabel_.name + " " + pendingLabel_.name + " ";
         if (count > 1)
             record += "A[" + IntToString(count) + ":" + IntToString(count) + "]";
         debugRecords_.Add(record + type);

@@ -2,8 +2,9 @@
 // WyxDebugRecords.cpp.
 #include "asm/wyx/WyxPass1.h"
 
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxDiagnostics.h"
+#include "asm/wyx/WyxImage.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxPassStatement.h"
@@ -27,8 +28,6 @@ std::string DebugPath(std::string path) {
 
 } // namespace
 
-WyxPass1::WyxPass1(CAsm24& assembler) : a_(assembler) {}
-
 void WyxPass1::Reset() {
     pendingLabel_ = PendingLabel{};
     lastRecordLine_ = -1;
@@ -36,7 +35,7 @@ void WyxPass1::Reset() {
 }
 
 void WyxPass1::WriteLineRecord(const std::string& line) {
-    if (!a_.debugRecords)
+    if (!host_.debugRecords)
         return;
     int number = -1;
     GetMarkerItem(line, 'S', &number);
@@ -44,27 +43,27 @@ void WyxPass1::WriteLineRecord(const std::string& line) {
         return;
     lastRecordLine_ = number;
     debugRecords_.Add(
-        IntToString(a_.debugNumber) + " .dbline " + HexToString(static_cast<uint32_t>(number)) + " " +
-        HexToString(static_cast<uint32_t>(a_.state.locationCounter) + static_cast<uint32_t>(a_.debugBase)));
+        IntToString(host_.debugNumber) + " .dbline " + HexToString(static_cast<uint32_t>(number)) + " " +
+        HexToString(static_cast<uint32_t>(host_.link.state.locationCounter) + static_cast<uint32_t>(host_.debugBase)));
 }
 
 void WyxPass1::Line(int32_t lineIndex) {
-    WyxAssemblerState& state = a_.state;
-    WyxSymbolTable& symbols = a_.Symbols();
-    const std::string& line = a_.LineArray().lines[static_cast<size_t>(lineIndex)];
+    WyxAssemblerState& state = host_.link.state;
+    WyxSymbolTable& symbols = host_.symbols;
+    const std::string& line = host_.lines.lines[static_cast<size_t>(lineIndex)];
     const std::string file = GetMarkerItem(line, 'F');
     if (!file.empty()) {
-        a_.LineArray().currentFile = file;
-        if (a_.debugRecords) {
-            const std::string n = IntToString(a_.debugNumber);
+        host_.lines.currentFile = file;
+        if (host_.debugRecords) {
+            const std::string n = IntToString(host_.debugNumber);
             debugRecords_.Add(n + " .dbfile " + DebugPath(file));
-            debugRecords_.Add(n + " .dbfunc e " + a_.programName + ": " + IntToString(a_.debugBase) + " fv");
+            debugRecords_.Add(n + " .dbfunc e " + host_.programName + ": " + IntToString(host_.debugBase) + " fv");
         }
     }
 
-    const WyxSourceLocation where{lineIndex, a_.LineArray().currentFile};
+    const WyxSourceLocation where{lineIndex, host_.lines.currentFile};
 
-    WyxStatement s = SplitWyxStatement(PrepareLine(a_, line, false));
+    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link, line, false));
     if (s.text.empty() || s.IsDirective())
         return;
     const std::string& operand = s.Operand(0);
@@ -92,7 +91,7 @@ void WyxPass1::Line(int32_t lineIndex) {
         if (s.opcode.empty() && s.label.back() == ':')
             s.label.pop_back();
         if (s.label.empty()) {
-            a_.Diagnostics().ReportMessage(where, "Illegal label, ignored", 1);
+            host_.diagnostics.ReportMessage(where, "Illegal label, ignored", 1);
         } else {
             pendingLabel_ = PendingLabel{s.label, state.locationCounter};
             symbols.Define(s.label, state.locationCounter, 0, false);
@@ -110,27 +109,27 @@ void WyxPass1::Line(int32_t lineIndex) {
     if (s.opcode == "DS") {
         WyxValue count;
         state.ClearPendingRelocation();
-        if (!a_.EvaluateExpression(operand, count)) {
-            a_.Diagnostics().ReportEvaluationFailure(where, "DS, argument does not resolve to value");
+        if (!host_.link.EvaluateExpression(operand, count)) {
+            host_.diagnostics.ReportEvaluationFailure(where, "DS, argument does not resolve to value");
         } else if (count.IsRelocatable()) {
-            a_.Diagnostics().ReportError(where, "DS, argument cannot be a Kyv relocatable symbol");
+            host_.diagnostics.ReportError(where, "DS, argument cannot be a Kyv relocatable symbol");
         } else {
             state.AdvanceLocation(static_cast<int32_t>(count.value.ToFixedWord(0)));
             if (state.locationCounter > WyxImage::RamWords)
-                a_.Diagnostics().ReportError(where,
-                                             "RAM address overflow (2048): " + IntToString(state.locationCounter));
+                host_.diagnostics.ReportError(where,
+                                              "RAM address overflow (2048): " + IntToString(state.locationCounter));
             pendingLabel_.dataReserved = true;
             // A fill emits words, which pass 2 counts into the program size; the size the
             // including program reserves after pass 1 must hold them too.
             if (!s.Operand(1).empty())
-                a_.SetStatementEnd(state.locationCounter);
+                host_.statementEnd = state.locationCounter;
         }
     } else if (s.opcode == "ORG") {
         WyxValue origin;
-        if (!a_.EvaluateExpression(operand, origin)) {
-            a_.Diagnostics().ReportEvaluationFailure(where, "ORG, argument does not resolve to value");
+        if (!host_.link.EvaluateExpression(operand, origin)) {
+            host_.diagnostics.ReportEvaluationFailure(where, "ORG, argument does not resolve to value");
         } else if (origin.IsRelocatable()) {
-            a_.Diagnostics().ReportError(where, "ORG, argument does not resolve to value");
+            host_.diagnostics.ReportError(where, "ORG, argument does not resolve to value");
         } else {
             CloseLabelRecord(false, false);
             state.locationCounter = static_cast<int32_t>(origin.value.ToFixedWord(0));
@@ -138,12 +137,12 @@ void WyxPass1::Line(int32_t lineIndex) {
         }
     } else if (s.opcode == "MOD") {
         WyxValue modulus;
-        const bool evaluated = a_.EvaluateExpression(operand, modulus);
+        const bool evaluated = host_.link.EvaluateExpression(operand, modulus);
         const int32_t m = evaluated ? static_cast<int32_t>(modulus.value.ToFixedWord(0)) : 0;
         if (!evaluated || m < 1) {
-            a_.Diagnostics().ReportError(where, "MOD, argument does not resolve to reasonable value");
+            host_.diagnostics.ReportError(where, "MOD, argument does not resolve to reasonable value");
         } else if (modulus.IsRelocatable()) {
-            a_.Diagnostics().ReportError(where, "MOD, argument cannot be a Kyv relocatable symbol");
+            host_.diagnostics.ReportError(where, "MOD, argument cannot be a Kyv relocatable symbol");
         } else {
             CloseLabelRecord(false, false);
             const int32_t rest = state.locationCounter % m;
@@ -162,10 +161,10 @@ void WyxPass1::Line(int32_t lineIndex) {
         pendingLabel_.dataSeen = true;
         const int32_t count = CountOperands(s.text);
         if (s.opcode == "DD" && count == 1 && operand == "$SIGNATURE") {
-            if (a_.debugRecords) {
+            if (host_.debugRecords) {
                 const uint32_t stored =
-                    (static_cast<uint32_t>(state.locationCounter) << 24) + (a_.signature & 0xFFFFFF);
-                debugRecords_.Add(IntToString(a_.debugNumber) + " .dbsym l $SIGNATURE " +
+                    (static_cast<uint32_t>(state.locationCounter) << 24) + (host_.signature & 0xFFFFFF);
+                debugRecords_.Add(IntToString(host_.debugNumber) + " .dbsym l $SIGNATURE " +
                                   IntToString(static_cast<int32_t>(stored)) + " kD");
             }
         } else {
@@ -174,14 +173,14 @@ void WyxPass1::Line(int32_t lineIndex) {
         if (s.opcode == "DD" && !pendingLabel_.dwSeen)
             WriteLineRecord(line);
         state.AdvanceLocation(s.opcode == "DQ" ? 2 * count : count);
-        a_.SetStatementEnd(state.locationCounter);
+        host_.statementEnd = state.locationCounter;
     } else if (s.opcode == "ERROR" || s.opcode == "FIXFORMAT") {
         // Pass 2 only.
     } else {
         CloseLabelRecord(true, true);
         WriteLineRecord(line);
         state.AdvanceLocation(1);
-        a_.SetStatementEnd(state.locationCounter);
+        host_.statementEnd = state.locationCounter;
     }
     symbols.SetDollar(state.locationCounter);
 }

@@ -5,17 +5,36 @@
 // errors.
 #pragma once
 #include "asm/base/CStrArray.h"
+#include "asm/wyx/WyxLineArray.h"
 
 #include <cstdint>
 #include <string>
 
 namespace qor {
 
-class CAsm24;
+class WyxAssemblerLink;
+class WyxDiagnostics;
+class WyxSymbolTable;
+
+// What pass 1 reads and writes of its run: the link evaluates and holds the location counter,
+// the debug-record settings are the including assembly's, and statementEnd takes the location
+// counter after each data statement or instruction.
+struct WyxPass1Host {
+    WyxAssemblerLink& link;
+    WyxLineArray& lines;
+    WyxSymbolTable& symbols;
+    WyxDiagnostics& diagnostics;
+    const bool& debugRecords;
+    const int32_t& debugNumber;
+    const int32_t& debugBase;
+    const std::string& programName;
+    const uint32_t& signature;
+    int32_t& statementEnd;
+};
 
 class WyxPass1 {
 public:
-    explicit WyxPass1(CAsm24& assembler);
+    explicit WyxPass1(WyxPass1Host host) : host_(host) {}
 
     // Every pass 1 starts without a pending label or debug records.
     void Reset();
@@ -30,7 +49,7 @@ private:
     void CloseLabelRecord(bool single, bool code);
     void WriteLineRecord(const std::string& line);
 
-    CAsm24& a_;
+    WyxPass1Host host_;
     // The label waiting for its debug record.
     struct PendingLabel {
         std::string name;

@@ -1,0 +1,100 @@
+// Wyx pass 1 on its own: built from a link, a line array, a symbol table and a reporter, with
+// the debug-record settings of an including assembly, so no assembler is built.
+#include "asm/wyx/WyxPass1.h"
+
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/wyx/WyxDiagnostics.h"
+#include "asm/wyx/WyxIncluder.h"
+#include "asm/wyx/WyxInstructionIndex.h"
+#include "asm/wyx/WyxLineMarker.h"
+#include "asm/wyx/WyxSymbolTable.h"
+#include "test_wyx_link.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+class NoIncluder : public WyxIncluder {
+public:
+    bool LookupIncluderSymbol(std::string_view, uint32_t*, uint32_t*) const override { return false; }
+    bool IncluderRelocatable() const override { return false; }
+    int32_t IncluderWarningLevel() const override { return 3; }
+    int32_t IncluderObjectRecordFormat() const override { return 0; }
+};
+
+class PassLink : public WyxTestLink {
+public:
+    bool LookupSymbol(std::string_view name, WyxValue& value) override { return table->Lookup(name, value); }
+    WyxSymbolTable* table = nullptr;
+};
+
+struct PassBench {
+    explicit PassBench(std::vector<std::string> source) {
+        instructions.LoadInstructionTable(0x1000);
+        link.table = &symbols;
+        symbols.Clear();
+        lines.lines = std::move(source);
+        lines.sourceFile = "/work/src/prog.wyx";
+        link.state.passIndex = 0;
+    }
+    void Run() {
+        pass1.Reset();
+        for (int32_t i = 0; i < static_cast<int32_t>(lines.lines.size()); ++i)
+            pass1.Line(i);
+        pass1.End();
+    }
+
+    PassLink link;
+    NoIncluder includer;
+    WyxInstructionIndex instructions;
+    WyxSymbolTable symbols{link, includer, instructions};
+    WyxLineArray lines;
+    HeadlessBuildEnvironment environment;
+    std::string outputFolder = "/work/src/";
+    int32_t macroDebugLevel = 0;
+    bool trial = false;
+    WyxDiagnostics diagnostics{WyxReportHost{lines, environment, link.state, outputFolder, macroDebugLevel, trial}};
+    bool debugRecords = true;
+    int32_t debugNumber = 7;
+    int32_t debugBase = 0x10;
+    std::string programName = "PROG";
+    uint32_t signature = 0;
+    int32_t statementEnd = 0;
+    WyxPass1 pass1{WyxPass1Host{link, lines, symbols, diagnostics, debugRecords, debugNumber, debugBase, programName,
+                                signature, statementEnd}};
+};
+
+std::string Marked(const char* text, const char* items) {
+    return std::string(text) + std::string(LineMarkerStart) + items;
+}
+
+TEST(WyxPass1, LabelsTakeTheLocationAndTheDebugRecordsCarryTheImageBase) {
+    PassBench bench({Marked("\tDS\t3", "F\"/work/src/prog.wyx\"S(1)"), Marked("HERE\tDD\t1,2", "S(2)")});
+    bench.Run();
+
+    WyxValue here;
+    ASSERT_TRUE(bench.symbols.Lookup("HERE", here));
+    EXPECT_EQ(here.value.IntValue(), 3);
+    EXPECT_EQ(bench.link.state.locationCounter, 5);
+    EXPECT_EQ(bench.statementEnd, 5);
+    EXPECT_EQ(bench.diagnostics.ErrorCount(), 0);
+    const std::vector<std::string> records(bench.pass1.DebugRecords().begin(), bench.pass1.DebugRecords().end());
+    // The line record and the label's size count from the image's word address in the Kyv code.
+    EXPECT_EQ(records, (std::vector<std::string>{"7 .dbfile /work/src/prog.wyx", "7 .dbfunc e PROG: 16 fv",
+                                                 "7 .dbline 2 13", "7 .dbsym e HERE HERE A[2:2]kD"}));
+}
+
+TEST(WyxPass1, AnUnresolvedCountIsReportedAtItsOwnLine) {
+    PassBench bench({Marked("\tNOP", "F\"/work/src/prog.wyx\"S(1)"), Marked("\tDS\tNOPE", "S(2)")});
+    bench.lines.index = 0; // a stale current line must not decide where the report goes
+    bench.Run();
+    EXPECT_EQ(bench.diagnostics.ErrorCount(), 1);
+    EXPECT_EQ(GetMarkerItem(bench.lines.lines[1], 'E').rfind("!E prog.wyx(2): ", 0), 0u);
+}
+
+} // namespace
+} // namespace qor
