@@ -3,11 +3,12 @@
 #include "asm/wyx/MacroDialectWyx.h"
 
 #include "asm/macro/PreprocessScope.h"
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxIncluder.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxLiterals.h"
+#include "asm/wyx/WyxSymbolTable.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
@@ -24,13 +25,13 @@ std::string Item(char letter, int32_t number) {
 
 std::string MacroDialectWyx::Lex(std::string_view text) {
     std::string out(text);
-    LexLine(asm_.state, out, false);
+    LexLine(link_.state, out, false);
     return out;
 }
 
 std::string MacroDialectWyx::ScanDefinitionLine(std::string_view text, bool& problem) {
     problem = false;
-    return PrepareLine(asm_, text, false);
+    return PrepareLine(link_, text, false);
 }
 
 std::string MacroDialectWyx::Decode(std::string_view text, bool raw) {
@@ -41,7 +42,7 @@ std::string MacroDialectWyx::Decode(std::string_view text, bool raw) {
 
 bool MacroDialectWyx::Evaluate(std::string_view text, int32_t& value) {
     WyxValue result;
-    if (!asm_.EvaluateExpression(text, result))
+    if (!link_.EvaluateExpression(text, result))
         return false;
     value = static_cast<int32_t>(result.value.ToFixedWord(0));
     return true;
@@ -53,7 +54,7 @@ bool MacroDialectWyx::IsNumberLiteral(std::string_view text) {
 }
 
 bool MacroDialectWyx::ValidateMacroName(std::string_view name) {
-    return asm_.ValidateNewSymbol(name, false);
+    return host_.symbols.ValidateNewSymbol(name, false);
 }
 
 std::string MacroDialectWyx::FileNameValue(std::string_view name) {
@@ -74,7 +75,7 @@ bool MacroDialectWyx::BuiltinValue(std::string_view name, std::string& value) {
     } else if (StrEqualNoCase(rest, "case")) {
         value = "0";
     } else if (StrEqualNoCase(rest, "wyxname")) {
-        value = asm_.programName;
+        value = host_.programName;
     } else if (StrEqualNoCase(rest, "relocatable")) {
         value = host_.includer.IncluderRelocatable() ? "1" : "0";
     } else if (StrEqualNoCase(rest, "thisfile")) {
@@ -95,27 +96,27 @@ bool MacroDialectWyx::NeverSubstituted(std::string_view firstField, std::string_
 }
 
 void MacroDialectWyx::ReportError(const std::string& message) {
-    asm_.ReportError(message);
+    link_.ReportError(message);
 }
 
 void MacroDialectWyx::ReportMessage(const std::string& message, int level) {
-    asm_.ReportMessage(message, level);
+    link_.ReportWarning(message, level);
 }
 
 bool MacroDialectWyx::OldSyntax() const {
-    return asm_.state.oldSyntax;
+    return link_.state.oldSyntax;
 }
 
 void MacroDialectWyx::SetNewOperatorSeen() {
-    asm_.state.newOperatorFlag = true;
+    link_.state.newOperatorFlag = true;
 }
 
 bool MacroDialectWyx::SubstitutionEnabled() const {
-    return asm_.state.percentFlag;
+    return link_.state.percentFlag;
 }
 
 void MacroDialectWyx::EnableSubstitution() {
-    asm_.state.percentFlag = true;
+    link_.state.percentFlag = true;
 }
 
 std::string MacroDialectWyx::DefiningFile(const std::string& fileName) {
@@ -162,7 +163,7 @@ int32_t MacroDialectWyx::WriteSubstitutedLine(int32_t index, const std::string& 
 
     const bool generated = !GetMarkerItem(line, 'M').empty();
     const bool hasMessage = !GetMarkerItem(line, 'E').empty();
-    if (generated && !hasMessage && asm_.macroDebugLevel < 2) {
+    if (generated && !hasMessage && host_.macroDebugLevel < 2) {
         int origin = -1;
         GetMarkerItem(line, 'X', &origin);
         line = readable + marker + (origin >= 0 ? Item('X', origin) : std::string());

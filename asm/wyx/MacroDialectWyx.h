@@ -11,8 +11,9 @@
 
 namespace qor {
 
-class CAsm24;
+class WyxAssemblerLink;
 class WyxIncluder;
+class WyxSymbolTable;
 
 // What the dialect reaches of its Wyx assembler beyond the public members; the assembler
 // that owns the macro language hands these over.
@@ -25,6 +26,10 @@ struct WyxMacroHost {
     const std::string& sourceFileName;
     // The Kyv assembly that includes the program.
     const WyxIncluder& includer;
+    // The program's symbols (a macro name may not be taken), its name and its $DEBUG level.
+    WyxSymbolTable& symbols;
+    const std::string& programName;
+    const int32_t& macroDebugLevel;
     std::function<std::string(const std::string&)> relativeToOutput;
     // The Wyx preprocessor over lines that carry their markers: pass-through text, arguments,
     // scope and new-scope flag; gives the call's result.
@@ -35,7 +40,8 @@ struct WyxMacroHost {
 
 class MacroDialectWyx : public MacroDialect {
 public:
-    MacroDialectWyx(CAsm24& assembler, WyxMacroHost host) : asm_(assembler), host_(std::move(host)) {}
+    // The link lexes, evaluates and reports for the dialect.
+    MacroDialectWyx(WyxAssemblerLink& link, WyxMacroHost host) : link_(link), host_(std::move(host)) {}
 
     // The clock of %__datetime (not owned; null: the system clock).
     void SetClock(const MacroClock* clock) { clock_ = clock; }
@@ -78,7 +84,7 @@ private:
     void Write(std::string line);
     std::string FileNameValue(std::string_view name);
 
-    CAsm24& asm_;
+    WyxAssemblerLink& link_;
     WyxMacroHost host_;
     const MacroClock* clock_ = nullptr;
     ProgramVersion version_ = BuildProgramVersion();

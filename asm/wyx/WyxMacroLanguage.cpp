@@ -29,7 +29,8 @@ WyxMacroLanguage::WyxMacroLanguage(CAsm24& assembler, WyxPreprocessor& preproces
       dialect_(
           assembler,
           WyxMacroHost{assembler.LineArray().lines, assembler.LineArray().index, assembler.LineArray().currentFile,
-                       assembler.LineArray().sourceFile, assembler.Includer(),
+                       assembler.LineArray().sourceFile, assembler.Includer(), assembler.Symbols(),
+                       assembler.programName, assembler.macroDebugLevel,
                        [&assembler](const std::string& file) { return assembler.Diagnostics().RelativeToOutput(file); },
                        [&preprocessor](const std::vector<std::string>& lines, const std::string& passThrough,
                                        const std::string& arguments, PreprocessScope* scope, bool newScope) {

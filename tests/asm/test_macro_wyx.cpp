@@ -56,10 +56,10 @@ struct WyxMacroBench {
     FixedWyxClock clock;
     MacroTable table;
     MacroDialectWyx dialect{
-        wyx,
-        WyxMacroHost{wyx.LineArray().lines, wyx.LineArray().index, wyx.LineArray().currentFile,
-                     wyx.LineArray().sourceFile, owner.WyxInclusion(),
-                     [this](const std::string& file) { return wyx.Diagnostics().RelativeToOutput(file); }, nullptr}};
+        wyx, WyxMacroHost{
+                 wyx.LineArray().lines, wyx.LineArray().index, wyx.LineArray().currentFile, wyx.LineArray().sourceFile,
+                 owner.WyxInclusion(), wyx.Symbols(), wyx.programName, wyx.macroDebugLevel,
+                 [this](const std::string& file) { return wyx.Diagnostics().RelativeToOutput(file); }, nullptr}};
     MacroEngine engine{table, dialect};
 };
 
