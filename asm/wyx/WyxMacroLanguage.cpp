@@ -1,12 +1,9 @@
 // The macro language in the Wyx preprocessor; see WyxMacroLanguage.h.
 #include "asm/wyx/WyxMacroLanguage.h"
 
-#include "asm/wyx/CAsm24.h"
-#include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxPassStatement.h"
 #include "asm/wyx/WyxPreprocessCall.h"
-#include "asm/wyx/WyxPreprocessor.h"
 #include "asm/wyx/WyxStatementFields.h"
 #include "common/OperatorBytes.h"
 
@@ -24,38 +21,27 @@ std::string RestAfterOperation(const std::string& text) {
 
 } // namespace
 
-WyxMacroLanguage::WyxMacroLanguage(CAsm24& assembler, WyxPreprocessor& preprocessor)
-    : a_(assembler),
-      dialect_(
-          assembler,
-          WyxMacroHost{assembler.LineArray().lines, assembler.LineArray().index, assembler.LineArray().currentFile,
-                       assembler.LineArray().sourceFile, assembler.Includer(), assembler.Symbols(),
-                       assembler.programName, assembler.macroDebugLevel,
-                       [&assembler](const std::string& file) { return assembler.Diagnostics().RelativeToOutput(file); },
-                       [&preprocessor](const std::vector<std::string>& lines, const std::string& passThrough,
-                                       const std::string& arguments, PreprocessScope* scope, bool newScope) {
-                           return preprocessor.PreprocessMacroLines(lines, passThrough, arguments, scope, newScope);
-                       }}),
+WyxMacroLanguage::WyxMacroLanguage(WyxAssemblerLink& link, WyxMacroHost host)
+    : lines_(host.lines), lineIndex_(host.lineIndex), currentFile_(host.currentFile), dialect_(link, std::move(host)),
       engine_(table_, dialect_) {}
 
 bool WyxMacroLanguage::TakeStatement(WyxPreprocessCall& call, const WyxStatement& s,
                                      const std::vector<std::string>& input, size_t& i, int32_t& outputIndex) {
     PreprocessScope& scope = *call.scope;
-    WyxLineArray& array = a_.LineArray();
     if (s.opcode == "IS" || s.opcode == "ISGLOBAL") {
         engine_.AssignStatement(s.label, RestAfterOperation(s.text), scope, s.opcode == "ISGLOBAL");
         return true;
     }
     if (s.label == "$MACRO") {
         const MacroSourceLines lines{input.size(), [&input](size_t n) -> const std::string& { return input[n]; }};
-        i = engine_.DefineMacro(lines, array.currentFile, i);
-        outputIndex = static_cast<int32_t>(array.lines.size()) - 1;
+        i = engine_.DefineMacro(lines, currentFile_, i);
+        outputIndex = static_cast<int32_t>(lines_.size()) - 1;
         return true;
     }
     if (const int32_t macro = s.opcode.empty() ? -1 : engine_.FindMacro(s.opcode); macro >= 0) {
-        if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= array.lines.size())
+        if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.size())
             return true;
-        std::string& line = array.lines[static_cast<size_t>(outputIndex)];
+        std::string& line = lines_[static_cast<size_t>(outputIndex)];
         int lineNumber = 0;
         int origin = -1;
         GetMarkerItem(line, 'S', &lineNumber);
@@ -64,13 +50,13 @@ bool WyxMacroLanguage::TakeStatement(WyxPreprocessCall& call, const WyxStatement
             origin = lineNumber;
         line = "$" + line + "D";
         if (!s.label.empty()) {
-            array.lines.push_back(s.label + MakeLineMarker(lineNumber));
-            outputIndex = array.index = static_cast<int32_t>(array.lines.size()) - 1;
+            lines_.push_back(s.label + MakeLineMarker(lineNumber));
+            outputIndex = lineIndex_ = static_cast<int32_t>(lines_.size()) - 1;
         }
         std::string arguments = OperandText(s.text);
         DecodeLineText(arguments, DecodeOptionsAsm24(false));
         engine_.CallMacro(macro, arguments, lineNumber - 1, origin - 1, scope);
-        outputIndex = static_cast<int32_t>(array.lines.size()) - 1;
+        outputIndex = static_cast<int32_t>(lines_.size()) - 1;
         return true;
     }
     if (s.label == "$RETURN") {
@@ -103,7 +89,7 @@ std::string WyxMacroLanguage::SubstituteText(WyxPreprocessCall& call, const std:
     int32_t index = outputIndex;
     std::string statement = text;
     engine_.SubstituteLine(statement, index, *call.scope);
-    outputIndex = a_.LineArray().index = index;
+    outputIndex = lineIndex_ = index;
     return statement;
 }
 

@@ -14,15 +14,15 @@
 
 namespace qor {
 
-class CAsm24;
-class WyxPreprocessor;
+class WyxAssemblerLink;
 struct WyxPreprocessCall;
 struct WyxStatement;
 
 class WyxMacroLanguage {
 public:
-    // The preprocessor runs the lines of expansions and of the expand property.
-    WyxMacroLanguage(CAsm24& assembler, WyxPreprocessor& preprocessor);
+    // The link lexes, evaluates and reports; the host's preprocess runs the lines of expansions
+    // and of the expand property, and the language writes into the host's lines.
+    WyxMacroLanguage(WyxAssemblerLink& link, WyxMacroHost host);
 
     // True when the language took the statement; it may move i on to the last line it
     // consumed, and outputIndex to the last line it wrote.
@@ -40,7 +40,9 @@ public:
     void Clear() { table_.Reset(); }
 
 private:
-    CAsm24& a_;
+    std::vector<std::string>& lines_;
+    int32_t& lineIndex_;
+    const std::string& currentFile_;
     MacroTable table_;
     MacroDialectWyx dialect_;
     MacroEngine engine_;

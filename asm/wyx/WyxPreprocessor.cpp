@@ -35,7 +35,17 @@ bool OnlyBlanksBeforeComment(const std::string& text) {
 } // namespace
 
 WyxPreprocessor::WyxPreprocessor(CAsm24& assembler, SequentialReadCache& readCache)
-    : a_(assembler), readCache_(readCache), macros_(assembler, *this) {}
+    : a_(assembler), readCache_(readCache),
+      macros_(
+          assembler,
+          WyxMacroHost{assembler.LineArray().lines, assembler.LineArray().index, assembler.LineArray().currentFile,
+                       assembler.LineArray().sourceFile, assembler.Includer(), assembler.Symbols(),
+                       assembler.programName, assembler.macroDebugLevel,
+                       [&assembler](const std::string& file) { return assembler.Diagnostics().RelativeToOutput(file); },
+                       [this](const std::vector<std::string>& lines, const std::string& passThrough,
+                              const std::string& arguments, PreprocessScope* scope, bool newScope) {
+                           return PreprocessMacroLines(lines, passThrough, arguments, scope, newScope);
+                       }}) {}
 
 void WyxPreprocessor::Clear() {
     macros_.Clear();
