@@ -24,7 +24,9 @@ CAsm24::CAsm24(BuildEnvironment& environment, WyxIncluder& includer, ProgramSymb
       output_(std::make_unique<WyxImageOutput>(*diagnostics_, environment, placement)),
       pass1_(std::make_unique<WyxPass1>(WyxPass1Host{*this, lines_, *symbols_, *diagnostics_, debugRecords, debugNumber,
                                                      debugBase, programName, signature, statementEnd_})),
-      pass2_(std::make_unique<WyxPass2>(*this, directory)),
+      pass2_(std::make_unique<WyxPass2>(WyxPass2Host{*this, lines_, *symbols_, *diagnostics_, *output_, instructions_,
+                                                     directory, programName, signature, macroDebugLevel, trial_,
+                                                     statementEnd_})),
       preprocessor_(std::make_unique<WyxPreprocessor>(*this, readCache)), steps_(std::make_unique<WyxRunSteps>(*this)) {
     state.chipClassMask = descriptor_.classMask;
     state.chipFlags = descriptor_.flags;

@@ -4,20 +4,20 @@
 // is listed while the compression trial runs.
 #include "asm/wyx/WyxPass2.h"
 
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "common/OperatorBytes.h"
 
 namespace qor {
 
 void WyxPass2::ListLine(const std::string& composed, int32_t address) {
-    if (a_.InTrial())
+    if (host_.trial)
         return;
     const std::string text = StripLineMarker(composed);
-    WyxLineArray& array = a_.LineArray();
+    WyxLineArray& array = host_.lines;
     const int32_t lineIndex = array.index;
     if (lineIndex < 0 || lineIndex >= static_cast<int32_t>(array.lines.size())) {
-        listing_.ListStatement(text, address, ListedSource{}, a_.macroDebugLevel);
+        listing_.ListStatement(text, address, ListedSource{}, host_.macroDebugLevel);
         return;
     }
 
@@ -37,7 +37,7 @@ void WyxPass2::ListLine(const std::string& composed, int32_t address) {
         .tableLine = lineNumber < 0 ? -1 : lineNumber - 1,
         .ownText = own,
     };
-    listing_.ListStatement(text, address, source, a_.macroDebugLevel);
+    listing_.ListStatement(text, address, source, host_.macroDebugLevel);
 
     // Each round removes one item, so the line's length bounds the rounds.
     for (size_t rounds = line.size(); rounds > 0; --rounds) {

@@ -3,7 +3,7 @@
 #include "asm/wyx/WyxPass2.h"
 
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxImageOutput.h"
 #include "asm/wyx/WyxLexer.h"
@@ -42,8 +42,6 @@ std::string AsNegativeFraction(uint32_t word) {
 
 } // namespace
 
-WyxPass2::WyxPass2(CAsm24& assembler, ProgramSymbolDirectory& directory) : a_(assembler), directory_(directory) {}
-
 void WyxPass2::Begin(int32_t lineIndexBase) {
     lineIndexBase_ = lineIndexBase;
     listing_.SetOff(false);
@@ -51,7 +49,7 @@ void WyxPass2::Begin(int32_t lineIndexBase) {
 }
 
 void WyxPass2::RecordLabel(const std::string& label, const WyxValue& value, const std::string& line) {
-    if (a_.InTrial())
+    if (host_.trial)
         return;
     ProgramModuleRef module = listing_.Module();
     module.AddSymbol(label, static_cast<int32_t>(value.value.ToFixedWord(0)), 0, SourceLineIndex(line));
@@ -63,7 +61,7 @@ void WyxPass2::DirectiveLine(const WyxSourceLocation& where, const WyxStatement&
         // The warning is given before the line is listed, so that it shows under it.
         const bool known = s.opcode.empty() || s.opcode == "MACRO" || s.opcode == "IF";
         if (!known)
-            a_.Diagnostics().ReportMessage(where, "Unrecognized parameter, assuming $NOLIST", 3);
+            host_.diagnostics.ReportMessage(where, "Unrecognized parameter, assuming $NOLIST", 3);
         ListLine(listed, -1);
         if (s.opcode == "MACRO")
             listing_.SetCompactMacros(true);
@@ -77,38 +75,38 @@ void WyxPass2::DirectiveLine(const WyxSourceLocation& where, const WyxStatement&
         } else if (s.opcode != "IF") {
             listing_.SetOff(false);
             if (!s.opcode.empty())
-                a_.Diagnostics().ReportMessage(where, "Unrecognized parameter, assuming $LIST", 3);
+                host_.diagnostics.ReportMessage(where, "Unrecognized parameter, assuming $LIST", 3);
         }
         ListLine(listed, -1);
         return;
     }
     const bool macroLine = !GetMarkerItem(line, 'M').empty();
     const bool hasMessages = !GetMarkerItem(line, 'E').empty();
-    if (macroLine && !hasMessages && a_.macroDebugLevel == 0)
+    if (macroLine && !hasMessages && host_.macroDebugLevel == 0)
         return;
     ListLine(listed, -1);
 }
 
 void WyxPass2::FillStatement(const WyxSourceLocation& where, const WyxStatement& s, const std::string& line,
                              int32_t address) {
-    WyxAssemblerState& state = a_.state;
+    WyxAssemblerState& state = host_.link.state;
     WyxValue countValue;
-    a_.EvaluateExpression(s.Operand(0), countValue); // pass 1 has reported a failure
+    host_.link.EvaluateExpression(s.Operand(0), countValue); // pass 1 has reported a failure
     const int32_t count = static_cast<int32_t>(countValue.value.ToFixedWord(0));
     const std::string addressText = HexString3(static_cast<uint32_t>(address));
 
-    if (address >= 0 && address < WyxImage::RamWords && a_.Output().Image().IsWritten(address))
-        a_.Diagnostics().ReportMessage(where, "Data overlap", 2);
+    if (address >= 0 && address < WyxImage::RamWords && host_.output.Image().IsWritten(address))
+        host_.diagnostics.ReportMessage(where, "Data overlap", 2);
 
     const auto optional = [&](int index, const char* message, WyxValue& value) {
         const std::string& text = s.Operand(index);
         if (text.empty())
             return false;
-        if (a_.EvaluateExpression(text, value) && !value.IsRelocatable())
+        if (host_.link.EvaluateExpression(text, value) && !value.IsRelocatable())
             return true;
         std::string shown = text;
         DecodeLineText(shown, DecodeOptionsAsm24(false));
-        a_.Diagnostics().ReportError(where, message + shown);
+        host_.diagnostics.ReportError(where, message + shown);
         return false;
     };
     WyxValue fill;
@@ -123,28 +121,28 @@ void WyxPass2::FillStatement(const WyxSourceLocation& where, const WyxStatement&
         ListLine(addressText + "\t\t\t" + line, address);
         state.AdvanceLocation(count);
         if (sized)
-            a_.SetStatementEnd(state.locationCounter);
+            host_.statementEnd = state.locationCounter;
         return;
     }
     const uint32_t first = fill.value.ToFixedWord(state.fixedFormatBits);
     const int32_t signedFirst = static_cast<int32_t>(first);
     if (signedFirst < -0x800000) {
-        a_.Diagnostics().ReportMessage(where, "Potential argument underflow (" + HexToString(first) + "H)", 3);
+        host_.diagnostics.ReportMessage(where, "Potential argument underflow (" + HexToString(first) + "H)", 3);
     } else if (signedFirst > 0x7FFFFF) {
         if (first <= 0xFFFFFF)
-            a_.Diagnostics().ReportMessage(where,
-                                           "Potential argument overflow (" + HexToString(first) + "H, maybe " +
-                                               AsNegativeFraction(first) + "?)",
-                                           3);
+            host_.diagnostics.ReportMessage(where,
+                                            "Potential argument overflow (" + HexToString(first) + "H, maybe " +
+                                                AsNegativeFraction(first) + "?)",
+                                            3);
         else
-            a_.Diagnostics().ReportMessage(where, "Potential argument overflow (" + HexToString(first) + "H)", 3);
+            host_.diagnostics.ReportMessage(where, "Potential argument overflow (" + HexToString(first) + "H)", 3);
     }
     const uint32_t step = hasIncrement ? increment.value.ToFixedWord(0) : 0;
     uint32_t word = first;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t at = static_cast<int32_t>(static_cast<uint32_t>(address) + static_cast<uint32_t>(i));
         const std::string shown = HexString6(word & 0xFFFFFF);
-        a_.Output().EmitWord(where, at, word, "", 1, false);
+        host_.output.EmitWord(where, at, word, "", 1, false);
         if (i == 0)
             ListLine(addressText + "\t" + shown + "\t" + line, at);
         else
@@ -155,14 +153,14 @@ void WyxPass2::FillStatement(const WyxSourceLocation& where, const WyxStatement&
         word += step;
     }
     state.AdvanceLocation(count);
-    a_.SetStatementEnd(state.locationCounter);
+    host_.statementEnd = state.locationCounter;
 }
 
 void WyxPass2::DataStatement(const WyxSourceLocation& where, const WyxStatement& s, const std::string& line,
                              int32_t address) {
-    WyxAssemblerState& state = a_.state;
+    WyxAssemblerState& state = host_.link.state;
     if (s.operandCount == 0) {
-        a_.Diagnostics().ReportError(where, "Missing argument");
+        host_.diagnostics.ReportError(where, "Missing argument");
         ListLine("\t\t" + line, -1);
         return;
     }
@@ -179,14 +177,14 @@ void WyxPass2::DataStatement(const WyxSourceLocation& where, const WyxStatement&
         bool signatureWord = false;
         if (s.opcode == "DD" && s.operandCount == 1 && operand == "$SIGNATURE") {
             signatureWord = true;
-            value = WyxValue{AsmValue::FromInt(static_cast<int32_t>(a_.signature & 0xFFFFFF)), 1};
-            if (!a_.InTrial()) {
+            value = WyxValue{AsmValue::FromInt(static_cast<int32_t>(host_.signature & 0xFFFFFF)), 1};
+            if (!host_.trial) {
                 ProgramModuleRef module = listing_.Module();
-                module.AddSymbol("$SIGNATURE", static_cast<int32_t>(a_.signature), static_cast<uint32_t>(address),
+                module.AddSymbol("$SIGNATURE", static_cast<int32_t>(host_.signature), static_cast<uint32_t>(address),
                                  SourceLineIndex(line));
             }
-        } else if (!a_.EvaluateExpression(operand, value)) {
-            a_.Diagnostics().ReportEvaluationFailure(where, "Argument does not resolve to value");
+        } else if (!host_.link.EvaluateExpression(operand, value)) {
+            host_.diagnostics.ReportEvaluationFailure(where, "Argument does not resolve to value");
             value = WyxValue{AsmValue::FromInt(0), 1};
             state.ClearPendingRelocation();
         }
@@ -199,10 +197,10 @@ void WyxPass2::DataStatement(const WyxSourceLocation& where, const WyxStatement&
         if (dq) {
             const int64_t v = value.value.Scaled64(bits);
             if (v < -(int64_t{1} << 47))
-                a_.Diagnostics().ReportMessage(
+                host_.diagnostics.ReportMessage(
                     where, "Potential argument underflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
             else if (v >= (int64_t{1} << 47))
-                a_.Diagnostics().ReportMessage(
+                host_.diagnostics.ReportMessage(
                     where, "Potential argument overflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
             words = {static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xFFFFFF),
                      static_cast<uint32_t>((static_cast<uint64_t>(v) >> 24) & 0xFFFFFF)};
@@ -210,27 +208,27 @@ void WyxPass2::DataStatement(const WyxSourceLocation& where, const WyxStatement&
             const uint32_t word = value.value.ToFixedWord(bits);
             const uint32_t high = word >> 16;
             if (high != 0 && high != 0xFFFF)
-                a_.Diagnostics().ReportMessage(where, "Argument overflow (" + HexToString(word) + "H)", 2);
+                host_.diagnostics.ReportMessage(where, "Argument overflow (" + HexToString(word) + "H)", 2);
             words = {(word << 8) & 0xFFFFFF};
         } else {
             const uint32_t word = value.value.ToFixedWord(bits);
             const int32_t signedWord = static_cast<int32_t>(word);
             if (signedWord < -0x800000) {
-                a_.Diagnostics().ReportMessage(where, "Potential argument underflow (" + HexToString(word) + "H)", 3);
+                host_.diagnostics.ReportMessage(where, "Potential argument underflow (" + HexToString(word) + "H)", 3);
             } else if (signedWord > 0x7FFFFF) {
                 if (word <= 0xFFFFFF)
-                    a_.Diagnostics().ReportMessage(where,
-                                                   "Potential argument overflow (" + HexToString(word) + "H, maybe " +
-                                                       AsNegativeFraction(word) + "?)",
-                                                   3);
+                    host_.diagnostics.ReportMessage(where,
+                                                    "Potential argument overflow (" + HexToString(word) + "H, maybe " +
+                                                        AsNegativeFraction(word) + "?)",
+                                                    3);
                 else
-                    a_.Diagnostics().ReportMessage(where, "Potential argument overflow (" + HexToString(word) + "H)",
-                                                   3);
+                    host_.diagnostics.ReportMessage(where, "Potential argument overflow (" + HexToString(word) + "H)",
+                                                    3);
             }
             words = {word & 0xFFFFFF};
         }
         for (const uint32_t word : words) {
-            a_.Output().EmitWord(where, at, word, relocationName, relocationClass, dw);
+            host_.output.EmitWord(where, at, word, relocationName, relocationClass, dw);
             std::string listed = HexString3(static_cast<uint32_t>(at)) + "\t" + HexString6(word) + mark;
             if (at == address)
                 listed += "\t" + line;
@@ -239,7 +237,7 @@ void WyxPass2::DataStatement(const WyxSourceLocation& where, const WyxStatement&
         }
     }
     state.locationCounter = at;
-    a_.SetStatementEnd(state.locationCounter);
+    host_.statementEnd = state.locationCounter;
 }
 
 void WyxPass2::ErrorStatement(const WyxSourceLocation& where, const WyxStatement& s) {
@@ -250,27 +248,27 @@ void WyxPass2::ErrorStatement(const WyxSourceLocation& where, const WyxStatement
             message = text;
     }
     WyxValue condition;
-    if (!a_.EvaluateExpression(s.Operand(0), condition) || condition.value.ToFixedWord(0) != 0)
-        a_.Diagnostics().ReportError(where, "ERROR: " + message);
+    if (!host_.link.EvaluateExpression(s.Operand(0), condition) || condition.value.ToFixedWord(0) != 0)
+        host_.diagnostics.ReportError(where, "ERROR: " + message);
 }
 
 void WyxPass2::Line(int32_t lineIndex) {
-    WyxAssemblerState& state = a_.state;
-    WyxSymbolTable& symbols = a_.Symbols();
+    WyxAssemblerState& state = host_.link.state;
+    WyxSymbolTable& symbols = host_.symbols;
     // A copy: the reporters append to the line while it is assembled.
-    const std::string line = a_.LineArray().lines[static_cast<size_t>(lineIndex)];
+    const std::string line = host_.lines.lines[static_cast<size_t>(lineIndex)];
     const std::string file = GetMarkerItem(line, 'F');
     if (!file.empty()) {
         // Each module's lines start at the global index of the next listing line, so that
         // the lines of an include file and of the file after it map to their own places.
-        if (!a_.InTrial())
-            listing_.SetModule(
-                directory_.AddModule(file, lineIndexBase_ + listing_.Count(), 0, false, true, a_.programName, 0, 0));
-        a_.LineArray().currentFile = file;
+        if (!host_.trial)
+            listing_.SetModule(host_.directory.AddModule(file, lineIndexBase_ + listing_.Count(), 0, false, true,
+                                                         host_.programName, 0, 0));
+        host_.lines.currentFile = file;
     }
-    const WyxSourceLocation where{lineIndex, a_.LineArray().currentFile};
+    const WyxSourceLocation where{lineIndex, host_.lines.currentFile};
 
-    WyxStatement s = SplitWyxStatement(PrepareLine(a_, line, false));
+    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link, line, false));
     if (s.text.empty()) {
         ListLine("\t\t\t" + line, -1);
         return;
@@ -298,7 +296,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         }
         WyxValue value;
         if (!symbols.Lookup(s.label, value)) {
-            a_.Diagnostics().ReportError(where, "EQU: cannot evaluate or assign argument");
+            host_.diagnostics.ReportError(where, "EQU: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
         RecordLabel(s.label, value, line);
@@ -312,7 +310,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         }
         WyxValue value;
         if (!symbols.DefineFromExpression(s.label, s.Operand(0), true) || !symbols.Lookup(s.label, value)) {
-            a_.Diagnostics().ReportError(where, "SET: cannot evaluate or assign argument");
+            host_.diagnostics.ReportError(where, "SET: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
         ListLine("\t" + HexString8(value.value.ToFixedWord(0)) + "\t" + line, -1);
@@ -323,7 +321,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         const bool known = symbols.Lookup(s.label, value);
         if (known && static_cast<int32_t>(value.value.ToFixedWord(0)) != address && s.opcode != "ORG" &&
             s.opcode != "MOD")
-            a_.Diagnostics().ReportError(where, "Phase error between passes");
+            host_.diagnostics.ReportError(where, "Phase error between passes");
         RecordLabel(s.label, known ? value : WyxValue::FromInt(0), line);
     }
 
@@ -336,18 +334,18 @@ void WyxPass2::Line(int32_t lineIndex) {
             }
         }
         if (!found)
-            a_.Diagnostics().ReportError(where, "Invalid Fixed Format");
+            host_.diagnostics.ReportError(where, "Invalid Fixed Format");
         ListLine(addressText + "\t\t\t" + line, address);
     } else if (s.opcode == "DS") {
         FillStatement(where, s, line, address);
     } else if (s.opcode == "ORG") {
         WyxValue origin;
-        a_.EvaluateExpression(s.Operand(0), origin);
+        host_.link.EvaluateExpression(s.Operand(0), origin);
         state.locationCounter = static_cast<int32_t>(origin.value.ToFixedWord(0));
         ListLine(HexString3(static_cast<uint32_t>(state.locationCounter)) + "\t\t\t" + line, address);
     } else if (s.opcode == "MOD") {
         WyxValue modulus;
-        a_.EvaluateExpression(s.Operand(0), modulus);
+        host_.link.EvaluateExpression(s.Operand(0), modulus);
         const int32_t m = static_cast<int32_t>(modulus.value.ToFixedWord(0));
         if (m >= 2) {
             const int32_t rest = state.locationCounter % m;
@@ -362,11 +360,11 @@ void WyxPass2::Line(int32_t lineIndex) {
         ListLine("\t\t" + line, -1);
     } else {
         state.ClearPendingRelocation();
-        const uint32_t word = EncodeInstruction(a_, a_.Instructions(), s.opcode, s.operands, s.operandCount);
-        a_.Output().EmitWord(where, address, word, state.pendingRelocationName, state.pendingRelocationClass, false);
+        const uint32_t word = EncodeInstruction(host_.link, host_.instructions, s.opcode, s.operands, s.operandCount);
+        host_.output.EmitWord(where, address, word, state.pendingRelocationName, state.pendingRelocationClass, false);
         ListLine(addressText + "\t" + HexString6(word) + "\t" + line, address);
         state.AdvanceLocation(1);
-        a_.SetStatementEnd(state.locationCounter);
+        host_.statementEnd = state.locationCounter;
     }
     symbols.SetDollar(state.locationCounter);
 }

@@ -4,21 +4,45 @@
 // directory, and the listing lines are composed into the shared listing writer.
 #pragma once
 #include "asm/object/ListingWriter.h"
+#include "asm/wyx/WyxLineArray.h"
 
 #include <cstdint>
 #include <string>
 
 namespace qor {
 
-class CAsm24;
 class ProgramSymbolDirectory;
+class WyxAssemblerLink;
+class WyxDiagnostics;
+class WyxImageOutput;
+class WyxInstructionIndex;
+class WyxSymbolTable;
 struct WyxSourceLocation;
 struct WyxStatement;
 struct WyxValue;
 
+// What pass 2 reads and writes of its run: the link evaluates and holds the location counter,
+// the words go to the output, labels and the signature to the directory; the settings are read
+// as the run sets them (the $DEBUG level, the compression trial), and statementEnd takes the
+// location counter after each data statement or instruction.
+struct WyxPass2Host {
+    WyxAssemblerLink& link;
+    WyxLineArray& lines;
+    WyxSymbolTable& symbols;
+    WyxDiagnostics& diagnostics;
+    WyxImageOutput& output;
+    const WyxInstructionIndex& instructions;
+    ProgramSymbolDirectory& directory;
+    const std::string& programName;
+    const uint32_t& signature;
+    const int32_t& macroDebugLevel;
+    const bool& trial;
+    int32_t& statementEnd;
+};
+
 class WyxPass2 {
 public:
-    WyxPass2(CAsm24& assembler, ProgramSymbolDirectory& directory);
+    explicit WyxPass2(WyxPass2Host host) : host_(host) {}
 
     // Every pass 2 (the trial too) lists from the top with the listing switched on; the final
     // one numbers its listing lines from lineIndexBase, the first line of the program in the
@@ -42,8 +66,7 @@ private:
     // reporters attached to it (WyxListing.cpp).
     void ListLine(const std::string& composed, int32_t address);
 
-    CAsm24& a_;
-    ProgramSymbolDirectory& directory_;
+    WyxPass2Host host_;
     ListingWriter listing_{WyxListingColumns};
     int32_t lineIndexBase_ = 0;
 };
