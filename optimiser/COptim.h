@@ -8,6 +8,7 @@
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
 #include "optimiser/PassRegistry.h"
+#include "optimiser/PatternField.h"
 #include "optimiser/RegisterUse.h"
 
 #include <array>
@@ -440,6 +441,9 @@ public:
     int unknownCounter = 0;
     // Peephole rule attempts so far; "$XL" in a replacement is "XL" and this number.
     int patternAttempts = 0;
+    // The pattern variables of the match being tried, kept from attempt to attempt: a rule clears
+    // only the entries of its own texts instead of the whole table.
+    std::unique_ptr<PatternBindings> patternBindings_ = std::make_unique<PatternBindings>();
     int regionCounter = 0;
     int resultOriginalSize = 0;
     int resultNewSize = 0;
@@ -459,8 +463,9 @@ private:
 
     // Register following: the joins of jumps into the line, the rules of one opcode.
     void ForgetAtJoin(int index);
-    // The open scope's jump index when it still describes the current function, else null.
-    const JumpLandings* CurrentJumpLandings() const;
+    // The open scope's jump index for the current function (built again when lines were inserted
+    // or removed since), else null.
+    JumpLandings* CurrentJumpLandings();
     // A label was added, removed or moved: the next RefreshLabelLines must look at the lines.
     void ForgetLabelLines() {
         if (jumpLandings_)
@@ -474,6 +479,16 @@ private:
     // The lines IsCarryUsed has walked, marked with the number of its current walk.
     std::vector<uint32_t> carryWalkMarks_;
     uint32_t carryWalk_ = 0;
+    // Each region's visits in the current liveness walk, counted only where the walk number is
+    // the current one, so that a walk starts without clearing every region's count.
+    struct RegionVisits {
+        uint32_t walk = 0;
+        int count = 0;
+    };
+    std::vector<RegionVisits> livenessVisits_;
+    uint32_t livenessWalk_ = 0;
+    void StartLivenessWalk();
+    int& LivenessVisits(int region);
     int FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask& handled);
     void ForgetRegisters(RegisterMask registers);
     void ForgetFrameValues();
@@ -538,8 +553,8 @@ private:
 
 // While it lives, the register following finds the jumps into a line through an index of the
 // current function's jumps instead of looking at every line, and the labels' lines are worked
-// out once. Open it only around work that makes no line jump to a new place, inserts or moves no
-// line and gives no line a label; an outer scope's index is used as it is.
+// out once. Open it only around work that makes no line jump to a new place without inserting or
+// removing a line, and gives no line a label; an outer scope's index is used as it is.
 class JumpLandingScope {
 public:
     explicit JumpLandingScope(COptim& optim);

@@ -115,21 +115,7 @@ JumpLandingScope::JumpLandingScope(COptim& optim) : optim_(optim) {
     if (optim.CurrentJumpLandings() || !optim.current)
         return;
     owner_ = true;
-    JumpLandings& landings = optim.jumpLandings_.emplace();
-    const std::vector<Line>& lines = optim.current->lines;
-    landings.function = optim.current;
-    landings.lineCount = lines.size();
-    for (size_t j = 0; j < lines.size(); ++j) {
-        const Line& jump = lines[j];
-        if (jump.opcode == OpRJMP)
-            landings.registerJumps.push_back(static_cast<int>(j));
-        if (!IsJumpOpcode(jump.opcode) || jump.operand3.empty())
-            continue;
-        if (jump.operand3.starts_with('$'))
-            landings.dollarJumps.push_back(static_cast<int>(j));
-        else
-            landings.byTarget[jump.operand3].push_back(static_cast<int>(j));
-    }
+    optim.jumpLandings_.emplace().Build(*optim.current);
 }
 
 JumpLandingScope::~JumpLandingScope() {
@@ -137,9 +123,11 @@ JumpLandingScope::~JumpLandingScope() {
         optim_.jumpLandings_.reset();
 }
 
-const JumpLandings* COptim::CurrentJumpLandings() const {
-    if (!jumpLandings_ || jumpLandings_->function != current || jumpLandings_->lineCount != current->lines.size())
+JumpLandings* COptim::CurrentJumpLandings() {
+    if (!jumpLandings_ || jumpLandings_->function != current)
         return nullptr;
+    if (jumpLandings_->lineCount != current->lines.size())
+        jumpLandings_->Build(*current);
     return &*jumpLandings_;
 }
 

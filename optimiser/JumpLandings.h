@@ -2,7 +2,9 @@
 // walk that calls it at every line would otherwise look at every jump of the function each time.
 // The index is held only while a JumpLandingScope is open; the steps that open one change lines
 // but never make a line jump somewhere new nor move a label, and every entry is checked against
-// its line again when used, so jumps that were emptied or changed since do not count.
+// its line again when used, so jumps that were emptied or changed since do not count. A step that
+// inserts or removes lines changes the line count, and the index is then built again on its next
+// use: the lines behind the change have moved.
 #pragma once
 #include <string>
 #include <unordered_map>
@@ -13,6 +15,9 @@ namespace qor {
 struct Function;
 
 struct JumpLandings {
+    // Indexes the function's jumps as they stand; nothing is fresh after it.
+    void Build(const Function& of);
+
     const Function* function = nullptr;
     size_t lineCount = 0;
     // Jump lines by the name they jump to, in line order.

@@ -34,8 +34,7 @@ bool COptim::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
         return true;
     RefreshLabelLines();
     const auto walk = [&](int start, int region) {
-        for (Region& record : current->regions)
-            record.visitCount = 0;
+        StartLivenessWalk();
         return IsRegisterNeededFrom(start, region, reg, useRegionFlags);
     };
     if (walk(index, RegionBefore(index)))
@@ -54,21 +53,36 @@ bool COptim::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
     return false;
 }
 
+void COptim::StartLivenessWalk() {
+    if (livenessVisits_.size() < current->regions.size())
+        livenessVisits_.resize(current->regions.size());
+    if (++livenessWalk_ == 0) {
+        std::fill(livenessVisits_.begin(), livenessVisits_.end(), RegionVisits{});
+        livenessWalk_ = 1;
+    }
+}
+
+int& COptim::LivenessVisits(int region) {
+    RegionVisits& visits = livenessVisits_[static_cast<size_t>(region)];
+    if (visits.walk != livenessWalk_)
+        visits = {livenessWalk_, 0};
+    return visits.count;
+}
+
 bool COptim::IsRegisterNeededFrom(int start, int region, int reg, bool useRegionFlags) {
     std::vector<Region>& records = current->regions;
     if (region < 0 || static_cast<size_t>(region) >= records.size())
         return true;
-    Region& record = records[static_cast<size_t>(region)];
-    if (record.visitCount >= 2)
+    int& visits = LivenessVisits(region);
+    if (visits >= 2)
         return true;
-    ++record.visitCount;
+    ++visits;
     const auto neededAtEntry = [&](int target) {
         if (!useRegionFlags || target < 0 || static_cast<size_t>(target) >= records.size())
             return false;
-        Region& entry = records[static_cast<size_t>(target)];
-        if (!entry.neededAtEntry[static_cast<size_t>(reg)])
+        if (!records[static_cast<size_t>(target)].neededAtEntry[static_cast<size_t>(reg)])
             return false;
-        ++entry.visitCount;
+        ++LivenessVisits(target);
         return true;
     };
     // Follows a jump to a label: true when the register is (or may be) read there.

@@ -369,8 +369,8 @@ void COptim::AnalyseLoads(int check) {
     }
     for (int region = 0; region < static_cast<int>(regions.size()); ++region)
         CheckRegionLoads(region, check);
-    if (check == 0 && jumpLandings_ && CurrentJumpLandings())
-        jumpLandings_->loadsFresh = true;
+    if (JumpLandings* fresh = CurrentJumpLandings(); fresh && check == 0)
+        fresh->loadsFresh = true;
 }
 
 void COptim::CheckRegionLoads(int region, int check) {

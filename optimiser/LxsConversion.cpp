@@ -72,6 +72,9 @@ void COptim::ConvertLxs(int threshold) {
     std::vector<Region>& regions = current->regions;
     if (regions.empty())
         return;
+    // The conversion inserts lines but makes no jump and no label: the liveness queries share
+    // one index of the labels' lines.
+    const JumpLandingScope landings(*this);
     size_t region = 0;
     bool r3Valid = false;
     int base = regions.front().lxsBase;

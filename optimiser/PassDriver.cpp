@@ -90,15 +90,22 @@ void COptim::RunPasses() {
     if (options.ifSwitchMove)
         RunStep(PassId::IfSwitchMove);
     RunStep(PassId::AnalyseLoads, {.value = 0});
-    ForEachRegion([this](PassArguments& region) {
-        if (options.registerFollow1)
-            RunStep(PassId::RegisterFollow, region);
-        if (options.xpush)
-            RunStep(PassId::XPush, region);
-    });
+    {
+        // The following and the push merging insert lines but make no jump to a new place and
+        // no label: one jump index serves every region's joins.
+        const JumpLandingScope landings(*this);
+        ForEachRegion([this](PassArguments& region) {
+            if (options.registerFollow1)
+                RunStep(PassId::RegisterFollow, region);
+            if (options.xpush)
+                RunStep(PassId::XPush, region);
+        });
+    }
     RunStep(PassId::AnalyseLoads, {.value = 0});
-    if (options.registerFollow2)
+    if (options.registerFollow2) {
+        const JumpLandingScope landings(*this);
         ForEachRegion([this](PassArguments& region) { RunStep(PassId::RegisterFollow, region); });
+    }
     if (options.pushPopRemoval)
         RunStep(PassId::PushPop);
     if (options.lwRemoval)

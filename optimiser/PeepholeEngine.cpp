@@ -66,7 +66,9 @@ bool COptim::ApplyRule(int& position, const CompiledRule& rule) {
     const int replaceCount = static_cast<int>(rule.replace.size());
     if (position < 0 || position + findCount > static_cast<int>(lines.size()))
         return false;
-    PatternBindings bindings;
+    PatternBindings& bindings = *patternBindings_;
+    for (size_t t = 0; t < rule.texts.size(); ++t)
+        bindings[t].reset();
     for (int k = 0; k < findCount; ++k) {
         const LineFields& fields = lines[static_cast<size_t>(position + k)].parsed;
         const RuleRecord& record = rule.find[static_cast<size_t>(k)];

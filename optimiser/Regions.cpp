@@ -64,7 +64,7 @@ bool COptim::GetRegion(int index, int& region, int& first, int& last) {
 }
 
 void COptim::RefreshLabelLines() {
-    JumpLandings* landings = jumpLandings_ && CurrentJumpLandings() ? &*jumpLandings_ : nullptr;
+    JumpLandings* landings = CurrentJumpLandings();
     if (landings && landings->labelsFresh)
         return;
     if (landings)

@@ -92,6 +92,9 @@ void COptim::RemoveUselessStxs() {
         current->modified = true;
     };
     const auto targetOf = [](const Line& jump) { return jump.operand3; };
+    // Lines are only removed, never given a jump or a label: the liveness queries share one index
+    // of the labels' lines, built again after each removal.
+    const JumpLandingScope landings(*this);
     for (int i = static_cast<int>(lines.size()) - 1; i >= 1;) {
         if (i >= static_cast<int>(lines.size())) {
             i = static_cast<int>(lines.size()) - 1;
