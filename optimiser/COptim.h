@@ -468,14 +468,28 @@ private:
     JumpLandings* CurrentJumpLandings();
     // A label was added, removed or moved: the next RefreshLabelLines must look at the lines.
     void ForgetLabelLines() {
-        if (jumpLandings_)
+        if (jumpLandings_) {
             jumpLandings_->labelsFresh = false;
+            jumpLandings_->loadWalkPointsValid = false;
+        }
     }
-    // A line changed: the next AnalyseLoads must walk the function.
-    void ForgetLoadAnalysis() {
-        if (jumpLandings_)
-            jumpLandings_->loadsFresh = false;
+    // A line changed (the line's index, or -1 when not known): the next AnalyseLoads must walk
+    // the function, from the line on where it can.
+    void ForgetLoadAnalysis(int line = -1) {
+        if (!jumpLandings_)
+            return;
+        jumpLandings_->loadsFresh = false;
+        if (line < 0)
+            jumpLandings_->loadWalkPointsValid = false;
+        else
+            jumpLandings_->LineChanged(line);
     }
+    // The walk of the load analysis over line i: the registers it reads that the walk has not
+    // written before count as needed, those it loads as written.
+    void StepLoadWalk(int i, std::array<bool, 8>& needed, std::array<bool, 8>& written);
+    // The branch-scope load analysis walked again from the recorded point before the changed
+    // lines; false when no such point is known.
+    bool ResumeLoadWalk(JumpLandings& index);
     // The lines IsCarryUsed has walked, marked with the number of its current walk.
     std::vector<uint32_t> carryWalkMarks_;
     uint32_t carryWalk_ = 0;

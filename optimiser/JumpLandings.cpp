@@ -14,6 +14,7 @@ void JumpLandings::Build(const Function& of) {
     registerJumps.clear();
     labelsFresh = false;
     loadsFresh = false;
+    loadWalkPointsValid = false;
     for (size_t j = 0; j < of.lines.size(); ++j) {
         const Line& jump = of.lines[j];
         if (jump.opcode == OpRJMP)

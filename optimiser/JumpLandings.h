@@ -6,6 +6,8 @@
 // inserts or removes lines changes the line count, and the index is then built again on its next
 // use: the lines behind the change have moved.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +34,26 @@ struct JumpLandings {
     // The load analysis ran in the scope (without its check) and no line has changed since: the
     // regions' entry tables and needed registers are what running it again would give.
     bool loadsFresh = false;
+    // With the branch scope the load analysis takes the lines in order; where each region starts
+    // it records what the walk has seen so far. A later analysis in the scope starts again at the
+    // last such point before the first changed line and stops where it comes back to the same
+    // state behind the last one. A change of labels or a change without its line drops them.
+    struct LoadWalkPoint {
+        int line = 0;
+        int region = 0;
+        std::array<bool, 8> needed{};
+        std::array<bool, 8> written{};
+        bool stop = false;
+        bool operator==(const LoadWalkPoint&) const = default;
+    };
+    std::vector<LoadWalkPoint> loadWalkPoints;
+    bool loadWalkPointsValid = false;
+    int changedFirst = -1;
+    int changedLast = -1;
+    void LineChanged(int line) {
+        changedFirst = changedFirst < 0 ? line : std::min(changedFirst, line);
+        changedLast = std::max(changedLast, line);
+    }
 };
 
 } // namespace qor

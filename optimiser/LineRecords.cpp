@@ -89,7 +89,12 @@ void COptim::ParseLineAt(int index) {
 }
 
 void COptim::RebuildLine(Line& line) {
-    ForgetLoadAnalysis();
+    if (jumpLandings_) {
+        // A line not yet in the function is being inserted, which moves every line after it.
+        const std::vector<Line>& lines = current->lines;
+        const bool inFunction = !lines.empty() && &line >= lines.data() && &line < lines.data() + lines.size();
+        ForgetLoadAnalysis(inFunction ? static_cast<int>(&line - lines.data()) : -1);
+    }
     if (line.label) {
         line.text = line.label->name;
         line.opcode = OpNone;

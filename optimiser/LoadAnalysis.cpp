@@ -16,6 +16,8 @@
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -47,7 +49,7 @@ struct RegionWalk {
     enum class Resume { None, Jump, FallInto, Switch };
     int region = 0;
     int line = 0;
-    RegisterTable written;
+    std::array<bool, 8> written{};
     std::array<bool, 8> needed{};
     bool stop = false;
     Resume resume = Resume::None;
@@ -99,6 +101,96 @@ void COptim::MarkUnseenEntries() {
     }
 }
 
+void COptim::StepLoadWalk(int i, std::array<bool, 8>& needed, std::array<bool, 8>& written) {
+    const auto need = [&](int reg) {
+        if (reg >= 0 && reg < 8 && !written[static_cast<size_t>(reg)])
+            needed[static_cast<size_t>(reg)] = true;
+    };
+    int r1 = -1;
+    int r2 = -1;
+    const int read = ReadRegisters(i, r1, r2, true);
+    const int pairs = PairKind(i);
+    if (read >= 1) {
+        need(r1);
+        if (pairs >= 1 && r1 >= 0)
+            need(r1 + 1);
+    }
+    if (read >= 2) {
+        need(r2);
+        if (pairs == 2 && r2 >= 0)
+            need(r2 + 1);
+    }
+    if (const int loaded = LoadedRegister(i); loaded >= 0) {
+        written[static_cast<size_t>(loaded)] = true;
+        if (pairs >= 1 && loaded < 7)
+            written[static_cast<size_t>(loaded) + 1] = true;
+    }
+    std::array<int, 8> parameters{};
+    std::array<int, 8> preserved{};
+    if (current->lines[static_cast<size_t>(i)].opcode == OpPseudoXCALL && CallRegisterSets(i, &parameters, &preserved))
+        for (int reg = 0; reg < 8; ++reg) {
+            if (parameters[static_cast<size_t>(reg)])
+                need(reg);
+            if (!preserved[static_cast<size_t>(reg)])
+                written[static_cast<size_t>(reg)] = true;
+        }
+}
+
+bool COptim::ResumeLoadWalk(JumpLandings& index) {
+    std::vector<JumpLandings::LoadWalkPoint>& points = index.loadWalkPoints;
+    if (!index.loadWalkPointsValid || points.empty())
+        return false;
+    if (index.changedFirst < 0)
+        return true;
+    // The last point at or before the first changed line.
+    size_t p = static_cast<size_t>(
+        std::upper_bound(points.begin(), points.end(), index.changedFirst,
+                         [](int line, const JumpLandings::LoadWalkPoint& point) { return line < point.line; }) -
+        points.begin());
+    if (p == 0)
+        return false;
+    --p;
+    JumpLandings::LoadWalkPoint walk = points[p];
+    std::vector<Region>& regions = current->regions;
+    const std::vector<Line>& lines = current->lines;
+    const int count = static_cast<int>(lines.size());
+    std::vector<std::string> targets;
+    bool caughtUp = false;
+    for (int i = walk.line; i < count && !caughtUp; ++i) {
+        const Line& line = lines[static_cast<size_t>(i)];
+        if (!walk.stop)
+            StepLoadWalk(i, walk.needed, walk.written);
+        if (GetJumpTargets(i, &targets, true))
+            continue;
+        if (StartsRegion(line)) {
+            if (static_cast<size_t>(walk.region) >= regions.size() || ++p >= points.size() || points[p].line != i + 1)
+                return false;
+            regions[static_cast<size_t>(walk.region)].neededAtEntry = walk.needed;
+            walk.line = i + 1;
+            walk.region = line.label->region;
+            // From here on the lines are as the recorded walk saw them, and so is everything after.
+            caughtUp = i > index.changedLast && points[p] == walk;
+            points[p] = walk;
+            continue;
+        }
+        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || IsRegisterReturn(i))
+            walk.stop = true;
+    }
+    if (!caughtUp) {
+        const int kind = current->returnKind;
+        if (!walk.stop && kind >= 1 && !walk.written[0])
+            walk.needed[0] = true;
+        if (!walk.stop && kind == 2 && !walk.written[1])
+            walk.needed[1] = true;
+        if (static_cast<size_t>(walk.region) >= regions.size() || p + 1 != points.size())
+            return false;
+        regions[static_cast<size_t>(walk.region)].neededAtEntry = walk.needed;
+    }
+    index.changedFirst = -1;
+    index.changedLast = -1;
+    return true;
+}
+
 int COptim::MergeRegionEntry(int region, bool& changed) {
     Region& record = current->regions[static_cast<size_t>(region)];
     if (record.unseenEntry) {
@@ -144,8 +236,18 @@ int COptim::MergeRegionEntry(int region, bool& changed) {
 void COptim::AnalyseLoads(int check) {
     RefreshLabelLines();
     const JumpLandingScope landings(*this);
-    if (check == 0 && CurrentJumpLandings() && CurrentJumpLandings()->loadsFresh)
+    JumpLandings* index = CurrentJumpLandings();
+    if (check == 0 && index && index->loadsFresh)
         return;
+    const int scope = options.scope;
+    if (check == 0 && index && scope == 0 && ResumeLoadWalk(*index)) {
+        index->loadsFresh = true;
+        return;
+    }
+    // The points of the branch scope's walk, recorded afresh.
+    std::vector<JumpLandings::LoadWalkPoint>* points = index && scope == 0 ? &index->loadWalkPoints : nullptr;
+    if (points)
+        points->clear();
     std::vector<Region>& regions = current->regions;
     for (Region& region : regions) {
         region.visitCount = 0;
@@ -156,7 +258,6 @@ void COptim::AnalyseLoads(int check) {
     MarkUnseenEntries();
     const std::vector<Line>& lines = current->lines;
     const int count = static_cast<int>(lines.size());
-    const int scope = options.scope;
     const auto labelLine = [&](int region) {
         const LabelAtom* start = regions[static_cast<size_t>(region)].start;
         return start ? start->definingLine : -1;
@@ -207,6 +308,8 @@ void COptim::AnalyseLoads(int check) {
     };
 
     begin(0);
+    if (points)
+        points->push_back({.line = walks.back().line, .region = 0});
     while (!walks.empty()) {
         RegionWalk& walk = walks.back();
         const int k = walk.region;
@@ -251,9 +354,9 @@ void COptim::AnalyseLoads(int check) {
         }
         if (walk.line >= count) {
             const int kind = current->returnKind;
-            if (!walk.stop && kind >= 1 && walk.written[0].empty())
+            if (!walk.stop && kind >= 1 && !walk.written[0])
                 walk.needed[0] = true;
-            if (!walk.stop && kind == 2 && walk.written[1].empty())
+            if (!walk.stop && kind == 2 && !walk.written[1])
                 walk.needed[1] = true;
             storeNeeded(walk);
             walks.pop_back();
@@ -261,41 +364,8 @@ void COptim::AnalyseLoads(int check) {
         }
         const int i = walk.line;
         const Line& line = lines[static_cast<size_t>(i)];
-        if (!walk.stop) {
-            const auto need = [&](int reg) {
-                if (reg >= 0 && reg < 8 && walk.written[static_cast<size_t>(reg)].empty())
-                    walk.needed[static_cast<size_t>(reg)] = true;
-            };
-            int r1 = -1;
-            int r2 = -1;
-            const int read = ReadRegisters(i, r1, r2, true);
-            const int pairs = PairKind(i);
-            if (read >= 1) {
-                need(r1);
-                if (pairs >= 1 && r1 >= 0)
-                    need(r1 + 1);
-            }
-            if (read >= 2) {
-                need(r2);
-                if (pairs == 2 && r2 >= 0)
-                    need(r2 + 1);
-            }
-            std::string source;
-            if (const int loaded = LoadedRegister(i, &source); loaded >= 0) {
-                walk.written[static_cast<size_t>(loaded)] = source.empty() ? NewUnknownValue(false) : source;
-                if (pairs >= 1 && loaded < 7)
-                    walk.written[static_cast<size_t>(loaded) + 1] = NewUnknownValue(true);
-            }
-            std::array<int, 8> parameters{};
-            std::array<int, 8> preserved{};
-            if (line.opcode == OpPseudoXCALL && CallRegisterSets(i, &parameters, &preserved))
-                for (int reg = 0; reg < 8; ++reg) {
-                    if (parameters[static_cast<size_t>(reg)])
-                        need(reg);
-                    if (!preserved[static_cast<size_t>(reg)] && walk.written[static_cast<size_t>(reg)].empty())
-                        walk.written[static_cast<size_t>(reg)] = NewUnknownValue(true);
-                }
-        }
+        if (!walk.stop)
+            StepLoadWalk(i, walk.needed, walk.written);
         FollowLine(i, nullptr, 0);
         walk.line = i + 1;
         std::vector<std::string> targetNames;
@@ -313,6 +383,8 @@ void COptim::AnalyseLoads(int check) {
             if (scope == 0) {
                 storeNeeded(walk);
                 walk.region = next;
+                if (points)
+                    points->push_back({i + 1, next, walk.needed, walk.written, walk.stop});
                 continue;
             }
             bool changed = false;
@@ -369,8 +441,13 @@ void COptim::AnalyseLoads(int check) {
     }
     for (int region = 0; region < static_cast<int>(regions.size()); ++region)
         CheckRegionLoads(region, check);
-    if (JumpLandings* fresh = CurrentJumpLandings(); fresh && check == 0)
-        fresh->loadsFresh = true;
+    if (index) {
+        index->loadWalkPointsValid = points != nullptr;
+        index->changedFirst = -1;
+        index->changedLast = -1;
+        if (check == 0)
+            index->loadsFresh = true;
+    }
 }
 
 void COptim::CheckRegionLoads(int region, int check) {

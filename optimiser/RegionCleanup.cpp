@@ -75,7 +75,7 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
             continue;
         if (IsProtectedLoad(line.opcode) && !line.isProtected) {
             line.isProtected = true;
-            ForgetLoadAnalysis();
+            ForgetLoadAnalysis(i);
         }
         if (!line.operand3.empty() || GetJumpTargets(i, nullptr, false) ||
             RegisterUseOf(line.opcode).flow != FlowForm::Straight) {
