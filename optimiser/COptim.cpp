@@ -15,6 +15,8 @@ void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, 
     FreeFunctions();
     dataLines.clear();
     dataLinePositions.clear();
+    tableStarts_.clear();
+    tableStartsFor_ = 0;
     referencedNames.clear();
     definedNames.clear();
     sourcePath = path;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qor {
@@ -431,6 +432,8 @@ public:
     // the compiler line index of each entry.
     std::vector<std::string> dataLines;
     std::vector<int> dataLinePositions;
+    // The entry of dataLines that starts the named table ("START name"), -1 for none.
+    int TableStart(const std::string& table);
     std::vector<std::string> referencedNames;
     std::vector<std::string> definedNames;
     RegisterTable registerValues;
@@ -499,6 +502,10 @@ private:
         uint32_t walk = 0;
         int count = 0;
     };
+    // Where each table starts in dataLines, the first "START" line of a name; built for the
+    // number of entries dataLines had then (tables are only added while a file is read).
+    std::unordered_map<std::string, int> tableStarts_;
+    size_t tableStartsFor_ = 0;
     std::vector<RegionVisits> livenessVisits_;
     uint32_t livenessWalk_ = 0;
     void StartLivenessWalk();

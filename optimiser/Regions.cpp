@@ -182,19 +182,30 @@ bool COptim::GetJumpTargets(int index, std::vector<std::string>* targets, bool e
         std::string table = load.operand2;
         if (const size_t minus = table.find('-'); minus != std::string::npos && minus > 0)
             table.erase(minus);
-        const std::string start = "START " + table;
-        for (size_t entry = 0; entry < dataLines.size(); ++entry) {
-            if (dataLines[entry] != start)
-                continue;
-            if (targets) {
-                targets->clear();
-                for (size_t next = entry + 1; next < dataLines.size() && !dataLines[next].starts_with("START "); ++next)
-                    targets->push_back(dataLines[next]);
-            }
-            return true;
+        const int entry = TableStart(table);
+        if (entry < 0)
+            continue;
+        if (targets) {
+            targets->clear();
+            for (size_t next = static_cast<size_t>(entry) + 1;
+                 next < dataLines.size() && !dataLines[next].starts_with("START "); ++next)
+                targets->push_back(dataLines[next]);
         }
+        return true;
     }
     return false;
+}
+
+int COptim::TableStart(const std::string& table) {
+    if (tableStartsFor_ != dataLines.size()) {
+        tableStarts_.clear();
+        for (size_t entry = 0; entry < dataLines.size(); ++entry)
+            if (dataLines[entry].starts_with("START "))
+                tableStarts_.try_emplace(dataLines[entry].substr(6), static_cast<int>(entry));
+        tableStartsFor_ = dataLines.size();
+    }
+    const auto at = tableStarts_.find(table);
+    return at == tableStarts_.end() ? -1 : at->second;
 }
 
 int COptim::DollarTargetLine(int index) const {
