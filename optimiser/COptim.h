@@ -469,6 +469,9 @@ private:
     // The open scope's jump index for the current function (built again when lines were inserted
     // or removed since), else null.
     JumpLandings* CurrentJumpLandings();
+    // A line was inserted at `at`: the open scope's jump index, and the labels' lines and the
+    // region records where they were up to date, move with the lines behind it.
+    void NoteInsertedLine(int at);
     // A label was added, removed or moved: the next RefreshLabelLines must look at the lines.
     void ForgetLabelLines() {
         if (jumpLandings_) {

@@ -2,7 +2,9 @@
 
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+
 #include "optimiser/OptimModel.h"
+#include <algorithm>
 
 namespace qor {
 
@@ -26,6 +28,24 @@ void JumpLandings::Build(const Function& of) {
         else
             byTarget[jump.operand3].push_back(static_cast<int>(j));
     }
+}
+
+void JumpLandings::LineInserted(int at, const Line& line) {
+    const auto shift = [at](std::vector<int>& jumps) {
+        for (int& j : jumps)
+            if (j >= at)
+                ++j;
+    };
+    const auto add = [at](std::vector<int>& jumps) { jumps.insert(std::ranges::lower_bound(jumps, at), at); };
+    for (auto& [target, jumps] : byTarget)
+        shift(jumps);
+    shift(dollarJumps);
+    shift(registerJumps);
+    if (line.opcode == OpRJMP)
+        add(registerJumps);
+    if (IsJumpOpcode(line.opcode) && !line.operand3.empty())
+        add(line.operand3.starts_with('$') ? dollarJumps : byTarget[line.operand3]);
+    ++lineCount;
 }
 
 } // namespace qor

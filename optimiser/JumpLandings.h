@@ -15,10 +15,14 @@
 namespace qor {
 
 struct Function;
+struct Line;
 
 struct JumpLandings {
     // Indexes the function's jumps as they stand; nothing is fresh after it.
     void Build(const Function& of);
+    // The line at `at` was inserted: the jumps behind it move down one, and the line is indexed
+    // if it jumps.
+    void LineInserted(int at, const Line& line);
 
     const Function* function = nullptr;
     size_t lineCount = 0;

@@ -169,6 +169,7 @@ void COptim::InsertInstruction(int& index, int opcode, const std::string& operan
     line.operand2 = operand2;
     RebuildLine(line);
     current->lines.insert(current->lines.begin() + index, std::move(line));
+    NoteInsertedLine(index);
     current->modified = true;
     ++index;
 }

@@ -103,6 +103,35 @@ void COptim::RefreshLabelLines() {
     records.back().lastLine = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
 }
 
+void COptim::NoteInsertedLine(int at) {
+    const std::vector<Line>& lines = current->lines;
+    if (!jumpLandings_ || jumpLandings_->function != current || jumpLandings_->lineCount + 1 != lines.size())
+        return;
+    JumpLandings& landings = *jumpLandings_;
+    landings.LineInserted(at, lines[static_cast<size_t>(at)]);
+    if (!landings.labelsFresh)
+        return;
+    // A line in front of the first label would start a region of its own.
+    if (at == 0) {
+        landings.labelsFresh = false;
+        return;
+    }
+    for (auto& [name, atom] : current->labelMap)
+        if (atom.definingLine >= at)
+            ++atom.definingLine;
+    // Only a label on the first line gives the first record its start.
+    const bool firstStarts = StartsRegion(lines.front());
+    std::vector<Region>& records = current->regions;
+    for (size_t n = 0; n < records.size(); ++n) {
+        if ((n > 0 || firstStarts) && records[n].firstLine > at)
+            ++records[n].firstLine;
+        if (records[n].lastLine >= at)
+            ++records[n].lastLine;
+    }
+    if (!records.empty())
+        records.back().lastLine = static_cast<int>(lines.size()) - 1;
+}
+
 int COptim::RegionOfLine(int index) {
     RefreshLabelLines();
     return RegionBefore(index);

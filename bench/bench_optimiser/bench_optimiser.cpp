@@ -6,8 +6,11 @@
 // five wall times is printed per level as lines per second, with the peak memory. A function of
 // 50, 100 and 200 forward branches shows how level 4 grows with the branch count. One function
 // of 1 000, 2 000, 4 000 and 8 000 lines (a large switch or a generated state machine) shows how
-// level 2 grows with a function's length: the program fails when the longest takes 2 s or more,
-// or when a doubling of the length costs more than 2.3 times the time.
+// level 2 grows with a function's length, in user CPU time (the machine it runs on may be busy):
+// the program fails when the longest takes 2 s or more, or when a doubling of the length costs
+// more than 2.3 times the time. Each written text's digest is printed so that a change meant to
+// be faster only can be shown to write the same; the words the level-2 optimisation saves on
+// the compiler-shaped inputs are printed too.
 //
 // "bench_optimiser --write-inputs FOLDER" writes the generated inputs as .s files instead, so
 // that qoroptim's output over them can be compared before and after a change;
@@ -122,7 +125,13 @@ std::vector<std::string> MakeBranchingFunction(int branches) {
     return text;
 }
 
-std::vector<std::string> Optimise(const std::vector<std::string>& input, int level) {
+struct Optimised {
+    std::vector<std::string> text;
+    int wordsBefore = 0;
+    int wordsAfter = 0;
+};
+
+Optimised OptimiseCounting(const std::vector<std::string>& input, int level) {
     qor::ManualClock clock;
     qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
     bool failed = false;
@@ -133,11 +142,41 @@ std::vector<std::string> Optimise(const std::vector<std::string>& input, int lev
     options.PrepareForBuild(qor::TargetFlagHasLxs);
     qor::COptim optim(options, false, reports, nullptr, {});
     optim.LoadAndAnalyse("bench.s", "bench", input);
-    std::vector<std::string> output;
-    optim.OptimizeAndWrite(&input, output);
+    Optimised result;
+    optim.OptimizeAndWrite(&input, result.text);
     if (failed)
         std::fprintf(stderr, "the optimiser reported an error at level %d\n", level);
-    return output;
+    result.wordsBefore = optim.originalSize;
+    result.wordsAfter = optim.resultNewSize;
+    return result;
+}
+
+std::vector<std::string> Optimise(const std::vector<std::string>& input, int level) {
+    return OptimiseCounting(input, level).text;
+}
+
+// FNV-1a over the written lines, each with its line end.
+uint64_t Digest(const std::vector<std::string>& text) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const std::string& line : text)
+        for (const char c : line + "\n") {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 0x100000001B3ull;
+        }
+    return hash;
+}
+
+double UserCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0;
+}
+
+void ReportWordsSaved(const char* what, const std::vector<std::string>& input) {
+    const Optimised result = OptimiseCounting(input, 2);
+    const int saved = result.wordsBefore - result.wordsAfter;
+    std::printf("level 2, %s: %d words before, %d after, %d saved (%.1f%%)\n", what, result.wordsBefore,
+                result.wordsAfter, saved, result.wordsBefore > 0 ? 100.0 * saved / result.wordsBefore : 0.0);
 }
 
 bool Assemble(const std::string& folder, const std::vector<std::string>& text) {
@@ -170,10 +209,14 @@ struct Timings {
     double median = 0;
 };
 
+// User CPU time of each run: the figures do not count time the machine gave to others.
 Timings TimeRuns(int runs, const std::function<void()>& work) {
     std::vector<double> took;
-    for (int run = 0; run < runs; ++run)
-        took.push_back(qor::bench::BestOfMilliseconds(1, work));
+    for (int run = 0; run < runs; ++run) {
+        const double start = UserCpuMilliseconds();
+        work();
+        took.push_back(UserCpuMilliseconds() - start);
+    }
     std::sort(took.begin(), took.end());
     return {took.front(), took[took.size() / 2]};
 }
@@ -184,10 +227,12 @@ bool ReportSingleFunctionGrowth() {
     double previous = 0;
     for (int lines : {1000, 2000, 4000, 8000}) {
         const std::vector<std::string> input = qor::bench::MakeLargeFunction(lines, kLargeFunctionSeed);
-        size_t written = 0;
-        const Timings timings = TimeRuns(kGrowthRuns, [&] { written = Optimise(input, 2).size(); });
-        std::printf("level 2, one function of %4d lines: min %9.2f ms  median %9.2f ms  (%zu lines written)", lines,
-                    timings.min, timings.median, written);
+        std::vector<std::string> written;
+        const Timings timings = TimeRuns(kGrowthRuns, [&] { written = Optimise(input, 2); });
+        std::printf("level 2, one function of %4d lines: user CPU min %8.2f ms  median %8.2f ms  (%zu lines written, "
+                    "digest %016llx)",
+                    lines, timings.min, timings.median, written.size(),
+                    static_cast<unsigned long long>(Digest(written)));
         if (previous > 0) {
             const double growth = timings.median / previous;
             std::printf("  x%.2f per doubling", growth);
@@ -245,6 +290,7 @@ int main(int argc, char** argv) {
         return WriteInputs(argv[2]) ? 0 : 1;
     if (argc == 2 && std::strcmp(argv[1], "--single-function") == 0) {
         const bool met = ReportSingleFunctionGrowth();
+        ReportWordsSaved("function of 8000 lines", qor::bench::MakeLargeFunction(8000, kLargeFunctionSeed));
         PrintPeakMemory();
         return met ? 0 : 1;
     }
@@ -266,8 +312,8 @@ int main(int argc, char** argv) {
         const double ms = qor::bench::BestOfMilliseconds(kRuns, [&] { written = Optimise(input, level); });
         if (level == 0)
             levelZero = ms;
-        std::printf("level %d: %9.2f ms  %12.0f lines/s  (%zu lines written)\n", level, ms, lines / (ms / 1000.0),
-                    written.size());
+        std::printf("level %d: %9.2f ms  %12.0f lines/s  (%zu lines written, digest %016llx)\n", level, ms,
+                    lines / (ms / 1000.0), written.size(), static_cast<unsigned long long>(Digest(written)));
     }
     // The load analysis and the register following over many forward branches: level 4 time
     // should grow no faster than the branch count squared.
@@ -283,6 +329,8 @@ int main(int argc, char** argv) {
                     growth, squared);
     }
     const bool growthMet = ReportSingleFunctionGrowth();
+    ReportWordsSaved("the compiler output", input);
+    ReportWordsSaved("function of 8000 lines", qor::bench::MakeLargeFunction(8000, kLargeFunctionSeed));
     written = Optimise(input, 0);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qorlan-bench-optimiser-" + std::to_string(getpid()));
