@@ -362,6 +362,17 @@ public:
     // Inserts before index and moves index past the new line.
     void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
                            bool isProtected);
+    // The line InsertInstruction would insert before index, not yet inserted.
+    Line MakeInstruction(int index, int opcode, const std::string& operand1, const std::string& operand2,
+                         bool isProtected);
+    // A line to insert in front of the line `before` indexes; a step that inserts many lines and
+    // asks nothing of the lines in between collects them and inserts them all in one pass.
+    struct PendingLine {
+        int before = 0;
+        Line line;
+    };
+    // The collected lines, in the order of their `before`, inserted.
+    void InsertLines(std::vector<PendingLine>& pending);
     void InsertLabel(int& index, const std::string& name);
 
     // ---- Names ---------------------------------------------------------------------------------

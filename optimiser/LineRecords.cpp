@@ -159,8 +159,8 @@ int PositionBefore(const Function& function, int index) {
 
 } // namespace
 
-void COptim::InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
-                               bool isProtected) {
+Line COptim::MakeInstruction(int index, int opcode, const std::string& operand1, const std::string& operand2,
+                             bool isProtected) {
     Line line;
     line.sourcePosition = PositionBefore(*current, index);
     line.isProtected = isProtected;
@@ -168,10 +168,34 @@ void COptim::InsertInstruction(int& index, int opcode, const std::string& operan
     line.operand1 = operand1;
     line.operand2 = operand2;
     RebuildLine(line);
-    current->lines.insert(current->lines.begin() + index, std::move(line));
+    return line;
+}
+
+void COptim::InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
+                               bool isProtected) {
+    current->lines.insert(current->lines.begin() + index,
+                          MakeInstruction(index, opcode, operand1, operand2, isProtected));
     NoteInsertedLine(index);
     current->modified = true;
     ++index;
+}
+
+void COptim::InsertLines(std::vector<PendingLine>& pending) {
+    if (pending.empty())
+        return;
+    std::vector<Line>& lines = current->lines;
+    std::vector<Line> merged;
+    merged.reserve(lines.size() + pending.size());
+    size_t next = 0;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+        for (; next < pending.size() && static_cast<size_t>(pending[next].before) == i; ++next)
+            merged.push_back(std::move(pending[next].line));
+        if (i < lines.size())
+            merged.push_back(std::move(lines[i]));
+    }
+    lines = std::move(merged);
+    pending.clear();
+    current->modified = true;
 }
 
 void COptim::InsertLabel(int& index, const std::string& name) {

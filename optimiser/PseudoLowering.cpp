@@ -33,6 +33,9 @@ bool LowerNegativeAdd(Line& line) {
 bool COptim::LowerPseudoInstructions() {
     bool changed = false;
     std::vector<Line>& lines = current->lines;
+    // Each frame address load gets its add behind it; the walk never looks at another line, so
+    // the adds are inserted together at the end.
+    std::vector<PendingLine> inserted;
     for (int index = 0; index < static_cast<int>(lines.size()); ++index) {
         Line& line = lines[static_cast<size_t>(index)];
         switch (line.opcode) {
@@ -70,10 +73,7 @@ bool COptim::LowerPseudoInstructions() {
                 opcode = OpSBI;
                 offset.erase(0, 1);
             }
-            int at = index + 1;
-            InsertInstruction(at, opcode, reg, offset, line.isProtected);
-            // The walk goes on after the inserted line.
-            index = at - 1;
+            inserted.push_back({index + 1, MakeInstruction(index + 1, opcode, reg, offset, line.isProtected)});
             break;
         }
         default:
@@ -82,6 +82,7 @@ bool COptim::LowerPseudoInstructions() {
         changed = true;
         current->modified = true;
     }
+    InsertLines(inserted);
     return changed;
 }
 

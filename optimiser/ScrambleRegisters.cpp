@@ -19,6 +19,7 @@
 #include "optimiser/Opcodes.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -107,6 +108,12 @@ private:
     // it is loaded. A walk may take it from there on only where no rename has reached yet, from
     // the end of the region being scrambled on.
     std::unordered_map<std::string, int> reloadsAfterReset_;
+    // The targets of each switch jump asked about, by its line (an empty optional: its table is
+    // not known); worked out once for the lines as they are counted, since renaming registers
+    // changes neither a switch jump nor the load of its table.
+    const std::optional<std::vector<std::string>>& SwitchTargets(int j);
+    std::unordered_map<int, std::optional<std::vector<std::string>>> switchTargets_;
+    int switchTargetsFor_ = -1;
     bool resetsUsable_ = false;
     int regionEnd_ = 0;
     RegisterFlags reloadedLater_{};
@@ -544,6 +551,20 @@ void RegisterScrambler::RenameRegister(int g, int stop, int from, int to) {
     }
 }
 
+const std::optional<std::vector<std::string>>& RegisterScrambler::SwitchTargets(int j) {
+    if (switchTargetsFor_ != Count()) {
+        switchTargets_.clear();
+        switchTargetsFor_ = Count();
+    }
+    auto [at, added] = switchTargets_.try_emplace(j);
+    if (added) {
+        std::vector<std::string> targets;
+        if (o_.GetJumpTargets(j, &targets, true))
+            at->second = std::move(targets);
+    }
+    return at->second;
+}
+
 bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
     const int end = RenameEnd(g, stop, reg);
     // Jumps into the renamed lines from elsewhere would bring another value.
@@ -563,10 +584,10 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
                 return true;
         }
         if (line.opcode == OpRJMP && !o_.IsRegisterReturn(j)) {
-            std::vector<std::string> targets;
-            if (!o_.GetJumpTargets(j, &targets, true))
+            const std::optional<std::vector<std::string>>& targets = SwitchTargets(j);
+            if (!targets)
                 return true;
-            for (const std::string& target : targets)
+            for (const std::string& target : *targets)
                 if (inside.contains(target))
                     return true;
         }
