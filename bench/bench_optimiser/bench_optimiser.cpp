@@ -7,8 +7,9 @@
 // 50, 100 and 200 forward branches shows how level 4 grows with the branch count. One function
 // of 1 000, 2 000, 4 000 and 8 000 lines (a large switch or a generated state machine) shows how
 // level 2 grows with a function's length, in user CPU time (the machine it runs on may be busy):
-// the program fails when the longest takes 2 s or more, or when a doubling of the length costs
-// more than 2.3 times the time. Each written text's digest is printed so that a change meant to
+// the program fails when the longest takes 2 s or more (median of its runs), or when a doubling
+// of the length costs more than 2.3 times the time (the fastest runs compared: other programs on
+// the machine only ever slow a run down). Each written text's digest is printed so that a change meant to
 // be faster only can be shown to write the same; the words the level-2 optimisation saves on
 // the compiler-shaped inputs are printed too.
 //
@@ -44,7 +45,7 @@ constexpr int kRuns = 5;
 constexpr int kFunctions = 300;
 constexpr int kLargeFunctionLines = 5000;
 constexpr size_t kTargetLines = 50000;
-constexpr int kGrowthRuns = 5;
+constexpr int kGrowthRuns = 7;
 constexpr double kLongestSeconds = 2.0;
 constexpr double kGrowthPerDoubling = 2.3;
 constexpr uint64_t kLargeFunctionSeed = 143;
@@ -234,15 +235,15 @@ bool ReportSingleFunctionGrowth() {
                     lines, timings.min, timings.median, written.size(),
                     static_cast<unsigned long long>(Digest(written)));
         if (previous > 0) {
-            const double growth = timings.median / previous;
-            std::printf("  x%.2f per doubling", growth);
+            const double growth = timings.min / previous;
+            std::printf("  x%.2f per doubling (fastest runs)", growth);
             if (growth > kGrowthPerDoubling) {
                 std::printf(" (goal: at most x%.1f)", kGrowthPerDoubling);
                 met = false;
             }
         }
         std::printf("\n");
-        previous = timings.median;
+        previous = timings.min;
         if (lines == 8000 && timings.median >= kLongestSeconds * 1000) {
             std::printf("the 8000-line function takes %.2f s (goal: below %.0f s)\n", timings.median / 1000,
                         kLongestSeconds);
