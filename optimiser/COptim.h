@@ -502,8 +502,8 @@ private:
             jumpLandings_->LineChanged(line);
     }
     // The walk of the load analysis over line i: the registers it reads that the walk has not
-    // written before count as needed, those it loads as written.
-    void StepLoadWalk(int i, std::array<bool, 8>& needed, std::array<bool, 8>& written);
+    // written before count as needed, those it loads as written (with what they then hold).
+    void StepLoadWalk(int i, std::array<bool, 8>& needed, RegisterTable& written);
     // The branch-scope load analysis walked again from the recorded point before the changed
     // lines; false when no such point is known.
     bool ResumeLoadWalk(JumpLandings& index);

@@ -49,7 +49,7 @@ struct RegionWalk {
     enum class Resume { None, Jump, FallInto, Switch };
     int region = 0;
     int line = 0;
-    std::array<bool, 8> written{};
+    RegisterTable written;
     std::array<bool, 8> needed{};
     bool stop = false;
     Resume resume = Resume::None;
@@ -101,9 +101,9 @@ void COptim::MarkUnseenEntries() {
     }
 }
 
-void COptim::StepLoadWalk(int i, std::array<bool, 8>& needed, std::array<bool, 8>& written) {
+void COptim::StepLoadWalk(int i, std::array<bool, 8>& needed, RegisterTable& written) {
     const auto need = [&](int reg) {
-        if (reg >= 0 && reg < 8 && !written[static_cast<size_t>(reg)])
+        if (reg >= 0 && reg < 8 && written[static_cast<size_t>(reg)].empty())
             needed[static_cast<size_t>(reg)] = true;
     };
     int r1 = -1;
@@ -120,10 +120,11 @@ void COptim::StepLoadWalk(int i, std::array<bool, 8>& needed, std::array<bool, 8
         if (pairs == 2 && r2 >= 0)
             need(r2 + 1);
     }
-    if (const int loaded = LoadedRegister(i); loaded >= 0) {
-        written[static_cast<size_t>(loaded)] = true;
+    std::string source;
+    if (const int loaded = LoadedRegister(i, &source); loaded >= 0) {
+        written[static_cast<size_t>(loaded)] = source.empty() ? NewUnknownValue(false) : source;
         if (pairs >= 1 && loaded < 7)
-            written[static_cast<size_t>(loaded) + 1] = true;
+            written[static_cast<size_t>(loaded) + 1] = NewUnknownValue(true);
     }
     std::array<int, 8> parameters{};
     std::array<int, 8> preserved{};
@@ -131,10 +132,22 @@ void COptim::StepLoadWalk(int i, std::array<bool, 8>& needed, std::array<bool, 8
         for (int reg = 0; reg < 8; ++reg) {
             if (parameters[static_cast<size_t>(reg)])
                 need(reg);
-            if (!preserved[static_cast<size_t>(reg)])
-                written[static_cast<size_t>(reg)] = true;
+            if (!preserved[static_cast<size_t>(reg)] && written[static_cast<size_t>(reg)].empty())
+                written[static_cast<size_t>(reg)] = NewUnknownValue(true);
         }
 }
+
+namespace {
+
+// Which registers the walk has written: only whether it has counts, not what they hold.
+std::array<bool, 8> WrittenFlags(const RegisterTable& written) {
+    std::array<bool, 8> flags{};
+    for (size_t reg = 0; reg < flags.size(); ++reg)
+        flags[reg] = !written[reg].empty();
+    return flags;
+}
+
+} // namespace
 
 bool COptim::ResumeLoadWalk(JumpLandings& index) {
     std::vector<JumpLandings::LoadWalkPoint>& points = index.loadWalkPoints;
@@ -151,6 +164,11 @@ bool COptim::ResumeLoadWalk(JumpLandings& index) {
         return false;
     --p;
     JumpLandings::LoadWalkPoint walk = points[p];
+    // The walk only asks whether a register was written: any text stands for a written one.
+    RegisterTable written;
+    for (size_t reg = 0; reg < written.size(); ++reg)
+        if (walk.written[reg])
+            written[reg] = "?";
     std::vector<Region>& regions = current->regions;
     const std::vector<Line>& lines = current->lines;
     const int count = static_cast<int>(lines.size());
@@ -159,7 +177,7 @@ bool COptim::ResumeLoadWalk(JumpLandings& index) {
     for (int i = walk.line; i < count && !caughtUp; ++i) {
         const Line& line = lines[static_cast<size_t>(i)];
         if (!walk.stop)
-            StepLoadWalk(i, walk.needed, walk.written);
+            StepLoadWalk(i, walk.needed, written);
         if (GetJumpTargets(i, &targets, true))
             continue;
         if (StartsRegion(line)) {
@@ -168,6 +186,7 @@ bool COptim::ResumeLoadWalk(JumpLandings& index) {
             regions[static_cast<size_t>(walk.region)].neededAtEntry = walk.needed;
             walk.line = i + 1;
             walk.region = line.label->region;
+            walk.written = WrittenFlags(written);
             // From here on the lines are as the recorded walk saw them, and so is everything after.
             caughtUp = i > index.changedLast && points[p] == walk;
             points[p] = walk;
@@ -178,9 +197,9 @@ bool COptim::ResumeLoadWalk(JumpLandings& index) {
     }
     if (!caughtUp) {
         const int kind = current->returnKind;
-        if (!walk.stop && kind >= 1 && !walk.written[0])
+        if (!walk.stop && kind >= 1 && written[0].empty())
             walk.needed[0] = true;
-        if (!walk.stop && kind == 2 && !walk.written[1])
+        if (!walk.stop && kind == 2 && written[1].empty())
             walk.needed[1] = true;
         if (static_cast<size_t>(walk.region) >= regions.size() || p + 1 != points.size())
             return false;
@@ -354,9 +373,9 @@ void COptim::AnalyseLoads(int check) {
         }
         if (walk.line >= count) {
             const int kind = current->returnKind;
-            if (!walk.stop && kind >= 1 && !walk.written[0])
+            if (!walk.stop && kind >= 1 && walk.written[0].empty())
                 walk.needed[0] = true;
-            if (!walk.stop && kind == 2 && !walk.written[1])
+            if (!walk.stop && kind == 2 && walk.written[1].empty())
                 walk.needed[1] = true;
             storeNeeded(walk);
             walks.pop_back();
@@ -384,7 +403,7 @@ void COptim::AnalyseLoads(int check) {
                 storeNeeded(walk);
                 walk.region = next;
                 if (points)
-                    points->push_back({i + 1, next, walk.needed, walk.written, walk.stop});
+                    points->push_back({i + 1, next, walk.needed, WrittenFlags(walk.written), walk.stop});
                 continue;
             }
             bool changed = false;
