@@ -8,6 +8,7 @@
 #include "common/ExpressionParser.h"
 #include "common/ExpressionTree.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -42,10 +43,6 @@ bool ReadBlock(const unsigned char* data, int size, Block& block) {
     return true;
 }
 
-int Clamp(int value, int high) {
-    return value < 0 ? 0 : (value > high ? high : value);
-}
-
 // The limits for the trees of a parsed context, and its statement roots; false when the
 // context's own numbers do not hold together.
 bool ContextLimits(const ExContext* context, TreeLimits& limits) {
@@ -61,7 +58,7 @@ bool ContextLimits(const ExContext* context, TreeLimits& limits) {
     limits.begin = context->code;
     limits.end = context->code + context->codeSize;
     limits.constantCount = context->constantCount;
-    limits.variableCount = context->names == nullptr ? 0 : Clamp(context->nameCount, MaxVariables);
+    limits.variableCount = context->names == nullptr ? 0 : std::clamp(context->nameCount, 0, MaxVariables);
     for (int i = 0; i < context->rootCount; ++i) {
         if (CheckTree(limits, context->roots[i]) < 0)
             return false;
@@ -102,7 +99,7 @@ int ExParse(ExContext* context) {
 double ExEvaluate(const unsigned char* block, int blockSize, double* variables, int variableCount) {
     if (block == nullptr || blockSize < 1)
         return Invalid;
-    int variablesKnown = variables == nullptr ? 0 : Clamp(variableCount, MaxVariables);
+    int variablesKnown = variables == nullptr ? 0 : std::clamp(variableCount, 0, MaxVariables);
     if (block[0] == TreeBlockMark) {
         Block view;
         if (!ReadBlock(block, blockSize, view))

@@ -35,10 +35,6 @@ constexpr Keyword Functions[] = {
     {"TRUNC", OpTrunc}, {"ABS", OpAbs},
 };
 
-int Clamp(int value, int high) {
-    return value < 0 ? 0 : (value > high ? high : value);
-}
-
 } // namespace
 
 void ReportError(ExContext& context, const char* message) {
@@ -164,7 +160,7 @@ Token Scanner::Name(const std::string& text) {
     }
 
     if (context.names != nullptr && context.compareNames != nullptr) {
-        int known = Clamp(context.nameCount, MaxVariables);
+        int known = std::clamp(context.nameCount, 0, MaxVariables);
         for (int i = 0; i < known; ++i) {
             if (context.names[i] != nullptr && context.compareNames(context.names[i], text.c_str()) == 0) {
                 token.type = TokenType::Variable;
@@ -172,7 +168,7 @@ Token Scanner::Name(const std::string& text) {
                 return token;
             }
         }
-        int capacity = Clamp(context.nameCapacity, MaxVariables);
+        int capacity = std::clamp(context.nameCapacity, 0, MaxVariables);
         long room = static_cast<long>(context.codeFree) - context.namesUsed;
         if (context.nameCount >= 0 && context.nameCount < capacity && context.namesUsed >= 0 &&
             static_cast<long>(text.size()) + 1 <= room) {

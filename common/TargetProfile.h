@@ -54,6 +54,9 @@ struct InternalRamSize {
     uint32_t wyxReserved = 0;
 };
 
+// The wait-state or timing number of a memory that the $TARGET text leaves out.
+inline constexpr int WaitNotGiven = 8;
+
 // Several fields mean different things on B7x0 and Cxxx chips (the other families use only cpu
 // and codeMapping); the comments give B7x0 / Cxxx.
 struct TargetProfile {

@@ -10,8 +10,6 @@
 namespace qor {
 namespace {
 
-constexpr int NotGiven = 8;
-
 std::string Decimal(uint64_t value) {
     std::array<char, 24> buffer{};
     const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
@@ -126,28 +124,28 @@ std::string B7x0MemoryKeyword(int kind) {
 }
 
 // B7x0: kindA and sizeA hold the kinds of the two memories, kindB and sizeB their wait states.
-std::string B7x0Memories(const TargetProfile& p) {
+std::string B7x0MemoryText(const TargetProfile& p) {
     const int firstKind = p.kindA;
     const int secondKind = p.sizeA;
     const int firstWait = p.kindB;
     const int secondWait = p.sizeB;
     std::string text;
-    if (firstWait != NotGiven || firstKind > MemoryKind::Sram || p.geometry != 0 || secondKind > MemoryKind::Sram) {
+    if (firstWait != WaitNotGiven || firstKind > MemoryKind::Sram || p.geometry != 0 || secondKind > MemoryKind::Sram) {
         text = B7x0MemoryKeyword(firstKind);
         if (p.geometry != 0) {
             text += "(" + p.SdramGeometryText();
-            if (firstWait != NotGiven)
+            if (firstWait != WaitNotGiven)
                 text += "," + Decimal(firstWait) + "WS";
             text += ")";
-        } else if (firstWait != NotGiven) {
+        } else if (firstWait != WaitNotGiven) {
             text += "(" + Decimal(firstWait) + "WS)";
         }
-    } else if (secondWait != NotGiven) {
+    } else if (secondWait != WaitNotGiven) {
         text = "+EXTMEM";
     }
-    if (secondKind == MemoryKind::Sdram || secondKind == MemoryKind::DdrSdram || secondWait != NotGiven)
+    if (secondKind == MemoryKind::Sdram || secondKind == MemoryKind::DdrSdram || secondWait != WaitNotGiven)
         text += B7x0MemoryKeyword(secondKind);
-    if (secondWait != NotGiven)
+    if (secondWait != WaitNotGiven)
         text += "(" + Decimal(secondWait) + "WS)";
     return text;
 }
@@ -174,7 +172,7 @@ std::string FormatTargetProfile(const TargetProfile& profile) {
         break;
     }
     if (profile.IsB7x0()) {
-        const std::string memories = B7x0Memories(profile);
+        const std::string memories = B7x0MemoryText(profile);
         if (!memories.empty())
             return text + memories;
     } else if (profile.IsCxxx()) {

@@ -18,7 +18,6 @@ constexpr char OpenByte = '\xC9';
 constexpr char CloseByte = '\xCA';
 constexpr char CommaByte = '\xCD';
 
-constexpr int NotGiven = 8; // a timing or wait-state number that the text leaves out
 constexpr int DefaultSizeExponent = 19;
 
 struct Token {
@@ -191,7 +190,7 @@ bool ApplyModeToken(TargetProfile& p, std::string_view token, bool& done) {
 }
 
 // B7x0: the memories named so far (at most two), the last of which takes loose "2x"/"4x" tokens.
-struct B7x0Memories {
+struct B7x0MemoryCount {
     int named = 0;
 };
 
@@ -232,7 +231,7 @@ bool TakeSdramOrganisation(uint32_t count, std::string_view rest, bool internalB
     return true;
 }
 
-bool ApplyB7x0MemoryToken(TargetProfile& p, std::string_view token, B7x0Memories& memories) {
+bool ApplyB7x0MemoryToken(TargetProfile& p, std::string_view token, B7x0MemoryCount& memories) {
     const OptionToken split = SplitOptions(token);
     int kind = 0;
     if (StrEqualNoCase(split.keyword, "EXTSDR"))
@@ -281,8 +280,8 @@ bool ApplyB7x0MemoryToken(TargetProfile& p, std::string_view token, B7x0Memories
 // One Cxxx memory as its token describes it.
 struct CxxxMemory {
     bool xio = false;
-    uint32_t timing1 = NotGiven;
-    uint32_t timing2 = NotGiven;
+    uint32_t timing1 = WaitNotGiven;
+    uint32_t timing2 = WaitNotGiven;
     uint64_t sizeK = 0;
 };
 
@@ -448,7 +447,7 @@ std::optional<size_t> ReadProfile(TargetProfile& profile, std::string_view text)
     if (StrEqualNoCase(token.text, "COM"))
         return std::nullopt;
 
-    B7x0Memories b7x0;
+    B7x0MemoryCount b7x0;
     int cxxxMemoriesRead = 0;
     do {
         if (token.text.size() > MaxProfileTokenLength)
