@@ -15,11 +15,9 @@ set(qor_file_by_file_targets
   qor_debugviews
   qor_debugviews_wx
   qor_glyphkiln
-  qor_linker
   qor_optimiser
   qor_portscribe
   qor_programmer
-  qor_project
   qor_tools
   qor_shell
   qor_shell_wx

@@ -204,6 +204,12 @@ std::string OutputPathFor(std::string_view outputFolder, std::string_view path) 
     return folder + PathFileName(path);
 }
 
+std::string PathWithSeparator(std::string_view folder) {
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
+        return std::string(folder);
+    return std::string(folder) + '/';
+}
+
 std::string PathJoin(std::string_view baseFolder, std::string_view path) {
     // An empty path names nothing, not the base folder.
     if (path.empty())

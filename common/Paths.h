@@ -85,6 +85,9 @@ std::string OutputPathFor(std::string_view outputFolder, std::string_view path);
 // leading "../" climbs one folder of the base; an empty path gives "".
 std::string PathJoin(std::string_view baseFolder, std::string_view path);
 
+// The folder with a '/' after it unless it ends in a separator already; "" stays "".
+std::string PathWithSeparator(std::string_view folder);
+
 // The path with the extension of its file name replaced (leading dots of `extension` are
 // ignored); a file name without one gets '.' and the extension appended. A dot in a folder
 // name is never taken for the extension.

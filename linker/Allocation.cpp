@@ -21,7 +21,6 @@ namespace qor::kyvbind {
 
 namespace {
 
-constexpr uint32_t PageWords = 0x10000;
 constexpr uint32_t MaxModuleWords = 0xFC00;
 constexpr uint32_t NewPairReserve = 2048;
 

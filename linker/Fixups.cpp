@@ -16,7 +16,6 @@ namespace qor::kyvbind {
 
 namespace {
 
-constexpr uint32_t PageWords = 0x10000;
 constexpr uint32_t LongAddressLimit = 0x80000;
 constexpr uint16_t LongJumpInstruction = 0xD0CE;
 

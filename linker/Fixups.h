@@ -7,6 +7,9 @@
 
 namespace qor::kyvbind {
 
+// Words in one of the Kyv's code pages.
+inline constexpr uint32_t PageWords = 0x10000;
+
 void ApplyFixups(LinkContext& ctx);
 
 } // namespace qor::kyvbind

@@ -25,12 +25,6 @@ constexpr const char* Caption = "Qorlan";
 constexpr int LibraryExportKinds =
     FileKind::Header | FileKind::KyvSource | FileKind::Include | FileKind::WyxSource | FileKind::Other;
 
-std::string WithSeparator(const std::string& folder) {
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
-        return folder;
-    return folder + "/";
-}
-
 // The path with every link and "." or ".." resolved as far as it exists, so that two spellings
 // of one folder compare equal.
 fs::path Resolved(const std::string& path) {
@@ -167,7 +161,7 @@ std::vector<std::string> ExportedProjectLines(const ProjectModel& model, Project
 bool ExportConfiguration(ProjectModel& model, ProjectServices& services, const std::string& newName,
                          const std::string& folder) {
     PromptIf& prompt = services.prompt;
-    const std::string target = WithSeparator(folder);
+    const std::string target = PathWithSeparator(folder);
     if (const std::string problem = ExportFolderProblem(model, target); !problem.empty()) {
         Message(prompt, problem);
         return false;

@@ -23,8 +23,11 @@ constexpr KindByExtension Kinds[] = {
     {"LST", FileKind::Listing}, {"DBG", FileKind::DebugFile}, {"BDL", FileKind::BoardFile},
 };
 
+} // namespace
+
 // A path asked for, with what it resolves to on disk and the file it names worked out once: a
-// search of a long list then looks at each entry's file once.
+// search of a long list then looks at each entry's file once. Outside the file's unnamed
+// namespace, as ProjectFileList::Wanted derives from it.
 struct WantedFile {
     explicit WantedFile(std::string_view path) : text(path) {
         // A path that names a file as written needs one look; only one that does not is searched
@@ -46,6 +49,8 @@ struct WantedFile {
     uint64_t device = 0;
     uint64_t inode = 0;
 };
+
+namespace {
 
 bool IsSameProjectFile(const WantedFile& wanted, const std::string& entryPath) {
     if (wanted.text == entryPath)

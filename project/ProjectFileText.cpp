@@ -6,13 +6,11 @@
 
 namespace qor {
 
-namespace {
-
-bool IsHeader(const std::string& line) {
+bool IsSectionHeader(const std::string& line) {
     return !line.empty() && line[0] == '[';
 }
 
-} // namespace
+namespace {} // namespace
 
 ProjectFileText ProjectFileText::FromContent(std::string_view content) {
     ProjectFileText text;
@@ -64,7 +62,7 @@ std::vector<std::string> ProjectFileText::SectionLines(size_t headerIndex) const
     std::vector<std::string> section;
     if (headerIndex == NotFound)
         return section;
-    for (size_t i = headerIndex + 1; i < lines_.size() && !IsHeader(lines_[i]); ++i)
+    for (size_t i = headerIndex + 1; i < lines_.size() && !IsSectionHeader(lines_[i]); ++i)
         section.push_back(lines_[i]);
     return section;
 }
@@ -74,7 +72,7 @@ size_t ProjectFileText::SectionLine(size_t headerIndex, int line) const {
         return NotFound;
     size_t index = headerIndex + static_cast<size_t>(line);
     for (size_t i = headerIndex + 1; i <= index; ++i)
-        if (i >= lines_.size() || IsHeader(lines_[i]))
+        if (i >= lines_.size() || IsSectionHeader(lines_[i]))
             return NotFound;
     return index;
 }

@@ -60,4 +60,7 @@ private:
 // written as a blank.
 std::string JoinProjectFileLines(const std::vector<std::string>& lines);
 
+// A line that opens a section ("[name]").
+bool IsSectionHeader(const std::string& line);
+
 } // namespace qor

@@ -1,6 +1,8 @@
 // The import-conflict check over every configuration of a project file.
 #include "project/ProjectImportCheck.h"
 
+#include "project/ProjectFileText.h"
+
 #include "common/TextHelpers.h"
 
 #include <algorithm>
@@ -9,11 +11,7 @@ namespace qor {
 
 namespace {
 
-constexpr const char* Caption = "Project Import Conflicts";
-
-bool IsHeader(const std::string& line) {
-    return !line.empty() && line[0] == '[';
-}
+constexpr const char* ImportConflictsCaption = "Project Import Conflicts";
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -41,7 +39,7 @@ std::string ImportConflictText(const ProjectFileText& text, const BoardListIf& b
             continue;
         const std::vector<std::string> lines = text.SectionLines(header);
         std::string boardText = lines.empty() ? std::string() : lines[0];
-        const std::string profileText = lines.size() > 1 && !IsHeader(lines[1]) ? lines[1] : std::string();
+        const std::string profileText = lines.size() > 1 && !IsSectionHeader(lines[1]) ? lines[1] : std::string();
         // Projects of the retired model name it by its old code.
         if (size_t at = boardText.find("C202", 1); at != std::string::npos)
             boardText.replace(at, 4, "C232");
@@ -65,11 +63,13 @@ int CheckImportConflicts(const ProjectFileText& text, const BoardListIf& boards,
         return 1;
     if (unsupportedChip) {
         message += "\r\nPlease remove or reconfigure QORDxxx targets before importing this project!";
-        prompt.MessageBox(message, Caption, PromptButtons::Ok, PromptIcon::Error);
+        prompt.MessageBox(message, ImportConflictsCaption, PromptButtons::Ok, PromptIcon::Error);
         return 2;
     }
     message += "\r\nPlease check Configuration Settings after opening this project or cancel operation!";
-    return prompt.MessageBox(message, Caption, PromptButtons::OkCancel, PromptIcon::Warning) == PromptOk ? 1 : 2;
+    return prompt.MessageBox(message, ImportConflictsCaption, PromptButtons::OkCancel, PromptIcon::Warning) == PromptOk
+               ? 1
+               : 2;
 }
 
 } // namespace qor

@@ -25,12 +25,6 @@ std::string FromWorkingFolder(const std::string& path) {
     return (working / PathToFileSystem(path)).lexically_normal().generic_string();
 }
 
-std::string WithSeparator(const std::string& folder) {
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
-        return folder;
-    return folder + '/';
-}
-
 } // namespace
 
 void ProjectModel::SetInstallFolders(const InstallFolders& folders) {
@@ -110,7 +104,7 @@ LibraryIndexRequest ProjectModel::LibraryIndexSources() const {
     request.libraries = config_.LibrariesAsRead;
     const std::string& output = config_.LibraryMode != 0 ? config_.LibraryFile : config_.HexFile;
     if (!config_.TargetDir.empty() && !output.empty())
-        request.projectIndexFile = WithSeparator(config_.TargetDir) + PathBaseName(output) + ".lix";
+        request.projectIndexFile = PathWithSeparator(config_.TargetDir) + PathBaseName(output) + ".lix";
     return request;
 }
 
