@@ -9,11 +9,8 @@ set(qor_file_by_file_targets
   bench_asm_shapes
   bench_optimiser
   qor_buildsys
-  qorflash
-  qortool
   qor_debug
   qor_debugviews
-  qor_debugviews_wx
   qor_glyphkiln
   qor_optimiser
   qor_portscribe
@@ -21,8 +18,6 @@ set(qor_file_by_file_targets
   qor_tools
   qor_shell
   qor_shell_wx
-  qor_shell_app_wx
-  qorlan
   test_asm
   test_buildsys
   test_common
