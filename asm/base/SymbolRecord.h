@@ -28,7 +28,14 @@ inline constexpr uint32_t AreaRelative = 0x80000000;
 inline constexpr uint32_t PredefinedRegister = Predefined | InternalRam | Absolute; // 0x51
 inline constexpr uint32_t PredefinedRomRoutine = Predefined | Code | Absolute;      // 0x61
 inline constexpr uint32_t PredefinedValue = Predefined | Absolute;                  // 0x41
+// The kind bits of a value that names a predefined register's address.
+inline constexpr uint32_t RegisterAddress = InternalRam | Predefined;
 } // namespace SymbolFlag
+
+// A value of this kind is a number, not relative to an area.
+inline constexpr bool IsAbsolute(uint32_t kind) {
+    return (kind & SymbolFlag::Absolute) != 0;
+}
 
 struct SymbolRecord {
     // Empty text means none: the features never store an empty expression or text.

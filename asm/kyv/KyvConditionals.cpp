@@ -3,6 +3,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPreprocess.h"
 #include "asm/kyv/KyvStatementFields.h"
@@ -16,10 +17,7 @@
 namespace qor {
 namespace {
 
-namespace Code {
-constexpr int If = 0xE4, Else = 0xE5, Elsif = 0xE6, Elif = 0xE7, End = 0xE8, Endif = 0xE9, Ifdef = 0xEA, Ifndef = 0xEB,
-              AesKey = 0xF9;
-}
+namespace Code = KyvCode;
 
 enum class TextCompare { Equal, NotEqual, None };
 
@@ -130,7 +128,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
             } else {
                 current = false;
             }
-        } else if (code == Code::Endif || code == Code::End) {
+        } else if (code == Code::Endif || code == Code::EndConditional) {
             if (nest == 0) {
                 write(j, true);
                 return j;

@@ -4,6 +4,7 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/KyvPreprocessor.h"
@@ -17,11 +18,7 @@
 namespace qor {
 namespace {
 
-namespace Code {
-constexpr int Debug = 0xF1, IncWyx = 0xF2, IncWyxDeflate = 0xF3, List = 0xF5, NoList = 0xF6, Name = 0xF7, Option = 0xF8,
-              AesKey = 0xF9, AesRegion = 0xFA, Target = 0xFB, Case = 0xFC, Warning = 0xFD, JumpFix = 0xFE,
-              OldSyntax = 0xFF, XdataPage = 0x100, LinkFirst = 0x101, IfKeyword = 0xD7;
-}
+namespace Code = KyvCode;
 
 constexpr const char* NoEffectInC = "No effect inside C environment, use \"project settings\"";
 

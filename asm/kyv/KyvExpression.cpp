@@ -26,11 +26,6 @@ namespace {
 
 constexpr uint32_t ScaleMask = 0xFF00;
 constexpr uint32_t ScaleDivides = 0x8000;
-constexpr uint32_t RegisterAddress = SymbolFlag::InternalRam | SymbolFlag::Predefined;
-
-bool IsAbsolute(uint32_t kind) {
-    return (kind & SymbolFlag::Absolute) != 0;
-}
 
 // The precedence classes of the binary operators, lowest first, the unary operators, and the
 // opening of a group. An expression splits at the rightmost operator of the lowest class
@@ -393,7 +388,8 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         if (!leftName.empty())
             SetRelocation(leftName, leftKind);
         if ((a_.Run().ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
-            ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
+            ((kl & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress ||
+             (kr & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress))
             a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
         const bool absL = IsAbsolute(kl);
         const bool absR = IsAbsolute(kr);

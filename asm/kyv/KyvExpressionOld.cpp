@@ -15,16 +15,6 @@
 #include "common/OperatorBytes.h"
 
 namespace qor {
-namespace {
-
-bool IsAbsolute(uint32_t kind) {
-    return (kind & SymbolFlag::Absolute) != 0;
-}
-
-constexpr uint32_t RegisterAddress = SymbolFlag::InternalRam | SymbolFlag::Predefined;
-
-} // namespace
-
 bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& value, uint32_t& kind,
                                                bool reportErrors) {
     if (text.empty())
@@ -120,7 +110,8 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
         if (relocationName_.empty())
             SetRelocation(leftName, leftKind);
         if (reportErrors && (a_.Run().ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
-            ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
+            ((kl & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress ||
+             (kr & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress))
             a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
         switch (op) {
         case '+':

@@ -13,6 +13,10 @@
 
 namespace qor {
 
+std::string KyvRegisterName(int n) {
+    return "R" + IntToString(n);
+}
+
 int ParseKyvRegister(std::string_view text) {
     if (text.size() != 2 || AsciiToUpper(text[0]) != 'R' || text[1] < '0' || text[1] > '7')
         return -1;
@@ -20,10 +24,6 @@ int ParseKyvRegister(std::string_view text) {
 }
 
 namespace {
-
-std::string RegisterName(int n) {
-    return "R" + IntToString(n);
-}
 
 // The comma fields of a text (an empty text has none).
 std::vector<std::string> CommaItems(const std::string& text) {
@@ -66,7 +66,7 @@ bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::s
     for (int r = 0; r < 8; ++r) {
         declared_[static_cast<size_t>(r)] = marked[r];
         if (marked[r])
-            savedText += RegisterName(r);
+            savedText += KyvRegisterName(r);
     }
     if (!ok)
         failed = true;
@@ -144,7 +144,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
                 for (int r : {a, b}) {
                     used[r] = true;
                     registers.Add(r);
-                    registerText += RegisterName(r);
+                    registerText += KyvRegisterName(r);
                 }
             }
             continue;
@@ -159,7 +159,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
         } else {
             used[r] = true;
             registers.Add(r);
-            registerText += RegisterName(r);
+            registerText += KyvRegisterName(r);
         }
     }
 
@@ -233,7 +233,7 @@ void KyvLfunc::CheckRegisterSaves() {
     for (int r = 0; r < 8; ++r) {
         const size_t i = static_cast<size_t>(r);
         if (declared_[i] && overwritten_[i] && !pushed_[i])
-            a_.Reporter().ReportMessage("LFUNC: " + RegisterName(r) + " may not be saved as declared", 3);
+            a_.Reporter().ReportMessage("LFUNC: " + KyvRegisterName(r) + " may not be saved as declared", 3);
     }
 }
 

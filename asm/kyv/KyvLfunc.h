@@ -62,4 +62,7 @@ private:
 // A register of an LFUNC declaration: "R" (any case) and one digit 0 to 7, or -1.
 int ParseKyvRegister(std::string_view text);
 
+// The name of register n as the assembler writes it: "R3".
+std::string KyvRegisterName(int n);
+
 } // namespace qor

@@ -20,10 +20,6 @@
 namespace qor {
 namespace {
 
-std::string RegisterName(int n) {
-    return "R" + IntToString(n);
-}
-
 // The chip classes a library build makes wrapper modules for, with their variant conditions.
 struct WrapperVariant {
     const char* model;
@@ -82,11 +78,11 @@ void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& fr
                     deferred = i;
             pointer = frame.numbers[deferred];
         }
-        const std::string base = RegisterName(pointer);
+        const std::string base = KyvRegisterName(pointer);
         wrapperSource.AddLine("\tLW\t" + base + ",BP");
         for (int32_t i = 0; i < k; ++i)
             if (i != deferred)
-                wrapperSource.AddLine("\tLX\t" + RegisterName(frame.numbers[i]) + ",DP0+" + base + "+" +
+                wrapperSource.AddLine("\tLX\t" + KyvRegisterName(frame.numbers[i]) + ",DP0+" + base + "+" +
                                       IntToString(i + 2));
         if (deferred >= 0)
             wrapperSource.AddLine("\tLX\t" + base + ",DP0+" + base + "+" + IntToString(deferred + 2));

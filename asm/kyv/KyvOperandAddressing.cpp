@@ -14,14 +14,6 @@
 #include "common/TextHelpers.h"
 
 namespace qor {
-namespace {
-
-bool IsAbsolute(uint32_t kind) {
-    return (kind & SymbolFlag::Absolute) != 0;
-}
-
-} // namespace
-
 uint32_t KyvEncoder::EncodeDpOperand(FieldRequest&, std::string_view text, bool pairRegister) {
     if (text.size() < 3) {
         a_.Reporter().ReportError("Operand syntax");

@@ -16,10 +16,6 @@
 namespace qor {
 namespace {
 
-bool IsAbsolute(uint32_t kind) {
-    return (kind & SymbolFlag::Absolute) != 0;
-}
-
 uint32_t Word(int32_t value) {
     return static_cast<uint32_t>(value);
 }

@@ -6,6 +6,7 @@
 #include "asm/kyv/KeywordTrie.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvRunSteps.h"
@@ -21,11 +22,7 @@
 namespace qor {
 namespace {
 
-namespace Code {
-constexpr int Equ = 0xC1, Set = 0xC2, Ds = 0xC3, Org = 0xC4, Segment = 0xC5, Public = 0xC6, Symbol = 0xC7, Extrn = 0xC8,
-              Db = 0xC9, Dw = 0xCA, Dd = 0xCB, End = 0xCC, Func = 0xCF, Xfunc = 0xD0, Lfunc = 0xD1, Endfunc = 0xD2,
-              Local = 0xD3, Fatal = 0xD5, Align = 0xD6;
-}
+namespace Code = KyvCode;
 
 // The byte count a DB operand list reaches from the starting byte (1 after a pending half word,
 // else 0); the statement advances one word per odd byte position from start to count - 1 and

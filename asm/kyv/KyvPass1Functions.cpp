@@ -24,7 +24,7 @@ namespace qor {
 namespace {
 
 // A decimal number of the statement; false for anything else.
-bool ReadDecimal(std::string_view text, int32_t& value) {
+bool ReadUnsignedDecimal(std::string_view text, int32_t& value) {
     if (text.empty() || text.size() > 9)
         return false;
     value = 0;
@@ -223,7 +223,7 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
         match = 7;
         wantEqual = false;
     } else {
-        if (!operand1.empty() && !ReadDecimal(operand1, modulus))
+        if (!operand1.empty() && !ReadUnsignedDecimal(operand1, modulus))
             modulus = 0;
         if (modulus <= 1) {
             a_.Reporter().ReportError("ALIGN: Modulus must be 2 or larger");
@@ -235,7 +235,7 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
                 wantEqual = false;
                 text.remove_prefix(1);
             }
-            if (!ReadDecimal(text, match) || match >= modulus) {
+            if (!ReadUnsignedDecimal(text, match) || match >= modulus) {
                 a_.Reporter().ReportError("ALIGN: Match must be inbetween 0 and modulus value");
                 return;
             }

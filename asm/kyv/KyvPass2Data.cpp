@@ -69,7 +69,7 @@ std::vector<std::string> Operands(const std::string& scanned) {
     return list;
 }
 
-bool ReadDecimal(std::string_view text, int32_t& value) {
+bool ReadSignedDecimal(std::string_view text, int32_t& value) {
     bool negative = false;
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
         negative = text[0] == '-';
@@ -298,14 +298,14 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
         match = 7;
         wantEqual = false;
     } else {
-        if (!operand1.empty() && !ReadDecimal(operand1, modulus))
+        if (!operand1.empty() && !ReadSignedDecimal(operand1, modulus))
             return;
         std::string_view second = operand2;
         if (!second.empty() && second[0] == '!') {
             wantEqual = false;
             second.remove_prefix(1);
         }
-        if (!second.empty() && !ReadDecimal(second, match))
+        if (!second.empty() && !ReadSignedDecimal(second, match))
             return;
     }
     if (modulus < 2 || match < 0 || match >= modulus)

@@ -9,6 +9,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvRunSteps.h"
@@ -26,12 +27,7 @@
 namespace qor {
 namespace {
 
-namespace Code {
-constexpr int Equ = 0xC1, Set = 0xC2, Segment = 0xC5, Func = 0xCF, Xfunc = 0xD0, Lfunc = 0xD1, Endfunc = 0xD2,
-              Local = 0xD3, Error = 0xD4, Is = 0xE1, IsGlobal = 0xE2, Dcmt = 0xE3, If = 0xE4, Else = 0xE5, Elsif = 0xE6,
-              Elif = 0xE7, Endif = 0xE9, Ifdef = 0xEA, Ifndef = 0xEB, Macro = 0xED, Return = 0xEE, Do = 0xEF,
-              Loop = 0xF0, FirstDollarDirective = 0xF1, LastDollarDirective = 0x101;
-}
+namespace Code = KyvCode;
 
 // Operation keywords the dispatcher does nothing for: instructions, segment names and the
 // statements it leaves to the passes. Other words (a macro, TRACE, a '.' directive) are no
