@@ -4,51 +4,30 @@
 # what they do or have become one shared copy.
 set(qor_file_by_file_targets
   qor_asm
-  qor_bench_support
-  bench_asm
-  bench_asm_shapes
-  bench_optimiser
   qor_buildsys
   qor_debug
   qor_debugviews
-  qor_glyphkiln
   qor_optimiser
   qor_portscribe
   qor_programmer
-  qor_tools
   qor_shell
   qor_shell_wx
   test_asm
   test_buildsys
   test_common
   test_debug
-  qor_debug_test_support
-  test_debugviews
   test_debugviews_wx
-  test_glyphkiln
   test_kyvsim
   test_linker
-  qor_test_optimiser_meaning
   test_optimiser
   test_platform
-  test_platform_wx
   test_portscribe
-  test_portscribe_wx
   test_programmer
   test_project
   test_shell
-  test_shell_app_wx
   test_shell_frame_wx
-  test_shell_session
-  test_shell_session_wx
   test_shell_wx
-  qor_test_support
-  qor_test_kyvcore
-  qor_test_kyvtext
   kyvsim_core
-  kyvsim_process
-  qor_serial_test_support
-  qor_test_support_wx
   test_tools
 )
 if(QORLAN_UNITY)

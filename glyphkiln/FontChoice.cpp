@@ -3,19 +3,17 @@
 #include "glyphkiln/GlyphkilnSettings.h"
 #include "glyphkiln/SizeList.h"
 
+#include "common/TextHelpers.h"
+
 #include <algorithm>
 
 namespace qor::glyphkiln {
 
 namespace {
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return Lower(x) < Lower(y); });
+                                        [](char x, char y) { return AsciiToLower(x) < AsciiToLower(y); });
 }
 
 // Names that differ only in case stay in a fixed order, so that equal names meet.

@@ -1,16 +1,10 @@
 #include "glyphkiln/SizeList.h"
 
+#include "common/TextHelpers.h"
+
 #include <algorithm>
 
 namespace qor::glyphkiln {
-
-namespace {
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
 
 std::vector<std::string> SizeEntries(std::string_view stored) {
     std::vector<std::string> entries;
@@ -26,8 +20,9 @@ std::vector<std::string> SizeEntries(std::string_view stored) {
 std::optional<size_t> PrefixSelection(const std::vector<std::string>& entries, std::string_view text) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string& entry = entries[i];
-        if (entry.size() >= text.size() &&
-            std::equal(text.begin(), text.end(), entry.begin(), [](char a, char b) { return Lower(a) == Lower(b); })) {
+        if (entry.size() >= text.size() && std::equal(text.begin(), text.end(), entry.begin(), [](char a, char b) {
+                return AsciiToLower(a) == AsciiToLower(b);
+            })) {
             return i;
         }
     }

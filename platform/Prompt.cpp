@@ -2,6 +2,10 @@
 
 namespace qor {
 
+void ShowError(PromptIf& prompt, std::string_view text, std::string_view caption) {
+    prompt.MessageBox(text, caption, PromptButtons::Ok, PromptIcon::Error);
+}
+
 int DismissAnswer(PromptButtons buttons) {
     switch (buttons) {
     case PromptButtons::Ok:

@@ -42,4 +42,7 @@ public:
 // else OK.
 int DismissAnswer(PromptButtons buttons);
 
+// An error box with OK alone.
+void ShowError(PromptIf& prompt, std::string_view text, std::string_view caption);
+
 } // namespace qor

@@ -23,18 +23,13 @@ struct BmpLayout {
     std::span<const uint8_t> data;
 };
 
-bool Fail(std::string& error, std::string message) {
-    error = std::move(message);
-    return false;
-}
-
 bool ReadInfoHeader(ByteCursor& cursor, BitmapInfoHeader& h, std::string& error) {
     uint32_t width = 0, height = 0, xPels = 0, yPels = 0;
     if (!cursor.ReadLe32(h.biSize) || !cursor.ReadLe32(width) || !cursor.ReadLe32(height) ||
         !cursor.ReadLe16(h.biPlanes) || !cursor.ReadLe16(h.biBitCount) || !cursor.ReadLe32(h.biCompression) ||
         !cursor.ReadLe32(h.biSizeImage) || !cursor.ReadLe32(xPels) || !cursor.ReadLe32(yPels) ||
         !cursor.ReadLe32(h.biClrUsed) || !cursor.ReadLe32(h.biClrImportant)) {
-        return Fail(error, "BMP header is truncated");
+        return FailWith(error, "BMP header is truncated");
     }
     h.biWidth = static_cast<int32_t>(width);
     h.biHeight = static_cast<int32_t>(height);
@@ -63,7 +58,7 @@ bool ReadLayout(std::span<const uint8_t> file, BmpLayout& bmp, std::string& erro
     uint16_t magic = 0;
     uint32_t offBits = 0;
     if (!cursor.ReadLe16(magic) || magic != ('B' | 'M' << 8) || !cursor.Skip(8) || !cursor.ReadLe32(offBits)) {
-        return Fail(error, "not a BMP file");
+        return FailWith(error, "not a BMP file");
     }
     BitmapInfoHeader& h = bmp.header;
     if (!ReadInfoHeader(cursor, h, error)) {
@@ -72,14 +67,14 @@ bool ReadLayout(std::span<const uint8_t> file, BmpLayout& bmp, std::string& erro
     // Headers longer than 40 bytes (V2 to V5) begin with the same 40; other sizes (the 12-byte
     // OS/2 header among them) lay their fields out differently.
     if (h.biSize != 40 && h.biSize != 52 && h.biSize != 56 && h.biSize != 108 && h.biSize != 124) {
-        return Fail(error, "BMP header of " + std::to_string(h.biSize) + " bytes is not supported");
+        return FailWith(error, "BMP header of " + std::to_string(h.biSize) + " bytes is not supported");
     }
     if (h.biPlanes != 1) {
-        return Fail(error, "BMP has " + std::to_string(h.biPlanes) + " planes");
+        return FailWith(error, "BMP has " + std::to_string(h.biPlanes) + " planes");
     }
     if (!SupportedFormat(h)) {
-        return Fail(error, "BMP with " + std::to_string(h.biBitCount) + " bits per pixel and compression " +
-                               std::to_string(h.biCompression) + " is not supported");
+        return FailWith(error, "BMP with " + std::to_string(h.biBitCount) + " bits per pixel and compression " +
+                                   std::to_string(h.biCompression) + " is not supported");
     }
     const int64_t height = std::llabs(int64_t{h.biHeight});
     if (!CheckPictureSize(h.biWidth, height, error)) {
@@ -89,18 +84,18 @@ bool ReadLayout(std::span<const uint8_t> file, BmpLayout& bmp, std::string& erro
     bmp.height = static_cast<size_t>(height);
     bmp.topDown = h.biHeight < 0;
     if (bmp.topDown && h.biCompression != kBitmapRgb) {
-        return Fail(error, "run-length coded BMP cannot be stored top-down");
+        return FailWith(error, "run-length coded BMP cannot be stored top-down");
     }
     bmp.rowBytes = (bmp.width * h.biBitCount + 31) / 32 * 4;
     const size_t rowsBytes = bmp.rowBytes * bmp.height;
     if (h.biSizeImage == 0) {
         if (h.biCompression != kBitmapRgb) {
-            return Fail(error, "run-length coded BMP gives no data size");
+            return FailWith(error, "run-length coded BMP gives no data size");
         }
         h.biSizeImage = static_cast<uint32_t>(rowsBytes);
     } else if (h.biCompression == kBitmapRgb && h.biSizeImage < rowsBytes) {
-        return Fail(error, "BMP data size " + std::to_string(h.biSizeImage) + " is too small for " +
-                               std::to_string(bmp.height) + " rows of " + std::to_string(bmp.rowBytes) + " bytes");
+        return FailWith(error, "BMP data size " + std::to_string(h.biSizeImage) + " is too small for " +
+                                   std::to_string(bmp.height) + " rows of " + std::to_string(bmp.rowBytes) + " bytes");
     }
     size_t colours = h.biClrUsed;
     if (colours == 0 && h.biBitCount <= 8) {
@@ -109,22 +104,22 @@ bool ReadLayout(std::span<const uint8_t> file, BmpLayout& bmp, std::string& erro
     colours = std::min<size_t>(colours, 256);
     h.biClrUsed = static_cast<uint32_t>(colours);
     if (!cursor.Seek(kFileHeaderBytes + h.biSize)) {
-        return Fail(error, "BMP header is truncated");
+        return FailWith(error, "BMP header is truncated");
     }
     for (size_t i = 0; i < colours; ++i) {
         uint32_t entry = 0;
         if (!cursor.ReadLe32(entry)) {
-            return Fail(error, "BMP palette runs past the end of the file");
+            return FailWith(error, "BMP palette runs past the end of the file");
         }
         bmp.palette[i] = entry & 0xFFFFFF;
     }
     // A 40-byte header is followed directly by the palette and the pixels; the longer headers
     // leave the pixel position to the file header.
     if (h.biSize != 40 && !cursor.Seek(offBits)) {
-        return Fail(error, "BMP pixel data starts past the end of the file");
+        return FailWith(error, "BMP pixel data starts past the end of the file");
     }
     if (!cursor.ReadBytes(h.biSizeImage, bmp.data)) {
-        return Fail(error, "BMP pixel data runs past the end of the file");
+        return FailWith(error, "BMP pixel data runs past the end of the file");
     }
     return true;
 }
@@ -167,7 +162,7 @@ bool DecodeRleRow(const BmpLayout& bmp, ByteCursor& cursor, std::span<uint8_t> r
     for (;;) {
         uint8_t count = 0, value = 0;
         if (!cursor.ReadU8(count) || !cursor.ReadU8(value)) {
-            return Fail(error, "BMP run-length data ends inside a row");
+            return FailWith(error, "BMP run-length data ends inside a row");
         }
         if (count > 0) {
             for (size_t i = 0; i < count; ++i) {
@@ -183,12 +178,12 @@ bool DecodeRleRow(const BmpLayout& bmp, ByteCursor& cursor, std::span<uint8_t> r
             return true;
         }
         if (value == 2) {
-            return Fail(error, "BMP run-length delta codes are not supported");
+            return FailWith(error, "BMP run-length delta codes are not supported");
         }
         const size_t bytes = rle4 ? (value + 1u) / 2 : value;
         std::span<const uint8_t> run;
         if (!cursor.ReadBytes(bytes, run) || !cursor.Skip(bytes % 2)) {
-            return Fail(error, "BMP run-length data runs past the end of the file");
+            return FailWith(error, "BMP run-length data runs past the end of the file");
         }
         for (size_t i = 0; i < value; ++i) {
             put(rle4 ? (i % 2 ? run[i / 2] & 0x0F : run[i / 2] >> 4) : run[i]);
@@ -211,14 +206,14 @@ void ConvertRows(const BmpLayout& bmp, std::span<uint8_t> pixels) {
 bool DecodeRleRows(const BmpLayout& bmp, std::span<uint8_t> pixels, std::string& error) {
     const size_t rowOut = bmp.width * 4;
     if (bmp.data.size() / 2 < bmp.height) {
-        return Fail(error, "BMP run-length data of " + std::to_string(bmp.data.size()) + " bytes cannot hold " +
-                               std::to_string(bmp.height) + " rows");
+        return FailWith(error, "BMP run-length data of " + std::to_string(bmp.data.size()) + " bytes cannot hold " +
+                                   std::to_string(bmp.height) + " rows");
     }
     ByteCursor cursor(bmp.data);
     bool endOfBitmap = false;
     for (size_t y = 0; y < bmp.height; ++y) {
         if (endOfBitmap) {
-            return Fail(error, "BMP run-length data ends before its last row");
+            return FailWith(error, "BMP run-length data ends before its last row");
         }
         const std::span<uint8_t> row = pixels.empty() ? pixels : pixels.subspan(y * rowOut, rowOut);
         if (!DecodeRleRow(bmp, cursor, row, endOfBitmap, error)) {

@@ -69,10 +69,6 @@ bool IsDecimal(const std::string& text) {
     return true;
 }
 
-void Message(PromptIf& prompt, const std::string& text, const char* caption) {
-    prompt.MessageBox(text, caption, PromptButtons::Ok, PromptIcon::Error);
-}
-
 } // namespace
 
 bool FontReimporter::Run() {
@@ -85,9 +81,9 @@ bool FontReimporter::Run() {
     ReimportPattern byteList("^\\s+[dD][bB]\\s+(\\d[^;]*)\\s*;?");
     for (const ReimportPattern* p : {&label, &twoWords, &bytePair, &address, &wordList, &data, &byteList}) {
         if (!p->Compiled()) {
-            Message(prompt_,
-                    std::string("Check:\r\n") + label.Text() + "\r\n" + twoWords.Text() + "\r\n" + bytePair.Text(),
-                    "Unable to compile");
+            ShowError(prompt_,
+                      std::string("Check:\r\n") + label.Text() + "\r\n" + twoWords.Text() + "\r\n" + bytePair.Text(),
+                      "Unable to compile");
             return false;
         }
     }
@@ -161,12 +157,12 @@ bool FontReimporter::Run() {
         std::vector<std::string> pieces;
         SplitAtSeparator(pieces, list, ",", true);
         if (pieces.size() % 2 != 0) {
-            Message(prompt_, text, "Unable to interpret Font");
+            ShowError(prompt_, text, "Unable to interpret Font");
             return true;
         }
         for (size_t i = 0; i < pieces.size(); i += 2, ++code) {
             if (code >= GlyphTableSize) {
-                Message(prompt_, "Glyph count exceeded", "Font import failed");
+                ShowError(prompt_, "Glyph count exceeded", "Font import failed");
                 return true;
             }
             GlyphEntry& entry = glyphs[static_cast<size_t>(code)];
@@ -204,13 +200,13 @@ bool FontReimporter::Run() {
                 fits = false;
             }
             if (!fits) {
-                Message(prompt_, text, "Unable to interpret Font");
+                ShowError(prompt_, text, "Unable to interpret Font");
                 return true;
             }
         }
     }
     if (code != last + 1) {
-        Message(prompt_, "Glyph Count mismatch in Glyph Index", "Unable to import font");
+        ShowError(prompt_, "Glyph Count mismatch in Glyph Index", "Unable to import font");
         return true;
     }
 
@@ -229,11 +225,11 @@ bool FontReimporter::Run() {
             if (GlyphLabel* known = state_.FindLabel(TrimmedText(text.substr(0, colon))))
                 known->offset = static_cast<int>(area.Size());
             else
-                Message(prompt_, text, "Unreferenced Label");
+                ShowError(prompt_, text, "Unreferenced Label");
             continue;
         }
         if (!data.Match(text)) {
-            Message(prompt_, text, "Unable to parse line");
+            ShowError(prompt_, text, "Unable to parse line");
             stoppedAt = line;
             break;
         }
@@ -248,7 +244,7 @@ bool FontReimporter::Run() {
                 continue;
             }
             if (!ReadTableValue(value, number)) {
-                Message(prompt_, text, words ? "Unable to parse DW line" : "Unable to parse DB line");
+                ShowError(prompt_, text, words ? "Unable to parse DW line" : "Unable to parse DB line");
                 break;
             }
             area.Append(static_cast<uint8_t>(number));
@@ -257,7 +253,7 @@ bool FontReimporter::Run() {
         }
     }
     if (stoppedAt >= 0) {
-        Message(prompt_, lines_.LineText(stoppedAt), "Unrecognized Font Format");
+        ShowError(prompt_, lines_.LineText(stoppedAt), "Unrecognized Font Format");
         state_.lines.end = stoppedAt;
         lines_.SelectLines(indexLine, stoppedAt, true);
         return true;

@@ -12,11 +12,6 @@ namespace {
 
 constexpr size_t kMaxCodes = 4096;
 
-bool Fail(std::string& error, std::string message) {
-    error = std::move(message);
-    return false;
-}
-
 // Colour indices in file order, kept up to the picture's pixel count; the picture is made only
 // once the data has given them all, so its size is never taken on the file's word alone.
 class GifIndices {
@@ -116,7 +111,7 @@ bool DecodeLzw(ByteCursor& cursor, unsigned minimumSize, GifIndices& indices, st
     for (;;) {
         unsigned code = 0;
         if (!codes.Read(width, code)) {
-            return Fail(error, "GIF image data ends before its end code");
+            return FailWith(error, "GIF image data ends before its end code");
         }
         if (code == end) {
             return true;
@@ -128,7 +123,7 @@ bool DecodeLzw(ByteCursor& cursor, unsigned minimumSize, GifIndices& indices, st
             continue;
         }
         if (code > next || (code == next && !havePrevious)) {
-            return Fail(error, "GIF image data holds an undefined code " + std::to_string(code));
+            return FailWith(error, "GIF image data holds an undefined code " + std::to_string(code));
         }
         // Unwind the string onto the stack, last character first. A code equal to `next` is the
         // previous string followed by its own first character.

@@ -12,19 +12,11 @@
 
 namespace qor::tools {
 
-namespace {
-
-void Message(PromptIf& prompt, const std::string& text, const char* caption) {
-    prompt.MessageBox(text, caption, PromptButtons::Ok, PromptIcon::Error);
-}
-
-} // namespace
-
 bool ImageReimporter::Run() {
     const int start = lines_.SelectionStartLine();
     if (lines_.SelectionEndLine() - start < 3) {
-        Message(prompt_, "Please select at least three lines, starting with the label to import image",
-                "Invalid Image Selection");
+        ShowError(prompt_, "Please select at least three lines, starting with the label to import image",
+                  "Invalid Image Selection");
         return false;
     }
     const bool c = state_.cSyntax;
@@ -34,8 +26,8 @@ bool ImageReimporter::Run() {
                                 : "\\s+dw\\s+(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)[^;]+");
     ReimportPattern row(c ? "\\s+([^/]+)//\\s*Row\\s+(\\d+)" : "\\s+dw\\s+([^;]+);\\s*Row\\s+(\\d+)");
     if (!head.Compiled() || !dimension.Compiled() || !row.Compiled()) {
-        Message(prompt_, std::string("Check:\r\n") + head.Text() + "\r\n" + dimension.Text() + "\r\n" + row.Text(),
-                "Unable to compile");
+        ShowError(prompt_, std::string("Check:\r\n") + head.Text() + "\r\n" + dimension.Text() + "\r\n" + row.Text(),
+                  "Unable to compile");
         return false;
     }
 
@@ -43,7 +35,7 @@ bool ImageReimporter::Run() {
     long headWidth = 0, headHeight = 0;
     if (!head.Match(headLine) || !ReadTableValue(head.Group(2), headWidth) ||
         !ReadTableValue(head.Group(3), headHeight)) {
-        Message(prompt_, headLine, "Invalid Image Header");
+        ShowError(prompt_, headLine, "Invalid Image Header");
         return false;
     }
     std::string name = TrimmedText(head.Group(1));
@@ -51,26 +43,26 @@ bool ImageReimporter::Run() {
     long width = 0, height = 0;
     if (!dimension.Match(configLine) || !ReadTableValue(dimension.Group(1), width) ||
         !ReadTableValue(dimension.Group(2), height)) {
-        Message(prompt_, configLine, "Invalid Image Configuration");
+        ShowError(prompt_, configLine, "Invalid Image Configuration");
         return false;
     }
     if (width != headWidth || height != headHeight) {
-        Message(prompt_,
-                "Head: " + std::to_string(headWidth) + "x" + std::to_string(headHeight) +
-                    "\r\nConfig: " + std::to_string(width) + "x" + std::to_string(height),
-                "Mismatch in dimension");
+        ShowError(prompt_,
+                  "Head: " + std::to_string(headWidth) + "x" + std::to_string(headHeight) +
+                      "\r\nConfig: " + std::to_string(width) + "x" + std::to_string(height),
+                  "Mismatch in dimension");
         return false;
     }
     std::string sizeError;
     if (!CheckPictureSize(width, height, sizeError)) {
-        Message(prompt_, configLine + "\r\n" + sizeError, "Invalid Image Configuration");
+        ShowError(prompt_, configLine + "\r\n" + sizeError, "Invalid Image Configuration");
         return false;
     }
     const long available = lines_.LineCount() - start;
     if (available < height + 2) {
-        Message(prompt_,
-                "Only " + std::to_string(available) + " available, " + std::to_string(height + 2) + " required",
-                "Truncated Image");
+        ShowError(prompt_,
+                  "Only " + std::to_string(available) + " available, " + std::to_string(height + 2) + " required",
+                  "Truncated Image");
         return false;
     }
 
@@ -81,11 +73,11 @@ bool ImageReimporter::Run() {
         const std::string text = lines_.LineText(start + 2 + y);
         long number = -1;
         if (!row.Match(text) || !ReadTableValue(row.Group(2), number)) {
-            Message(prompt_, text, "Unable to parse line");
+            ShowError(prompt_, text, "Unable to parse line");
             return false;
         }
         if (number != y) {
-            Message(prompt_, text + " in line " + std::to_string(y + 3), "Line Mismatch");
+            ShowError(prompt_, text + " in line " + std::to_string(y + 3), "Line Mismatch");
             return false;
         }
         std::vector<std::string> values;
@@ -96,7 +88,7 @@ bool ImageReimporter::Run() {
         for (const std::string& value : values) {
             long word = 0;
             if (value.size() < 3 || (value[1] != 'x' && value[1] != 'X') || !ReadTableValue(value, word)) {
-                Message(prompt_, value + " in line " + std::to_string(y + 3), "Unable to decode Word");
+                ShowError(prompt_, value + " in line " + std::to_string(y + 3), "Unable to decode Word");
                 return false;
             }
             if (inverted_)

@@ -3,8 +3,15 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qor::tools {
+
+// False, with the message in error: a reader's way out of a file it cannot read.
+inline bool FailWith(std::string& error, std::string message) {
+    error = std::move(message);
+    return false;
+}
 
 constexpr int64_t kMaxPictureSide = 32768;
 constexpr int64_t kMaxPicturePixels = int64_t{64} * 1024 * 1024;
