@@ -8,7 +8,6 @@ set(qor_file_by_file_targets
   qor_debug
   qor_debugviews
   qor_optimiser
-  qor_portscribe
   qor_programmer
   qor_shell
   qor_shell_wx

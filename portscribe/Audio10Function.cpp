@@ -3,11 +3,6 @@
 namespace qor::portscribe {
 namespace {
 
-// Isochronous, asynchronous; the same as an implicit feedback data endpoint; adaptive.
-constexpr uint8_t EndpointAsynchronous = 0x05;
-constexpr uint8_t EndpointImplicitFeedbackData = 0x25;
-constexpr uint8_t EndpointAdaptive = 0x09;
-
 // The class-specific endpoint offers the sampling frequency control whenever the format has
 // more than the one rate or a rate other than the empty second slot.
 uint8_t SamplingFrequencyControl(const DESCAS10FORMAT_I& format) {

@@ -3,14 +3,6 @@
 #include <algorithm>
 
 namespace qor::portscribe {
-namespace {
-
-constexpr uint8_t EndpointAsynchronous = 0x05;
-constexpr uint8_t EndpointImplicitFeedbackData = 0x25;
-constexpr uint8_t EndpointAdaptive = 0x09;
-
-} // namespace
-
 USBAUDIOSTREAMING20NODE::USBAUDIOSTREAMING20NODE(DESCCONFIG& config, const AudioFunctionRequest& request)
     : USBAUDIOSTREAMINGNODE(config) {
     DescriptorSet& set = config.Set();

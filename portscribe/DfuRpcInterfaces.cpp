@@ -7,7 +7,6 @@ constexpr uint8_t DfuCanDownload = 0x01;
 constexpr uint8_t DfuWillDetachBit = 0x04;
 // Manifestation tolerant and upload capable, which a DFU-mode device announces.
 constexpr uint8_t DfuModeBits = 0x0C;
-constexpr uint8_t EndpointBulk = 0x02;
 
 } // namespace
 

@@ -10,7 +10,6 @@ constexpr uint8_t MidiInJack = 0x02;
 constexpr uint8_t MidiOutJack = 0x03;
 constexpr uint8_t JackEmbedded = 0x01;
 constexpr uint8_t JackExternal = 0x02;
-constexpr uint8_t EndpointBulk = 0x02;
 
 } // namespace
 

@@ -12,6 +12,13 @@
 
 namespace qor::portscribe {
 
+// The attributes byte of an endpoint: bulk; isochronous asynchronous, the same as an implicit
+// feedback data endpoint, and adaptive.
+inline constexpr uint8_t EndpointBulk = 0x02;
+inline constexpr uint8_t EndpointAsynchronous = 0x05;
+inline constexpr uint8_t EndpointImplicitFeedbackData = 0x25;
+inline constexpr uint8_t EndpointAdaptive = 0x09;
+
 class DESCACENTITY;
 class DESCCONFIG;
 class DESCDEVQUAL;
