@@ -7,7 +7,6 @@ set(qor_file_by_file_targets
   qor_buildsys
   qor_debug
   qor_debugviews
-  qor_optimiser
   qor_programmer
   qor_shell
   qor_shell_wx

@@ -18,10 +18,6 @@ namespace qor {
 
 namespace {
 
-bool StartsRegion(const Line& line) {
-    return line.label && !line.label->name.starts_with('X');
-}
-
 // Opcodes after which the loads of a successor no longer count as its leading loads.
 bool EndsLeadingLoads(int opcode) {
     switch (opcode) {

@@ -26,7 +26,7 @@ int ImmediateForm(int opcode) {
     }
 }
 
-int WholeRegister(const std::string& operand) {
+int WordOrPairRegister(const std::string& operand) {
     return IsByteRegister(operand) ? -1 : OperandRegister(operand);
 }
 
@@ -38,7 +38,7 @@ bool COptim::MergeCompareImmediate() {
     bool changed = false;
     for (int k = 0; k < count; ++k) {
         const Line& load = lines[static_cast<size_t>(k)];
-        const int e = WholeRegister(load.operand1);
+        const int e = WordOrPairRegister(load.operand1);
         if (load.opcode != OpLI || load.locked || e < 0 || (e >= 1 && e <= 3) || load.operand2.empty())
             continue;
         int user = -1;
@@ -68,8 +68,8 @@ bool COptim::MergeCompareImmediate() {
         Line& h = lines[static_cast<size_t>(user)];
         if (h.locked || h.unknownInstruction)
             continue;
-        const int a = WholeRegister(h.operand1);
-        const int b = WholeRegister(h.operand2);
+        const int a = WordOrPairRegister(h.operand1);
+        const int b = WordOrPairRegister(h.operand2);
         // The constant replaces the register only where nothing later reads what the load left
         // in it (a jump from between may reach code that does).
         if (a < 0 || b < 0 || IsRegisterNeeded(user + 1, e, true))

@@ -21,10 +21,6 @@ namespace qor {
 
 namespace {
 
-bool StartsRegion(const Line& line) {
-    return line.label && !line.label->name.starts_with('X');
-}
-
 bool IsFrameStoreOrLoad(int opcode) {
     return opcode == OpLX || opcode == OpPseudoLX || opcode == OpLXS || opcode == OpSTX || opcode == OpPseudoSTX ||
            opcode == OpSTXS;

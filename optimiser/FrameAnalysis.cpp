@@ -20,10 +20,6 @@ constexpr int NoHighOffset = -32767;
 constexpr int NoLowOffset = 32767;
 constexpr int WindowWords = 16;
 
-bool StartsRegion(const Line& line) {
-    return line.label && !line.label->name.starts_with('X');
-}
-
 bool IsFrameSlotAccess(int opcode) {
     return opcode == OpLXS || opcode == OpSTXS;
 }
@@ -154,7 +150,7 @@ void COptim::AnalyseLxs() {
 namespace {
 
 // The figures one region collects while the walk is inside it.
-struct RegionWalk {
+struct FrameRegionWalk {
     int record = 0;
     int count = 0;
     int highest = NoHighOffset;
@@ -182,7 +178,7 @@ void COptim::AnalyseRegionsAndLocals() {
     RefreshLabelLines();
     std::fill(function.localWritten.begin(), function.localWritten.end(), 0);
     std::fill(function.localRead.begin(), function.localRead.end(), 0);
-    RegionWalk walk;
+    FrameRegionWalk walk;
     const auto close = [&](bool atReturn) {
         Region& region = function.regions[static_cast<size_t>(walk.record)];
         if (walk.disqualified || !registerValues[3].empty())
@@ -205,7 +201,7 @@ void COptim::AnalyseRegionsAndLocals() {
         if (StartsRegion(line)) {
             if (index > 0)
                 close(false);
-            walk = RegionWalk{.record = line.label->region};
+            walk = FrameRegionWalk{.record = line.label->region};
             ClearRegisterValues();
             valueStack.clear();
         }

@@ -127,9 +127,10 @@ RegisterMask Loads(const Emitted& line) {
 
 // The instructions of one table rule built from the argument texts. An argument read through
 // Arg() counts as read in the caller's register until the rule gives it another place.
-class RuleText {
+class IntrinsicRuleText {
 public:
-    explicit RuleText(std::vector<std::string> values) : values_(std::move(values)), original_(values_.size(), true) {}
+    explicit IntrinsicRuleText(std::vector<std::string> values)
+        : values_(std::move(values)), original_(values_.size(), true) {}
 
     size_t Count() const { return values_.size(); }
     const std::string& Value(size_t k) const { return values_[k]; }
@@ -200,7 +201,7 @@ private:
 
 // "DP1+", "DP0+" or, for another page, DP0 saved and switched to it; true when DP0 must be
 // restored after the access.
-bool PageBase(RuleText& rule, size_t page, int xdataPage, std::string& base) {
+bool PageBase(IntrinsicRuleText& rule, size_t page, int xdataPage, std::string& base) {
     if (rule.Value(page) == "0") {
         base = "DP1+";
         return false;
@@ -218,7 +219,7 @@ bool PageBase(RuleText& rule, size_t page, int xdataPage, std::string& base) {
 
 // The index register of an external-memory access: R1 to R3 serve as they are (true), any other
 // offset is loaded into R1 (false).
-bool IndexInPlace(RuleText& rule, size_t offset) {
+bool IndexInPlace(IntrinsicRuleText& rule, size_t offset) {
     const int reg = rule.RegNumber(offset);
     if (reg >= 1 && reg <= 3)
         return true;
@@ -226,16 +227,16 @@ bool IndexInPlace(RuleText& rule, size_t offset) {
     return false;
 }
 
-std::string IndexText(RuleText& rule, size_t offset, bool inPlace) {
+std::string IndexText(IntrinsicRuleText& rule, size_t offset, bool inPlace) {
     return inPlace ? rule.Arg(offset) : "R1";
 }
 
-void RangeWarning(RuleText& rule, int32_t address, bool isCxxx, const char* text) {
+void RangeWarning(IntrinsicRuleText& rule, int32_t address, bool isCxxx, const char* text) {
     if (address > (isCxxx ? 1023 : 255))
         rule.warnings.emplace_back(text);
 }
 
-void IoRules(RuleText& rule, int intrinsic, bool isCxxx) {
+void IoRules(IntrinsicRuleText& rule, int intrinsic, bool isCxxx) {
     switch (intrinsic) {
     case RdIo:
         if (isCxxx && !rule.Is(0, "R0")) {
@@ -313,7 +314,7 @@ void IoRules(RuleText& rule, int intrinsic, bool isCxxx) {
     }
 }
 
-void MemoryRules(RuleText& rule, int intrinsic, bool isCxxx, int xdataPage) {
+void MemoryRules(IntrinsicRuleText& rule, int intrinsic, bool isCxxx, int xdataPage) {
     switch (intrinsic) {
     case CodePage:
         rule.Emit(OpLW, "R0", "DP1H", true);
@@ -416,7 +417,7 @@ void MemoryRules(RuleText& rule, int intrinsic, bool isCxxx, int xdataPage) {
     }
 }
 
-void ArithmeticRules(RuleText& rule, int intrinsic) {
+void ArithmeticRules(IntrinsicRuleText& rule, int intrinsic) {
     switch (intrinsic) {
     case RotL:
     case RotR: {
@@ -609,9 +610,9 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     // The rule again with each argument its own lines would overwrite first moved to a free
     // register; every round moves one argument, so the rounds end.
     std::vector<std::pair<int, std::string>> copies;
-    RuleText rule(values);
+    IntrinsicRuleText rule(values);
     while (true) {
-        rule = RuleText(values);
+        rule = IntrinsicRuleText(values);
         IoRules(rule, intrinsic, isCxxx);
         MemoryRules(rule, intrinsic, isCxxx, xdataPage);
         ArithmeticRules(rule, intrinsic);

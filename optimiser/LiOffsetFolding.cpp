@@ -23,7 +23,7 @@ bool IsIndexedAccess(const Line& line) {
     return line.opcode == OpLX || line.opcode == OpSTX || line.opcode == OpPseudoLX || line.opcode == OpPseudoSTX;
 }
 
-bool EndsStretch(const COptim& optim, const Line& line, int index) {
+bool EndsFoldingStretch(const COptim& optim, const Line& line, int index) {
     return line.opcode == OpXCALL || line.opcode == OpXRCALL || optim.IsRegisterReturn(index);
 }
 
@@ -59,7 +59,7 @@ bool COptim::OptimizeLiLxStx(int, int first, int last) {
     bool changed = false;
     int start = first;
     for (int index = first; index < last && index < static_cast<int>(current->lines.size()); ++index) {
-        if (!EndsStretch(*this, current->lines[static_cast<size_t>(index)], index))
+        if (!EndsFoldingStretch(*this, current->lines[static_cast<size_t>(index)], index))
             continue;
         changed = FoldLiOffsets(start, index) || changed;
         start = index + 1;

@@ -14,10 +14,6 @@ namespace qor {
 
 namespace {
 
-bool StartsRegion(const Line& line) {
-    return line.label && !line.label->name.starts_with('X');
-}
-
 bool ReturnNeeds(int returnKind, int reg) {
     return (reg == 0 && returnKind > 0) || (reg == 1 && returnKind == 2);
 }

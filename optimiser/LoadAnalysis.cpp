@@ -25,10 +25,6 @@ namespace {
 constexpr int JumpVisits = 3;
 constexpr int SwitchVisits = 11;
 
-bool StartsRegion(const Line& line) {
-    return line.label && !line.label->name.starts_with('X');
-}
-
 std::string ValuePart(const std::string& text) {
     return text.substr(0, text.find(':'));
 }
@@ -45,7 +41,7 @@ bool SameEntry(const std::string& a, const std::string& b) {
 
 // One region's walk: where it stands, what it has written and what it needed, and what to do
 // when the walk it started returns.
-struct RegionWalk {
+struct LoadRegionWalk {
     enum class Resume { None, Jump, FallInto, Switch };
     int region = 0;
     int line = 0;
@@ -290,9 +286,9 @@ void COptim::AnalyseLoads(int check) {
                    : -1;
     };
 
-    std::vector<RegionWalk> walks;
+    std::vector<LoadRegionWalk> walks;
     const auto begin = [&](int region) {
-        RegionWalk walk;
+        LoadRegionWalk walk;
         walk.region = region;
         walk.line = labelLine(region) + 1;
         registerValues = regions[static_cast<size_t>(region)].entryValues;
@@ -300,14 +296,14 @@ void COptim::AnalyseLoads(int check) {
         walks.push_back(std::move(walk));
     };
     // Starts the walk of the region from the walk on top, which goes on as `resume` says.
-    const auto descend = [&](int region, RegionWalk::Resume resume) {
-        RegionWalk& parent = walks.back();
+    const auto descend = [&](int region, LoadRegionWalk::Resume resume) {
+        LoadRegionWalk& parent = walks.back();
         parent.resume = resume;
         parent.savedValues = registerValues;
         parent.savedStack = valueStack;
         begin(region);
     };
-    const auto storeNeeded = [&](const RegionWalk& walk) {
+    const auto storeNeeded = [&](const LoadRegionWalk& walk) {
         regions[static_cast<size_t>(walk.region)].neededAtEntry = walk.needed;
     };
     // Nothing known any more at the region's start, for good: what was loaded stays loaded.
@@ -330,19 +326,19 @@ void COptim::AnalyseLoads(int check) {
     if (points)
         points->push_back({.line = walks.back().line, .region = 0});
     while (!walks.empty()) {
-        RegionWalk& walk = walks.back();
+        LoadRegionWalk& walk = walks.back();
         const int k = walk.region;
-        if (walk.resume != RegionWalk::Resume::None) {
-            const RegionWalk::Resume resume = walk.resume;
-            walk.resume = RegionWalk::Resume::None;
+        if (walk.resume != LoadRegionWalk::Resume::None) {
+            const LoadRegionWalk::Resume resume = walk.resume;
+            walk.resume = LoadRegionWalk::Resume::None;
             registerValues = walk.savedValues;
             valueStack = walk.savedStack;
-            if (resume == RegionWalk::Resume::FallInto) {
+            if (resume == LoadRegionWalk::Resume::FallInto) {
                 storeNeeded(walk);
                 walks.pop_back();
                 continue;
             }
-            if (resume == RegionWalk::Resume::Jump)
+            if (resume == LoadRegionWalk::Resume::Jump)
                 continue;
         }
         // The switch targets of the line before `walk.line`, one walk at a time.
@@ -353,14 +349,14 @@ void COptim::AnalyseLoads(int check) {
                 bool changed = false;
                 const int visits = MergeRegionEntry(t, changed);
                 if (changed && mayWalk(t, visits, SwitchVisits, k)) {
-                    descend(t, RegionWalk::Resume::Switch);
+                    descend(t, LoadRegionWalk::Resume::Switch);
                     descended = true;
                     break;
                 }
             }
             if (descended)
                 continue;
-            RegionWalk& done = walks.back();
+            LoadRegionWalk& done = walks.back();
             done.inSwitch = false;
             done.targets.clear();
             done.nextTarget = 0;
@@ -409,7 +405,7 @@ void COptim::AnalyseLoads(int check) {
             bool changed = false;
             MergeRegionEntry(next, changed);
             if (changed) {
-                descend(next, RegionWalk::Resume::FallInto);
+                descend(next, LoadRegionWalk::Resume::FallInto);
                 continue;
             }
             storeNeeded(walk);
@@ -456,7 +452,7 @@ void COptim::AnalyseLoads(int check) {
         const int visits = MergeRegionEntry(t, changed);
         registerValues = fallThrough;
         if (changed && mayWalk(t, visits, JumpVisits, k))
-            descend(t, RegionWalk::Resume::Jump);
+            descend(t, LoadRegionWalk::Resume::Jump);
     }
     for (int region = 0; region < static_cast<int>(regions.size()); ++region)
         CheckRegionLoads(region, check);

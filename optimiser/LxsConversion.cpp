@@ -20,10 +20,6 @@ namespace {
 constexpr int R3 = 3;
 constexpr int WindowLast = 15;
 
-bool StartsRegion(const Line& line) {
-    return line.label && !line.label->name.starts_with('X');
-}
-
 bool IsFrameAccess(const Line& line) {
     return line.opcode == OpLXS || line.opcode == OpSTXS;
 }

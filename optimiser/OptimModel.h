@@ -50,6 +50,11 @@ struct Line {
     bool unknownInstruction = false;
 };
 
+// A line that begins a region: one that carries a label not beginning with "X".
+inline bool StartsRegion(const Line& line) {
+    return line.label && !line.label->name.starts_with('X');
+}
+
 // A stretch of a function from a label that does not begin with "X" to the next such label.
 struct Region {
     int visitCount = 0;

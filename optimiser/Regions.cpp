@@ -14,10 +14,6 @@ namespace qor {
 
 namespace {
 
-bool StartsRegion(const Line& line) {
-    return line.label && !line.label->name.starts_with('X');
-}
-
 // Whether the size the optimiser counts for the line is the size the assembler will give it.
 bool SizeIsCertain(const Line& line) {
     if (line.unknownInstruction || OpcodeMnemonic(line.opcode).starts_with('$'))

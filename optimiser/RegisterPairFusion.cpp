@@ -12,10 +12,6 @@ namespace qor {
 namespace {
 
 // A whole register (not a byte half); -1 for anything else.
-int WholeRegister(const std::string& operand) {
-    return IsByteRegister(operand) ? -1 : ParseRegisterName(operand);
-}
-
 // The pair a register belongs to as the 32-bit instructions name it.
 std::string PairName(int reg) {
     return "DR" + std::to_string(reg / 2);
@@ -67,8 +63,8 @@ bool COptim::IsRegisterPairLxs(int index) {
     const Line& b = pair[1];
     if (a.opcode != b.opcode || (a.opcode != OpLXS && a.opcode != OpSTXS))
         return false;
-    const int ra = WholeRegister(a.operand1);
-    const int rb = WholeRegister(b.operand1);
+    const int ra = WholeRegisterOperand(a.operand1);
+    const int rb = WholeRegisterOperand(b.operand1);
     int32_t oa = 0;
     int32_t ob = 0;
     if (!SamePair(ra, rb) || !FrameOffset(a.operand2, oa) || !FrameOffset(b.operand2, ob))
@@ -85,8 +81,8 @@ bool COptim::IsRegisterPairLx(int index) {
     const Line& b = pair[1];
     if (a.opcode != b.opcode || (a.opcode != OpLX && a.opcode != OpSTX))
         return false;
-    const int ra = WholeRegister(a.operand1);
-    const int rb = WholeRegister(b.operand1);
+    const int ra = WholeRegisterOperand(a.operand1);
+    const int rb = WholeRegisterOperand(b.operand1);
     if (ra < 0 || ra % 2 != 0 || rb != ra + 1)
         return false;
     // "DP0+R1+1" then "DP0+R1": the same page and index register, the first word one higher.
@@ -102,8 +98,8 @@ bool COptim::IsRegisterPairLi(int index, int32_t& value32) {
     const Line& b = pair[1];
     if (a.opcode != OpLI || b.opcode != OpLI)
         return false;
-    const int ra = WholeRegister(a.operand1);
-    const int rb = WholeRegister(b.operand1);
+    const int ra = WholeRegisterOperand(a.operand1);
+    const int rb = WholeRegisterOperand(b.operand1);
     int32_t va = 0;
     int32_t vb = 0;
     if (!SamePair(ra, rb) || !EvalNumber(a.operand2, va) || !EvalNumber(b.operand2, vb))
@@ -165,7 +161,7 @@ void COptim::FuseRegisterPairs() {
                 ++i;
                 continue;
             }
-            const std::string pair = PairName(WholeRegister(line.operand1));
+            const std::string pair = PairName(WholeRegisterOperand(line.operand1));
             line.opcode = value == 0 ? OpDXOR : value >= -32768 && value <= 32767 ? OpDLIS : OpDLI;
             line.operand1 = pair;
             line.operand2 = value == 0 ? pair : IntToString(value);
@@ -181,8 +177,8 @@ void COptim::FuseRegisterPairs() {
         }
         if (IsRegisterPairLw(i)) {
             const Line& next = lines[static_cast<size_t>(i) + 1];
-            const int destination = std::min(WholeRegister(line.operand1), WholeRegister(next.operand1));
-            const int source = std::min(WholeRegister(line.operand2), WholeRegister(next.operand2));
+            const int destination = std::min(WholeRegisterOperand(line.operand1), WholeRegisterOperand(next.operand1));
+            const int source = std::min(WholeRegisterOperand(line.operand2), WholeRegisterOperand(next.operand2));
             line.opcode = OpDLR;
             line.operand1 = PairName(destination);
             line.operand2 = PairName(source);
@@ -207,7 +203,7 @@ void COptim::FuseRegisterPairs() {
         // and a swap of the two words. Pairs stored word by word stay as they are.
         if (line.opcode == OpLX && IsRegisterPairLx(i)) {
             Line& next = lines[static_cast<size_t>(i) + 1];
-            const std::string pair = PairName(WholeRegister(line.operand1));
+            const std::string pair = PairName(WholeRegisterOperand(line.operand1));
             line.opcode = OpDLX;
             line.operand1 = pair;
             line.operand2 = next.operand2;
@@ -223,13 +219,13 @@ void COptim::FuseRegisterPairs() {
         // 32-bit load. The pair loads all move the low word at the lower address into the lower
         // register (DLXS as DLX does), so no swap follows, unlike the indexed pair above whose
         // lower register takes the higher word.
-        if (line.opcode == OpLXS && IsRegisterPairLxs(i) && WholeRegister(line.operand1) % 2 == 0) {
+        if (line.opcode == OpLXS && IsRegisterPairLxs(i) && WholeRegisterOperand(line.operand1) % 2 == 0) {
             Line& next = lines[static_cast<size_t>(i) + 1];
             int32_t first = 0;
             int32_t second = 0;
             FrameOffset(line.operand2, first);
             FrameOffset(next.operand2, second);
-            const std::string pair = PairName(WholeRegister(line.operand1));
+            const std::string pair = PairName(WholeRegisterOperand(line.operand1));
             line.opcode = OpDLXS;
             line.operand1 = pair;
             line.operand2 = first < second ? line.operand2 : next.operand2;
@@ -245,7 +241,7 @@ void COptim::FuseRegisterPairs() {
         if (line.opcode >= OpDCMP && line.opcode <= OpDRDIO) {
             bool changed = false;
             auto toPair = [&changed](std::string& operand) {
-                const int reg = WholeRegister(operand);
+                const int reg = WholeRegisterOperand(operand);
                 if (reg >= 0) {
                     operand = PairName(reg);
                     changed = true;

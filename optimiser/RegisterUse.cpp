@@ -137,6 +137,10 @@ bool IsByteRegister(std::string_view text) {
     return text.size() == 3 && ParseRegisterName(text) >= 0;
 }
 
+int WholeRegisterOperand(std::string_view text) {
+    return IsByteRegister(text) ? -1 : ParseRegisterName(text);
+}
+
 int IndexRegister(std::string_view operand) {
     const size_t plus = operand.find("+R");
     if (plus != std::string_view::npos)

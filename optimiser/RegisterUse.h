@@ -102,6 +102,9 @@ int OperandRegister(std::string_view text);
 // True for "R4L" and the like: an operand that names only one byte of a register.
 bool IsByteRegister(std::string_view text);
 
+// A whole register "R0"-"R7"; -1 for a byte half, a pair name or anything else.
+int WholeRegisterOperand(std::string_view text);
+
 // The index register of an addressing operand "DP0+R3..." (the two characters at index 4), or
 // the register of a post-incremented "R1++"; -1 when the operand has neither.
 int IndexRegister(std::string_view operand);

@@ -31,10 +31,6 @@ constexpr int NoRegister = 8;
 
 using RegisterFlags = std::array<int, 8>;
 
-bool StartsRegion(const Line& line) {
-    return line.label && !line.label->name.starts_with('X');
-}
-
 bool NamesRegister(const std::string& operand, int reg) {
     const std::string name = RegisterName(reg);
     return RenameInOperand(operand, name, "#") != operand;

@@ -31,10 +31,6 @@ bool IsSegmentEnd(const COptim& optim, const Line& line, int index) {
 }
 
 // A register operand standing for the whole register; -1 for a byte half, BP or anything else.
-int WholeRegister(const std::string& operand) {
-    return IsByteRegister(operand) ? -1 : ParseRegisterName(operand);
-}
-
 bool IsImmediatePush(const Line& line) {
     return line.opcode == OpXPUSHI && !line.locked && line.operand1.find('$') == std::string::npos;
 }
@@ -99,7 +95,7 @@ bool XPushSegment::ReplacePushedRegisters() {
     for (int i = start_; i < call_; ++i) {
         optim_.FollowLine(i, nullptr, 0);
         Line& line = lines_[static_cast<size_t>(i)];
-        const int pushed = WholeRegister(line.operand1);
+        const int pushed = WholeRegisterOperand(line.operand1);
         if (line.opcode != OpXPUSH || line.locked || pushed < 0)
             continue;
         const std::string value = optim_.RegisterValue(pushed);
@@ -170,7 +166,7 @@ bool XPushSegment::HoistImmediates() {
                 break;
             if (load.opcode != OpLI || load.operand2 != value)
                 continue;
-            const int reg = WholeRegister(load.operand1);
+            const int reg = WholeRegisterOperand(load.operand1);
             if (reg >= 0 && !load.isProtected && !load.locked && Untouched(i + 1, m, reg) &&
                 !optim_.IsRegisterNeeded(i, reg, true)) {
                 optim_.EmptyLine(lines_[static_cast<size_t>(m)]);
