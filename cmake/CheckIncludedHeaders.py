@@ -2,7 +2,8 @@
 """Checks what the compiler really included against layering.txt, whatever the source text says.
 
 Reads the build tree's dependency records (`ninja -t deps`: every file each object's compile
-read) and maps each object to the folder of its source (compile_commands.json). A file of a row
+read) and maps each object to the folder of its source (compile_commands.json); an object that
+compiles a batch of sources (a unity build's unity_<n>_cxx.cxx) maps to the sources it includes. A file of a row
 may read, through any chain of includes, the files of the rows it may use, of the rows those may
 use and so on, and (in a wx/ part only) the wx/ parts of those and the toolkit's headers. Any
 other file of the source tree is a fault, as is a file in no row (tests/, bench/). Generated
@@ -27,8 +28,18 @@ def is_inside(path, folder):
     return path == folder or path.startswith(folder + os.sep)
 
 
+def batch_sources(path):
+    """The sources a unity build's batch file includes, as written there (absolute paths)."""
+    try:
+        lines = Path(path).read_text().splitlines()
+    except OSError:
+        return []
+    return [line.split('"')[1] for line in lines if line.startswith('#include "') and line.count('"') >= 2]
+
+
 def object_sources(build, root, table):
-    """{object (as ninja names it): source relative to root} for every source of a row."""
+    """{object (as ninja names it): (source relative to root, ...)} for every source of a row: one
+    source, or those of a batch."""
     try:
         entries = json.loads((build / "compile_commands.json").read_text())
     except (OSError, ValueError) as error:
@@ -36,10 +47,18 @@ def object_sources(build, root, table):
     objects = {}
     for entry in entries:
         source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        if not is_inside(source, str(root)) or is_inside(source, str(build)):
-            continue
-        relative = os.path.relpath(source, root).replace(os.sep, "/")
-        if table.row_of(relative) is None:
+        if is_inside(source, str(build)) and os.path.basename(source).startswith("unity_"):
+            sources = [os.path.normpath(os.path.join(os.path.dirname(source), s)) for s in batch_sources(source)]
+        else:
+            sources = [source]
+        relatives = []
+        for one in sources:
+            if not is_inside(one, str(root)) or is_inside(one, str(build)):
+                continue
+            relative = os.path.relpath(one, root).replace(os.sep, "/")
+            if table.row_of(relative) is not None:
+                relatives.append(relative)
+        if not relatives:
             continue
         output = entry.get("output")
         if output is None:
@@ -47,7 +66,7 @@ def object_sources(build, root, table):
             if "-o" not in words:
                 continue
             output = words[words.index("-o") + 1]
-        objects[output] = relative
+        objects[output] = tuple(relatives)
     return objects
 
 
@@ -107,10 +126,13 @@ def main(argv):
     kinds = {}
     faults = []
     for name in sorted(records):
-        source = objects[name]
-        user = (table.row_of(source), in_wx_part(source))
+        sources = objects[name]
+        source = sources[0] if len(sources) == 1 else f"{sources[0]} (and the {len(sources) - 1} more of its batch)"
+        # A batch holds the files of one target; what one of them may reach, the batch may.
+        users = {(table.row_of(one), in_wx_part(one)) for one in sources}
+        user = (",".join(sorted({row for row, _ in users})), all(wx for _, wx in users))
         if user not in reach:
-            reach[user] = table.reachable(*user)
+            reach[user] = set().union(*(table.reachable(*one) for one in users))
         for dep in records[name]:
             kind = kinds.get(dep, False)
             if kind is False:
