@@ -12,55 +12,55 @@
 namespace qor {
 namespace {
 
-enum class StringState { Outside, Inside, Escape, HexEscape, OctalEscape, Closed };
+enum class DefinitionStringState { Outside, Inside, Escape, HexEscape, OctalEscape, Closed };
 
-std::string EncodeStrings(const std::string& text) {
+std::string EncodeDefinitionStrings(const std::string& text) {
     std::string out;
-    StringState state = StringState::Outside;
+    DefinitionStringState state = DefinitionStringState::Outside;
     char closing = 0;
     int budget = 0;
     unsigned value = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i] == '\t' ? ' ' : text[i];
         switch (state) {
-        case StringState::Outside:
+        case DefinitionStringState::Outside:
             if (c == '"' || c == '\'') {
                 closing = c;
                 out += '\'';
-                state = StringState::Inside;
+                state = DefinitionStringState::Inside;
             } else {
                 out += c;
             }
             break;
-        case StringState::Inside:
+        case DefinitionStringState::Inside:
             if (c == closing) {
-                state = StringState::Closed;
+                state = DefinitionStringState::Closed;
             } else if (c == '\\') {
-                state = StringState::Escape;
+                state = DefinitionStringState::Escape;
                 budget = 3;
                 value = 0;
             } else {
                 AppendHexWidth(out, static_cast<unsigned char>(c), 2);
             }
             break;
-        case StringState::Escape:
+        case DefinitionStringState::Escape:
             if (const int simple = StringEscapeCode(c); simple >= 0) {
                 AppendHexWidth(out, static_cast<unsigned>(simple), 2);
-                state = StringState::Inside;
+                state = DefinitionStringState::Inside;
             } else if (c == 'x' || c == 'X') {
-                state = StringState::HexEscape;
+                state = DefinitionStringState::HexEscape;
             } else if (c >= '0' && c <= '7') {
                 value = static_cast<unsigned>(c - '0');
                 budget = 2;
-                state = StringState::OctalEscape;
+                state = DefinitionStringState::OctalEscape;
             } else {
                 AppendHexWidth(out, static_cast<unsigned char>(c), 2);
-                state = StringState::Inside;
+                state = DefinitionStringState::Inside;
             }
             break;
-        case StringState::HexEscape:
-        case StringState::OctalEscape: {
-            const bool hex = state == StringState::HexEscape;
+        case DefinitionStringState::HexEscape:
+        case DefinitionStringState::OctalEscape: {
+            const bool hex = state == DefinitionStringState::HexEscape;
             const int digit = hex ? HexDigitValue(c) : (c >= '0' && c <= '7' ? c - '0' : -1);
             if (budget > 0 && digit >= 0) {
                 value = value * (hex ? 16u : 8u) + static_cast<unsigned>(digit);
@@ -68,29 +68,29 @@ std::string EncodeStrings(const std::string& text) {
             } else {
                 // The escape ends here; this character belongs to the string again.
                 AppendHexWidth(out, value & 0xFF, 2);
-                state = StringState::Inside;
+                state = DefinitionStringState::Inside;
                 --i;
             }
             break;
         }
-        case StringState::Closed:
+        case DefinitionStringState::Closed:
             if (c == ' ')
                 break;
             if (c == '"' || c == '\'') {
-                state = StringState::Inside; // adjacent strings join; the first quote still closes
+                state = DefinitionStringState::Inside; // adjacent strings join; the first quote still closes
             } else {
                 out += '\'';
                 out += c;
-                state = StringState::Outside;
+                state = DefinitionStringState::Outside;
             }
             break;
         }
     }
     switch (state) {
-    case StringState::Outside:
+    case DefinitionStringState::Outside:
         break;
-    case StringState::HexEscape:
-    case StringState::OctalEscape:
+    case DefinitionStringState::HexEscape:
+    case DefinitionStringState::OctalEscape:
         AppendHexWidth(out, value & 0xFF, 2);
         out += '\'';
         break;
@@ -178,7 +178,7 @@ std::string EncodeUnaryOperators(const std::string& text) {
 void EncodeDefinitionValue(std::string& value) {
     if (value.empty())
         return;
-    std::string text = EncodeStrings(value);
+    std::string text = EncodeDefinitionStrings(value);
     EncodeOperators(text);
     value = EncodeUnaryOperators(text);
 }

@@ -4,7 +4,6 @@
 # what they do or have become one shared copy.
 set(qor_file_by_file_targets
   qor_asm
-  qor_buildsys
   qor_debug
   qor_debugviews
   qor_programmer
