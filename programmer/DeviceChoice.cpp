@@ -4,11 +4,10 @@
 #include "common/ChipClasses.h"
 #include "programmer/FlashDriverIf.h"
 #include "programmer/FlashDriverSet.h"
+#include "programmer/ProgrammingTarget.h"
 
 namespace qor {
 namespace {
-
-constexpr uint32_t MpQspiPort = 0xC0000000;
 
 // The only entry, or the one the menu gave; null when the menu was dismissed.
 const DetectedMemory* Choose(FlashDriverIf& context, const std::vector<DetectedMemory>& entries) {
@@ -61,7 +60,7 @@ const FlashDeviceEntry* FlashDriverSet::SelectDetectedDevice(FlashDriverIf& cont
 bool FlashDriverSet::IdentifyAgain(FlashDriverIf& context, TargetProfile& profile, const DetectedMemory& entry) {
     switch (entry.device->kind) {
     case FlashDeviceKind::Qspi:
-        if (entry.base == MpQspiPort)
+        if (entry.base == MpQspiPortBits)
             return ReadQspiId(context, mpQspi_, false) != 0;
         return ReadQspiId(context, qspi_, true) != 0;
     case FlashDeviceKind::Nand:
@@ -83,7 +82,7 @@ const FlashDeviceEntry* FlashDriverSet::SelectQspiPortDevice(FlashDriverIf& cont
     };
     const Port ports[] = {{"Port0 QSPI", 0x80000000, &qspi_, dualAllowed},
                           {"Port1 QSPI", 0x40000000, &qspi_, dualAllowed},
-                          {"GP QSPI", MpQspiPort, &mpQspi_, false}};
+                          {"GP QSPI", MpQspiPortBits, &mpQspi_, false}};
     const auto readId = [&](const Port& port) {
         context.Window().Select(port.base);
         const uint32_t id = port.driver->ReadDeviceId(context, port.dual, singleBit);

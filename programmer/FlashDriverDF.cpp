@@ -25,11 +25,11 @@ constexpr uint8_t ReadId = 0x9F;
 constexpr uint8_t ReadStatus = 0xD7;
 constexpr uint8_t PageErase = 0x81;
 constexpr std::array<uint8_t, 4> BinaryPages = {0x3D, 0x2A, 0x80, 0xA6};
-constexpr std::array<uint8_t, 4> ChipErase = {0xC7, 0x94, 0x80, 0x9A};
+constexpr std::array<uint8_t, 4> DataFlashChipErase = {0xC7, 0x94, 0x80, 0x9A};
 constexpr size_t IdWords = 5;
-constexpr uint16_t StatusReady = 0x8000;  // status word: ready in the first byte's bit 7
-constexpr uint16_t StatusBinary = 0x0100; // status word: pages of a power of two
-constexpr uint32_t PollReady = 0x80;      // status byte of the erase poll
+constexpr uint16_t DataFlashStatusReady = 0x8000; // status word: ready in the first byte's bit 7
+constexpr uint16_t StatusBinary = 0x0100;         // status word: pages of a power of two
+constexpr uint32_t PollReady = 0x80;              // status byte of the erase poll
 constexpr auto PollInterval = std::chrono::milliseconds(2);
 constexpr uint32_t CompareWords = 128;
 // Parameter block words (counted from the tag at internal RAM 64).
@@ -284,7 +284,7 @@ bool FlashDriverDF::Prepare(FlashDriverIf& context, std::string& error) {
             error += "Unable to read the DataFlash status";
             return false;
         }
-        if (!(status & StatusReady)) {
+        if (!(status & DataFlashStatusReady)) {
             error += "Device busy!";
             return false;
         }
@@ -351,7 +351,7 @@ bool FlashDriverDF::SwitchPageSize(FlashDriverIf& context) {
             context.ReportText("Unable to read the DataFlash status");
             return false;
         }
-        if (status & StatusReady)
+        if (status & DataFlashStatusReady)
             break;
         if (context.PollAbort()) {
             context.SetResult(FlashStatus::Aborted);
@@ -552,7 +552,7 @@ bool FlashDriverDF::EraseChip(FlashDriverIf& context) {
     context.SetStepRange(0, static_cast<int>(total));
     context.SetErrorAddress(0);
     bool ok = Select(context, true);
-    for (uint8_t byte : ChipErase)
+    for (uint8_t byte : DataFlashChipErase)
         ok = ok && SendByte(context, byte);
     ok = ok && Select(context, false) && Select(context, true) && SendByte(context, ReadStatus);
     LinkDeadline deadline(context.Clock(), DeviceReadyMs * pages);

@@ -26,7 +26,7 @@ constexpr uint16_t ErrorRegisterBit = 0x4;
 constexpr uint16_t CmdReset = 0xFF, CmdStatus = 0x70, CmdParameterPage = 0xEC, CmdErase = 0x60, CmdProgram = 0x80,
                    CmdRead = 0x00;
 // The part's status byte: ready (both bits) and failed.
-constexpr uint16_t StatusReady = 0x60;
+constexpr uint16_t NandStatusReady = 0x60;
 constexpr uint16_t StatusFailed = 0x01;
 
 constexpr size_t ParameterPageWords = 128;
@@ -145,7 +145,7 @@ bool FlashDriverNAND::WaitReady(FlashDriverIf& context, uint64_t timeoutMs, bool
         const uint32_t status = context.Link().ReadXtMemAt(dataWindow_);
         if (status == UnknownValue)
             return false;
-        if ((status & StatusReady) == StatusReady) {
+        if ((status & NandStatusReady) == NandStatusReady) {
             // A part that reports its last program or erase failed is not ready for the next.
             if (status & StatusFailed) {
                 context.Link().Transport().NoteInCapture("FlashDriverNAND: status " + HexString2(status & 0xFF) +

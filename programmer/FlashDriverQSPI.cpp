@@ -21,7 +21,7 @@ constexpr uint8_t PackageIo = 250;
 constexpr uint32_t SpansionSmallUnit = 0x10000;
 constexpr uint32_t SpansionLargeUnit = 0x40000;
 constexpr uint64_t LargestUnit = 0x7EEDFFFF;
-constexpr uint32_t VerifyBlockWords = 0x4000;
+constexpr uint32_t QspiVerifyBlockWords = 0x4000;
 constexpr uint32_t ReadBackWords = 128;
 
 bool ReadFailed(uint32_t value) {
@@ -420,7 +420,7 @@ bool FlashDriverQSPI::Verify(FlashDriverIf& context, const FlashImageRange& imag
     uint32_t targetSum = 0, hostSum = 0;
     bool equal = true;
     for (uint32_t done = 0; done < total && equal;) {
-        const uint32_t count = std::min(VerifyBlockWords, total - done);
+        const uint32_t count = std::min(QspiVerifyBlockWords, total - done);
         const uint32_t address = start + done;
         context.ShowStatus("EXT:" + HexToString(address));
         if (!context.TargetChecksum(targetSum, address, count)) {

@@ -25,7 +25,7 @@ namespace pb = targetdriver::parallel;
 
 constexpr uint32_t A42xLowLimit = 1024;
 constexpr uint32_t A42xCommandShift = 2048;
-constexpr uint16_t StatusReady = 0x80;
+constexpr uint16_t TdfStatusReady = 0x80;
 constexpr uint16_t DefaultReadArray = 0xF0;
 
 uint32_t Clamp32(uint64_t value) {
@@ -282,7 +282,7 @@ bool FlashDriverTDF::WaitDone(FlashDriverIf& context, uint16_t expected, uint32_
         if (word == UnknownValue)
             break;
         if (drv_.statusType == 1) {
-            if (word & StatusReady) {
+            if (word & TdfStatusReady) {
                 done = (word & mask) == 0;
                 if (!done)
                     RunCommands(context, drv_.clearStatus, 0);

@@ -23,7 +23,7 @@ namespace td = targetdriver;
 constexpr uint32_t A42xFirstWord = 1024;
 constexpr uint32_t DriverBlockWords = 256;
 constexpr uint32_t Bank = 0x10000;
-constexpr uint32_t VerifyBlockWords = 0x4000;
+constexpr uint32_t TdfVerifyBlockWords = 0x4000;
 constexpr uint32_t ReadPieceWords = 128;
 constexpr uint16_t Erased = 0xFFFF;
 
@@ -254,7 +254,7 @@ bool FlashDriverTDF::Verify(FlashDriverIf& context, std::span<const uint16_t> wo
     uint32_t sum = 0, host = 0;
     for (uint32_t done = 0; done < count;) {
         const uint32_t address = start + done;
-        const uint32_t block = std::min(VerifyBlockWords, count - done);
+        const uint32_t block = std::min(TdfVerifyBlockWords, count - done);
         ShowAddress(context, address);
         // A sum the driver could not make is a failed read, not a verified block.
         if (!context.TargetChecksum(sum, address, block)) {

@@ -9,12 +9,12 @@
 #include "programmer/FlashDriverSet.h"
 #include "programmer/MemoryConfigurationTable.h"
 #include "programmer/ParallelIdentification.h"
+#include "programmer/ProgrammingTarget.h"
 
 namespace qor {
 namespace {
 
 constexpr uint32_t PortB = 0x40000000;
-constexpr uint32_t MpQspiPort = 0xC0000000;
 constexpr uint8_t SdramIo = 23;
 constexpr uint16_t SdramStart = 0x40;
 constexpr uint16_t SdramReady = 0x80;
@@ -205,12 +205,12 @@ void FlashDriverSet::DetectCxxx(FlashDriverIf& context, TargetProfile& profile, 
         if (row.kindA == MemoryKind::Sdram)
             link.WriteIo(SdramIo, 0);
     }
-    context.ShowStartAddress(static_cast<int>(MpQspiPort));
+    context.ShowStartAddress(static_cast<int>(MpQspiPortBits));
     context.Window().Attach(context);
-    context.Window().Select(MpQspiPort);
+    context.Window().Select(MpQspiPortBits);
     target_ = ProgrammingTarget::MpQspi;
     if (const FlashDeviceEntry* device = ReadQspiEntry(context, mpQspi_, false))
-        list.Add("MP QSPI", MpQspiPort, device);
+        list.Add("MP QSPI", MpQspiPortBits, device);
 }
 
 } // namespace qor

@@ -10,7 +10,7 @@ namespace qor {
 namespace {
 
 constexpr uint64_t SixteenMiB = 16u << 20;
-constexpr size_t MaxIdChecks = 8;
+constexpr size_t MaxListedIdChecks = 8;
 
 std::vector<std::string> ManufacturerAliases(const TdfSection& list, const char* fallback) {
     std::optional<std::string> names = list.Value("ManufacturerNames");
@@ -106,7 +106,7 @@ void ReadSerialDevice(const TdfSection& section, uint32_t manufacturerId, Serial
 // "index[.bit]:value", comma-separated.
 bool ParseIdChecks(const std::string& text, std::vector<QspiIdCheck>& checks) {
     const std::vector<std::string> items = SplitDriverList(text);
-    if (items.size() > MaxIdChecks)
+    if (items.size() > MaxListedIdChecks)
         return false;
     for (const std::string& item : items) {
         const size_t colon = item.find(':');

@@ -9,7 +9,7 @@ namespace {
 
 // Id text of this length or more is refused: nothing real is that long.
 constexpr size_t MaxIdSpecLength = 100;
-constexpr size_t MaxIdChecks = 4;
+constexpr size_t MaxParallelIdChecks = 4;
 constexpr uint64_t KiloWords = 1024;
 constexpr uint64_t ListUnitWords = 256;
 
@@ -39,7 +39,7 @@ bool ParseIdSpec(const std::string& text, TdfIdSpec& spec) {
         return false;
     const std::vector<std::string> items = SplitDriverList(text);
     const std::optional<int64_t> id = ParseDriverOption(items[0]);
-    if (!id || (*id < 0 && !DriverWord::IsCfi(*id)) || items.size() > MaxIdChecks + 1)
+    if (!id || (*id < 0 && !DriverWord::IsCfi(*id)) || items.size() > MaxParallelIdChecks + 1)
         return false;
     spec = {*id, {}};
     uint32_t index = 1;
