@@ -5,7 +5,6 @@
 set(qor_file_by_file_targets
   qor_asm
   qor_debug
-  qor_debugviews
   qor_shell
   qor_shell_wx
   test_asm

@@ -38,12 +38,8 @@ const char* InterfaceName(int kind) {
     return kind >= 1 && kind <= 6 ? names[kind - 1] : "";
 }
 
-std::string Hex(uint32_t value, int digits) {
-    return HexToStringWidth(value, digits);
-}
-
 std::string HexPair(uint32_t high, uint32_t low) {
-    return Hex(high, 4) + ":" + Hex(low, 4);
+    return HexToStringWidth(high, 4) + ":" + HexToStringWidth(low, 4);
 }
 
 // The bar without a window: nothing exists, so nothing is drawn.
@@ -247,8 +243,8 @@ void DebugBarModel::RefreshWyxPage() {
         return;
     const wyx::WyxRegisters& r = store_.Slot(selectedCore_).registers;
     const bool bank = r.bank != UnknownValue && r.bank != 0;
-    SetFieldText(10318, std::string(bank ? "I:" : "B:") + Hex(r.pc, 3));
-    SetFieldText(10320, Hex(r.statusA, 3));
+    SetFieldText(10318, std::string(bank ? "I:" : "B:") + HexToStringWidth(r.pc, 3));
+    SetFieldText(10320, HexToStringWidth(r.statusA, 3));
     if (ChipFamily() == FamilyCxxx) {
         extendedFormat_ = (r.statusB & 0x100) != 0;
         fixedFormat_ = static_cast<int>((r.statusB >> 9) & 3) + 5;
@@ -256,15 +252,15 @@ void DebugBarModel::RefreshWyxPage() {
     for (int n = 0; n < wyx::WyxRegisters::Count; ++n) {
         const uint32_t x = r.x[static_cast<size_t>(n)];
         if (x == UnknownValue || !view_->SetFieldValue(10302 + n, x, 0, false))
-            SetFieldText(10302 + n, Hex(x & 0xFFFF, 4));
+            SetFieldText(10302 + n, HexToStringWidth(x & 0xFFFF, 4));
         const int64_t value = r.r[static_cast<size_t>(n)];
         const uint64_t bits = static_cast<uint64_t>(value);
         const bool wide = n >= 6 && extendedFormat_;
         if (bits != UnknownValue64 && view_->SetFieldValue(10310 + n, bits, 0, extendedFormat_))
             continue;
-        SetFieldText(10310 + n,
-                     wide ? Hex(static_cast<uint32_t>(bits >> 32) & 0xFFFFFF, 6) + Hex(static_cast<uint32_t>(bits), 8)
-                          : Hex(static_cast<uint32_t>(bits) & 0xFFFFFF, 6));
+        SetFieldText(10310 + n, wide ? HexToStringWidth(static_cast<uint32_t>(bits >> 32) & 0xFFFFFF, 6) +
+                                           HexToStringWidth(static_cast<uint32_t>(bits), 8)
+                                     : HexToStringWidth(static_cast<uint32_t>(bits) & 0xFFFFFF, 6));
     }
     if (hooks_.fillWyxCoreCombo)
         hooks_.fillWyxCoreCombo();
@@ -275,20 +271,20 @@ void DebugBarModel::RefreshSynthesisPage() {
     for (int n = 0; n < 2; ++n) {
         const uint32_t word = synthesis.ma1[n];
         const bool known = word != UnknownValue;
-        SetFieldText(10202 + 2 * n, known ? Hex((word >> 12) & 0xFFFF, 4) : Hex(word, 4));
-        SetFieldText(10203 + 2 * n, known ? Hex(word & 0xFFF, 3) : Hex(word, 3));
+        SetFieldText(10202 + 2 * n, known ? HexToStringWidth((word >> 12) & 0xFFFF, 4) : HexToStringWidth(word, 4));
+        SetFieldText(10203 + 2 * n, known ? HexToStringWidth(word & 0xFFF, 3) : HexToStringWidth(word, 3));
     }
     for (int n = 0; n < 4; ++n) {
-        SetFieldText(10206 + n, Hex(synthesis.ma2[n], wide ? 8 : 7));
-        SetFieldText(10210 + n, Hex(synthesis.mb[n], wide ? 8 : 7));
-        SetFieldText(10216 + n, Hex(synthesis.mx[n], 4));
-        SetFieldText(10220 + n, Hex(synthesis.my[n], wide ? 4 : 3));
+        SetFieldText(10206 + n, HexToStringWidth(synthesis.ma2[n], wide ? 8 : 7));
+        SetFieldText(10210 + n, HexToStringWidth(synthesis.mb[n], wide ? 8 : 7));
+        SetFieldText(10216 + n, HexToStringWidth(synthesis.mx[n], 4));
+        SetFieldText(10220 + n, HexToStringWidth(synthesis.my[n], wide ? 4 : 3));
     }
-    SetFieldText(10224, Hex(synthesis.alg, 2));
+    SetFieldText(10224, HexToStringWidth(synthesis.alg, 2));
     view_->SetCheck(10225, synthesis.idl);
     view_->SetCheck(10226, synthesis.jnd);
-    SetFieldText(10230, Hex(synthesis.next, 2));
-    view_->SetControlText(10233, Hex(static_cast<uint32_t>(synthesis.slot), 2));
+    SetFieldText(10230, HexToStringWidth(synthesis.next, 2));
+    view_->SetControlText(10233, HexToStringWidth(static_cast<uint32_t>(synthesis.slot), 2));
 }
 
 void DebugBarModel::RefreshKyvPage() {
@@ -302,15 +298,17 @@ void DebugBarModel::RefreshKyvPage() {
     const bool flagsKnown = flags != UnknownValue;
     if (ChipFamily() == FamilyCxxx) {
         const uint32_t ip = reg(CoreRegister::IP);
-        SetFieldText(10102, ip == UnknownValue ? Hex(ip, 4) : Hex((ip >> 16) & 0xF, 1) + ":" + Hex(ip & 0xFFFF, 4));
+        SetFieldText(10102, ip == UnknownValue
+                                ? HexToStringWidth(ip, 4)
+                                : HexToStringWidth((ip >> 16) & 0xF, 1) + ":" + HexToStringWidth(ip & 0xFFFF, 4));
         view.SetCheck(10151, flagsKnown && (flags & 1) != 0);
         view.SetCheck(10150, flagsKnown && (flags & 8) != 0);
         for (int n = 0; n < 4; ++n)
             ShowRegister(10152 + 2 * n, reg(CoreRegister::DR4 + n), 8);
     } else {
-        SetFieldText(10102, Hex(reg(CoreRegister::IP), 4));
+        SetFieldText(10102, HexToStringWidth(reg(CoreRegister::IP), 4));
     }
-    SetFieldText(10123, Hex(reg(CoreRegister::SP), 4));
+    SetFieldText(10123, HexToStringWidth(reg(CoreRegister::SP), 4));
     SetFieldText(10124, HexPair(reg(CoreRegister::DP0H), reg(CoreRegister::DP0L)));
     SetFieldText(10125, HexPair(reg(CoreRegister::DP1H), reg(CoreRegister::DP1L)));
     for (int n = 0; n < 8; ++n) {
@@ -318,7 +316,7 @@ void DebugBarModel::RefreshKyvPage() {
         ShowRegister(10103 + n, reg(CoreRegister::R0 + n), 4, partner == UnknownValue ? 0 : partner);
     }
     SetFieldText(10126, HexPair(reg(CoreRegister::XSPH), reg(CoreRegister::XSPL)));
-    SetFieldText(10127, Hex(reg(CoreRegister::BP), 4));
+    SetFieldText(10127, HexToStringWidth(reg(CoreRegister::BP), 4));
     view.SetCheck(10120, flagsKnown && (flags & CoreFlag::Zero) != 0);
     view.SetCheck(10121, flagsKnown && (flags & CoreFlag::Sign) != 0);
     view.SetCheck(10122, flagsKnown && (flags & CoreFlag::Carry) != 0);
@@ -326,7 +324,7 @@ void DebugBarModel::RefreshKyvPage() {
 
 void DebugBarModel::ShowRegister(int id, uint32_t value, int digits, uint64_t partner) {
     if (value == UnknownValue || !view_->SetFieldValue(id, value, partner, false))
-        SetFieldText(id, Hex(value, digits));
+        SetFieldText(id, HexToStringWidth(value, digits));
 }
 
 void DebugBarModel::RefreshAfterKyvWrite() {

@@ -31,11 +31,6 @@ std::string Hex(const char* format, uint32_t value) {
     return buffer;
 }
 
-bool IsFarPointer(const BaseType* type) {
-    return type != nullptr &&
-           (type->Kind() == TypeKind::FarPointer || (type->Kind() == TypeKind::Pointer && type->IsFar()));
-}
-
 // Leading blanks, an optional "0x", then hex digits up to the first other character; false
 // without a digit.
 bool ReadHexText(const std::string& text, uint32_t& value) {

@@ -82,7 +82,7 @@ std::vector<RegisterMenuItem> RegisterField::FormatMenu(int currentFixed) const 
         break;
     case RegisterFieldKind::KyvR:
     case RegisterFieldKind::KyvReven:
-        items = {Item(Hex, w, format_), Item(Decimal, w, format_), Item(FixedKyv, w, format_)};
+        items = {Item(RegisterFormatId::Hex, w, format_), Item(Decimal, w, format_), Item(FixedKyv, w, format_)};
         if (kind_ == RegisterFieldKind::KyvReven) {
             items.push_back(Item(Float, w, format_));
             items.push_back({});
@@ -91,10 +91,11 @@ std::vector<RegisterMenuItem> RegisterField::FormatMenu(int currentFixed) const 
         }
         break;
     case RegisterFieldKind::KyvDR:
-        items = {Item(Hex, w, format_), Item(Decimal, w, format_), Item(FixedKyv, w, format_), Item(Float, w, format_)};
+        items = {Item(RegisterFormatId::Hex, w, format_), Item(Decimal, w, format_), Item(FixedKyv, w, format_),
+                 Item(Float, w, format_)};
         break;
     case RegisterFieldKind::WyxR:
-        items = {Item(Hex, w, format_),
+        items = {Item(RegisterFormatId::Hex, w, format_),
                  Item(Decimal, w, format_),
                  {"Fixed (current " + RegisterFormatName(currentFixed, w) + ")", FixedCurrent, format_ == FixedCurrent,
                   false, true}};
@@ -102,7 +103,7 @@ std::vector<RegisterMenuItem> RegisterField::FormatMenu(int currentFixed) const 
             items.push_back(Item(f, w, format_));
         break;
     case RegisterFieldKind::WyxX:
-        items = {Item(Hex, w, format_), Item(Decimal, w, format_)};
+        items = {Item(RegisterFormatId::Hex, w, format_), Item(Decimal, w, format_)};
         break;
     }
     return items;

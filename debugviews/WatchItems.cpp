@@ -16,11 +16,6 @@ using dbginfo::TypeKind;
 
 namespace {
 
-bool IsFarPointer(const BaseType* type) {
-    return type != nullptr &&
-           (type->Kind() == TypeKind::FarPointer || (type->Kind() == TypeKind::Pointer && type->IsFar()));
-}
-
 bool IsNearPointer(const BaseType* type) {
     return type != nullptr && type->Kind() == TypeKind::Pointer && !type->IsFar();
 }

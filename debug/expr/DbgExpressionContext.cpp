@@ -21,10 +21,6 @@ namespace {
 constexpr int MaxMemberDepth = 16;
 constexpr int MemberStringCharacters = 25;
 
-bool IsFarPointerType(const BaseType* t) {
-    return t != nullptr && (t->Kind() == TypeKind::FarPointer || (t->Kind() == TypeKind::Pointer && t->IsFar()));
-}
-
 bool IsNearPointerType(const BaseType* t) {
     return t != nullptr && t->Kind() == TypeKind::Pointer && !t->IsFar();
 }
@@ -107,7 +103,7 @@ bool DbgExpressionContext::ReadStringValue(const TargetLocation& record, std::st
 void DbgExpressionContext::AppendPointerTarget(std::string& text, const BaseType* type, uint32_t value) {
     const BaseType* t = dbginfo::SkipConstTypes(type);
     TargetLocation pointer;
-    if (IsFarPointerType(t)) {
+    if (IsFarPointer(t)) {
         pointer.Set(LocationKind::FullAddress, value);
         pointer.type = t->Base();
     } else if (t != nullptr && t->Kind() == TypeKind::Scalar && t->SizeInBytes() == 4) {
@@ -152,7 +148,7 @@ bool DbgExpressionContext::FormatMembers(std::vector<std::string>& lines, bool w
         TargetLocation at;
         at.Set(structure.kind, structure.address + member.offset);
         at.type = member.type;
-        at.highWordFirst = !member.lowWordFirst && !IsFarPointerType(dbginfo::SkipConstTypes(member.type));
+        at.highWordFirst = !member.lowWordFirst && !IsFarPointer(dbginfo::SkipConstTypes(member.type));
         const TargetValue value(target_, at);
 
         std::string line;

@@ -21,9 +21,6 @@ using Level = DbgExpression::Context;
 
 namespace {
 
-bool IsFarPointer(const BaseType* t) {
-    return t != nullptr && (t->Kind() == TypeKind::FarPointer || (t->Kind() == TypeKind::Pointer && t->IsFar()));
-}
 bool IsNearPointer(const BaseType* t) {
     return t != nullptr && t->Kind() == TypeKind::Pointer && !t->IsFar();
 }

@@ -12,10 +12,6 @@ bool IsStructure(const BaseType* type) {
     return type != nullptr && type->Kind() == TypeKind::StructUnion;
 }
 
-bool IsFarPointer(const BaseType* t) {
-    return t != nullptr && (t->Kind() == TypeKind::FarPointer || (t->Kind() == TypeKind::Pointer && t->IsFar()));
-}
-
 } // namespace
 
 bool MemberList::Build(const BaseType* type) {

@@ -152,6 +152,12 @@ public:
     bool IsFar() const override { return true; }
 };
 
+// A far pointer type, or a pointer type marked far.
+inline bool IsFarPointer(const BaseType* type) {
+    return type != nullptr &&
+           (type->Kind() == TypeKind::FarPointer || (type->Kind() == TypeKind::Pointer && type->IsFar()));
+}
+
 class FunctionType final : public BaseType {
 public:
     FunctionType(BaseType* returnType, BaseType*& allTypes) : BaseType(TypeKind::Function, returnType, allTypes) {}
