@@ -1,58 +1,48 @@
 #include "debugviews/wx/DebugBarIcons.h"
 
-#include <wx/dcmemory.h>
+#include "platform/wx/WxDrawnIcon.h"
 
 namespace qor {
 
 namespace {
 
 constexpr int Size = 12;
-const wxColour Transparent(255, 0, 255);
 const wxColour Ink(40, 40, 40);
 const wxColour Red(200, 40, 40);
 const wxColour Green(30, 150, 60);
 const wxColour Blue(40, 90, 200);
-
-void Fill(wxDC& dc, const wxColour& colour) {
-    dc.SetPen(wxPen(colour));
-    dc.SetBrush(wxBrush(colour));
-}
 
 // A circle open at the top right with an arrow head closing it: start again.
 void Reset(wxDC& dc) {
     dc.SetPen(wxPen(Red, 2));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawArc(9, 2, 10, 7, 6, 6);
-    Fill(dc, Red);
+    FillWith(dc, Red);
     const wxPoint head[] = {{6, 0}, {11, 1}, {8, 5}};
     dc.DrawPolygon(3, head);
 }
 
 // Two bars: halt.
 void Pause(wxDC& dc) {
-    Fill(dc, Blue);
+    FillWith(dc, Blue);
     dc.DrawRectangle(2, 1, 3, 10);
     dc.DrawRectangle(7, 1, 3, 10);
 }
 
 // An arrow down onto a bar: the program goes into the core.
 void Load(wxDC& dc, const wxColour& colour) {
-    Fill(dc, colour);
+    FillWith(dc, colour);
     dc.DrawRectangle(5, 0, 2, 5);
     const wxPoint head[] = {{2, 4}, {9, 4}, {6, 8}};
     dc.DrawPolygon(3, head);
-    Fill(dc, Ink);
+    FillWith(dc, Ink);
     dc.DrawRectangle(1, 9, 10, 3);
 }
 
 } // namespace
 
 wxBitmap DrawDebugBarIcon(DebugBarIcon icon) {
-    wxBitmap bitmap(Size, Size, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(wxBrush(Transparent));
-        dc.Clear();
+    return DrawMaskedIcon(Size, [icon](wxDC& dc) {
         switch (icon) {
         case DebugBarIcon::KyvReset:
             Reset(dc);
@@ -67,9 +57,7 @@ wxBitmap DrawDebugBarIcon(DebugBarIcon icon) {
             Load(dc, Blue);
             break;
         }
-    }
-    bitmap.SetMask(new wxMask(bitmap, Transparent));
-    return bitmap;
+    });
 }
 
 } // namespace qor

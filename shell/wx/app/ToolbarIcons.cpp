@@ -1,14 +1,14 @@
 #include "shell/wx/app/ToolbarIcons.h"
 
+#include "platform/wx/WxDrawnIcon.h"
+
 #include <cstring>
-#include <wx/dcmemory.h>
 
 namespace qor {
 
 namespace {
 
 constexpr int Size = 16;
-const wxColour Transparent(255, 0, 255);
 const wxColour Ink(40, 40, 40);
 const wxColour Paper(250, 250, 245);
 const wxColour Folder(230, 180, 60);
@@ -27,8 +27,7 @@ void Page(wxDC& dc, int x, int y, int w, int h) {
 }
 
 void Arrow(wxDC& dc, const wxColour& colour) {
-    dc.SetPen(wxPen(colour));
-    dc.SetBrush(wxBrush(colour));
+    FillWith(dc, colour);
     wxPoint points[] = {{4, 2}, {13, 8}, {4, 14}};
     dc.DrawPolygon(3, points);
 }
@@ -74,8 +73,7 @@ void Draw(wxDC& dc, const char* name) {
         Page(dc, 7, 6, 8, 9);
     } else if (is("build-start")) {
         Hammer(dc);
-        dc.SetPen(wxPen(Green));
-        dc.SetBrush(wxBrush(Green));
+        FillWith(dc, Green);
         wxPoint points[] = {{9, 9}, {15, 12}, {9, 15}};
         dc.DrawPolygon(3, points);
     } else if (is("build")) {
@@ -100,8 +98,7 @@ void Draw(wxDC& dc, const char* name) {
             dc.SetBrush(*wxTRANSPARENT_BRUSH);
             dc.DrawArc(14, 9, 2, 9, 8, 9);
         }
-        dc.SetPen(wxPen(Blue));
-        dc.SetBrush(wxBrush(Blue));
+        FillWith(dc, Blue);
         wxPoint head[] = {{4, 9}, {12, 9}, {8, 14}};
         if (is("step-over"))
             head[0] = {11, 6}, head[1] = {16, 8}, head[2] = {12, 12};
@@ -111,8 +108,7 @@ void Draw(wxDC& dc, const char* name) {
         dc.SetBrush(wxBrush(Red));
         dc.DrawCircle(8, 8, 6);
     } else if (is("about")) {
-        dc.SetPen(wxPen(Blue));
-        dc.SetBrush(wxBrush(Blue));
+        FillWith(dc, Blue);
         dc.DrawCircle(8, 8, 7);
         dc.SetPen(wxPen(*wxWHITE, 2));
         dc.DrawLine(8, 7, 8, 13);
@@ -128,15 +124,7 @@ void Draw(wxDC& dc, const char* name) {
 } // namespace
 
 wxBitmap DrawToolIcon(const char* name) {
-    wxBitmap bitmap(Size, Size, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(wxBrush(Transparent));
-        dc.Clear();
-        Draw(dc, name ? name : "");
-    }
-    bitmap.SetMask(new wxMask(bitmap, Transparent));
-    return bitmap;
+    return DrawMaskedIcon(Size, [name](wxDC& dc) { Draw(dc, name ? name : ""); });
 }
 
 } // namespace qor
