@@ -9,6 +9,8 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/kyvcore/KyvRun.h"
+#include "tests/support/kyvcore/KyvWordDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,43 @@ std::vector<uint16_t> ImageWords(const std::string& hexFile, const std::string& 
     return words;
 }
 
+// A linked image as the Kyv core of the tests runs it: QORCxxx instructions decoded from its words.
+class ImageProgram final : public kyv::ProgramIf {
+public:
+    explicit ImageProgram(std::vector<uint16_t> words) : words_(std::move(words)) {}
+    const kyv::Instruction* At(uint32_t address) const override {
+        std::string why;
+        if (address >= words_.size() ||
+            !decoder_.Decode(address, words_.data() + address, words_.size() - address, decoded_, why))
+            return nullptr;
+        return &decoded_;
+    }
+    bool Word(uint32_t address, uint16_t& value) const override {
+        if (address >= words_.size())
+            return false;
+        value = words_[address];
+        return true;
+    }
+
+private:
+    std::vector<uint16_t> words_;
+    kyv::WordDecoder decoder_{kyv::chip::Cxxx};
+    mutable kyv::Instruction decoded_;
+};
+
+// External memory that reads as zeros and no I/O: the start-up and a C call need neither.
+class QuietWorld final : public kyv::MachineWorldIf {
+public:
+    uint16_t UnwrittenXdata(uint32_t) override { return 0; }
+    uint16_t ReadPort(uint16_t) override { return 0; }
+    void WritePort(uint16_t, uint16_t) override {}
+};
+
+class NoExternalCode final : public kyv::ExternalCodeIf {
+public:
+    bool Run(kyv::Machine&, uint32_t, std::string&) override { return false; }
+};
+
 // The address of a symbol in a map file, or -1.
 long MapAddress(const std::string& map, const std::string& symbol) {
     for (const std::string& line : test::SplitCrLfLines(map)) {
@@ -162,6 +201,46 @@ TEST(InstallLayout, FirstProjectLinksOnEveryChipFamily) {
         ASSERT_GT(image.size(), static_cast<size_t>(c.codeStart));
         EXPECT_EQ(image[static_cast<size_t>(c.codeStart)], 0xD048);
     }
+}
+
+// A first program that calls a C routine, as compiled C calls one: the start-up leaves the frame
+// pointer at the stack's end, so the routine's frame links back to it and its return comes back
+// after the call with the routine's value. On a QORCxxx the frame's size is counted from BP; a
+// start-up that leaves BP unset gives a frame no core can make. Run on the Kyv instruction core
+// of the tests, which shares nothing with the assembler.
+TEST(InstallLayout, FirstProgramCallsACRoutineThroughTheStartUpsFrame) {
+    const std::string folder = test::ScratchFolder("c-call");
+    const std::string project = FirstProject(folder, "QORC231");
+    test::WriteFileBytes(folder + "main.s", "\tPUBLIC\t_main\r\n\tEXTRN\t_seven\r\n\tSEGMENT\tCODE\r\n_main\r\n"
+                                            "\tCLRW\tR1\r\n\tXCALL\t_seven\r\nLOOP\tINCW\tR1\r\n\tSJMP\tLOOP\r\n");
+    test::WriteFileBytes(folder + "seven.c",
+                         "int seven(void)\r\n{\r\n    int r;\r\n    r = 7;\r\n    return r;\r\n}\r\n");
+    std::string text = test::ReadFileBytes(project);
+    for (const std::string list : {"[FILES]\r\n", "[FILETREE]\r\n"}) {
+        const size_t at = text.find(list);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + list.size(), list == "[FILES]\r\n" ? "seven.c\r\n" : "0;seven.c\r\n");
+    }
+    test::WriteFileBytes(project, text);
+    const test::ProgramResult build = RunTool({BuildBin + "qorbuild", "--rebuild", project}, folder);
+    ASSERT_EQ(build.exitStatus, 0) << build.output << build.errors;
+    const std::string map = test::ReadFileBytes(folder + "build/first.mp");
+    const long entry = MapAddress(map, "__boot_entry");
+    const long main = MapAddress(map, "_main");
+    ASSERT_GT(entry, 0) << map;
+    ASSERT_GT(main, entry) << map;
+    const ImageProgram program(ImageWords(folder + "build/first.hex", folder));
+
+    QuietWorld world;
+    kyv::Machine machine(true, world);
+    machine.SetIram(kyv::SP, 0x200); // where the monitor leaves the IRAM stack
+    machine.pc = static_cast<uint32_t>(entry);
+    NoExternalCode external;
+    // Past CLRW and the two words of the call: back in the program's loop.
+    const kyv::RunOutcome outcome = kyv::RunUntil(machine, program, external, static_cast<uint32_t>(main + 3), 1000);
+    EXPECT_TRUE(outcome.stopped) << outcome.refused;
+    EXPECT_EQ(machine.Reg(1), 7u);
+    EXPECT_EQ(machine.Iram(kyv::BP), machine.Iram(kyv::XSPL));
 }
 
 // `cmake --install` writes the layout under a prefix; the installed qorbuild builds the first

@@ -4,6 +4,8 @@
 ;
 ; The entry sets the extended stack pointer (XSPH:XSPL) and the data page (DP0H) from the values
 ; the link defines (__xsph, __xspl, __dp0h: the XDATA page and the end of the stack segment),
+; starts the frame pointer BP at the stack's end (the first C call links its frame to it: on the
+; QORCxxx chips the frame's size is counted from BP, so an unset BP gives a frame without end),
 ; calls the program's main routine _main, which the program provides, and holds the core in a
 ; loop should main return.
 ;
@@ -28,6 +30,7 @@
 __boot_entry
 	LI	R0,__xspl
 	STW	R0,XSPL
+	STW	R0,BP
 	LI	R0,__xsph
 	STW	R0,XSPH
 	LI	R0,__dp0h
