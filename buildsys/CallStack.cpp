@@ -99,8 +99,8 @@ std::optional<CallStackUnwinder::XdataReturn> CallStackUnwinder::FindXdataReturn
     return XdataReturn{*site, caller};
 }
 
-std::optional<CallStackUnwinder::IramReturn> CallStackUnwinder::FindIramReturn(uint32_t target, uint32_t start,
-                                                                               bool strict) {
+std::optional<CallStackUnwinder::IramReturn>
+CallStackUnwinder::FindIramReturn(uint32_t target, uint32_t start, bool strict, std::optional<uint32_t> standingAt) {
     for (uint32_t i = start; i < setup_.iramLimit; ++i) {
         const uint32_t r = target_.IramWord(i);
         if (!Known(r) || r <= LowestReturn)
@@ -111,7 +111,10 @@ std::optional<CallStackUnwinder::IramReturn> CallStackUnwinder::FindIramReturn(u
         if (IsLongIramCall(w1, w2, called)) {
             if (called == target)
                 return IramReturn{r - 2, i + 1, true};
-            if (setup_.cxxx && !strict) {
+            // The call a frame stands on, to another routine, is not the call that made the frame:
+            // such a word is a stale copy of a return already taken (or internal RAM that
+            // repeats), and taking it would repeat the caller's frame for each copy.
+            if (setup_.cxxx && !strict && standingAt != r - 2) {
                 const MapSymbol* symbol = map_.FindSymbolByAddress(MapMemoryClass::Code, static_cast<int32_t>(called));
                 const bool startsThere = symbol && static_cast<uint32_t>(symbol->address) == called;
                 if (startsThere || !symbols_.FunctionNameAt(called).empty())
@@ -198,7 +201,7 @@ CallStackFrameList CallStackUnwinder::Unwind() {
                         fp = found->callerFramePointer;
                         continue;
                     }
-                } else if (auto found = FindIramReturn(entry, sp, false)) {
+                } else if (auto found = FindIramReturn(entry, sp, false, ip)) {
                     AddFrame(frames, CallFrameKind::IramNamed, ip, file, name, line, sp);
                     ip = found->callSite;
                     sp = found->nextIndex;
@@ -248,7 +251,7 @@ CallStackFrameList CallStackUnwinder::Unwind() {
                 return true;
             };
             const auto tryIram = [&] {
-                auto found = FindIramReturn(start, sp, false);
+                auto found = FindIramReturn(start, sp, false, ip);
                 if (!found)
                     return false;
                 AddFrame(frames, CallFrameKind::IramNamed, ip, module, symbol->name, -1, sp);
@@ -274,7 +277,7 @@ CallStackFrameList CallStackUnwinder::Unwind() {
                 fp = found->callerFramePointer;
                 continue;
             }
-            if (auto found = FindIramReturn(ip, sp, false)) {
+            if (auto found = FindIramReturn(ip, sp, false, ip)) {
                 AddFrame(frames, CallFrameKind::IramNoScope, ip, {}, {}, -1, sp);
                 ip = found->callSite;
                 sp = found->nextIndex;
@@ -283,7 +286,7 @@ CallStackFrameList CallStackUnwinder::Unwind() {
             return frames;
         }
         // Without scope, IRAM first.
-        if (auto found = FindIramReturn(ip, sp, false)) {
+        if (auto found = FindIramReturn(ip, sp, false, ip)) {
             AddFrame(frames, CallFrameKind::IramNoScope, ip, {}, {}, -1, sp);
             if (found->nextIndex == sp)
                 return frames;

@@ -81,7 +81,9 @@ public:
         bool direct = false;
     };
     std::optional<XdataReturn> FindXdataReturn(uint32_t target, uint32_t framePointer, bool strict);
-    std::optional<IramReturn> FindIramReturn(uint32_t target, uint32_t start, bool strict);
+    // standingAt: the instruction the frame stands on, when the search is for that frame's caller.
+    std::optional<IramReturn> FindIramReturn(uint32_t target, uint32_t start, bool strict,
+                                             std::optional<uint32_t> standingAt = std::nullopt);
 
 private:
     uint16_t ProgramWord(uint32_t address) const;

@@ -259,6 +259,22 @@ TEST_F(CallStackTest, CxxxCallFormsCarryTheHighAddressBits) {
     EXPECT_TRUE(unwinder.FindIramReturn(0x9999, 0x40, true).has_value());
 }
 
+TEST_F(CallStackTest, ACxxxCallerIsNotFoundAgainInStaleCopiesOfItsReturn) {
+    // _boot, which nothing called, called scan_loop (LCALL at 4010); internal RAM above the stack
+    // holds the same return address twice more (stale words, or memory that repeats). The call
+    // _boot stands on goes to scan_loop, so it is not the call that made a frame of _boot: the
+    // walk ends after scan_loop instead of showing _boot once per copy.
+    setup.cxxx = true;
+    target.registers[core_reg::Ip] = 0x4085;
+    Call(0x4012, 0xD6C8, 0x4080);
+    for (uint32_t index : {0x50u, 0x90u, 0x190u})
+        target.iram[index] = 0x4012;
+
+    const auto rows = Rows(Unwind());
+    ASSERT_EQ(rows.size(), 1u) << rows.back().function;
+    EXPECT_EQ(rows[0], (CallStackRow{"I:0040", "04085", "start.o:start.s", "scan_loop"}));
+}
+
 TEST(CallStackRows, ModulePathsKeepTheirLastFolderAndFileName) {
     const std::pair<const char*, const char*> cases[] = {
         {"a\\b\\c\\dir\\file", "...\\dir\\file"},
