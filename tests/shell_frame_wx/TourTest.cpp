@@ -1,9 +1,11 @@
 // The main road of a new user, in the running program, on the keyboard where the user uses it:
 // no document at start; Ctrl+N, a first program typed and saved; a new project with that source
-// added and built; a breakpoint, a debug session against the simulated chip (kyvsim behind COM1),
-// a step, a register read in the debug bar, the session stopped. Every message box on the way is
-// recorded; one that nobody expected is answered with its safe button and named in the failure,
-// so the walk never hangs on it.
+// and a C source added, and built; a breakpoint, a debug session against the simulated chip
+// (kyvsim behind COM1), a step, a register read in the debug bar; a step into the C routine that
+// the program calls, its two frames in the Call Stack tab, a step over its return back into the
+// program; the session stopped. Every message box on the way is recorded; one that nobody
+// expected is answered with its safe button and named in the failure, so the walk never hangs on
+// it.
 #include "QorlanInProcess.h"
 #include "XKeyboard.h"
 
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
 
 namespace qor {
@@ -47,21 +51,63 @@ void Picture(test::QorlanInProcess& qorlan, const std::string& name) {
 }
 
 // The first program, as the user types it: a tab indents, Return keeps the indent of the line
-// (the editor's auto-indent), Backspace takes it away before a label.
+// (the editor's auto-indent), Backspace takes it away before a label. It calls a routine of its C
+// source the way compiled C calls one.
 const char* const TypedProgram = "\tpublic _main\r\n"
+                                 "\textrn _seven\r\n"
                                  "\tsegment code\r\n"
                                  "_main\r\n"
                                  "\tclrw r1\r\n"
+                                 "\txcall _seven\r\n"
                                  "loop\tincw r1\r\n"
                                  "\tsjmp loop\r\n";
+// 0-based lines of the typed program.
+constexpr int CallLine = 5;
+constexpr int LoopLine = 6;
 
 bool TypeProgram(test::XKeyboard& keyboard) {
     return keyboard.Chord("Tab") && keyboard.Type("public ") && keyboard.Chord("Shift_L+minus") &&
-           keyboard.Type("main\nsegment code\n") && keyboard.Chord("BackSpace") && keyboard.Chord("Shift_L+minus") &&
-           keyboard.Type("main\n") && keyboard.Chord("Tab") && keyboard.Type("clrw r1\n") &&
-           keyboard.Chord("BackSpace") && keyboard.Type("loop") && keyboard.Chord("Tab") &&
+           keyboard.Type("main\nextrn ") && keyboard.Chord("Shift_L+minus") && keyboard.Type("seven\nsegment code\n") &&
+           keyboard.Chord("BackSpace") && keyboard.Chord("Shift_L+minus") && keyboard.Type("main\n") &&
+           keyboard.Chord("Tab") && keyboard.Type("clrw r1\nxcall ") && keyboard.Chord("Shift_L+minus") &&
+           keyboard.Type("seven\n") && keyboard.Chord("BackSpace") && keyboard.Type("loop") && keyboard.Chord("Tab") &&
            keyboard.Type("incw r1\n") && keyboard.Chord("Tab") && keyboard.Type("sjmp loop\n") &&
            keyboard.Chord("BackSpace");
+}
+
+// The C source beside it, which the user brings along and adds to the project.
+const char* const CSource = "/* The value the first program counts from. */\r\n"
+                            "int seven(void)\r\n"
+                            "{\r\n"
+                            "    int r;\r\n"
+                            "    r = 7;\r\n"
+                            "    return r;\r\n"
+                            "}\r\n";
+// 0-based: the routine's closing line, where its return is.
+constexpr int SevenEnds = 6;
+
+// The line of the source view's execution mark in the editor, -1 without one.
+int ExecutionLine(wxStyledTextCtrl& editor) {
+    return editor.MarkerNext(0, 1 << 23);
+}
+
+// The Call Stack tab of the build pane, chosen as the user clicks it; its rows as the list shows
+// them (function column).
+std::vector<std::string> CallStackFunctions(test::QorlanInProcess& qorlan) {
+    auto* list = dynamic_cast<wxListCtrl*>(qorlan.Frame().FindWindow(1150));
+    if (!list)
+        return {"no Call Stack list"};
+    auto* tabs = dynamic_cast<wxNotebook*>(list->GetParent());
+    if (!tabs)
+        return {"no Call Stack tab"};
+    const int page = tabs->FindPage(list);
+    if (tabs->GetSelection() != page)
+        tabs->SetSelection(static_cast<size_t>(page));
+    qorlan.Settle();
+    std::vector<std::string> rows;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        rows.push_back(list->GetItemText(row, 3).ToStdString());
+    return rows;
 }
 
 TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
@@ -92,7 +138,7 @@ TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
     wxStyledTextCtrl* editor = qorlan.ActiveEditor();
     ASSERT_TRUE(qorlan.WaitUntil([&] { return wxWindow::FindFocus() == editor; }));
     ASSERT_TRUE(TypeProgram(keyboard));
-    ASSERT_TRUE(qorlan.WaitUntil([&] { return editor->GetLineCount() == 7; })) << editor->GetText();
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return editor->GetLineCount() == 9; })) << editor->GetText();
     const std::string source = work + "first.s";
     qorlan.Dialogs().ChooseFile("Save As", source);
     ASSERT_TRUE(keyboard.Chord("Control_L+s"));
@@ -117,11 +163,15 @@ TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
     // The source goes into the project as Project > Add Files puts a chosen file there (GTK's
     // chooser is not scripted across folders reliably).
     qorlan.Frame().Project().AddFileToProject(source);
+    const std::string cSource = work + "seven.c";
+    test::WriteFileBytes(cSource, CSource);
+    qorlan.Frame().Project().AddFileToProject(cSource);
     ASSERT_TRUE(qorlan.Frame().Project().SaveProject());
     auto listed = [&] {
         const std::string text = test::ReadFileBytes(project);
         const size_t files = text.find("[FILES]");
-        return files != std::string::npos && text.find("first.s", files) < text.find("\n[", files);
+        const size_t end = text.find("\n[", files);
+        return files != std::string::npos && text.find("first.s", files) < end && text.find("seven.c", files) < end;
     };
     ASSERT_TRUE(qorlan.WaitUntil(listed)) << test::ReadFileBytes(project) << Shown(qorlan);
 
@@ -137,7 +187,7 @@ TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
     // A breakpoint on the loop's line, then Build & Start Target (F7): the session runs to main.
     editor = qorlan.ActiveEditor();
     ASSERT_NE(editor, nullptr);
-    editor->GotoLine(4);
+    editor->GotoLine(LoopLine);
     qorlan.Command(FrameCommandId::ToggleBreakpoint);
     qorlan.Dialogs().ClearSeen();
     // The simulated board carries external memories that the new project does not describe; the
@@ -169,6 +219,41 @@ TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
     ASSERT_NE(r1, nullptr);
     EXPECT_FALSE(r1->GetValue().empty());
     Picture(qorlan, "4-stepped");
+
+    // Into the C routine (F11 on the call), where the Call Stack tab shows it and the program
+    // that called it.
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return ExecutionLine(*qorlan.ActiveEditor()) == CallLine; }))
+        << ExecutionLine(*qorlan.ActiveEditor()) << Shown(qorlan);
+    ASSERT_TRUE(keyboard.Chord("F11"));
+    ASSERT_TRUE(qorlan.WaitUntil([&] {
+        return qorlan.ActiveDocument() && qorlan.ActiveDocument()->Path() == cSource &&
+               ExecutionLine(*qorlan.ActiveEditor()) >= 0;
+    })) << Shown(qorlan);
+    std::vector<std::string> frames = CallStackFunctions(qorlan);
+    ASSERT_EQ(frames.size(), 2u) << ::testing::PrintToString(frames) << Shown(qorlan);
+    EXPECT_EQ(frames[0], "seven()");
+    EXPECT_NE(frames[1].find("main"), std::string::npos) << frames[1];
+    Picture(qorlan, "5-call-stack");
+
+    // Over its lines to the return, and over the return (F10): back in the program, after the
+    // call, with the routine's value in R1.
+    for (int steps = 0; steps < 8 && ExecutionLine(*qorlan.ActiveEditor()) != SevenEnds; ++steps) {
+        const int line = ExecutionLine(*qorlan.ActiveEditor());
+        ASSERT_TRUE(keyboard.Chord("F10"));
+        ASSERT_TRUE(qorlan.WaitUntil([&] { return ExecutionLine(*qorlan.ActiveEditor()) != line; })) << Shown(qorlan);
+    }
+    ASSERT_EQ(ExecutionLine(*qorlan.ActiveEditor()), SevenEnds) << Shown(qorlan);
+    ASSERT_TRUE(keyboard.Chord("F10"));
+    ASSERT_TRUE(qorlan.WaitUntil([&] {
+        return qorlan.ActiveDocument() && qorlan.ActiveDocument()->Path() == source &&
+               ExecutionLine(*qorlan.ActiveEditor()) == LoopLine;
+    })) << ExecutionLine(*qorlan.ActiveEditor())
+        << Shown(qorlan);
+    EXPECT_EQ(r1->GetValue(), "0007");
+    // The routine's frame is gone with its return.
+    frames = CallStackFunctions(qorlan);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "seven()"), 0) << ::testing::PrintToString(frames);
+    Picture(qorlan, "6-returned");
 
     // Debug > Start Target again ends the session.
     qorlan.Command(FrameCommandId::StartTarget);
