@@ -215,9 +215,9 @@ TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
     ASSERT_TRUE(keyboard.Chord("F10"));
     ASSERT_TRUE(qorlan.WaitUntil([&] { return ipField->GetValue() != before && !ipField->GetValue().empty(); }))
         << before << Shown(qorlan);
-    auto* r1 = dynamic_cast<wxTextCtrl*>(qorlan.Frame().FindWindow(WxControlFactory::WxIdOf(10103)));
-    ASSERT_NE(r1, nullptr);
-    EXPECT_FALSE(r1->GetValue().empty());
+    auto* r0 = dynamic_cast<wxTextCtrl*>(qorlan.Frame().FindWindow(WxControlFactory::WxIdOf(10103)));
+    ASSERT_NE(r0, nullptr);
+    EXPECT_FALSE(r0->GetValue().empty());
     Picture(qorlan, "4-stepped");
 
     // Into the C routine (F11 on the call), where the Call Stack tab shows it and the program
@@ -249,6 +249,8 @@ TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
                ExecutionLine(*qorlan.ActiveEditor()) == LoopLine;
     })) << ExecutionLine(*qorlan.ActiveEditor())
         << Shown(qorlan);
+    auto* r1 = dynamic_cast<wxTextCtrl*>(qorlan.Frame().FindWindow(WxControlFactory::WxIdOf(10104)));
+    ASSERT_NE(r1, nullptr);
     EXPECT_EQ(r1->GetValue(), "0007");
     // The routine's frame is gone with its return.
     frames = CallStackFunctions(qorlan);
