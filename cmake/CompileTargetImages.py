@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Compiles the target image sources of resources/target/ into one C++ include file: a byte
-array per image and a table of rows sorted by resource id (debug/link/TargetImages.cpp).
+"""Compiles the target images into one C++ include file: a byte array per image and a table of
+rows sorted by resource id (debug/link/TargetImages.cpp).
 
-A source is named ID-NAME.words (ID the decimal resource id). It holds 16-bit words in hex,
-separated by blanks, stored little-endian in the image in the order given; WORD*N repeats a
-word N times (N decimal); ";" starts a comment that runs to the end of the line.
+An image is named ID-NAME.words or ID-NAME.bin (ID the decimal resource id). A .words source
+(resources/target/) holds 16-bit words in hex, separated by blanks, stored little-endian in the
+image in the order given; WORD*N repeats a word N times (N decimal); ";" starts a comment that
+runs to the end of the line. A .bin file is a program that kyvbind linked
+(cmake/AssembleTargetProgram.cmake), taken byte for byte: whole words, little-endian.
 
 Usage: CompileTargetImages.py OUTPUT SOURCE...
 Exit 0 when every source compiled (OUTPUT written), 1 with "file:line: message" lines on
@@ -16,7 +18,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-NAME = re.compile(r"^(\d+)-[A-Za-z0-9_.-]+\.words$")
+NAME = re.compile(r"^(\d+)-[A-Za-z0-9_.-]+\.(words|bin)$")
 TOKEN = re.compile(r"^([0-9A-Fa-f]{1,4})(?:\*(\d+))?$")
 MAX_WORDS = 1 << 20
 
@@ -43,6 +45,14 @@ def read_words(text):
     return words
 
 
+def read_binary(data):
+    if not data:
+        raise SourceError(1, "the image holds no words")
+    if len(data) % 2 or len(data) > 2 * MAX_WORDS:
+        raise SourceError(1, f"the image is not a whole number of words up to {MAX_WORDS}")
+    return [data[i] | data[i + 1] << 8 for i in range(0, len(data), 2)]
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -53,11 +63,14 @@ def main(argv):
         path = Path(source)
         match = NAME.match(path.name)
         if not match:
-            print(f"{source}:1: the name is not ID-NAME.words", file=sys.stderr)
+            print(f"{source}:1: the name is not ID-NAME.words or ID-NAME.bin", file=sys.stderr)
             failed = True
             continue
         try:
-            words = read_words(path.read_text(encoding="utf-8"))
+            if match.group(2) == "bin":
+                words = read_binary(path.read_bytes())
+            else:
+                words = read_words(path.read_text(encoding="utf-8"))
         except SourceError as error:
             print(f"{source}:{error.line}: {error}", file=sys.stderr)
             failed = True

@@ -335,22 +335,37 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{"SdramNeverReady", {"--sdram-never-ready"}, "QORC231 CACHE(56k)+EXTSDR(8M)", 0, MSComm::ErrorNoLink}),
     [](const testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.name); });
 
-TEST(LinkStartupCache, PlaceholderProgramRunsAt0x400AndTurnsTheCacheOn) {
+// The program runs on the simulated chip's Kyv core: it fills the tag words itself and reports.
+TEST(LinkStartupCache, TheSetUpProgramRunsAt0x400FillsTheTagWordsAndTurnsTheCacheOn) {
     Started s({"--board", "cboard", "--chip", "QORC231"});
     ASSERT_TRUE(s.ok);
     ASSERT_EQ(s.Link().ConnectChip(nullptr, Port, false, Profile("QORC231 CACHE(56k)+EXTSDR(8M)"), 0,
                                    MSComm::CacheSetupResource),
               0);
     const Lines transcript = s.target.Transcript();
-    EXPECT_TRUE(Contains(transcript, "WrBlock lo=0400 hi=0000 n=17"));
-    EXPECT_TRUE(Contains(transcript, "GO a=0410 cache set-up -> BB"));
+    const auto image = FindTargetImage(MSComm::CacheSetupResource);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(Contains(transcript, "WrBlock lo=0400 hi=0000 n=" + std::to_string((image->size() - 2048) / 2)));
+    EXPECT_TRUE(Contains(transcript, "GO a=0410 start=0410 return=0381 monitor -> BB"));
     // The patch words: tag base, ways, the four tag words and the two limits.
     EXPECT_EQ(s.target.Control().Ask("dump mem 407 9"), "1000 08E8 0004 7FBF BFCF DFEB F3F8 1000 4000");
     EXPECT_EQ(s.target.Control().Ask("dump mem 402 2"), "CFFF 0410");
+    const uint16_t tags[] = {0x7FBF, 0xBFCF, 0xDFEB, 0xF3F8};
+    for (uint32_t way = 0; way < 4; ++way) {
+        char command[64];
+        std::snprintf(command, sizeof command, "dump mem %X 400", 0x08E81000 + 1024 * way);
+        const std::vector<uint32_t> words = Numbers(s.target.Control().Ask(command));
+        ASSERT_EQ(words.size(), 1024u);
+        for (uint32_t word : words)
+            ASSERT_EQ(word, tags[way]) << "way " << way;
+    }
+    EXPECT_EQ(s.target.Control().Ask("dump mem 8E82000"), "FFFF");
     EXPECT_EQ(Numbers(s.target.Control().Ask("dump io 0"))[0] & 2, 2u);
     EXPECT_EQ(s.Link().CacheWays(), 4);
     EXPECT_EQ(s.Link().DeviceText(), "QORC231 QFP176[06h] Rev 1");
     EXPECT_EQ(s.target.Control().Ask("dump iram 80"), "000000");
+    // Nothing was refused: the whole program ran on the core.
+    EXPECT_EQ(s.target.Control().Ask("core").find("refused"), std::string::npos);
 }
 
 TEST(LinkStartupCache, WithoutTheProgramTheHostWritesFourBlocksOfTagWords) {
@@ -388,7 +403,7 @@ TEST(LinkStartupCache, AProgramTooLongForItsPlaceIsNotLoaded) {
     EXPECT_EQ(s.target.Control().Ask("dump mem 8E81FFF"), "F3F8");
 }
 
-TEST(LinkStartupCache, ThePlaceholderImageHasTheLayoutTheLinkChecks) {
+TEST(LinkStartupCache, TheSetUpImageHasTheLayoutTheLinkChecks) {
     const auto image = FindTargetImage(MSComm::CacheSetupResource);
     ASSERT_TRUE(image.has_value());
     ASSERT_GT(image->size(), 2048u + 32u);

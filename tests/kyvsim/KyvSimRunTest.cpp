@@ -3,7 +3,9 @@
 // GR takes the registers the host changed in the frame, a program that never stops runs in
 // slices until the stop request (or goes free at its step limit), and a word the core cannot run
 // falls back to the look-ahead of a monitor without a core and says why. A trace call of the
-// running program sends its record on the line as the trace driver would.
+// running program sends its record on the line as the trace driver would. A program the host
+// started reports through the monitor ROM's send routine and hands the chip back through its
+// debug return, after which the monitor reads commands again.
 #include "tests/kyvsim/support/SimulatedChip.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +138,41 @@ TEST(KyvSimRun, ATraceCallSendsItsRecordWhenTraceIsEnabled) {
         ASSERT_EQ(s.Control("set-mem 100 05AA D448 0243 D0CF 0800 E710"), "ok");
         EXPECT_EQ(s.Go(0x100), c.reply) << c.control;
         EXPECT_NE(s.last.find("stop=0105 trap"), std::string::npos) << s.last;
+    }
+}
+
+// 0500 LI R0,5AH; 0501 LI R7,<send routine>; 0502 RCALL R7; 0503 LI R0,42H; 0504 RCALL R7;
+// 0505 LI R7,<debug return>; 0507 RJMP R7.
+TEST(KyvSimRun, AProgramReportsThroughTheRomAndReturnsToTheMonitor) {
+    struct Case {
+        const char* chip;
+        const char* program;
+        const char* returnText;
+    };
+    const Case cases[] = {
+        {"QORC242", "set-mem 500 005A 0703 C74B 0042 C74B D748 0381 C749", "return=0381 monitor"},
+        {"QORB621", "set-mem 500 005A D748 03CC C74B 0042 C74B D748 0322 C749", "return=0322 monitor"},
+        {"QORA431", "set-mem 500 005A D748 01C1 C74B 0042 C74B D748 0149 C749", "return=0149 monitor"},
+    };
+    for (const Case& c : cases) {
+        Sim s(c.chip);
+        ASSERT_EQ(s.Control(c.program), "ok");
+        // The reports and no stop reply: the program did not stop, it ended.
+        EXPECT_EQ(s.Go(0x500), (Bytes{0x5A, 0x42})) << c.chip;
+        EXPECT_NE(s.last.find(c.returnText), std::string::npos) << s.last;
+        EXPECT_FALSE(s.sim.Executing());
+        // The monitor answers again: a read of I/O register 0.
+        EXPECT_EQ(s.Send({0x04, 0x00}).size(), 2u) << c.chip;
+    }
+}
+
+TEST(KyvSimRun, ALineFaultReplacesOrSwallowsWhatAProgramReports) {
+    for (int fault : {0x00, -1}) {
+        KyvSimChip chip = *FindChip("QORC242");
+        chip.sentByte = fault;
+        Sim s(chip);
+        ASSERT_EQ(s.Control("set-mem 500 005A 0703 C74B D748 0381 C749"), "ok");
+        EXPECT_EQ(s.Go(0x500), fault < 0 ? Bytes{} : Bytes{0x00}) << fault;
     }
 }
 

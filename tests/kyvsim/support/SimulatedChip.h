@@ -15,7 +15,8 @@ using Bytes = std::vector<uint8_t>;
 struct SimulatedChip {
     KyvSim sim;
     std::string last;
-    explicit SimulatedChip(const char* chip) : sim(*FindChip(chip)) {
+    explicit SimulatedChip(const char* chip) : SimulatedChip(*FindChip(chip)) {}
+    explicit SimulatedChip(const KyvSimChip& chip) : sim(chip) {
         sim.SetTranscript([this](const std::string& line) { last = line.substr(line.find(' ') + 1); });
     }
     Bytes Send(const Bytes& bytes) {

@@ -13,6 +13,11 @@ KyvSimChip QorA(const char* name, bool noAck, uint16_t modelCode = 0) {
     chip.family = noAck ? monitor::FamilyQorA42x : monitor::FamilyQorA43x;
     chip.qora = true;
     chip.noAck = noAck;
+    // The QORA42x ROM offers no routines to loaded programs.
+    if (!noAck) {
+        chip.romSendByte = 0x1C1;
+        chip.romDebugReturn = 0x149;
+    }
     return chip;
 }
 
@@ -22,6 +27,8 @@ KyvSimChip QorB(const char* name, uint16_t family) {
     chip.family = family;
     chip.wordFlash = family == monitor::FamilyQorB7x0;
     chip.flashBase = family == monitor::FamilyQorB7x0 ? 0x0A000000 : 0;
+    chip.romSendByte = 0x3CC;
+    chip.romDebugReturn = 0x322;
     return chip;
 }
 
@@ -33,6 +40,8 @@ KyvSimChip QorC(const char* name, uint16_t packageCode) {
     chip.qorc = true;
     chip.iramWords = 1024;
     chip.iramBits = 24;
+    chip.romSendByte = 0x003;
+    chip.romDebugReturn = 0x381;
     return chip;
 }
 

@@ -32,12 +32,19 @@ struct KyvSimChip {
     uint16_t packageCode = 0;
     uint16_t revision = 1;
 
+    // Where the monitor ROM's send routine and debug return are (KyvSimRom.h); 0 none.
+    uint16_t romSendByte = 0;
+    uint16_t romDebugReturn = 0;
+
     // Start-up personality (kyvsim options).
     bool silent = false;    // the monitor never announces itself after a reset
     uint8_t secured = 0;    // QORCxxx read protection: sent instead of the acknowledge (84 to 90)
     int unlockReply = 0xAC; // the answer to the unlock request; -1 none
-    int setupReply = 0xBB;  // the cache set-up program's report
-    int banks = -1;         // 64K-word banks below 0x083F0000 (inclusive) that keep words; -1 all
+    // A fault on the line: what becomes of each byte a target program sends through the monitor's
+    // send routine (replaced by this byte, or -1 swallowed); SentAsIs leaves it alone.
+    static constexpr int SentAsIs = -2;
+    int sentByte = SentAsIs;
+    int banks = -1; // 64K-word banks below 0x083F0000 (inclusive) that keep words; -1 all
     bool sdramNeverReady = false;
     int stuckIram = -1; // an internal-RAM word that keeps its value whatever is written
 };

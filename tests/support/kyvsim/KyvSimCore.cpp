@@ -29,7 +29,8 @@ kyv::FlagState FlagFrom(uint32_t flags, uint32_t bit) {
 
 } // namespace
 
-KyvSimCore::KyvSimCore(const KyvSimChip& chip, KyvSimMemory& memory) : chip_(chip), memory_(memory), world_(memory) {
+KyvSimCore::KyvSimCore(const KyvSimChip& chip, KyvSimMemory& memory)
+    : chip_(chip), memory_(memory), world_(memory), rom_(chip) {
     // A stack frame where the monitor's own words (12 to 31, 0x3E0 up) are not.
     state_.frameBase = chip_.qorc ? 0x200 : 0x60;
 }
@@ -222,6 +223,15 @@ std::optional<std::vector<uint8_t>> KyvSimCore::Execute(uint64_t steps, std::str
             machine_.reset();
             return std::nullopt;
         }
+        if (const KyvSimRom::Routine routine = rom_.At(at);
+            routine != KyvSimRom::Routine::None && !memory_.WasWritten(at)) {
+            if (std::optional<std::vector<uint8_t>> reply = EnterRom(routine, at, text))
+                return reply;
+            if (!machine_)
+                return Sweep(at, text);
+            ++steps_;
+            continue;
+        }
         if (std::optional<std::vector<uint8_t>> sent = RunTraceDriverCall(memory_, m)) {
             streamed_.insert(streamed_.end(), sent->begin(), sent->end());
             ++steps_;
@@ -243,6 +253,30 @@ std::optional<std::vector<uint8_t>> KyvSimCore::Execute(uint64_t steps, std::str
             return Sweep(at, text);
         }
         ++steps_;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> KyvSimCore::EnterRom(KyvSimRom::Routine routine, uint32_t at, std::string& text) {
+    kyv::Machine& m = *machine_;
+    if (routine == KyvSimRom::Routine::DebugReturn) {
+        // The monitor takes over again: no stop, no frame, no reply of its own.
+        SaveMachine();
+        machine_.reset();
+        running_ = false;
+        text = " start=" + HexMinWidth(runStart_, 4) + " return=" + HexMinWidth(at, 4) + " monitor";
+        return std::vector<uint8_t>{};
+    }
+    // A fault on the line may replace or swallow what the program sends.
+    const uint8_t byte = static_cast<uint8_t>(m.Reg(0));
+    if (chip_.sentByte == KyvSimChip::SentAsIs)
+        streamed_.push_back(byte);
+    else if (chip_.sentByte >= 0)
+        streamed_.push_back(static_cast<uint8_t>(chip_.sentByte));
+    if (std::string why = m.ReturnThroughIramStack(); !why.empty()) {
+        refusal_ = "at " + HexMinWidth(at, 4) + ": the send routine's return: " + why;
+        SaveMachine();
+        machine_.reset();
     }
     return std::nullopt;
 }

@@ -23,11 +23,15 @@
 // RAM 0x3E0-0x3E4: code, address, saved word, hardware break status, NMI cause), which the host
 // acknowledges by writing 0x4149 over the code. A run-time error is a stop with DR7 = 0xC0DEBDBD
 // and the message address in R0/R1. A running program's trace calls go out on the line as the
-// trace driver would send them (KyvSimTraceDriver.h).
+// trace driver would send them (KyvSimTraceDriver.h). A program the host loaded and started with
+// GO (the cache set-up program, a flash driver routine) reports through the monitor's send
+// routine and ends by jumping to the monitor's debug return (KyvSimRom.h): its bytes go out and
+// the monitor reads commands again, without a stop reply.
 #pragma once
 #include "tests/support/kyvcore/KyvMachine.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
+#include "tests/support/kyvsim/KyvSimRom.h"
 
 #include <array>
 #include <cstdint>
@@ -147,6 +151,9 @@ private:
     void SaveMachine();
     uint32_t ChipClass() const;
     std::vector<uint8_t> Stop(uint32_t at, const char* why, std::string& text);
+    // The program entered a monitor ROM routine at `at`: the send routine runs and returns (empty
+    // result), the debug return ends the run (the bytes sent).
+    std::optional<std::vector<uint8_t>> EnterRom(KyvSimRom::Routine routine, uint32_t at, std::string& text);
     bool HardwareBreakAt(uint32_t address);
     void WriteFrame(uint32_t returnAddress);
     uint16_t StackPointer() const;
@@ -159,6 +166,7 @@ private:
     int64_t stoppedAt_ = -1;
     std::deque<uint32_t> path_;
     World world_;
+    KyvSimRom rom_;
     std::unique_ptr<kyv::Machine> machine_;
     uint64_t stepLimit_ = DefaultStepLimit;
     bool sweep_ = false;

@@ -241,15 +241,6 @@ DecodedCommand KyvSimDecoder::Execute() {
         break;
     }
     case Go:
-        // The cache set-up program the host loads (the placeholder image included) runs to its end
-        // and reports back to the monitor, which stays in charge.
-        if (chip_.qorc && memory_.ReadWord(CacheSetupLoad + CacheSetupFamilyWord) == FamilyQorCxxx &&
-            memory_.ReadWord(CacheSetupLoad + CacheSetupStartWord) == U16(1)) {
-            c.text = name + " a=" + HexMinWidth(U16(1), 4) + " cache set-up";
-            if (chip_.setupReply >= 0)
-                c.reply.push_back(static_cast<uint8_t>(chip_.setupReply));
-            break;
-        }
         // A routine of the loaded target driver runs natively and answers with one byte.
         {
             std::string run;

@@ -50,7 +50,9 @@ const char Usage[] = "usage: kyvsim [--chip NAME] [--transcript FILE] [--control
                      "  --secured BYTE         a read-protected QORCxxx: sends BYTE (84 to 90, decimal) instead of\n"
                      "                         the acknowledge until unlocked or erased\n"
                      "  --unlock-reply HEX|none  the answer to the unlock request (default AC)\n"
-                     "  --setup-reply HEX|none   the cache set-up program's report (default BB)\n"
+                     "  --setup-reply HEX|none   each byte a program the host started (the cache set-up program, a\n"
+                     "                         flash driver) reports through the monitor's send routine is\n"
+                     "                         replaced by HEX on the line, or lost (none)\n"
                      "  --banks N              64K-word banks of external memory below 0x083F0000 that keep words\n"
                      "  --sdram-never-ready    the SDRAM never reports ready\n"
                      "  --stuck-iram HEX       that internal-RAM word keeps its value whatever is written\n";
@@ -75,7 +77,7 @@ struct Options {
     bool silent = false;
     int secured = 0;
     int unlockReply = 0xAC;
-    int setupReply = 0xBB;
+    int setupReply = KyvSimChip::SentAsIs;
     int banks = -1;
     bool sdramNeverReady = false;
     int stuckIram = -1;
@@ -274,7 +276,7 @@ int RunKyvSim(int argc, char** argv) {
     chip.silent = options.silent;
     chip.secured = static_cast<uint8_t>(options.secured);
     chip.unlockReply = options.unlockReply;
-    chip.setupReply = options.setupReply;
+    chip.sentByte = options.setupReply;
     chip.banks = options.banks;
     chip.sdramNeverReady = options.sdramNeverReady;
     chip.stuckIram = options.stuckIram;
