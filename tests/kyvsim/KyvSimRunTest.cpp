@@ -5,7 +5,8 @@
 // falls back to the look-ahead of a monitor without a core and says why. A trace call of the
 // running program sends its record on the line as the trace driver would. A program the host
 // started reports through the monitor ROM's send routine and hands the chip back through its
-// debug return, after which the monitor reads commands again.
+// debug return, after which the monitor reads commands again. A device on the bus answers
+// every read of the program: a flash polled after a program shows its status first.
 #include "tests/kyvsim/support/SimulatedChip.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,23 @@ TEST(KyvSimRun, AProgramReportsThroughTheRomAndReturnsToTheMonitor) {
         // The monitor answers again: a read of I/O register 0.
         EXPECT_EQ(s.Send({0x04, 0x00}).size(), 2u) << c.chip;
     }
+}
+
+// A word program of a NOR flash at 20000 (unlock, A0, the word), then three reads of the word:
+// 0500 LIW DP0H,2; CLRW DP0L; the three command cycles through DP0+R1; LI R0,1234H;
+// STX R0,DP0; LX R2,DP0; LX R3,DP0; LX R4,DP0; trap.
+TEST(KyvSimRun, AProgramPollingAFlashReadsTheDeviceNotItsOwnWrite) {
+    Sim s("QORB621");
+    ASSERT_EQ(s.Control("nor attach 1 227E 8x1000 at 20000:0:8000"), "ok");
+    ASSERT_EQ(s.Control("set-mem 500 7909 0002 7A08 00AA D148 0555 C890 0055 D148 02AA C890 00A0 D148 0555 C890 "
+                        "D048 1234 C880 C280 C380 C480 E710"),
+              "ok");
+    EXPECT_EQ(s.Go(0x500), StopReply);
+    KyvSimMemory& memory = s.sim.Memory();
+    // The part is busy for its first reads (bit 7 the complement of the data's), then done.
+    EXPECT_EQ(memory.ReadIram(0x66) & 0x80, 0x80u);
+    EXPECT_EQ(memory.ReadIram(0x68), 0x1234u);
+    EXPECT_EQ(s.Control("nor dump 0 1"), "1234");
 }
 
 TEST(KyvSimRun, ALineFaultReplacesOrSwallowsWhatAProgramReports) {

@@ -67,6 +67,8 @@ void Machine::SetIram(uint32_t address, uint16_t value) {
 }
 
 uint16_t Machine::Xdata(uint32_t address) {
+    if (world_.ReadsThrough())
+        return world_.UnwrittenXdata(address);
     const auto at = xdata_.find(address);
     if (at != xdata_.end())
         return at->second;
@@ -76,7 +78,8 @@ uint16_t Machine::Xdata(uint32_t address) {
 }
 
 void Machine::SetXdata(uint32_t address, uint16_t value) {
-    xdata_[address] = value;
+    if (!world_.ReadsThrough())
+        xdata_[address] = value;
     world_.XdataWritten(address, value);
 }
 

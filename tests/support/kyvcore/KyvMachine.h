@@ -61,12 +61,17 @@ enum class CallKind : uint8_t {
     IramStack,
 };
 
-// What the machine's owner supplies: the words of external memory nothing has written yet, and
-// the I/O ports. It also hears every write to external memory and internal RAM.
+// What the machine's owner supplies: the words of external memory nothing has written yet (every
+// word, for an owner that reads through), and the I/O ports. It also hears every write to external memory and internal
+// RAM.
 class MachineWorldIf {
 public:
     virtual ~MachineWorldIf() = default;
     virtual uint16_t UnwrittenXdata(uint32_t address) = 0;
+    // True when every read of external memory goes to the owner (a memory with devices on it,
+    // whose words change without a write of the program: a flash's status, a controller's
+    // registers); the machine then keeps no copy of what was read or written.
+    virtual bool ReadsThrough() const { return false; }
     virtual uint16_t ReadPort(uint16_t port) = 0;
     virtual void WritePort(uint16_t port, uint16_t value) = 0;
     virtual void XdataWritten(uint32_t /*address*/, uint16_t /*value*/) {}

@@ -121,10 +121,12 @@ public:
 
 private:
     // The memories as the instruction core sees them: internal RAM written through, external
-    // memory read and written through, I/O registers as ports.
+    // memory (with the devices on the bus) read and written through, I/O registers as ports.
     class World : public kyv::MachineWorldIf {
     public:
         explicit World(KyvSimMemory& memory) : memory_(memory) {}
+        // Devices on the bus answer every read: a flash polled after a program shows its status.
+        bool ReadsThrough() const override { return true; }
         uint16_t UnwrittenXdata(uint32_t address) override { return memory_.ReadWord(address); }
         uint16_t ReadPort(uint16_t port) override { return memory_.ReadIo(static_cast<uint8_t>(port)); }
         void WritePort(uint16_t port, uint16_t value) override { memory_.WriteIo(static_cast<uint8_t>(port), value); }
