@@ -1,6 +1,8 @@
 // The project's file list: kinds, file identity, insertion and reordering.
 #include "project/ProjectFileList.h"
 
+#include "project/FolderListings.h"
+
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
 
@@ -26,14 +28,25 @@ constexpr KindByExtension Kinds[] = {
 } // namespace
 
 // A path asked for, with what it resolves to on disk and the file it names worked out once: a
-// search of a long list then looks at each entry's file once. Outside the file's unnamed
-// namespace, as ProjectFileList::Wanted derives from it.
+// search of a long list then looks at each entry's file once. With folder listings at hand, a
+// plain file named as written is known from its folder's listing without a look of its own.
+// Outside the file's unnamed namespace, as ProjectFileList::Wanted derives from it.
 struct WantedFile {
-    explicit WantedFile(std::string_view path) : text(path) {
+    explicit WantedFile(std::string_view path, FolderListings* listings = nullptr) : text(path) {
+        std::string direct = DirectFileSystemPath(path);
+        FolderListings::PlainFile plain;
+        if (listings && !direct.empty() &&
+            listings->FindPlainFile(PathDirectory(direct), PathFileName(direct), plain)) {
+            resolved = std::move(direct);
+            identified = true;
+            device = plain.device;
+            inode = plain.inode;
+            return;
+        }
         // A path that names a file as written needs one look; only one that does not is searched
         // for through names that differ in case.
         FileStatus status;
-        if (std::string direct = DirectFileSystemPath(path); !direct.empty() && GetFileStatus(direct, status)) {
+        if (!direct.empty() && GetFileStatus(direct, status)) {
             resolved = std::move(direct);
             identified = true;
         } else {
@@ -149,11 +162,13 @@ ProjectFileList& ProjectFileList::operator=(ProjectFileList&&) noexcept = defaul
 
 ProjectFileList::Batch::Batch(ProjectFileList& list) : list_(list) {
     list_.batching_ = true;
+    list_.listings_ = std::make_unique<FolderListings>();
 }
 
 ProjectFileList::Batch::~Batch() {
     list_.batching_ = false;
     list_.index_.reset();
+    list_.listings_.reset();
 }
 
 ProjectFileList::ProjectFileList(const ProjectFileList& other) {
@@ -171,7 +186,7 @@ ProjectFileList& ProjectFileList::operator=(const ProjectFileList& other) {
 }
 
 size_t ProjectFileList::Insert(const std::string& path, bool ignored, int folder) {
-    const Wanted wanted(path);
+    const Wanted wanted(path, listings_.get());
     if (FindWanted(wanted) != End())
         return End();
     if (index_)
@@ -186,7 +201,7 @@ size_t ProjectFileList::Insert(const std::string& path, bool ignored, int folder
 }
 
 size_t ProjectFileList::Find(std::string_view path) const {
-    return FindWanted(Wanted(path));
+    return FindWanted(Wanted(path, listings_.get()));
 }
 
 size_t ProjectFileList::FindWanted(const Wanted& wanted) const {
@@ -194,7 +209,7 @@ size_t ProjectFileList::FindWanted(const Wanted& wanted) const {
         if (!index_) {
             index_ = std::make_unique<Index>();
             for (size_t i = 0; i < entries_.size(); ++i)
-                index_->Add(WantedFile(entries_[i]->path), i);
+                index_->Add(WantedFile(entries_[i]->path, listings_.get()), i);
         }
         return index_->Find(wanted, End());
     }

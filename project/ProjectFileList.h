@@ -14,6 +14,8 @@
 
 namespace qor {
 
+class FolderListings;
+
 // File kinds by extension; a project file's kind decides what the build does with it.
 namespace FileKind {
 inline constexpr int C = 1;
@@ -69,9 +71,10 @@ public:
 
     // While a batch lives, Insert and Find look at each entry's file once for the whole batch
     // instead of once per call: a project load inserts thousands of files, and a look at every
-    // entry for each of them grew with the square of the list. What the batch saw of an entry's
-    // file stands until the batch ends, so it lasts one operation (a load); a file made or
-    // deleted later is seen by the next.
+    // entry for each of them grew with the square of the list. Each folder is read once for the
+    // batch, and a plain file named as written is known from that read alone. What the batch
+    // saw of an entry's file stands until the batch ends, so it lasts one operation (a load); a
+    // file made or deleted later is seen by the next.
     class Batch {
     public:
         explicit Batch(ProjectFileList& list);
@@ -110,7 +113,8 @@ private:
 
     std::vector<std::unique_ptr<ProjectFileEntry>> entries_; // entries keep their address
     bool batching_ = false;
-    mutable std::unique_ptr<Index> index_; // built at the first look-up of a batch
+    mutable std::unique_ptr<Index> index_;     // built at the first look-up of a batch
+    std::unique_ptr<FolderListings> listings_; // while a batch lives
 };
 
 } // namespace qor

@@ -7,16 +7,19 @@
 // ninja reads its manifest and logs and stats every file. Each side starts from what its own
 // build leaves: ninja's logs from the run that made the outputs, qorbuild's dependency record
 // from a first check that scans every source once. Several alternating runs of each; each
-// side's fastest and median wall time and peak memory are printed, their ratio, and qorbuild's
-// fastest time per source against the next smaller project's (1.00 means linear growth; below
-// it where the start of the process weighs on the smaller one).
+// side's fastest and median wall time and peak memory are printed, then the same for the CPU
+// time (user and system) of each run, which the load of other programs on the machine moves
+// less, their ratios, and qorbuild's fastest time per source against the next smaller project's
+// (1.00 means linear growth; below it where the start of the process weighs on the smaller one).
+// On a busy machine, `taskset -c CPU bench_noop_build` keeps both sides on one core.
 //
 // Goals: within 1.5x ninja at every size, and no more than 1.5x the next smaller project's time
 // per source.
 //
-//   bench_noop_build [--quick] [--runs R] [SOURCES]...
+//   bench_noop_build [--quick] [--runs R] [--keep] [SOURCES]...
 //
-// The source counts default to 200 2000 8000 (quick mode: 50 200).
+// The source counts default to 200 2000 8000 (quick mode: 50 200). --keep leaves each generated
+// project (its folder is printed) for a closer look at either side.
 #include "asm/HeadlessBuildEnvironment.h"
 #include "bench/support/BenchHarness.h"
 #include "bench/support/ChildRuns.h"
@@ -147,6 +150,21 @@ bool StoreSettingsDigest(const fs::path& root) {
     return WriteBuildSettingsDigest(BuildSettingsDigestPath(host), DigestBuildSettings(host));
 }
 
+// Each run's wall time and, beside it, its CPU time.
+struct TimedSide {
+    explicit TimedSide(const std::string& name) : wall(name), cpu(name + " CPU") {}
+    void Run(const std::vector<std::string>& args) {
+        qor::bench::RunFigures figures;
+        qor::bench::RunOnce(args, figures, true, true);
+        wall.ms.push_back(figures.seconds * 1000);
+        cpu.ms.push_back(figures.cpuSeconds * 1000);
+        wall.peakKiB = cpu.peakKiB = std::max(wall.peakKiB, figures.peakKiB);
+        wall.ok = cpu.ok = wall.ok && figures.ok;
+    }
+    qor::bench::Series wall;
+    qor::bench::Series cpu;
+};
+
 bool NinjaAtHand() {
     qor::bench::RunFigures figures;
     qor::bench::RunOnce({"sh", "-c", "command -v ninja"}, figures, true, true);
@@ -161,18 +179,23 @@ constexpr double GrowthGoal = 1.5;
 int main(int argc, char** argv) {
     const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 9);
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--keep")
+            keep = true;
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = options.quick ? std::vector<int>{50, 200} : std::vector<int>{200, 2000, 8000};
     if (std::any_of(sizes.begin(), sizes.end(), [](int n) { return n < 2; })) {
-        std::cerr << "usage: bench_noop_build [--quick] [--runs R] [SOURCES]... (at least 2 sources each)\n";
+        std::cerr << "usage: bench_noop_build [--quick] [--runs R] [--keep] [SOURCES]... (at least 2 sources each)\n";
         return 2;
     }
     qor::bench::Goals goals(options);
     const bool ninja = NinjaAtHand();
     goals.Require(ninja, "ninja, the peer, is not on the PATH");
-    std::printf("no-op build, whole processes, alternating runs; wall times\n");
+    std::printf("no-op build, whole processes, alternating runs; wall and CPU times\n");
 
     double previousPerSource = 0;
     for (const int sources : sizes) {
@@ -188,31 +211,38 @@ int main(int argc, char** argv) {
             ok = check.ok;
         }
         goals.Require(ok, "the generated project of " + Number(sources) + " sources is not up to date");
-        qor::bench::Series ours{"qorbuild"}, peer{"ninja"};
+        TimedSide ours{"qorbuild"}, peer{"ninja"};
         if (ok) {
             const int runs = sources >= 8000 ? std::min(options.runs, 5) : options.runs;
             std::vector<std::function<void()>> sides{[&] {
-                ours.RunProcess({QORBUILD_PROGRAM, (root / "bench.dcp").string()});
+                ours.Run({QORBUILD_PROGRAM, (root / "bench.dcp").string()});
             }};
             if (ninja)
-                sides.push_back([&] { peer.RunProcess({"ninja", "-C", root.string()}); });
+                sides.push_back([&] { peer.Run({"ninja", "-C", root.string()}); });
             qor::bench::Alternate(runs, sides);
         }
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        if (keep) {
+            std::printf("project of %d sources kept in %s\n", sources, root.c_str());
+        } else {
+            std::error_code ignored;
+            fs::remove_all(root, ignored);
+        }
         if (!ok)
             continue;
         std::printf("%d sources\n", sources);
         qor::bench::PrintSeriesHeader();
-        qor::bench::PrintSeries(ours);
-        goals.Require(ours.ok, "qorbuild at " + Number(sources) + " sources");
+        qor::bench::PrintSeries(ours.wall);
+        goals.Require(ours.wall.ok, "qorbuild at " + Number(sources) + " sources");
         if (ninja) {
-            qor::bench::PrintSeries(peer);
-            goals.Require(peer.ok, "ninja at " + Number(sources) + " sources");
-            const double ratio = qor::bench::PrintRatio(ours, peer);
+            qor::bench::PrintSeries(peer.wall);
+            goals.Require(peer.wall.ok, "ninja at " + Number(sources) + " sources");
+            const double ratio = qor::bench::PrintRatio(ours.wall, peer.wall);
             goals.AtMost(ratio, RatioGoal, "qorbuild against ninja at " + Number(sources) + " sources");
+            qor::bench::PrintSeries(ours.cpu);
+            qor::bench::PrintSeries(peer.cpu);
+            qor::bench::PrintRatio(ours.cpu, peer.cpu);
         }
-        const double perSource = ours.Min() / sources;
+        const double perSource = ours.wall.Min() / sources;
         if (previousPerSource > 0) {
             const double growth = perSource / previousPerSource;
             std::printf("  qorbuild's time per source: %.3f ms, %.2fx the next smaller project's\n", perSource, growth);

@@ -104,7 +104,8 @@ TEST(ProjectFileList, MoveToRemoveAtAndCopies) {
 }
 
 // A batch answers as the list does one look-up at a time, for every way two paths can name one
-// entry; a file made after the batch ended is looked at anew.
+// entry (a batch knows plain files from their folder's listing, links and the rest by a look of
+// their own); a file made after the batch ended is looked at anew.
 TEST(ProjectFileList, BatchFindsWhatSingleLookUpsFind) {
     const std::string dir = test::ScratchFolder();
     test::WriteFile(dir + "main.c", "");
@@ -112,12 +113,32 @@ TEST(ProjectFileList, BatchFindsWhatSingleLookUpsFind) {
     test::WriteFile(dir + "A.c", "upper");
     std::filesystem::create_symlink(dir + "main.c", dir + "link.c");
     std::filesystem::create_symlink(dir + "nowhere.c", dir + "dangling.c");
-    const std::vector<std::string> stored = {dir + "main.c",     dir + "a.c",       dir + "A.c",
-                                             dir + "dangling.c", "C:\\src\\Gone.s", dir + "later.c"};
-    const std::vector<std::string> asked = {
-        dir + "main.c",    dir + "MAIN.C",  dir + "./main.c",   dir + "link.c",     dir + "a.c",
-        dir + "A.c",       dir + "A.C",     dir + "dangling.c", dir + "DANGLING.C", "c:/SRC/gone.S",
-        "C:\\src\\Gone.s", dir + "later.c", dir + "LATER.C",    dir + "nowhere.c",  "nothing.c"};
+    std::filesystem::create_hard_link(dir + "a.c", dir + "second-name.c");
+    std::filesystem::create_directory(dir + "sub");
+    test::WriteFile(dir + "sub/deep.c", "");
+    const std::vector<std::string> stored = {dir + "main.c",    dir + "a.c",     dir + "A.c",       dir + "dangling.c",
+                                             "C:\\src\\Gone.s", dir + "later.c", dir + "sub/deep.c"};
+    const std::vector<std::string> asked = {dir + "main.c",
+                                            dir + "MAIN.C",
+                                            dir + "./main.c",
+                                            dir + "link.c",
+                                            dir + "a.c",
+                                            dir + "A.c",
+                                            dir + "A.C",
+                                            dir + "dangling.c",
+                                            dir + "DANGLING.C",
+                                            "c:/SRC/gone.S",
+                                            "C:\\src\\Gone.s",
+                                            dir + "later.c",
+                                            dir + "LATER.C",
+                                            dir + "nowhere.c",
+                                            "nothing.c",
+                                            dir + "second-name.c",
+                                            dir + "sub/deep.c",
+                                            dir + "SUB/deep.c",
+                                            dir + "sub/../sub/deep.c",
+                                            dir + "sub",
+                                            dir + "sub/"};
 
     ProjectFileList single, batched;
     std::vector<size_t> singleInserts, batchInserts;
@@ -130,18 +151,20 @@ TEST(ProjectFileList, BatchFindsWhatSingleLookUpsFind) {
         EXPECT_EQ(batchInserts, singleInserts);
         for (const std::string& path : asked)
             EXPECT_EQ(batched.Find(path), single.Find(path)) << path;
+        EXPECT_EQ(batched.Find(dir + "second-name.c"), 1u); // a second name of a.c
+        EXPECT_EQ(batched.Find(dir + "sub/../sub/deep.c"), 6u);
     }
     // The next batch looks at the files as they are then.
     test::WriteFile(dir + "made.c", "");
     std::filesystem::create_symlink(dir + "made.c", dir + "made-link.c");
-    EXPECT_EQ(single.Insert(dir + "made-link.c", false, 0), 6u);
+    EXPECT_EQ(single.Insert(dir + "made-link.c", false, 0), 7u);
     {
         const ProjectFileList::Batch batch(batched);
-        EXPECT_EQ(batched.Insert(dir + "made-link.c", false, 0), 6u);
+        EXPECT_EQ(batched.Insert(dir + "made-link.c", false, 0), 7u);
         EXPECT_EQ(batched.Insert(dir + "MADE.C", false, 0), batched.End());
-        EXPECT_EQ(batched.Find(dir + "made.c"), 6u);
+        EXPECT_EQ(batched.Find(dir + "made.c"), 7u);
     }
-    EXPECT_EQ(single.Find(dir + "made.c"), 6u);
+    EXPECT_EQ(single.Find(dir + "made.c"), 7u);
 }
 
 } // namespace
