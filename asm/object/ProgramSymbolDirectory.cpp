@@ -51,19 +51,16 @@ ProgramModuleRef ProgramSymbolDirectory::AddModule(std::string_view sourceName, 
                                                    int32_t wyxImageSize) {
     if (sourceName.empty())
         return {};
-    auto module = std::make_unique<ProgramModule>();
-    module->sourceName.assign(sourceName);
-    module->firstLineIndex = firstLineIndex;
-    module->reservedWord = reservedWord;
-    module->caseSensitive = caseSensitive;
-    module->wyx = isWyx;
-    module->wyxProgramName.assign(wyxProgramName);
-    module->wyxImageAddress = wyxImageAddress;
-    module->wyxImageSize = wyxImageSize;
-    if (modules_.size() == modules_.capacity())
-        modules_.reserve(modules_.empty() ? FirstModuleCapacity : modules_.capacity() * 2);
-    modules_.push_back(std::move(module));
-    return {modules_.back().get(), static_cast<int32_t>(modules_.size() - 1)};
+    ProgramModule& module = modules_.emplace_back();
+    module.sourceName.assign(sourceName);
+    module.firstLineIndex = firstLineIndex;
+    module.reservedWord = reservedWord;
+    module.caseSensitive = caseSensitive;
+    module.wyx = isWyx;
+    module.wyxProgramName.assign(wyxProgramName);
+    module.wyxImageAddress = wyxImageAddress;
+    module.wyxImageSize = wyxImageSize;
+    return {&module, static_cast<int32_t>(modules_.size() - 1)};
 }
 
 void ProgramSymbolDirectory::Clear() {
@@ -85,7 +82,8 @@ std::string ProgramSymbolDirectory::GetWyxProgramName(int32_t index) const {
 ProgramModuleRef ProgramSymbolDirectory::ModuleAt(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= modules_.size())
         return {};
-    return {modules_[static_cast<size_t>(index)].get(), index};
+    // A reference lets its holder fill the module; the directory only hands it out.
+    return {const_cast<ProgramModule*>(&modules_[static_cast<size_t>(index)]), index};
 }
 
 ProgramModuleRef ProgramSymbolDirectory::NextModule(const ProgramModuleRef& module) const {
@@ -95,9 +93,9 @@ ProgramModuleRef ProgramSymbolDirectory::NextModule(const ProgramModuleRef& modu
 }
 
 const ProgramModule* ProgramSymbolDirectory::ModuleHoldingLine(int32_t lineIndex) const {
-    for (const auto& module : modules_)
-        if (module->HoldsLine(lineIndex))
-            return module.get();
+    for (const ProgramModule& module : modules_)
+        if (module.HoldsLine(lineIndex))
+            return &module;
     return nullptr;
 }
 
@@ -121,12 +119,12 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
         return false;
 
     const bool wantWyx = colon != std::string_view::npos;
-    for (const auto& module : modules_) {
-        if (wantWyx ? !(module->wyx && module->wyxProgramName == program) : module->wyx)
+    for (const ProgramModule& module : modules_) {
+        if (wantWyx ? !(module.wyx && module.wyxProgramName == program) : module.wyx)
             continue;
-        if (!module->caseSensitive)
+        if (!module.caseSensitive)
             symbol = AsciiUpperCopy(symbol);
-        for (const ProgramSymbol& entry : module->symbols) {
+        for (const ProgramSymbol& entry : module.symbols) {
             if (entry.name != symbol)
                 continue;
             value = entry.value;
@@ -140,7 +138,7 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
                 kind = 3;
             else
                 kind = wantWyx ? 6 : 0;
-            sourceName = module->sourceName;
+            sourceName = module.sourceName;
             extra = entry.extra;
             return true;
         }
@@ -150,14 +148,14 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
 
 int32_t ProgramSymbolDirectory::LineIndexOf(std::string_view sourceName, int32_t sourceLine, bool needCode) const {
     int32_t result = -1;
-    for (const auto& module : modules_) {
-        if (!SameSource(module->sourceName, sourceName))
+    for (const ProgramModule& module : modules_) {
+        if (!SameSource(module.sourceName, sourceName))
             continue;
-        const ModuleLineTable& table = module->listedLines;
+        const ModuleLineTable& table = module.listedLines;
         for (auto position = table.FindByFirstKey(sourceLine); position; position = table.Next(position)) {
             if (needCode && position.Get().secondKey == -1)
                 continue;
-            result = module->firstLineIndex + static_cast<int32_t>(position.index - 1);
+            result = module.firstLineIndex + static_cast<int32_t>(position.index - 1);
             break;
         }
     }
@@ -185,16 +183,16 @@ void ProgramSymbolDirectory::SourceLineAt(std::string& sourceName, int32_t lineI
 
 int32_t ProgramSymbolDirectory::FindSourceOfAddress(int32_t address, std::string& sourceName, int32_t& sourceLine,
                                                     std::string_view programName) const {
-    for (const auto& module : modules_) {
-        if (!StrEqualNoCase(module->wyxProgramName, programName))
+    for (const ProgramModule& module : modules_) {
+        if (!StrEqualNoCase(module.wyxProgramName, programName))
             continue;
-        if (const auto listed = module->listedLines.FindBySecondKey(address)) {
-            sourceName = module->sourceName;
+        if (const auto listed = module.listedLines.FindBySecondKey(address)) {
+            sourceName = module.sourceName;
             sourceLine = listed.Get().firstKey;
-            return module->firstLineIndex + static_cast<int32_t>(listed.index - 1);
+            return module.firstLineIndex + static_cast<int32_t>(listed.index - 1);
         }
-        if (const auto unlisted = module->unlistedLines.FindByFirstKey(address)) {
-            sourceName = module->sourceName;
+        if (const auto unlisted = module.unlistedLines.FindByFirstKey(address)) {
+            sourceName = module.sourceName;
             sourceLine = unlisted.Get().secondKey;
             return -1;
         }
@@ -224,13 +222,13 @@ int32_t ProgramSymbolDirectory::AddressAtLine(int32_t& lineIndex, bool& isWyx) c
 }
 
 bool ProgramSymbolDirectory::FindWyxImage(std::string_view programName, int32_t& address, int32_t& size) const {
-    for (const auto& module : modules_) {
-        if (!StrEqualNoCase(module->wyxProgramName, programName))
+    for (const ProgramModule& module : modules_) {
+        if (!StrEqualNoCase(module.wyxProgramName, programName))
             continue;
-        size = module->wyxImageSize;
-        if (module->wyxImageSize == 0)
+        size = module.wyxImageSize;
+        if (module.wyxImageSize == 0)
             continue;
-        address = module->wyxImageAddress;
+        address = module.wyxImageAddress;
         return true;
     }
     return false;

@@ -6,6 +6,7 @@
 // The build empties it before an assembly; the debugger and the views query it between builds.
 #pragma once
 #include "asm/object/ProgramSymbolDirectoryLineTable.h"
+#include "common/BlockArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,7 +67,11 @@ private:
 
 class ProgramSymbolDirectory {
 public:
+    // Modules come in blocks of this many at first, and of at most the largest block: a
+    // program that includes a file thousands of times has two modules per include, and a
+    // block holds many of them without an allocation each.
     static constexpr size_t FirstModuleCapacity = 8;
+    static constexpr size_t LargestModuleBlock = 1024;
 
     // An empty source name gives the empty reference.
     ProgramModuleRef AddModule(std::string_view sourceName, int32_t firstLineIndex, int32_t reservedWord,
@@ -109,7 +114,7 @@ public:
 private:
     const ProgramModule* ModuleHoldingLine(int32_t lineIndex) const;
 
-    std::vector<std::unique_ptr<ProgramModule>> modules_;
+    BlockArray<ProgramModule, FirstModuleCapacity, LargestModuleBlock> modules_; // modules keep their address
     unsigned generation_ = 0;
 };
 
