@@ -5,21 +5,24 @@
 
 namespace qor {
 
+const ModuleLineTable::Sides ModuleLineTable::NoSides;
+
 void ModuleLineTable::ChainFirstKeys() {
     // Records of one first key were added in index order: that is their chain.
-    firstKeys_ = std::make_unique<LineKeyIndex>(Buckets, LongWalk, false);
+    LineKeyIndex& keys = *(Made().firstKeys = std::make_unique<LineKeyIndex>(Buckets, LongWalk, false));
     for (uint32_t index = 1; index <= Count(); ++index)
-        firstKeys_->Link(index, At(index).firstKey);
+        keys.Link(index, At(index).firstKey);
     firstChained_ = true;
 }
 
 void ModuleLineTable::ChainSecondKeys() {
     // While in order, each second key's records took it in index order.
-    secondKeys_ = std::make_unique<LineKeyIndex>(Buckets, LongWalk, true);
+    Sides& sides = Made();
+    sides.secondKeys = std::make_unique<LineKeyIndex>(Buckets, LongWalk, true);
     for (uint32_t index = 1; index <= Count(); ++index)
-        secondKeys_->Link(index, At(index).secondKey);
-    std::vector<uint32_t>().swap(coded_);
-    restarts_.clear();
+        sides.secondKeys->Link(index, At(index).secondKey);
+    std::vector<uint32_t>().swap(sides.coded);
+    sides.restarts.clear();
     secondChained_ = true;
 }
 
@@ -29,23 +32,23 @@ bool ModuleLineTable::AddInFull(bool allowDuplicate, int32_t firstKey, int32_t s
     const uint32_t added = Count() + 1;
     if (!firstChained_ && added > 1 && Order(firstKey) < Order(lastFirstKey_))
         ChainFirstKeys();
-    if (!secondChained_ && secondKey != NoCode && !coded_.empty() && Order(secondKey) < Order(lastCodedKey_)) {
+    if (!secondChained_ && secondKey != NoCode && !Found().coded.empty() && Order(secondKey) < Order(lastCodedKey_)) {
         // Code placed again begins a run.
-        if (restarts_.size() + 1 == MaxCodeRuns)
+        if (Found().restarts.size() + 1 == MaxCodeRuns)
             ChainSecondKeys();
         else
-            restarts_.push_back(coded_.size());
+            Made().restarts.push_back(Found().coded.size());
     }
     records_.emplace_back(Record{firstKey, secondKey});
     lastFirstKey_ = firstKey;
     if (secondKey != NoCode)
         lastCodedKey_ = secondKey;
     if (firstChained_)
-        firstKeys_->Link(added, firstKey);
+        sides_->firstKeys->Link(added, firstKey);
     if (secondChained_)
-        secondKeys_->Link(added, secondKey);
+        sides_->secondKeys->Link(added, secondKey);
     else if (secondKey != NoCode)
-        coded_.push_back(added);
+        Made().coded.push_back(added);
     return true;
 }
 
@@ -57,18 +60,21 @@ uint32_t ModuleLineTable::NoCodeFrom(uint32_t index) const {
 }
 
 size_t ModuleLineTable::CodedAt(uint32_t index) const {
-    return static_cast<size_t>(std::lower_bound(coded_.begin(), coded_.end(), index) - coded_.begin());
+    const std::vector<uint32_t>& coded = Found().coded;
+    return static_cast<size_t>(std::lower_bound(coded.begin(), coded.end(), index) - coded.begin());
 }
 
 size_t ModuleLineTable::RunOf(size_t position) const {
-    return static_cast<size_t>(std::upper_bound(restarts_.begin(), restarts_.end(), position) - restarts_.begin());
+    const std::vector<size_t>& restarts = Found().restarts;
+    return static_cast<size_t>(std::upper_bound(restarts.begin(), restarts.end(), position) - restarts.begin());
 }
 
 uint32_t ModuleLineTable::CodedFrom(size_t run, int32_t key) const {
-    for (; run <= restarts_.size(); ++run) {
-        const auto end = coded_.begin() + static_cast<std::ptrdiff_t>(RunEnd(run));
+    const std::vector<uint32_t>& coded = Found().coded;
+    for (; run <= Found().restarts.size(); ++run) {
+        const auto end = coded.begin() + static_cast<std::ptrdiff_t>(RunEnd(run));
         const auto found =
-            std::lower_bound(coded_.begin() + static_cast<std::ptrdiff_t>(RunBegin(run)), end, key,
+            std::lower_bound(coded.begin() + static_cast<std::ptrdiff_t>(RunBegin(run)), end, key,
                              [this](uint32_t record, int32_t k) { return Order(At(record).secondKey) < Order(k); });
         if (found != end && At(*found).secondKey == key)
             return *found;
@@ -77,38 +83,42 @@ uint32_t ModuleLineTable::CodedFrom(size_t run, int32_t key) const {
 }
 
 void ModuleLineTable::EraseCoded(size_t position) {
-    coded_.erase(coded_.begin() + static_cast<std::ptrdiff_t>(position));
+    Sides& sides = Made();
+    sides.coded.erase(sides.coded.begin() + static_cast<std::ptrdiff_t>(position));
     // Starts behind the erased record move back one; a run left empty goes.
     size_t previous = 0;
     size_t kept = 0;
-    for (size_t start : restarts_) {
+    for (size_t start : sides.restarts) {
         if (start > position)
             --start;
-        if (start == previous || start == coded_.size())
+        if (start == previous || start == sides.coded.size())
             continue;
         previous = start;
-        restarts_[kept++] = start;
+        sides.restarts[kept++] = start;
     }
-    restarts_.resize(kept);
+    sides.restarts.resize(kept);
 }
 
 bool ModuleLineTable::InsertCoded(uint32_t index, int32_t secondKey) {
     const size_t position = CodedAt(index);
     const uint32_t key = Order(secondKey);
-    const auto keyAt = [this](size_t at) { return Order(At(coded_[at]).secondKey); };
+    Sides& sides = Made();
+    std::vector<uint32_t>& coded = sides.coded;
+    std::vector<size_t>& restarts = sides.restarts;
+    const auto keyAt = [this, &coded](size_t at) { return Order(At(coded[at]).secondKey); };
     size_t run = 0;
     bool endsRun = false; // behind the last record of a run that a later run follows
     bool opensRun = false;
-    if (coded_.empty()) {
+    if (coded.empty()) {
         run = 0;
     } else if (position > 0 && keyAt(position - 1) <= key &&
                (position == RunEnd(RunOf(position - 1)) || key < keyAt(position))) {
         run = RunOf(position - 1);
         endsRun = position == RunEnd(run);
-    } else if (position < coded_.size() && position == RunBegin(RunOf(position)) && key < keyAt(position)) {
+    } else if (position < coded.size() && position == RunBegin(RunOf(position)) && key < keyAt(position)) {
         run = RunOf(position);
-    } else if (position == coded_.size() && restarts_.size() + 1 < MaxCodeRuns) {
-        run = restarts_.size() + 1;
+    } else if (position == coded.size() && restarts.size() + 1 < MaxCodeRuns) {
+        run = restarts.size() + 1;
         opensRun = true;
     } else {
         return false;
@@ -116,12 +126,12 @@ bool ModuleLineTable::InsertCoded(uint32_t index, int32_t secondKey) {
     // The record goes behind every record that has the key: none may lie in a later run.
     if (CodedFrom(run + 1, secondKey) != 0)
         return false;
-    coded_.insert(coded_.begin() + static_cast<std::ptrdiff_t>(position), index);
-    for (size_t& start : restarts_)
+    coded.insert(coded.begin() + static_cast<std::ptrdiff_t>(position), index);
+    for (size_t& start : restarts)
         if (start > position || (endsRun && start == position))
             ++start;
     if (opensRun)
-        restarts_.push_back(position);
+        restarts.push_back(position);
     return true;
 }
 
@@ -144,19 +154,19 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
     if (!secondChained_ && !MoveCoded(index, before, secondKey))
         ChainSecondKeys();
     if (secondChained_) {
-        secondKeys_->Unlink(index, before);
-        secondKeys_->Link(index, secondKey);
+        sides_->secondKeys->Unlink(index, before);
+        sides_->secondKeys->Link(index, secondKey);
     }
     records_[index - 1].secondKey = secondKey;
-    if (!coded_.empty())
-        lastCodedKey_ = At(coded_.back()).secondKey;
+    if (!Found().coded.empty())
+        lastCodedKey_ = At(Found().coded.back()).secondKey;
     return true;
 }
 
 ModuleLineTable::Position ModuleLineTable::FindByFirstKey(int32_t key) const {
     uint32_t index = 0;
     if (firstChained_) {
-        index = firstKeys_->First(key);
+        index = sides_->firstKeys->First(key);
     } else {
         // The first record whose key is not below the key.
         uint32_t low = 1;
@@ -176,7 +186,7 @@ ModuleLineTable::Position ModuleLineTable::FindByFirstKey(int32_t key) const {
 ModuleLineTable::Position ModuleLineTable::FindBySecondKey(int32_t key) const {
     uint32_t index = 0;
     if (secondChained_) {
-        index = secondKeys_->First(key);
+        index = sides_->secondKeys->First(key);
     } else if (key == NoCode) {
         index = NoCodeFrom(1);
     } else {
@@ -187,14 +197,14 @@ ModuleLineTable::Position ModuleLineTable::FindBySecondKey(int32_t key) const {
 
 uint32_t ModuleLineTable::NextBySecondKey(uint32_t index) const {
     if (secondChained_)
-        return secondKeys_->Next(index);
+        return sides_->secondKeys->Next(index);
     const int32_t key = At(index).secondKey;
     if (key == NoCode)
         return NoCodeFrom(index + 1);
     const size_t position = CodedAt(index);
     const size_t run = RunOf(position);
-    if (position + 1 < RunEnd(run) && At(coded_[position + 1]).secondKey == key)
-        return coded_[position + 1];
+    if (position + 1 < RunEnd(run) && At(Found().coded[position + 1]).secondKey == key)
+        return Found().coded[position + 1];
     return CodedFrom(run + 1, key);
 }
 
@@ -206,7 +216,7 @@ ModuleLineTable::Position ModuleLineTable::Next(const Position& position) const 
     if (position.secondChain)
         next = NextBySecondKey(index);
     else if (firstChained_)
-        next = firstKeys_->Next(index);
+        next = sides_->firstKeys->Next(index);
     else if (index < Count() && At(index + 1).firstKey == At(index).firstKey)
         next = index + 1;
     return next != 0 ? Position{this, next, position.secondChain} : Position{};
@@ -218,10 +228,7 @@ void ModuleLineTable::Clear() {
     secondChained_ = false;
     lastFirstKey_ = 0;
     lastCodedKey_ = NoCode;
-    std::vector<uint32_t>().swap(coded_);
-    restarts_.clear();
-    firstKeys_.reset();
-    secondKeys_.reset();
+    sides_.reset();
 }
 
 } // namespace qor

@@ -82,8 +82,10 @@ private:
     size_t CodedAt(uint32_t index) const;
     // The runs of the list of records with code: where each begins and ends, and the run of a
     // place in the list.
-    size_t RunBegin(size_t run) const { return run == 0 ? 0 : restarts_[run - 1]; }
-    size_t RunEnd(size_t run) const { return run < restarts_.size() ? restarts_[run] : coded_.size(); }
+    size_t RunBegin(size_t run) const { return run == 0 ? 0 : Found().restarts[run - 1]; }
+    size_t RunEnd(size_t run) const {
+        return run < Found().restarts.size() ? Found().restarts[run] : Found().coded.size();
+    }
     size_t RunOf(size_t position) const;
     // The first record with code that has the key, from the run on; 0 for none.
     uint32_t CodedFrom(size_t run, int32_t key) const;
@@ -102,19 +104,32 @@ private:
     BlockArray<Record, FirstCapacity, LargestBlock> records_;
     bool firstChained_ = false;
     bool secondChained_ = false;
-    // The first key of the last record, and the second key of the last record in coded_: each
+    // The first key of the last record, and the second key of the last record in coded: each
     // added line is compared with them.
     int32_t lastFirstKey_ = 0;
     int32_t lastCodedKey_ = NoCode;
-    // In order: the records with code, by index and, within each run, by address.
-    std::vector<uint32_t> coded_;
-    // Where each run after the first begins in coded_.
-    std::vector<size_t> restarts_;
-    // Made when a side is chained: most modules (an include file of a few lines) never are,
-    // and a program may have thousands of them. First keys never change, so their records never
-    // leave a chain.
-    std::unique_ptr<LineKeyIndex> firstKeys_;
-    std::unique_ptr<LineKeyIndex> secondKeys_;
+    // What finds the records of a side beyond the record array: made at the first record with
+    // code or the first chained side, so that a module of lines without code (a guarded include
+    // file met again, a run of comments) carries only its records.
+    struct Sides {
+        // In order: the records with code, by index and, within each run, by address.
+        std::vector<uint32_t> coded;
+        // Where each run after the first begins in coded.
+        std::vector<size_t> restarts;
+        // Made when a side is chained: most modules (an include file of a few lines) never
+        // are, and a program may have thousands of them. First keys never change, so their
+        // records never leave a chain.
+        std::unique_ptr<LineKeyIndex> firstKeys;
+        std::unique_ptr<LineKeyIndex> secondKeys;
+    };
+    static const Sides NoSides;
+    const Sides& Found() const { return sides_ ? *sides_ : NoSides; }
+    Sides& Made() {
+        if (!sides_)
+            sides_ = std::make_unique<Sides>();
+        return *sides_;
+    }
+    std::unique_ptr<Sides> sides_;
 };
 
 } // namespace qor

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -357,6 +359,39 @@ TEST(ProgramSymbolDirectory, ModulesAndEmptyReferences) {
     directory.Clear();
     EXPECT_FALSE(directory.HasModules());
     EXPECT_EQ(directory.Generation(), 1u);
+}
+
+// A program that includes a file thousands of times has thousands of modules: each keeps its
+// address and its lines past the first and the largest block of modules, and a cleared
+// directory fills again from the start.
+TEST(ProgramSymbolDirectory, ManyModulesKeepTheirPlaceAndLines) {
+    ProgramSymbolDirectory directory;
+    constexpr int32_t Modules = 2 * static_cast<int32_t>(ProgramSymbolDirectory::LargestModuleBlock) + 3;
+    std::vector<ProgramModule*> added;
+    for (int32_t i = 0; i < Modules; ++i) {
+        ProgramModuleRef module =
+            directory.AddModule(i % 2 == 0 ? "/p/main.s" : "/p/inc.s", i, 0, false, false, "", -1, -1);
+        ASSERT_TRUE(module.AddListedLine(true, i, 0x100 + i));
+        EXPECT_EQ(module.Index(), i);
+        added.push_back(module.Module());
+    }
+    ASSERT_EQ(directory.GetModuleCount(), Modules);
+    for (int32_t i = 0; i < Modules; ++i)
+        EXPECT_EQ(directory.ModuleAt(i).Module(), added[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(directory.LineIndexOf("/p/inc.s", Modules - 2, true), Modules - 2);
+    std::string source;
+    int32_t line = 0;
+    EXPECT_EQ(directory.FindSourceOfAddress(0x100 + Modules - 1, source, line, ""), Modules - 1);
+    EXPECT_EQ(source, "/p/main.s");
+    EXPECT_EQ(line, Modules - 1);
+
+    directory.Clear();
+    EXPECT_EQ(directory.GetModuleCount(), 0);
+    ProgramModuleRef again = directory.AddModule("/p/other.s", 0, 0, false, false, "", -1, -1);
+    EXPECT_EQ(again.Index(), 0);
+    EXPECT_TRUE(again.AddListedLine(true, 7, 0x20));
+    EXPECT_EQ(directory.LineIndexOf("/p/other.s", 7, true), 0);
+    EXPECT_EQ(directory.LineIndexOf("/p/main.s", 0, false), -1);
 }
 
 } // namespace
