@@ -1,7 +1,7 @@
 // The project's file list: kinds, file identity, insertion and reordering.
 #include "project/ProjectFileList.h"
 
-#include "project/FolderListings.h"
+#include "platform/FolderListings.h"
 
 #include "common/Paths.h"
 #include "common/TextHelpers.h"

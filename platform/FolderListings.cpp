@@ -1,6 +1,6 @@
 // One read of a folder answers for every plain file in it; entries whose type the listing does
 // not give are left to a look of their own.
-#include "project/FolderListings.h"
+#include "platform/FolderListings.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
