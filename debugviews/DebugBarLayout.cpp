@@ -39,24 +39,29 @@ void AddSynthesisPage(std::vector<DebugBarControl>& rows) {
     const uint32_t t = DebugBarTemplate::SynthesisPage;
     rows.push_back({t, 10232, Kind::Group, "Synthesis", 8, 140, 121, 203, 0});
     rows.push_back({t, 10252, Kind::Label, "MA1", 32, 151, 16, 8, 0});
-    rows.push_back({t, 10202, Kind::Edit, "", 17, 162, 26, 12, 0});
-    rows.push_back({t, 10203, Kind::Edit, "", 42, 162, 21, 12, 0});
-    rows.push_back({t, 10204, Kind::Edit, "", 17, 172, 26, 12, 0});
+    // The fields of a column end where the next one begins: drawn from their units alone they
+    // would cover each other's frames by a unit or two.
+    rows.push_back({t, 10202, Kind::Edit, "", 17, 162, 25, 10, 0});
+    rows.push_back({t, 10203, Kind::Edit, "", 42, 162, 21, 10, 0});
+    rows.push_back({t, 10204, Kind::Edit, "", 17, 172, 25, 12, 0});
     rows.push_back({t, 10205, Kind::Edit, "", 42, 172, 21, 12, 0});
     rows.push_back({t, 10256, Kind::Label, "MA2", 87, 153, 16, 8, 0});
     const int ma2Rows[] = {162, 172, 183, 194};
+    const int ma2Heights[] = {10, 11, 11, 12};
     for (int n = 0; n < 4; ++n)
-        rows.push_back({t, 10206 + n, Kind::Edit, "", 72, ma2Rows[n], 47, 12, 0});
+        rows.push_back({t, 10206 + n, Kind::Edit, "", 72, ma2Rows[n], 47, ma2Heights[n], 0});
     rows.push_back({t, 10234, Kind::Button, "Refresh", 20, 194, 40, 13, 0});
     rows.push_back({t, 10260, Kind::Label, "MB", 33, 212, 12, 8, 0});
     rows.push_back({t, 10266, Kind::Label, "MX", 72, 212, 12, 8, 0});
     rows.push_back({t, 10270, Kind::Label, "MY", 102, 212, 12, 8, 0});
     const int mbRows[] = {222, 233, 244, 255};
     const int mxRows[] = {222, 233, 244, 254};
+    const int mbHeights[] = {11, 11, 11, 12};
+    const int mxHeights[] = {11, 11, 10, 12};
     for (int n = 0; n < 4; ++n) {
-        rows.push_back({t, 10210 + n, Kind::Edit, "", 15, mbRows[n], 47, 12, 0});
-        rows.push_back({t, 10216 + n, Kind::Edit, "", 66, mxRows[n], 26, 12, 0});
-        rows.push_back({t, 10220 + n, Kind::Edit, "", 96, mxRows[n], 26, 12, 0});
+        rows.push_back({t, 10210 + n, Kind::Edit, "", 15, mbRows[n], 47, mbHeights[n], 0});
+        rows.push_back({t, 10216 + n, Kind::Edit, "", 66, mxRows[n], 26, mxHeights[n], 0});
+        rows.push_back({t, 10220 + n, Kind::Edit, "", 96, mxRows[n], 26, mxHeights[n], 0});
     }
     rows.push_back({t, 10275, Kind::Group, "ML", 14, 268, 109, 35, 0});
     rows.push_back({t, 10274, Kind::Label, "ALG", 22, 278, 15, 8, 0});

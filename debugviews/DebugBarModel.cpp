@@ -6,7 +6,9 @@
 #include "common/UnknownValue.h"
 #include "debug/target/CoreRegisters.h"
 #include "debug/target/TargetAccess.h"
+#include "debugviews/DebugBarFieldTexts.h"
 #include "debugviews/IShell.h"
+#include "debugviews/RegisterFormat.h"
 #include "platform/Prompt.h"
 #include "platform/TimerHost.h"
 
@@ -38,7 +40,10 @@ const char* InterfaceName(int kind) {
     return kind >= 1 && kind <= 6 ? names[kind - 1] : "";
 }
 
+// A register pair not read whole shows one unknown text, not one for each half.
 std::string HexPair(uint32_t high, uint32_t low) {
+    if (high == UnknownValue || low == UnknownValue)
+        return HexToStringWidth(UnknownValue, 4);
     return HexToStringWidth(high, 4) + ":" + HexToStringWidth(low, 4);
 }
 
@@ -252,15 +257,18 @@ void DebugBarModel::RefreshWyxPage() {
     for (int n = 0; n < wyx::WyxRegisters::Count; ++n) {
         const uint32_t x = r.x[static_cast<size_t>(n)];
         if (x == UnknownValue || !view_->SetFieldValue(10302 + n, x, 0, false))
-            SetFieldText(10302 + n, HexToStringWidth(x & 0xFFFF, 4));
+            SetFieldText(10302 + n, x == UnknownValue ? UnknownRegisterText(16) : HexToStringWidth(x & 0xFFFF, 4));
         const int64_t value = r.r[static_cast<size_t>(n)];
         const uint64_t bits = static_cast<uint64_t>(value);
         const bool wide = n >= 6 && extendedFormat_;
         if (bits != UnknownValue64 && view_->SetFieldValue(10310 + n, bits, 0, extendedFormat_))
             continue;
-        SetFieldText(10310 + n, wide ? HexToStringWidth(static_cast<uint32_t>(bits >> 32) & 0xFFFFFF, 6) +
-                                           HexToStringWidth(static_cast<uint32_t>(bits), 8)
-                                     : HexToStringWidth(static_cast<uint32_t>(bits) & 0xFFFFFF, 6));
+        if (bits == UnknownValue64)
+            SetFieldText(10310 + n, UnknownRegisterText(wide ? AccumulatorWidth : 24));
+        else
+            SetFieldText(10310 + n, wide ? HexToStringWidth(static_cast<uint32_t>(bits >> 32) & 0xFFFFFF, 6) +
+                                               HexToStringWidth(static_cast<uint32_t>(bits), 8)
+                                         : HexToStringWidth(static_cast<uint32_t>(bits) & 0xFFFFFF, 6));
     }
     if (hooks_.fillWyxCoreCombo)
         hooks_.fillWyxCoreCombo();
@@ -324,7 +332,7 @@ void DebugBarModel::RefreshKyvPage() {
 
 void DebugBarModel::ShowRegister(int id, uint32_t value, int digits, uint64_t partner) {
     if (value == UnknownValue || !view_->SetFieldValue(id, value, partner, false))
-        SetFieldText(id, HexToStringWidth(value, digits));
+        SetFieldText(id, value == UnknownValue ? UnknownRegisterText(digits * 4) : HexToStringWidth(value, digits));
 }
 
 void DebugBarModel::RefreshAfterKyvWrite() {

@@ -2,7 +2,9 @@
 #include "debugviews/wx/CDebugWyx.h"
 
 #include "debug/target/TargetAccess.h"
+#include "debugviews/DebugBarFieldTexts.h"
 #include "debugviews/DebugBarLayout.h"
+#include "debugviews/DebugBarPlaces.h"
 #include "debugviews/RegisterCommit.h"
 #include "debugviews/wx/DebugBarIcons.h"
 #include "debugviews/wx/WyxCoreComboBox.h"
@@ -42,7 +44,10 @@ CDebugWyx::CDebugWyx(wxWindow* parent, DebugBarModel& model)
     SetName("Debug");
     CreateControls();
     // The pane may be made smaller than the bar either way: it scrolls to every control.
-    const wxSize area = ConvertDialogToPixels(wxSize(DebugBarTemplate::Width, DebugBarTemplate::Height));
+    const wxSize area = PlaceControls();
+    // An entry measures its frame only once the toolkit has drawn it: the places are made again
+    // then, with the room the frames really take.
+    Bind(wxEVT_IDLE, &CDebugWyx::OnFirstIdleOnScreen, this);
     SetVirtualSize(area);
     SetInitialSize(wxSize(area.x, -1));
     SetMinSize(wxDefaultSize);
@@ -114,6 +119,110 @@ void CDebugWyx::CreateControls() {
             control->Hide();
         controls_[row.id] = control;
     }
+}
+
+namespace {
+
+// The room an entry takes around the widest of its texts, in its own font. `frame` is what the
+// toolkit adds around a text (0: asked of the entry, which for one aligned to the right answers
+// with its text's offset, growing with the entry).
+DebugBarPixels EntryNeed(wxWindow& window, const std::vector<std::string>& texts, int frame = 0) {
+    DebugBarPixels need;
+    for (const std::string& text : texts) {
+        const int textWidth = window.GetTextExtent(text).x;
+        wxSize size;
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(&window))
+            size = edit->GetSizeFromTextSize(textWidth);
+        else if (auto* combo = dynamic_cast<wxComboBox*>(&window))
+            size = combo->GetSizeFromTextSize(textWidth);
+        if (frame > 0 && dynamic_cast<wxTextCtrl*>(&window))
+            size.x = textWidth + frame;
+        need.width = std::max(need.width, size.x);
+        need.height = std::max(need.height, size.y);
+    }
+    return need;
+}
+
+} // namespace
+
+DebugBarPixels CDebugWyx::NeedOf(const DebugBarControl& row) const {
+    wxWindow* control = Control(row.id);
+    if (control == nullptr)
+        return {};
+    switch (row.kind) {
+    case DebugBarControlKind::Group: {
+        // The label sits behind the frame's corner with a gap either side.
+        constexpr int LabelMargin = 16;
+        return {control->GetTextExtent(row.text).x + LabelMargin, 0};
+    }
+    case DebugBarControlKind::Label: {
+        const wxSize size = control->GetTextExtent(row.text);
+        return {size.x, size.y};
+    }
+    case DebugBarControlKind::Edit: {
+        auto* edit = dynamic_cast<wxTextCtrl*>(control);
+        if (edit == nullptr)
+            return {};
+        if (auto* field = dynamic_cast<QorDebugEdit*>(control);
+            field && field->Field().Kind() != RegisterFieldKind::Hex)
+            return EntryNeed(*edit, RegisterFieldTexts(field->Field()), entryFrame_);
+        return EntryNeed(*edit, HexFieldTexts(row.id), entryFrame_);
+    }
+    case DebugBarControlKind::Combo: {
+        auto* combo = dynamic_cast<wxComboBox*>(control);
+        return combo ? EntryNeed(*combo, HexFieldTexts(row.id)) : DebugBarPixels{};
+    }
+    case DebugBarControlKind::Button:
+    case DebugBarControlKind::IconButton:
+    case DebugBarControlKind::Check: {
+        const wxSize best = control->GetBestSize();
+        return {best.x, best.y};
+    }
+    case DebugBarControlKind::DropList:
+        // Its width is the units' (entries of any length are cut there as in the open list).
+        return {0, control->GetBestSize().y};
+    case DebugBarControlKind::Spin:
+        break;
+    }
+    return {};
+}
+
+wxSize CDebugWyx::PlaceControls() {
+    const std::vector<DebugBarControl>& rows = DebugBarControls();
+    std::vector<DebugBarPixels> needs;
+    std::vector<DebugBarSpanNeed> spans;
+    for (const DebugBarControl& row : rows) {
+        needs.push_back(NeedOf(row));
+        // An even Kyv field in its pair look spans its partner's label and field.
+        auto* field = dynamic_cast<QorDebugKyvEditReven*>(Control(row.id));
+        const DebugBarControl* partnerLabel = field ? FindDebugBarControl(field->PartnerLabelId()) : nullptr;
+        if (field && partnerLabel)
+            spans.push_back({row.templateId, partnerLabel->x, row.x + row.width,
+                             EntryNeed(*field, PairLookTexts(field->Field()), entryFrame_).width});
+    }
+    const wxSize base = ConvertDialogToPixels(wxSize(4, 8));
+    const DebugBarPlaces places = PlaceDebugBarControls(rows, needs, spans, DebugBarUnits{base.x, base.y});
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (wxWindow* control = Control(rows[i].id)) {
+            const DebugBarRect& r = places.controls[i];
+            control->SetSize(r.x, r.y, r.width, r.height);
+        }
+    return wxSize(places.area.width, places.area.height);
+}
+
+void CDebugWyx::OnFirstIdleOnScreen(wxIdleEvent& event) {
+    event.Skip();
+    if (!IsShownOnScreen())
+        return;
+    Unbind(wxEVT_IDLE, &CDebugWyx::OnFirstIdleOnScreen, this);
+    // The Kyv IP is aligned to the left: its frame is the same on both sides of the text.
+    if (auto* ip = dynamic_cast<wxTextCtrl*>(Control(KyvIpField)))
+        entryFrame_ = ip->GetSizeFromTextSize(0).x;
+    SetVirtualSize(PlaceControls());
+    // An even Kyv field in its pair look takes it again over its partner's new place.
+    for (int id = 10103; id <= 10109; id += 2)
+        if (auto* field = dynamic_cast<QorDebugKyvEditReven*>(Control(id)))
+            field->Replaced();
 }
 
 wxWindow* CDebugWyx::CreateIconButton(int id, const wxPoint& place, const wxSize& size) {

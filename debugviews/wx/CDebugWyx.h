@@ -5,6 +5,7 @@
 // owners; this window only gives them their controls.
 #pragma once
 #include "debugviews/DebugBarModel.h"
+#include "debugviews/DebugBarPlaces.h"
 #include "debugviews/wx/QorDebugEdit.h"
 
 #include <map>
@@ -43,6 +44,11 @@ public:
 
 private:
     void CreateControls();
+    // Each control sized to what it shows in its own font, the others moved to make room; the
+    // bar's whole area.
+    wxSize PlaceControls();
+    DebugBarPixels NeedOf(const DebugBarControl& row) const;
+    void OnFirstIdleOnScreen(wxIdleEvent& event);
     // The register field of that layout row, or null for an edit that is none.
     wxWindow* CreateRegisterField(int id, const wxPoint& place, const wxSize& size, long style);
     // Kyv Reset, the halt and the Wyx load button: an icon and a tool tip.
@@ -58,6 +64,8 @@ private:
     DebugBarModel& model_;
     std::map<int, wxWindow*> controls_;
     bool wyxLoadShowsReload_ = false;
+    // What the toolkit adds around an entry's text, once an entry has been drawn (0 before).
+    int entryFrame_ = 0;
 };
 
 } // namespace qor

@@ -59,6 +59,13 @@ void QorDebugKyvEditReven::SetFormat(int format) {
     QorDebugEdit::SetFormat(Field().Format());
 }
 
+void QorDebugKyvEditReven::Replaced() {
+    if (!saved_)
+        return;
+    saved_ = false;
+    LayoutPair();
+}
+
 void QorDebugKyvEditReven::LayoutPair() {
     wxWindow* parent = GetParent();
     wxWindow* partner = parent->FindWindow(partnerId_);

@@ -69,6 +69,9 @@ public:
                          Owner owner, int partnerId, int labelId, int partnerLabelId);
     void SetFormat(int format) override;
     void SetPartnerValue(uint64_t value);
+    int PartnerLabelId() const { return partnerLabelId_; }
+    // The bar placed its controls anew (each in its single place): the look is laid out again.
+    void Replaced();
 
 private:
     void LayoutPair();

@@ -134,6 +134,21 @@ TEST(DebugBarModel, ResetShowsTheWyxPageOnlyWhereItServes) {
     }
 }
 
+// Registers not read yet show question marks within their fields' widths, never digits of the
+// unknown-value marker as if they had been read; the hex fields show the marker's text.
+TEST(DebugBarModel, UnreadRegistersShowQuestionMarksThatFitTheirFields) {
+    Bar bar;
+    const CpuClass chip = Chip(0xCFFF, 0x10);
+    bar.shell.target.chipClass = &chip;
+    bar.model.ResetDebugState();
+    bar.model.SelectWyxCore(0);
+    bar.model.RefreshDisplay();
+    EXPECT_EQ(bar.view.text[10302], "????");   // X0, 16 bits
+    EXPECT_EQ(bar.view.text[10310], "??????"); // R0, 24 bits
+    EXPECT_EQ(bar.view.text[10318], "B:????????");
+    EXPECT_EQ(bar.view.text[10320], "????????");
+}
+
 TEST(DebugBarModel, AChangedValueIsRedUntilItStaysTheSame) {
     Bar bar;
     bar.model.SetFieldText(10102, "0100");

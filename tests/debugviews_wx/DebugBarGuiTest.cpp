@@ -2,10 +2,12 @@
 // pages each chip shows (the QORCxxx-only fields hidden on the other), a changed field in red,
 // the enable rules, and a picture of each; its icon buttons drawn as icons, and the bar
 // scrolling in a pane smaller than itself.
+#include "LayoutCheck.h"
 #include "WxTestApp.h"
 
 #include "tests/debugviews_wx/support/DebugBarWindow.h"
 
+#include "debugviews/RegisterFormat.h"
 #include "debugviews/wx/CDebugWyx.h"
 #include "platform/MonotonicClock.h"
 #include "platform/wx/WxScreenshot.h"
@@ -59,6 +61,72 @@ TEST_P(DebugBarGui, ShowsThePagesOfTheProfile) {
     std::string error;
     EXPECT_TRUE(SaveWindowScreenshot(frame, test::ScratchRoot() + "debug-bar-" + chip + ".png", error)) << error;
     frame->Destroy();
+    test::SettleWx(50);
+}
+
+// At the toolkit's default font every field holds its widest value whole: the unknown value in
+// the hex fields, every bounded format of each register field at its most negative value (Float
+// runs to forty digits and scrolls), a Kyv pair in its pair look; nothing covers anything.
+TEST_P(DebugBarGui, EveryValueFitsItsField) {
+    QOR_REQUIRE_WX();
+    const std::string chip = GetParam();
+    test::DebugBarWindow window(chip, "Qorlan " + chip + " values");
+    ASSERT_TRUE(window.parsed);
+    DebugBarModel& model = *window.model;
+    CDebugWyx* bar = window.bar;
+    window.frame->Show();
+    test::SettleWx(100);
+    window.frame->SetClientSize(bar->GetVirtualSize());
+    model.ResetDebugState();
+    model.SetRunState(DebugBarModel::Halted);
+    model.kyvRegistersValid = true;
+    model.UpdateControlStates(0);
+
+    const std::string unknown = "????????";
+    for (int id : {10102, 10123, 10124, 10125, 10126, 10127, 10320})
+        model.SetFieldText(id, unknown);
+    model.SetFieldText(10318, "B:" + unknown);
+    for (int id = 10202; id <= 10230; ++id)
+        if (dynamic_cast<wxTextCtrl*>(bar->Control(id)))
+            model.SetFieldText(id, unknown);
+    test::SettleWx(100);
+    EXPECT_EQ(test::LayoutFaultText(test::LayoutFaults(bar)), "") << "unknown values";
+
+    std::vector<QorDebugEdit*> fields;
+    for (int id = 10100; id < 10400; ++id)
+        if (auto* field = dynamic_cast<QorDebugEdit*>(bar->Control(id)); field && field->IsShown())
+            if (field->Field().Kind() != RegisterFieldKind::Hex)
+                fields.push_back(field);
+    ASSERT_FALSE(fields.empty());
+    for (int format : {RegisterFormatId::Hex, RegisterFormatId::Decimal, RegisterFormatId::FixedKyv, 5, 6, 7, 8}) {
+        for (QorDebugEdit* field : fields) {
+            bool offered = false;
+            for (const RegisterMenuItem& item : field->Field().FormatMenu(5))
+                offered = offered || item.value == format;
+            field->SetFormat(offered ? format : RegisterFormatId::Hex);
+            const int width = field->Field().Width();
+            field->SetValue(format == RegisterFormatId::Hex ? ~0ull >> (64 - width) : 1ull << (width - 1));
+        }
+        test::SettleWx(50);
+        EXPECT_EQ(test::LayoutFaultText(test::LayoutFaults(bar)), "") << "format " << format;
+    }
+    // R0 and R1 as one 32-bit register, in decimal.
+    auto* r0 = dynamic_cast<QorDebugEdit*>(bar->Control(10103));
+    ASSERT_NE(r0, nullptr);
+    r0->SetFormat(RegisterFormatId::Decimal);
+    r0->SetFormat(RegisterFormatId::DoubleRegister);
+    r0->SetValue(0x8000);
+    dynamic_cast<QorDebugKyvEditReven*>(r0)->SetPartnerValue(0x8000);
+    test::SettleWx(50);
+    EXPECT_FALSE(bar->Control(10104)->IsShown());
+    EXPECT_EQ(r0->GetValue(), "-2147450880");
+    EXPECT_EQ(test::LayoutFaultText(test::LayoutFaults(bar)), "") << "pair look";
+    test::SettleWx(300);
+
+    std::string error;
+    EXPECT_TRUE(SaveWindowScreenshot(window.frame, test::ScratchRoot() + "debug-bar-values-" + chip + ".png", error))
+        << error;
+    window.frame->Destroy();
     test::SettleWx(50);
 }
 

@@ -1,5 +1,7 @@
 // The synthesis page in the debug bar's window over the simulated QORA430: the buttons and the
-// spin reach the page (the bar's own button handler does not take them), and a picture of it.
+// spin reach the page (the bar's own button handler does not take them), every value is whole in
+// its field, and a picture of it.
+#include "LayoutCheck.h"
 #include "WxTestApp.h"
 
 #include "tests/debugviews_wx/support/DebugBarWindow.h"
@@ -66,6 +68,8 @@ TEST(SynthesisPageGui, ButtonsAndSpinMoveTheSlot) {
     Press(bar->Control(SynthesisField::Spin), wxEVT_SPIN_DOWN);
     EXPECT_EQ(text(SynthesisField::Slot), "07");
     test::SettleWx(200);
+    // Every value read is whole in its field at the toolkit's font, and no control covers another.
+    EXPECT_EQ(test::LayoutFaultText(test::LayoutFaults(bar)), "");
 
     std::string error;
     EXPECT_TRUE(SaveWindowScreenshot(frame, test::ScratchRoot() + "synthesis-page.png", error)) << error;

@@ -42,13 +42,34 @@ int ButtonWidthFor(wxWindow* parent, const wxString& label) {
     return width;
 }
 
-// The width an entry (a text field, a combo box with its button) takes around this text.
+// A shown single-line text field aligned to the left in the same window, with this font.
+wxTextCtrl* LeftAlignedEntry(wxWindow* window, const wxFont& font) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown())
+            continue;
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(child);
+            edit && !edit->IsMultiLine() && !edit->HasFlag(wxTE_RIGHT | wxTE_CENTRE) && edit->GetFont() == font)
+            return edit;
+        if (wxTextCtrl* found = LeftAlignedEntry(child, font))
+            return found;
+    }
+    return nullptr;
+}
+
+// The width an entry (a text field, a combo box with its button) takes around this text. The
+// toolkit answers for a field aligned to the right with its text's offset from the left, which
+// grows with the field: the frame is asked of a field aligned to the left where the window has
+// one.
 int EntryWidthFor(wxWindow* control, const wxString& text) {
     const int textWidth = control->GetTextExtent(text).x;
     if (auto* combo = dynamic_cast<wxComboBox*>(control))
         return combo->GetSizeFromTextSize(textWidth).x;
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(control))
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
+        if (edit->HasFlag(wxTE_RIGHT | wxTE_CENTRE))
+            if (wxTextCtrl* left = LeftAlignedEntry(wxGetTopLevelParent(edit), edit->GetFont()))
+                return textWidth + left->GetSizeFromTextSize(0).x;
         return edit->GetSizeFromTextSize(textWidth).x;
+    }
     return textWidth;
 }
 
