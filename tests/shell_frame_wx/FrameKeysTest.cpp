@@ -54,6 +54,35 @@ TEST(QorlanFrameKeys, CtrlNAndCtrlOWorkWithNoDocumentOpen) {
     EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
 }
 
+// The first document after the start, made with Ctrl+N and typed into: Ctrl+S saves it (Save
+// As for a new document) at once, as it does in every later one. Known fault, open: the menu bar
+// that holds Save (and Build & Start Target, F7) replaces the no-document bar only from a call
+// posted when the tab opens, which has been seen to run seconds later, after the typing; until
+// then Ctrl+S and F7 belong to no item. Enabled once that is mended.
+TEST(QorlanFrameKeys, DISABLED_CtrlSSavesTheFirstNewDocument) {
+    test::QorlanInProcess qorlan("keys-first-save");
+    QOR_START_QORLAN(qorlan, {});
+    test::XKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Valid());
+    qorlan.Frame().Raise();
+    ASSERT_TRUE(qorlan.WaitUntil([] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus && focus->IsShownOnScreen();
+    }));
+    ASSERT_TRUE(keyboard.Chord("Control_L+n"));
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.ActiveEditor() != nullptr; }));
+    wxStyledTextCtrl* editor = qorlan.ActiveEditor();
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return wxWindow::FindFocus() == editor; }));
+    ASSERT_TRUE(keyboard.Type("nop\n"));
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return editor->GetLineCount() == 2; })) << editor->GetText();
+
+    const std::string file = qorlan.Home() + "first.s";
+    qorlan.Dialogs().ChooseFile("Save As", file);
+    ASSERT_TRUE(keyboard.Chord("Control_L+s"));
+    EXPECT_TRUE(qorlan.WaitUntil([&] { return test::ReadFileBytes(file) == "nop\r\n"; }, std::chrono::seconds(10)))
+        << ::testing::PrintToString(qorlan.Dialogs().Seen());
+}
+
 // The recent-file list holds the stand-alone assembler programs opened, not every file: a plain
 // source opened first stays out of it; the program goes first and reaches the settings file
 // while the program runs.

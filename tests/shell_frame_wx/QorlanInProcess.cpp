@@ -235,6 +235,16 @@ std::vector<std::string> QorlanInProcess::Tabs() const {
     return titles;
 }
 
+std::string QorlanInProcess::Shown() const {
+    std::string text;
+    for (const std::string& line : Frame().DescribeForReport())
+        if (line.rfind("menu ", 0) != 0)
+            text += line + '\n';
+    for (const std::string& seen : dialogs_->Seen())
+        text += "seen " + seen + '\n';
+    return text;
+}
+
 void QorlanInProcess::Close(bool force) {
     Frame().Close(force);
     WaitUntil([this] { return App().MainFrame() == nullptr; });

@@ -58,6 +58,9 @@ public:
     std::string StatusText(int field) const;
     // The titles of the document tabs.
     std::vector<std::string> Tabs() const;
+    // What the program shows (title, tabs, panes, lists, status line; not the menus) and the
+    // dialogs seen, for a failure message.
+    std::string Shown() const;
 
     // Closes the frame as the user does (its questions go to the dialog script; `force` asks
     // none) and lets the application write its settings.

@@ -3,6 +3,7 @@
 // core halts at the program's start, the execution line is marked there, and the debug bar's
 // Kyv fields hold the registers, open for editing.
 #include "QorlanInProcess.h"
+#include "SessionEnd.h"
 
 #include "platform/wx/WxControlFactory.h"
 #include "platform/wx/WxScreenshot.h"
@@ -27,16 +28,6 @@ const char* const Program = "\tORG 0x400\r\n"
                             "start\tclrw r1\r\n"
                             "loop\tincw r1\r\n"
                             "\tsjmp loop\r\n";
-
-std::string Shown(test::QorlanInProcess& qorlan) {
-    std::string text;
-    for (const std::string& line : qorlan.Frame().DescribeForReport())
-        if (line.rfind("menu ", 0) != 0)
-            text += line + '\n';
-    for (const std::string& seen : qorlan.Dialogs().Seen())
-        text += "seen " + seen + '\n';
-    return text;
-}
 
 // The 0-based line of the active editor that carries the execution marker, or -1.
 int MarkedLine(test::QorlanInProcess& qorlan) {
@@ -89,22 +80,18 @@ TEST(QorlanStandaloneSession, BuildAndStartDebugsTheProgramWithItsLineMarked) {
         qorlan.WaitUntil([&] { return SessionHalted(qorlan) && Field(qorlan, 10102)->GetValue().EndsWith("0400"); },
                          std::chrono::seconds(60)))
         << Field(qorlan, 10102)->GetValue() << " " << qorlan.MenuEnabled(FrameCommandId::StepOver) << "\n"
-        << Shown(qorlan);
+        << qorlan.Shown();
     qorlan.Settle();
     EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
     EXPECT_TRUE(Field(qorlan, 10103)->IsEnabled());
-    EXPECT_TRUE(qorlan.WaitUntil([&] { return MarkedLine(qorlan) >= 0; })) << Shown(qorlan);
+    EXPECT_TRUE(qorlan.WaitUntil([&] { return MarkedLine(qorlan) >= 0; })) << qorlan.Shown();
     {
         std::string picture;
         EXPECT_TRUE(SaveWindowScreenshot(&qorlan.Frame(), test::ScratchRoot() + "standalone-1-started.png", picture))
             << picture;
     }
 
-    qorlan.Command(FrameCommandId::StartTarget);
-    EXPECT_TRUE(qorlan.WaitUntil([&] { return !qorlan.MenuEnabled(FrameCommandId::StepOver); })) << Shown(qorlan);
-    EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
-    qorlan.Close(true);
-    EXPECT_EQ(sim.Stop(), 0);
+    test::EndSessionAndClose(qorlan, sim);
 }
 
 } // namespace

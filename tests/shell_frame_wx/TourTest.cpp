@@ -7,6 +7,7 @@
 // expected is answered with its safe button and named in the failure, so the walk never hangs on
 // it.
 #include "QorlanInProcess.h"
+#include "SessionEnd.h"
 #include "XKeyboard.h"
 
 #include "platform/wx/WxControlFactory.h"
@@ -258,11 +259,7 @@ TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
     Picture(qorlan, "6-returned");
 
     // Debug > Start Target again ends the session.
-    qorlan.Command(FrameCommandId::StartTarget);
-    EXPECT_TRUE(qorlan.WaitUntil([&] { return !qorlan.MenuEnabled(FrameCommandId::StepOver); })) << Shown(qorlan);
-    EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
-    qorlan.Close(true);
-    EXPECT_EQ(sim.Stop(), 0);
+    test::EndSessionAndClose(qorlan, sim);
 }
 
 } // namespace
