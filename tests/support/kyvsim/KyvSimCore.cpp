@@ -46,6 +46,14 @@ std::vector<uint8_t> KyvSimCore::Go(uint16_t operand, std::string& text) {
     return Run(start, false, text);
 }
 
+// The link's own cache set-up program, recognised by its header, always runs: a scripted path
+// stands for where the user's program stops, and the session start runs the set-up first.
+bool KyvSimCore::StartsHostProgram(uint32_t start) const {
+    return chip_.qorc &&
+           memory_.ReadWord(monitor::CacheSetupLoad + monitor::CacheSetupFamilyWord) == monitor::FamilyQorCxxx &&
+           memory_.ReadWord(monitor::CacheSetupLoad + monitor::CacheSetupStartWord) == start;
+}
+
 std::vector<uint8_t> KyvSimCore::Resume(std::string& text) {
     // The monitor returns to the address in its return slot. A stop leaves the address past the
     // stopping instruction there; the host writes the address it wants to go on from before GR.
@@ -169,7 +177,7 @@ std::vector<uint8_t> KyvSimCore::Run(uint32_t start, bool fromFrame, std::string
     runStart_ = start;
     text.clear();
     machine_.reset();
-    if (!path_.empty()) {
+    if (!path_.empty() && !StartsHostProgram(start)) {
         const uint32_t at = path_.front();
         path_.pop_front();
         return Stop(at, "path", text);

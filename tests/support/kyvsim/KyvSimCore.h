@@ -143,6 +143,7 @@ private:
     };
 
     std::vector<uint8_t> Run(uint32_t start, bool fromFrame, std::string& text);
+    bool StartsHostProgram(uint32_t start) const;
     void StartMachine(uint32_t start, bool fromFrame);
     // Runs up to `steps` instructions: the stop reply when the run stopped.
     std::optional<std::vector<uint8_t>> Execute(uint64_t steps, std::string& text);
