@@ -522,6 +522,10 @@ private:
     size_t tableStartsFor_ = 0;
     std::vector<RegionVisits> livenessVisits_;
     uint32_t livenessWalk_ = 0;
+    // While the frame accesses are converted: the lines in front of which a load of the frame base
+    // into R3 waits to be inserted. The lines go in together at the end; until then a liveness
+    // walk takes R3 as written where one waits, as it would find the inserted line there.
+    std::vector<char> frameBaseLoadsWaiting_;
     void StartLivenessWalk();
     int& LivenessVisits(int region);
     int FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask& handled);

@@ -14,6 +14,9 @@ namespace qor {
 
 namespace {
 
+// The register the frame accesses address the frame through once they are converted.
+constexpr int FrameBaseRegister = 3;
+
 bool ReturnNeeds(int returnKind, int reg) {
     return (reg == 0 && returnKind > 0) || (reg == 1 && returnKind == 2);
 }
@@ -93,6 +96,9 @@ bool COptim::IsRegisterNeededFrom(int start, int region, int reg, bool useRegion
     };
     const int count = static_cast<int>(current->lines.size());
     for (int i = std::max(start, 0); i < count; ++i) {
+        if (!frameBaseLoadsWaiting_.empty() && frameBaseLoadsWaiting_[static_cast<size_t>(i)] &&
+            reg == FrameBaseRegister)
+            return false;
         const Line& line = current->lines[static_cast<size_t>(i)];
         if (line.unknownInstruction)
             return true;

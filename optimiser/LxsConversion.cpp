@@ -71,6 +71,10 @@ void COptim::ConvertLxs(int threshold) {
     // The conversion inserts lines but makes no jump and no label: the liveness queries share
     // one index of the labels' lines.
     const JumpLandingScope landings(*this);
+    // The loads and moves of R3 are collected and inserted in one pass at the end: inserting each
+    // at once would move every line behind it, each time.
+    std::vector<PendingLine> inserted;
+    frameBaseLoadsWaiting_.assign(current->lines.size(), 0);
     size_t region = 0;
     bool r3Valid = false;
     int base = regions.front().lxsBase;
@@ -96,13 +100,16 @@ void COptim::ConvertLxs(int threshold) {
                 // R3 counts in 16 bits: a move across more than half the frame's reach is the
                 // shorter one the other way.
                 if (r3Valid)
-                    InsertInstruction(i, OpADI, "R3",
-                                      std::to_string(static_cast<int16_t>(static_cast<uint16_t>(moved - base))), false);
+                    inserted.push_back(
+                        {i, MakeInstruction(i, OpADI, "R3",
+                                            std::to_string(static_cast<int16_t>(static_cast<uint16_t>(moved - base))),
+                                            false)});
                 base = moved;
                 d = offset - base;
             }
             if (!r3Valid) {
-                InsertInstruction(i, OpPseudoLWBPADI, "R3", std::to_string(base), false);
+                inserted.push_back({i, MakeInstruction(i, OpPseudoLWBPADI, "R3", std::to_string(base), false)});
+                frameBaseLoadsWaiting_[static_cast<size_t>(i)] = 1;
                 r3Valid = true;
             }
             Line& line = current->lines[static_cast<size_t>(i)];
@@ -120,6 +127,13 @@ void COptim::ConvertLxs(int threshold) {
             (WrittenRegisterMask(i) & RegisterBit(R3)) != 0)
             r3Valid = false;
     }
+    frameBaseLoadsWaiting_.clear();
+    if (inserted.empty())
+        return;
+    InsertLines(inserted);
+    // The labels and the regions' line ranges moved with the lines behind the inserted ones.
+    ForgetLabelLines();
+    RefreshLabelLines();
 }
 
 } // namespace qor
