@@ -344,6 +344,21 @@ TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
                 {{"LI R6," + std::to_string(n), "L3", op + " R4,1", "DJNZ R6,L3", "LW R0,R4", "STXS R6,BP-2", "XRET"},
                  {"_f", op + " R4," + std::to_string(n), "LI R6,0", "LW R0,R4", "STXS R6,BP-2", "XRET"}});
         }
+    cases.push_back({{"SXSP 1", "LI R0,1", "XRET"}, {"_f", "DECW XSPL", "LI R0,1", "XRET"}});
+    cases.push_back({{"LXS R4,BP-2", "LXS R4,BP-2", "LW R0,R4", "XRET"}, {"_f", "LXS R4,BP-2", "LW R0,R4", "XRET"}});
+    // Every power of two the division takes; the dividend a parameter word of either sign, in R0
+    // and in R7 too, which the shifts use.
+    for (int k = 1; k <= 8; ++k) {
+        const std::string dividend = k == 1 ? "R0" : k == 8 ? "R7" : "R4";
+        // The correction is the divisor less one for a negative dividend; for 2 the sign bit alone.
+        const std::vector<std::string> correction =
+            k == 1 ? std::vector<std::string>{"SHR R7,15"}
+                   : std::vector<std::string>{"SAR R7,15", "SHR R7," + std::to_string(16 - k)};
+        const std::string load = "LXS " + dividend + ",BP+2";
+        cases.push_back({{load, "XPUSHI " + std::to_string(1 << k), "XPUSH " + dividend, "XCALL __DIV16", "XRET"},
+                         Function(Concat(Concat({load, "LW R0," + dividend, "LW R7,R0"}, correction),
+                                         {"ADD R0,R7", "SAR R0," + std::to_string(k), "XRET"}))});
+    }
     // Two cases show where no rule applies.
     EXPECT_EQ(PeepholeTable(4).Rules().size() + PeepholeTable(5).Rules().size(), cases.size() - 2);
     for (const TableCase& c : cases) {
@@ -353,6 +368,29 @@ TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
         // The assembler takes the BP-relative address forms only as the lowering writes them.
         ExpectSound("T4T5", input, RunSteps(input, {.steps = {PassId::PatternMatch, PassId::LowerPseudo}}).output);
     }
+}
+
+// The division's quotient rounds toward zero: the arithmetic shift alone, which rounds toward
+// minus infinity, differs for negative dividends, and the meaning check sees it.
+TEST(PeepholeTables, DivisionByAPowerOfTwoNeedsItsRoundingCorrection) {
+    const std::vector<std::string> input =
+        CompilerText({"LXS R4,BP+2", "XPUSHI 8", "XPUSH R4", "XCALL __DIV16", "XRET"});
+    const BehaviourCheck plain = CompareBehaviour(input, CompilerText({"LXS R4,BP+2", "LW R0,R4", "SAR R0,3", "XRET"}));
+    EXPECT_NE(plain.differences, std::vector<std::string>());
+    EXPECT_EQ(plain.notRunnable, std::vector<std::string>());
+}
+
+// The timer instructions' flag comes from the chip; the meaning check runs a compare of a
+// register narrowed to 0 or 1 in their place, which sets the zero flag either way as the timer
+// does. The rules do not depend on what set the flag.
+// The write phase lowers a call through its registers to LCALL, which the meaning check runs.
+std::vector<std::string> TimerAsCompare(std::vector<std::string> text) {
+    for (std::string& line : text)
+        if (line == "\tRDT0" || line == "\tRDT1")
+            line = "\tCPI\tR5,0";
+        else if (line.starts_with("\t$XCALL\t"))
+            line = "\tLCALL\t" + line.substr(8);
+    return text;
 }
 
 TEST(PeepholeTables, T6AfterThePasses) {
@@ -379,13 +417,25 @@ TEST(PeepholeTables, T6AfterThePasses) {
     }
     // A mask that clears a bit the shift leaves stays.
     cases.push_back({{"SHR R4,8", "ANI R4,127", "LW R0,R4", "XRET"}, {}});
+    cases.push_back(
+        {{"LXS R1,BP+2", "LXS R0,BP+3", "$XCALL __swap$R1R0$R2R3R4R5R6R7", "$XCALL __swap$R1R0$R2R3R4R5R6R7", "XRET"},
+         {"_f", "LXS R1,BP+2", "LXS R0,BP+3", "XRET"}});
+    // Each timer, the jump taken when R0 is 0 and when it is not; R0 is read on both ways.
+    for (const char* timer : {"RDT0", "RDT1"}) {
+        const std::vector<std::string> test = {"ANI R5,1", timer, "LI R0,0", "JZ XX1", "LI R0,1", "XX1"};
+        const std::vector<std::string> tail = {"ADI R0,5", "L2", "XRET"};
+        cases.push_back({Concat(Concat(test, {"JRZ R0,L2"}), tail),
+                         Function(Concat({"ANI R5,1", timer, "LI R0,0", "JZ L2", "LI R0,1"}, tail))});
+        cases.push_back({Concat(Concat(test, {"JRNZ R0,L2"}), tail),
+                         Function(Concat({"ANI R5,1", timer, "LI R0,1", "JNZ L2", "LI R0,0"}, tail))});
+    }
     // The rules of T4, then one case each for T6's own.
     EXPECT_EQ(PeepholeTable(6).Rules().size(), PeepholeTable(4).Rules().size() + cases.size() - 3);
     for (const TableCase& c : cases) {
         const std::vector<std::string> input = CompilerText(c.before);
         const PassRun run = RunSteps(input, {.steps = {PassId::LatePatterns}});
         EXPECT_EQ(run.body, ExpectedBody(c.before, c.after)) << Joined(c.before);
-        ExpectSound("T6", input, run.output);
+        ExpectSound("T6", TimerAsCompare(input), TimerAsCompare(run.output));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/kyvcore/KyvRuntimeRoutines.h"
 #include "tests/support/kyvcore/KyvTextProgram.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace qor::test {
@@ -199,9 +200,17 @@ public:
         }
         const size_t dollar = name.find('$');
         const std::string base = name.substr(0, dollar);
+        if (base == "__swap" && entry == kyv::CallKind::IramStack && dollar != std::string::npos) {
+            why = RegisterSwap(name);
+            return true;
+        }
         const auto registered = settings_.registerCallees.find(base);
         if (entry == kyv::CallKind::IramStack && dollar != std::string::npos) {
             why = RegisterCall(name);
+            return true;
+        }
+        if (entry == kyv::CallKind::XStack && base == "__DIV16") {
+            why = StackDivision();
             return true;
         }
         if (entry == kyv::CallKind::XStack) {
@@ -302,6 +311,54 @@ private:
         return machine_.ReturnThroughXStack(static_cast<uint16_t>(words));
     }
 
+    // The library routines that stand for one operation (a division, a swap of a pair's words) do
+    // it as an instruction would: no call anyone sees, and the registers they do not keep hold
+    // values of no meaning afterwards.
+    // Every register but R0 after a routine of one operation: values of no meaning.
+    void ForgetUnkeptRegisters(const std::vector<int>& kept) {
+        ++routineRuns_;
+        for (int r = 1; r < 8; ++r)
+            if (std::find(kept.begin(), kept.end(), r) == kept.end())
+                machine_.SetReg(r, DataWord(seed_, 24 + static_cast<uint64_t>(r), routineRuns_));
+    }
+
+    // C's division of ints: the quotient rounded toward zero (-32768 / -1 wraps).
+    static uint16_t Quotient(uint16_t dividend, uint16_t divisor) {
+        return static_cast<uint16_t>(static_cast<int32_t>(static_cast<int16_t>(dividend)) /
+                                     static_cast<int16_t>(divisor));
+    }
+
+    // The division called through the X stack: the dividend pushed last, the divisor before it;
+    // the words are the routine's to take off.
+    std::string StackDivision() {
+        const uint16_t frame = machine_.Iram(kyv::BP);
+        const uint16_t dividend = machine_.Xdata(machine_.StackAddress(static_cast<uint16_t>(frame + 2)));
+        const uint16_t divisor = machine_.Xdata(machine_.StackAddress(static_cast<uint16_t>(frame + 3)));
+        if (divisor == 0)
+            return "a division by zero";
+        ForgetUnkeptRegisters({});
+        machine_.SetReg(0, Quotient(dividend, divisor));
+        machine_.flags = {};
+        return machine_.ReturnThroughXStack(2);
+    }
+
+    // The swap of a pair's words with the pair in its two parameter registers.
+    std::string RegisterSwap(const std::string& fullName) {
+        const size_t first = fullName.find('$');
+        const size_t second = fullName.find('$', first + 1);
+        const std::vector<int> parameters = RegistersOf(fullName.substr(first + 1, second - first - 1));
+        if (parameters.size() != 2)
+            return "a swap named without its two parameter registers: " + fullName;
+        const uint16_t a = machine_.Reg(parameters[0]);
+        const uint16_t b = machine_.Reg(parameters[1]);
+        ForgetUnkeptRegisters(second == std::string::npos ? std::vector<int>()
+                                                          : RegistersOf(fullName.substr(second + 1)));
+        machine_.SetReg(parameters[0], b);
+        machine_.SetReg(parameters[1], a);
+        machine_.flags = {};
+        return machine_.ReturnThroughIramStack();
+    }
+
     std::string RegisterCall(const std::string& fullName) {
         const size_t first = fullName.find('$');
         const size_t second = fullName.find('$', first + 1);
@@ -335,6 +392,7 @@ private:
     uint64_t calls_ = 0;
     uint64_t portReads_ = 0;
     uint64_t pushesAtCall_ = 0;
+    uint64_t routineRuns_ = 0;
 };
 
 } // namespace

@@ -10,7 +10,10 @@
 // parameters from the registers, changes the registers it does not preserve and, being code of
 // its own, may change every static too, whichever way it is called: its stack-called wrapper
 // behaves the same. The C run-time routines of the emulated instructions do what their
-// instructions do. Any other code outside the function cannot run.
+// instructions do, and so do the library's routines of one operation (__DIV16: R0 = the first
+// argument divided by the second as C divides ints, called through the X stack; __swap: its two
+// parameter registers exchange their words), leaving the registers they do not keep with values of no meaning. Any
+// other code outside the function cannot run.
 #pragma once
 #include "tests/optimiser/support/TextUnit.h"
 
