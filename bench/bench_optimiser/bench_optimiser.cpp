@@ -1,17 +1,17 @@
 // Optimiser benchmark: a generated compiler output of about 50 000 lines (300 functions of mixed
-// size and one of 5 000 lines, locals, loops, calls with pushed arguments, strings in the const
-// area) is loaded, optimised and written as the build does it, at levels 0, 2 and 4. Its peer
-// is the assembly of the same written text by the Kyv assembler in process, which every build
-// does after the optimiser: at level 0 the optimiser should cost less than that. The best of
-// five wall times is printed per level as lines per second, with the peak memory. A function of
-// 50, 100 and 200 forward branches shows how level 4 grows with the branch count. One function
-// of 1 000, 2 000, 4 000 and 8 000 lines (a large switch or a generated state machine) shows how
-// level 2 grows with a function's length, in user CPU time (the machine it runs on may be busy):
-// the program fails when the longest takes 2 s or more (median of its runs), or when a doubling
-// of the length costs more than 2.3 times the time (the fastest runs compared: other programs on
-// the machine only ever slow a run down). Each written text's digest is printed so that a change meant to
-// be faster only can be shown to write the same; the words the level-2 optimisation saves on
-// the compiler-shaped inputs are printed too.
+// size and one of 5 000 lines, locals, loops, calls with pushed arguments, divisions by powers of
+// two, timer polls, strings in the const area) is loaded, optimised and written as the build does
+// it, at levels 0, 2 and 4. Its peer is the assembly of the same written text by the Kyv assembler
+// in process, which every build does after the optimiser: at level 0 the optimiser should cost less
+// than that. The best of five wall times is printed per level as lines per second, with the peak
+// memory. A function of 50, 100 and 200 forward branches shows how level 4 grows with the branch
+// count. One function of 1 000, 2 000, 4 000 and 8 000 lines (a large switch or a generated state
+// machine) shows how level 2 grows with a function's length, in user CPU time (the machine it runs
+// on may be busy): the program fails when the longest takes 2 s or more (median of its runs), or
+// when a doubling of the length costs more than 2.3 times the time (the fastest runs compared:
+// other programs on the machine only ever slow a run down). Each written text's digest is printed
+// so that a change meant to be faster only can be shown to write the same; the words the level-2
+// optimisation saves on the compiler-shaped inputs are printed too.
 //
 // "bench_optimiser --write-inputs FOLDER" writes the generated inputs as .s files instead, so
 // that qoroptim's output over them can be compared before and after a change;
@@ -80,6 +80,23 @@ void AddFunction(std::vector<std::string>& text, std::vector<std::string>& strin
             text.push_back("\tSBI\tR1,1");
             text.push_back("\tSTXS\tR1,BP-1");
         }
+        if (block % 5 == 1) {
+            // v = v / 2..256, through the library's division routine.
+            text.push_back("\tLXS\tR1,BP-1");
+            text.push_back("\tXPUSHI\t" + std::to_string(2 << (block % 8)));
+            text.push_back("\tXPUSH\tR1");
+            text.push_back("\tXCALL\t__DIV16");
+            text.push_back("\tSTXS\tR0,BP-1");
+        } else if (block % 5 == 3) {
+            // if (_rdt0()) v = 0;
+            const std::string skip = "L" + std::to_string(2000000 + number * 1000 + block);
+            text.push_back("\tXCALL\t__rdt0");
+            text.push_back("\tCPI\tR0,0");
+            text.push_back("\tJZ\t" + skip);
+            text.push_back("\tLI\tR1,0");
+            text.push_back("\tSTXS\tR1,BP-1");
+            text.push_back(skip);
+        }
     }
     text.push_back("\t.dbline\t" + std::to_string(++cLine));
     text.push_back("\tLXS\tR0,BP-1");
@@ -88,7 +105,7 @@ void AddFunction(std::vector<std::string>& text, std::vector<std::string>& strin
 }
 
 std::vector<std::string> MakeCompilerOutput() {
-    std::vector<std::string> text = {"\tEXTRN\t_puts"};
+    std::vector<std::string> text = {"\tEXTRN\t_puts", "\tEXTRN\t__DIV16"};
     for (int f = 0; f <= kFunctions; ++f)
         text.push_back("\tPUBLIC\t_f" + std::to_string(f));
     text.push_back("\t.area\ttext");

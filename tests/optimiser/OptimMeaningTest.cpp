@@ -101,7 +101,8 @@ TEST(OptimMeaning, GeneratedFilesAreCompilerOutputOfEveryShape) {
          {R"(\tCPI\tR4,0\n\tJN?Z\tL)", R"(\tJ\w+\tL\d+\n\tSJMP\tX?L\d+\nL\d+\n)",
           R"(\tSTXS\tR(\d),(BP-\d+)\n\tLXS\tR\1,\2\n)", R"(\tADI\tR1,\d\n\tLX\tR1,DP0\+R1\n)",
           R"(\tSHR\tR(\d),(\d+)\n\tANI\tR\1,)", R"(\tLXS\tR(\d),BP\+\d+\n\tLW\tR[123],R\1\n\tLX\tR\1,DP0\+R[123]\n)",
-          R"(\tLI\tR6,\d+\n(L\d+)\n\tS[HA][LR]\tR\d,1\n\tSBI\tR6,1\n\tJNZ\t\1\n)"})
+          R"(\tLI\tR6,\d+\n(L\d+)\n\tS[HA][LR]\tR\d,1\n\tSBI\tR6,1\n\tJNZ\t\1\n)",
+          R"(\tXPUSHI\t\d+\n\tXPUSH\tR\d\n\tXCALL\t__DIV16\n)"})
         EXPECT_TRUE(std::regex_search(all, std::regex(shape))) << shape;
 }
 

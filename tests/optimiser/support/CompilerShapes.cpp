@@ -431,7 +431,7 @@ private:
         Expression(4, 1);
         const int form = random_.Below(5);
         if (form == 0) {
-            Emit("CPI", "R4," + std::to_string(random_.Chance(30) ? 0 : random_.Below(300)));
+            Emit("CPI", "R4," + std::to_string(random_.Chance(50) ? 0 : random_.Below(300)));
             Emit(random_.Chance(50) ? "JZ" : "JNZ", otherwise);
         } else if (form == 1) {
             std::set<int> busy = {4, 5};
@@ -512,6 +512,15 @@ private:
             shiftLoops_ = true;
             Expression(target, 0);
             shiftLoops_ = false;
+            // Divided by a power of two through the library's division routine, which returns the
+            // quotient in R0 and keeps no register.
+            if (random_.Chance(15)) {
+                Emit("XPUSHI", std::to_string(2 << random_.Below(8)));
+                Emit("XPUSH", Reg(target));
+                Emit("XCALL", "__DIV16");
+                if (target != 0)
+                    Emit("LW", Reg(target) + ",R0");
+            }
             Store(target);
         } else if (kind == 2) {
             Call(false);
@@ -679,6 +688,7 @@ GeneratedFile GenerateCompilerOutput(uint64_t seed) {
     for (const std::vector<Callee>* callees : {&names.stackCallees, &names.registerCallees})
         for (const Callee& callee : *callees)
             text.push_back("\tEXTRN\t" + callee.name);
+    text.push_back("\tEXTRN\t__DIV16");
     int label = 10;
     for (int k = 0; k < functions; ++k) {
         const std::string name = "_f" + std::to_string(k);

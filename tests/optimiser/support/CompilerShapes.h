@@ -9,7 +9,8 @@
 // tables. Among them the small redundancies the peephole tables take out: a variable loaded
 // from where it was just stored, a zero test by CPI, a conditional jump over an unconditional
 // one, an array element loaded over the R1 that addresses it, a mask after a logical shift, a
-// shift by a constant count looped one bit at a time.
+// shift by a constant count looped one bit at a time, a division by a power of two through the
+// library's routine.
 // Every function returns for every input.
 #pragma once
 #include <cstdint>
