@@ -147,7 +147,7 @@ TEST(KyvCore, OpenEffectsAreRefused) {
         {{"LI R0,1", "ADC R0", "XRET"}, "ADC: reads the carry flag"},
         {{"LFW 5", "XRET"}, "LFW: its effect is not given"},
         {{"LI R1,_x", "LX R4L,DP0+R1", "XRET"}, "LX: the byte form"},
-        {{"LCALL __SCMPLT", "XRET"}, "code whose effect is not given: __SCMPLT"},
+        {{"LCALL __PTRFUNC", "XRET"}, "code whose effect is not given: __PTRFUNC"},
         {{"SJMP L_elsewhere", "XRET"}, "code whose effect is not given: L_elsewhere"},
         {{"JZBUG L1", "L1", "XRET"}, "an unknown instruction"},
         {{"DADD DR0,DR1", "XRET"}, "not an instruction of this chip class"},

@@ -45,13 +45,11 @@ Lines WithTable(const Lines& body, const Lines& table = DefaultTable) {
     return text;
 }
 
-// The bench must run every function of the input, or "behaves alike" would say nothing; only a
-// call of a compare routine, whose effect is not given, leaves a function to the assembler alone.
+// The bench must run every function of the input, or "behaves alike" would say nothing.
 void ExpectRunsAlike(const Lines& input, const Lines& output) {
     const BehaviourCheck check = CompareBehaviour(input, output);
     EXPECT_EQ(check.differences, Lines());
-    for (const std::string& function : check.notRunnable)
-        EXPECT_NE(function.find("effect is not given: __SCMP"), std::string::npos) << function;
+    EXPECT_EQ(check.notRunnable, Lines());
 }
 
 // clang-format off

@@ -58,24 +58,33 @@ std::vector<std::string> Function(const std::vector<std::string>& body) {
     return Concat({"_f"}, body);
 }
 
-// Two ints in R6 and R7, narrowed to 0, 1, -32768 and -32767, so that the runs meet equal
-// operands, operands of different signs and a compare that overflows; a compare of them fails to
-// L2, its true branch is L1.
-const std::vector<std::string> SignedOperands = {"ANI R6,-32767", "ANI R7,-32767"};
+// Two ints a and b (R6 and R7 unless named), narrowed to 0, 1, -32768 and -32767, so that the
+// runs meet equal operands, operands of different signs and a compare that overflows; a compare
+// of them fails to L2, its true branch is L1.
+std::vector<std::string> Narrowed(const std::string& a, const std::string& b) {
+    return {"ANI " + a + ",-32767", "ANI " + b + ",-32767"};
+}
 const std::vector<std::string> SignedBranches = {"LI R0,1", "SJMP L5", "L2", "LI R0,2", "L5", "XRET"};
-const std::vector<std::string> SignTest = {"CPI R6,0", "JS L3",    "CPI R7,0", "JS L2", "SJMP L4",
-                                           "L3",       "CPI R7,0", "JNS L1",   "L4"};
+
+// The compiler's order of operands of different signs, taken from their signs: a negative a is
+// below b when b is not negative, a not negative is not below a negative b.
+std::vector<std::string> SignTestOf(const std::string& a, const std::string& b) {
+    return {"CPI " + a + ",0", "JS L3", "CPI " + b + ",0", "JS L2", "SJMP L4", "L3", "CPI " + b + ",0", "JNS L1", "L4"};
+}
+const std::vector<std::string> SignTest = SignTestOf("R6", "R7");
 
 // The compare between the operands and the branches.
-std::vector<std::string> SignedCompare(const std::vector<std::string>& compare) {
-    return Concat(Concat(SignedOperands, compare), SignedBranches);
+std::vector<std::string> SignedCompare(const std::vector<std::string>& compare, const std::string& a = "R6",
+                                       const std::string& b = "R7") {
+    return Concat(Concat(Narrowed(a, b), compare), SignedBranches);
 }
 
 // The compiler's "<" and "<=" on ints behind the C statement's line and comment: equality first,
 // then the sign test and an unsigned compare.
-std::vector<std::string> CompilerSignedCompare(const std::string& comment, const std::string& equalTarget) {
-    return Concat(Concat(SignedOperands, {".dbline 4", comment, "CMP R6,R7", "JZ " + equalTarget}),
-                  Concat(SignTest, Concat({"CMP R6,R7", "JAE L2", "L1"}, SignedBranches)));
+std::vector<std::string> CompilerSignedCompare(const std::string& comment, const std::string& equalTarget,
+                                               const std::string& a = "R6", const std::string& b = "R7") {
+    return Concat(Concat(Narrowed(a, b), {".dbline 4", comment, "CMP " + a + "," + b, "JZ " + equalTarget}),
+                  Concat(SignTestOf(a, b), Concat({"CMP " + a + "," + b, "JAE L2", "L1"}, SignedBranches)));
 }
 
 TEST(PeepholeTables, T1NegateSignedComparesAndCountedLoops) {
@@ -359,6 +368,22 @@ TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
                          Function(Concat(Concat({load, "LW R0," + dividend, "LW R7,R0"}, correction),
                                          {"ADD R0,R7", "SAR R0," + std::to_string(k), "XRET"}))});
     }
+    // The signed compares of R4 and R5, either one on the left, as the load tables leave them and
+    // with the operands in their order: a call of the compare routine and the jump on failure.
+    for (const bool swapped : {false, true}) {
+        const std::string a = swapped ? "R5" : "R4";
+        const std::string b = swapped ? "R4" : "R5";
+        const std::string less = swapped ? "__SCMPGT" : "__SCMPLT";
+        const std::string lessOrEqual = swapped ? "__SCMPGE" : "__SCMPLE";
+        const std::vector<std::pair<std::vector<std::string>, std::string>> forms = {
+            {{"CMP " + b + "," + a, "JB L2", "JZ L2"}, less},
+            {{"CMP " + b + "," + a, "JB L2"}, lessOrEqual},
+            {{"CMP " + a + "," + b, "JAE L2"}, less},
+            {{"CMP " + a + "," + b, "JZ L1", "JAE L2"}, lessOrEqual}};
+        for (const auto& [compare, routine] : forms)
+            cases.push_back({SignedCompare(Concat(Concat(SignTestOf(a, b), compare), {"L1"}), a, b),
+                             Function(SignedCompare({"LCALL " + routine, "JZ L2", "L1"}, a, b))});
+    }
     // Two cases show where no rule applies.
     EXPECT_EQ(PeepholeTable(4).Rules().size() + PeepholeTable(5).Rules().size(), cases.size() - 2);
     for (const TableCase& c : cases) {
@@ -367,6 +392,34 @@ TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
         EXPECT_EQ(run.body, ExpectedBody(c.before, c.after)) << Joined(c.before);
         // The assembler takes the BP-relative address forms only as the lowering writes them.
         ExpectSound("T4T5", input, RunSteps(input, {.steps = {PassId::PatternMatch, PassId::LowerPseudo}}).output);
+    }
+}
+
+// On chips without the signed jumps the compiler's "<" and "<=" go through the load tables to the
+// compare routines, which the written file declares.
+TEST(PeepholeTables, CompilerSignedComparesCallTheCompareRoutines) {
+    for (const auto& [comment, equalTarget, routine] :
+         {std::tuple<std::string, std::string, std::string>{"; if (a < b)", "L2", "__SCMPLT"},
+          {"; if (a <= b)", "L1", "__SCMPLE"}}) {
+        const std::vector<std::string> input = CompilerText(CompilerSignedCompare(comment, equalTarget, "R4", "R5"));
+        const PassRun run = RunSteps(input, {.steps = {PassId::JumpPatterns, PassId::PatternMatch}});
+        EXPECT_EQ(run.body, Function(SignedCompare({"LCALL " + routine, "JZ L2", "L1"}, "R4", "R5"))) << comment;
+        EXPECT_NE(std::find(run.output.begin(), run.output.end(), "\tEXTRN\t" + routine), run.output.end())
+            << Joined(run.output);
+        ExpectSound("T1T5", input, run.output);
+    }
+}
+
+// Each routine stands for one comparison: any other one in its place differs for some operands,
+// and the meaning check sees it.
+TEST(PeepholeTables, ACompareRoutineOfAnotherComparisonIsSeen) {
+    const std::vector<std::string> input =
+        CompilerText(SignedCompare(Concat(SignTestOf("R4", "R5"), {"CMP R5,R4", "JB L2", "L1"}), "R4", "R5"));
+    for (const char* routine : {"__SCMPLE", "__SCMPLT", "__SCMPGT", "__SCMPGE"}) {
+        const BehaviourCheck check = CompareBehaviour(
+            input, CompilerText(SignedCompare({"LCALL " + std::string(routine), "JZ L2", "L1"}, "R4", "R5")));
+        EXPECT_EQ(check.differences.empty(), routine == std::string("__SCMPLE")) << routine;
+        EXPECT_EQ(check.notRunnable, std::vector<std::string>()) << routine;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 namespace qor::test {
 
@@ -94,6 +95,26 @@ std::vector<int> RegistersOf(const std::string& part) {
         if (part[k] == 'R' && part[k + 1] >= '0' && part[k + 1] <= '7')
             registers.push_back(part[k + 1] - '0');
     return registers;
+}
+
+// The C library's compare routines, called by LCALL: each compares R4 with R5 as signed ints.
+struct SignedCompareRoutine {
+    std::string_view name;
+    bool (*holds)(int16_t left, int16_t right);
+};
+
+constexpr SignedCompareRoutine SignedCompares[] = {
+    {"__SCMPLT", [](int16_t left, int16_t right) { return left < right; }},
+    {"__SCMPLE", [](int16_t left, int16_t right) { return left <= right; }},
+    {"__SCMPGT", [](int16_t left, int16_t right) { return left > right; }},
+    {"__SCMPGE", [](int16_t left, int16_t right) { return left >= right; }},
+};
+
+const SignedCompareRoutine* SignedCompareOf(const std::string& name) {
+    for (const SignedCompareRoutine& routine : SignedCompares)
+        if (routine.name == name)
+            return &routine;
+    return nullptr;
 }
 
 // The program as the run loop sees it, noting the text of every statement it is asked for: the
@@ -200,6 +221,10 @@ public:
         }
         const size_t dollar = name.find('$');
         const std::string base = name.substr(0, dollar);
+        if (entry == kyv::CallKind::IramStack && SignedCompareOf(name) != nullptr) {
+            why = SignedCompare(*SignedCompareOf(name));
+            return true;
+        }
         if (base == "__swap" && entry == kyv::CallKind::IramStack && dollar != std::string::npos) {
             why = RegisterSwap(name);
             return true;
@@ -340,6 +365,16 @@ private:
         machine_.SetReg(0, Quotient(dividend, divisor));
         machine_.flags = {};
         return machine_.ReturnThroughXStack(2);
+    }
+
+    // A compare routine: R4 against R5 as signed ints. It keeps every register and answers in
+    // the zero flag, clear when the comparison holds; the other flags it leaves have no meaning.
+    std::string SignedCompare(const SignedCompareRoutine& routine) {
+        const int16_t left = static_cast<int16_t>(machine_.Reg(4));
+        const int16_t right = static_cast<int16_t>(machine_.Reg(5));
+        machine_.flags = {};
+        machine_.flags.zero = routine.holds(left, right) ? kyv::FlagState::Clear : kyv::FlagState::Set;
+        return machine_.ReturnThroughIramStack();
     }
 
     // The swap of a pair's words with the pair in its two parameter registers.

@@ -12,8 +12,11 @@
 // behaves the same. The C run-time routines of the emulated instructions do what their
 // instructions do, and so do the library's routines of one operation (__DIV16: R0 = the first
 // argument divided by the second as C divides ints, called through the X stack; __swap: its two
-// parameter registers exchange their words), leaving the registers they do not keep with values of no meaning. Any
-// other code outside the function cannot run.
+// parameter registers exchange their words), leaving the registers they do not keep with values of
+// no meaning. The compare routines __SCMPLT, __SCMPLE, __SCMPGT and __SCMPGE (called by LCALL)
+// compare R4 with R5 as signed ints (<, <=, >, >=), keep every register and answer in the zero
+// flag: clear when the comparison holds, set when it fails. Any other code outside the function
+// cannot run.
 #pragma once
 #include "tests/optimiser/support/TextUnit.h"
 
