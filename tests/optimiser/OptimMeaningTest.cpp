@@ -106,5 +106,15 @@ TEST(OptimMeaning, GeneratedFilesAreCompilerOutputOfEveryShape) {
         EXPECT_TRUE(std::regex_search(all, std::regex(shape))) << shape;
 }
 
+// On chips without the signed jumps the generated signed compares reach each compare routine, so
+// that the check runs the rules that call them.
+TEST(OptimMeaning, GeneratedSignedComparesReachEveryCompareRoutine) {
+    std::string all;
+    for (uint64_t seed = FirstSeed; seed < FirstSeed + 40; ++seed)
+        all += Joined(OptimiseText("gen.s", GenerateCompilerOutput(seed).text, {.level = 2}).output);
+    for (const char* routine : {"__SCMPLT", "__SCMPLE", "__SCMPGT", "__SCMPGE"})
+        EXPECT_NE(all.find(std::string("\tLCALL\t") + routine + "\n"), std::string::npos) << routine;
+}
+
 } // namespace
 } // namespace qor::test

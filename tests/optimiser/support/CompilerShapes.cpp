@@ -219,13 +219,15 @@ private:
         } else if (kind == 4) {
             const Parameter& pointer = random_.Pick(pointerParameters_);
             // The pointer sometimes through the target register first, copied into the index.
-            if (random_.Chance(25)) {
+            const bool copied = random_.Chance(25);
+            if (copied) {
                 Emit("LXS", Reg(target) + "," + Offset(pointer.offset));
                 Emit("LW", Reg(index) + "," + Reg(target));
             } else {
                 Emit("LXS", Reg(index) + "," + Offset(pointer.offset));
             }
-            const int element = random_.Below(8);
+            // Through the copy, the word pointed to itself as often as one behind it.
+            const int element = copied && random_.Chance(50) ? 0 : random_.Below(8);
             Emit("LX", Reg(target) + ",DP0+" + Reg(index) + (element ? "+" + std::to_string(element) : ""));
         } else if (kind == 5 && !wordLocals_.empty()) {
             // A local read through its address.
@@ -461,27 +463,36 @@ private:
         }
     }
 
-    // "if (x < y)" or "if (x <= y)" of signed ints, jumping to otherwise when it fails: equality
-    // first, then operands of different signs by their signs, then the unsigned order.
+    // "if (x < y)" or "if (x <= y)" of signed ints, x in R4 or in R5, jumping to otherwise when it
+    // fails: equality first, then operands of different signs by their signs, then the unsigned
+    // order; or the sign test first, with the equality of "<=" settled after it.
     void SignedLess(const std::string& otherwise, bool orEqual) {
         Expression(4, 1);
         std::set<int> busy = {4, 5};
         Value(5, 1, busy);
+        const bool swapped = random_.Chance(30);
+        const std::string x = swapped ? "R5" : "R4";
+        const std::string y = swapped ? "R4" : "R5";
+        const bool equalityFirst = random_.Chance(70);
         const std::string negative = NewLabel();
         const std::string same = NewLabel();
         const std::string holds = NewLabel();
-        Emit("CMP", "R4,R5");
-        Emit("JZ", orEqual ? holds : otherwise);
-        Emit("CPI", "R4,0");
+        if (equalityFirst) {
+            Emit("CMP", x + "," + y);
+            Emit("JZ", orEqual ? holds : otherwise);
+        }
+        Emit("CPI", x + ",0");
         Emit("JS", negative);
-        Emit("CPI", "R5,0");
+        Emit("CPI", y + ",0");
         Emit("JS", otherwise);
         Emit("SJMP", same);
         Label(negative);
-        Emit("CPI", "R5,0");
+        Emit("CPI", y + ",0");
         Emit("JNS", holds);
         Label(same);
-        Emit("CMP", "R4,R5");
+        Emit("CMP", x + "," + y);
+        if (!equalityFirst && orEqual)
+            Emit("JZ", holds);
         Emit("JAE", otherwise);
         Label(holds);
     }
