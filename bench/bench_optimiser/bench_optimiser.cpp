@@ -1,6 +1,6 @@
 // Optimiser benchmark: a generated compiler output of about 50 000 lines (300 functions of mixed
 // size and one of 5 000 lines, locals, loops, calls with pushed arguments, divisions by powers of
-// two, timer polls, strings in the const area) is loaded, optimised and written as the build does
+// two, timer polls, signed compares, strings in the const area) is loaded, optimised and written as the build does
 // it, at levels 0, 2 and 4. Its peer is the assembly of the same written text by the Kyv assembler
 // in process, which every build does after the optimiser: at level 0 the optimiser should cost less
 // than that. The best of five wall times is printed per level as lines per second, with the peak
@@ -57,6 +57,7 @@ void AddFunction(std::vector<std::string>& text, std::vector<std::string>& strin
     text.push_back("\t.dbfunc e " + name + " _" + name + " fI");
     text.push_back("_" + name);
     text.push_back("; int v -> BP-1");
+    text.push_back("; int w -> BP-2");
     const size_t start = text.size();
     int cLine = number * 100;
     for (int block = 0; text.size() - start + 12 < static_cast<size_t>(lines); ++block) {
@@ -96,6 +97,21 @@ void AddFunction(std::vector<std::string>& text, std::vector<std::string>& strin
             text.push_back("\tLI\tR1,0");
             text.push_back("\tSTXS\tR1,BP-1");
             text.push_back(skip);
+        } else if (block % 5 == 4) {
+            // if (v < w) w = v;  in the compiler's signed compare: equality first, then operands of
+            // different signs by their signs, then the unsigned order.
+            const std::string base = "L" + std::to_string(3000000 + number * 1000 + block);
+            const std::string skip = base + "0";
+            const std::string negative = base + "1";
+            const std::string same = base + "2";
+            const std::string holds = base + "3";
+            text.push_back("\t.dbline\t" + std::to_string(++cLine));
+            text.push_back("; if (v < w) w = v;");
+            for (const std::string& line : std::vector<std::string>{
+                     "\tLXS\tR4,BP-1", "\tLXS\tR5,BP-2", "\tCMP\tR4,R5", "\tJZ\t" + skip, "\tCPI\tR4,0",
+                     "\tJS\t" + negative, "\tCPI\tR5,0", "\tJS\t" + skip, "\tSJMP\t" + same, negative, "\tCPI\tR5,0",
+                     "\tJNS\t" + holds, same, "\tCMP\tR4,R5", "\tJAE\t" + skip, holds, "\tSTXS\tR4,BP-2", skip})
+                text.push_back(line);
         }
     }
     text.push_back("\t.dbline\t" + std::to_string(++cLine));
