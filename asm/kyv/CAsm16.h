@@ -14,6 +14,7 @@
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/Asm16Options.h"
 #include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KeywordTrie.h"
 #include "asm/kyv/KyvMacroLanguage.h"
@@ -54,35 +55,16 @@ class KyvObjectWriter;
 class KyvPass1;
 class KyvPass2;
 class KyvPreprocessor;
+class KyvRunLinks;
 class KyvRunSteps;
 class KyvSegments;
 class KyvStatementLexer;
 class KyvSymbolTable;
 class KyvTrace;
+class KyvWordEmitter;
+class KyvWordOutput;
 class KyvWyxInclusion;
 class SequentialReadCache;
-
-// Options the build sets between construction and Build.
-struct Asm16Options {
-    std::string sourceFileName; // without folder
-    std::string sourceFolder;   // with its trailing separator
-    std::string outputFolder;
-    bool genericTarget = false;
-    // Set: the assembly is relocatable (true) or absolute (false) whatever the name says;
-    // unset: relocatable exactly when the source name ends in ".s".
-    std::optional<bool> relocatable;
-    bool compilerOutput = false;
-    int32_t jumpFix = 0; // nonzero: collect jump-fix locations
-    bool traceEnabled = false;
-    bool registerTracking = false;
-    bool autoDebugRecords = false;
-    bool debugLinesInObject = true;
-    int32_t warningLevel = 3;
-    int32_t cCallPolicy = 0;
-    int32_t objectRecordFormat = 0;
-    std::string variantCondition;
-    std::vector<std::string> buildDefines;
-};
 
 // A location whose jump pass 2 found out of range: the file and its zero-based line.
 struct JumpFixLocation {
@@ -104,9 +86,6 @@ struct InstructionStatement {
 
 class CAsm16 {
 public:
-    static constexpr size_t ImageCells = 0x80000;
-    static constexpr uint32_t ImageMarkerWord = 0x4B45;
-    static constexpr uint32_t SymbolBuckets = 7919;
     // A repeated run must settle within this many runs; jump fixing that does not is reported.
     static constexpr int MaxJumpFixRuns = 8;
     // The longest chain of macro callers a diagnostic traces.
@@ -197,6 +176,8 @@ public:
     // The code image of an absolute assembly and the cells the run wrote.
     KyvCodeImage& Image() { return *image_; }
     const KyvCodeImage& Image() const { return *image_; }
+    // Where pass 2's words go: the image, or the object's records inside an area.
+    KyvWordEmitter& Words();
     // The files $EMBED statements placed: pass 1 reads them, pass 2 emits their words.
     EmbeddedFileList& EmbeddedFiles() { return embedded_; }
 
@@ -217,7 +198,8 @@ private:
     AsmSourcefile lines_;
     KeywordTrie keywords_;
     EmbeddedFileList embedded_;
-    std::unique_ptr<KyvListing> listing_;
+    // What the parts ask of each other; built first, as the parts are built from it.
+    std::unique_ptr<KyvRunLinks> links_;
     std::unique_ptr<KyvTrace> trace_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     // The lines of persistentJumpFixes_ by file, so that a look-up does not walk the list.
@@ -236,10 +218,12 @@ private:
     std::unique_ptr<KyvPass1> pass1_;
     std::unique_ptr<KyvPass2> pass2_;
     std::unique_ptr<KyvDiagnostics> reporter_;
-    std::unique_ptr<KyvObjectWriter> objectWriter_;
+    std::unique_ptr<KyvListing> listing_;
     std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
+    std::unique_ptr<KyvObjectWriter> objectWriter_;
     std::unique_ptr<KyvStatementLexer> lexer_;
     std::unique_ptr<KyvCodeImage> image_;
+    std::unique_ptr<KyvWordOutput> words_;
     std::unique_ptr<KyvMacroLanguage> macroLanguage_;
 };
 

@@ -3,9 +3,9 @@
 // area names that decide where instructions, data and embedded files may go.
 #include "asm/kyv/KyvSegments.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvDiagnosticSink.h"
+#include "asm/kyv/KyvRunState.h"
+#include "asm/kyv/KyvSegmentsHost.h"
 #include "asm/kyv/KyvStatementFields.h"
 
 #include "common/TextHelpers.h"
@@ -44,7 +44,7 @@ bool KyvSegments::InCompilerArea() const {
 bool KyvSegments::InConstantArea() const {
     if (areas_.Count() == 0)
         return currentSegment_ == SegmentCode;
-    if (a_.Run().IsCxxxTarget())
+    if (in_.run.IsCxxxTarget())
         return AreaIn(openArea_.area, {"const", "cnsth", "cnstu", "systab"});
     return AreaIn(openArea_.area, {"text", "txth", "const", "cnsth", "cnstu"});
 }
@@ -58,7 +58,7 @@ void KyvSegments::SelectSegment(const std::string& operand1) {
         currentSegment_ = SegmentIdata;
     else if (StrEqualNoCase(operand1, "XDATA"))
         currentSegment_ = SegmentXdata;
-    a_.Steps().SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
+    in_.host.SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
 }
 
 bool KyvSegments::SelectArea(const std::string& rawText) {
@@ -71,7 +71,7 @@ bool KyvSegments::SelectArea(const std::string& rawText) {
             return false;
     } else if (StrEqualNoCase(areaText, "POP")) {
         if (areaStack_.empty()) {
-            a_.Reporter().ReportError(".AREA Stack Empty");
+            in_.reports.Error(".AREA Stack Empty");
             return false;
         }
         areaText = areaStack_.back();
@@ -101,7 +101,7 @@ bool KyvSegments::SelectArea(const std::string& rawText) {
             attributes.substr(comma + 1, second == std::string::npos ? std::string::npos : second - comma - 1);
     }
     FlushPendingByte(false);
-    a_.Steps().SwitchSegment(openArea_, target);
+    in_.host.SwitchSegment(openArea_, target);
     return true;
 }
 

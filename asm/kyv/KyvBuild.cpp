@@ -157,7 +157,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     trace_->PlaceFifo();
     run_.inPass1 = false;
 
-    image_->WriteHeader();
+    image_->WriteHeader(static_cast<uint32_t>(run_.pass1CodeSize), run_.ChipRow().classMask);
 
     // Pass 2.
     wyx_->Programs().KnowAllMet();

@@ -70,6 +70,9 @@ bool IsIdentifierSeparator(char c) {
 
 } // namespace
 
+KyvCSupport::KyvCSupport(CAsm16& assembler, KyvOperandValues& values)
+    : a_(assembler), registers_(values, assembler.Keywords(), assembler.options) {}
+
 int KyvCSupport::ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement) {
     std::string out;
     int count = 0;

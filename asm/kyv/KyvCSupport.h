@@ -15,11 +15,12 @@ namespace qor {
 
 class CAsm16;
 class AsmSourceLine;
+class KyvOperandValues;
 struct PreprocessStatement;
 
 class KyvCSupport {
 public:
-    explicit KyvCSupport(CAsm16& assembler) : a_(assembler), registers_(assembler) {}
+    KyvCSupport(CAsm16& assembler, KyvOperandValues& values);
 
     // The statement written at outputIndex of the expanded source: true when it was expanded
     // here (the preprocessor goes no further with it).

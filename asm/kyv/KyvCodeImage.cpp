@@ -1,9 +1,6 @@
 #include "asm/kyv/KyvCodeImage.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvObjectWriter.h"
-#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvDiagnosticSink.h"
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
 
@@ -16,12 +13,10 @@ KyvCodeImage::Page::Page() {
     written.fill(UnknownValue);
 }
 
-KyvCodeImage::KyvCodeImage(CAsm16& assembler) : a_(assembler) {}
-
 KyvCodeImage::~KyvCodeImage() = default;
 
 size_t KyvCodeImage::Cells() const {
-    return pages_.empty() ? 0 : CAsm16::ImageCells;
+    return pages_.empty() ? 0 : CodeCells;
 }
 
 const KyvCodeImage::Page* KyvCodeImage::FindPage(size_t cell) const {
@@ -78,8 +73,8 @@ bool KyvCodeImage::Set(size_t cell, uint32_t word, uint32_t written) {
 
 void KyvCodeImage::Reset() {
     pages_.clear();
-    pages_.resize(CAsm16::ImageCells / PageCells);
-    Set(0, CAsm16::ImageMarkerWord, CAsm16::ImageMarkerWord);
+    pages_.resize(CodeCells / PageCells);
+    Set(0, MarkerWord, MarkerWord);
 }
 
 void KyvCodeImage::TrimCode(size_t end) {
@@ -93,9 +88,7 @@ void KyvCodeImage::TrimCode(size_t end) {
     }
 }
 
-void KyvCodeImage::WriteHeader() {
-    const uint32_t size = static_cast<uint32_t>(a_.Run().pass1CodeSize);
-    const uint32_t classMask = a_.Run().ChipRow().classMask;
+void KyvCodeImage::WriteHeader(uint32_t size, uint32_t classMask) {
     if (classMask & 0x10) {
         Set(1, size & 0xFFFF, size & 0xFFFF);
         Set(2, size >> 16, size >> 16);
@@ -103,17 +96,6 @@ void KyvCodeImage::WriteHeader() {
     } else {
         Set(1, size, size);
     }
-}
-
-void KyvCodeImage::Emit(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
-    // A stopped run produces nothing that is used; its words are dropped.
-    if (a_.Run().stopped)
-        return;
-    if (!a_.Run().relocatable || a_.Segments().OpenArea().area.empty()) {
-        Write(wordAddress, value);
-        return;
-    }
-    a_.ObjectWriter().EmitRecord(wordAddress, value, expressionText, flags);
 }
 
 void KyvCodeImage::Write(int32_t wordAddress, uint32_t value) {
@@ -130,11 +112,11 @@ void KyvCodeImage::Write(int32_t wordAddress, uint32_t value) {
 // The messages of a word are composed apart from its write: every word passes there, and the
 // write needs none of what composing a message does.
 void KyvCodeImage::ReportOutside(uint32_t address) {
-    a_.Reporter().ReportError("Word address " + HexString8(address) + " outside the code image");
+    reports_.Error("Word address " + HexString8(address) + " outside the code image");
 }
 
 void KyvCodeImage::ReportOverlap(uint32_t address) {
-    a_.Reporter().ReportMessage(address > 1 ? "Data overlap" : ".bin header overlap", 1);
+    reports_.Warning(address > 1 ? "Data overlap" : ".bin header overlap", 1);
 }
 
 bool KyvCodeImage::Place(uint32_t address, uint32_t word) {

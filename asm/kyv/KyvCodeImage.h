@@ -10,16 +10,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace qor {
 
-class CAsm16;
+class KyvDiagnosticSink;
 
 class KyvCodeImage {
 public:
-    explicit KyvCodeImage(CAsm16& assembler);
+    // The code space in words, and the word cell 0 holds.
+    static constexpr size_t CodeCells = 0x80000;
+    static constexpr uint32_t MarkerWord = 0x4B45;
+
+    // Writes outside the image and second writes are reported to reports.
+    explicit KyvCodeImage(KyvDiagnosticSink& reports) : reports_(reports) {}
     ~KyvCodeImage();
 
     // 0 until the first run, then every cell of the code space.
@@ -38,10 +42,12 @@ public:
     void Reset();
     // The end of a run: the code cells keep their low 16 bits only.
     void TrimCode(size_t end);
-    // After pass 1: the header takes the code size.
-    void WriteHeader();
-    // Word output of pass 2: object records inside an area, the image outside one.
-    void Emit(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    // After pass 1: the header takes the code size pass 1 counted, in the form of the chip
+    // class (the extended classes keep a 32-bit size and the size of the first part).
+    void WriteHeader(uint32_t codeSize, uint32_t classMask);
+    // A word of pass 2 at its address; reported when the address is outside the image or
+    // written already.
+    void Write(int32_t wordAddress, uint32_t value);
     // A word of an included image; true when the image held one there already.
     bool Place(uint32_t address, uint32_t word);
 
@@ -58,11 +64,10 @@ private:
     const Page* FindPage(size_t cell) const;
     // Sets the cell's word and its written mark; true when it was written before.
     bool Set(size_t cell, uint32_t word, uint32_t written);
-    void Write(int32_t wordAddress, uint32_t value);
     [[gnu::cold, gnu::noinline]] void ReportOutside(uint32_t address);
     [[gnu::noinline]] void ReportOverlap(uint32_t address);
 
-    CAsm16& a_;
+    KyvDiagnosticSink& reports_;
     std::vector<std::unique_ptr<Page>> pages_; // empty until the first run
 };
 

@@ -1,15 +1,14 @@
 // Conditional blocks and $DO loops of the Kyv preprocessor.
 #include "asm/kyv/KyvConditionals.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KeywordTrie.h"
+#include "asm/kyv/KyvDefinedNames.h"
+#include "asm/kyv/KyvDiagnosticSink.h"
 #include "asm/kyv/KyvDirectiveTable.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvOperandValues.h"
 #include "asm/kyv/KyvPreprocess.h"
 #include "asm/kyv/KyvStatementFields.h"
-#include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
-#include "asm/macro/MacroEngine.h"
+#include "common/AsmSourcefile.h"
 
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -48,9 +47,7 @@ TextCompare CompareAsText(const std::string& text, bool& result, std::string* le
 bool KyvConditionals::OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope) {
     const int code = statement.LabelCode();
     if (code == Code::Ifdef || code == Code::Ifndef) {
-        const bool found = asm_.SymbolTable().Lookup(statement.operation, nullptr, nullptr, false, true) ||
-                           asm_.SymbolTable().Records().Lookup(statement.operation) != nullptr ||
-                           asm_.MacroLanguage().Engine().IsMacroVariableDefined(statement.operation, scope);
+        const bool found = names_.IsDefined(statement.operation, scope);
         return code == Code::Ifdef ? found : !found;
     }
     return ConditionValue(statement.operation, generated, "$IF");
@@ -59,16 +56,16 @@ bool KyvConditionals::OpeningCondition(const PreprocessStatement& statement, boo
 bool KyvConditionals::ConditionValue(const std::string& text, bool generated, const char* directive) {
     int32_t value = 0;
     uint32_t kind = 0;
-    if (asm_.Evaluator().Evaluate(text, value, kind, false))
+    if (values_.Evaluate(text, value, kind))
         return value != 0;
     bool result = true;
     std::string left, right;
     if (CompareAsText(text, result, &left, &right) == TextCompare::None) {
-        asm_.Reporter().ReportError(std::string(directive) + ": cannot evaluate expr");
+        reports_.Error(std::string(directive) + ": cannot evaluate expr");
         return true;
     }
     if ((!IsQuotedLiteral(left) || !IsQuotedLiteral(right)) && !generated)
-        asm_.Reporter().ReportError(std::string(directive) + ": expression does not resolve to value");
+        reports_.Error(std::string(directive) + ": expression does not resolve to value");
     return result;
 }
 
@@ -100,7 +97,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
     std::string scanned;
     for (int32_t j = index + 1; j < count; ++j) {
         const AsmSourceLine& source = input[static_cast<size_t>(j)];
-        asm_.Lexer().ScanLine(scanned, source.text, false, false);
+        values_.Scan(scanned, source.text);
         // Every word that opens, switches or closes a block, or holds a key, is a label that
         // begins with '$' or '%': other lines need not be split, and of those only the label is
         // looked up.
@@ -109,7 +106,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
         if (!scanned.empty() && (scanned[0] == '$' || scanned[0] == '%')) {
             std::string_view label;
             kyv::SplitLabelAndOperation(scanned, label, operation);
-            code = DispatchCode(asm_.Keywords().Lookup(label));
+            code = DispatchCode(keywords_.Lookup(label));
         }
         keyLine = code == Code::AesKey;
         const bool branchWord = code == Code::Else || code == Code::Elsif || code == Code::Elif;
@@ -121,7 +118,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
             current = !taken;
         } else if ((code == Code::Elsif || code == Code::Elif) && nest == 0) {
             if (elseSeen) {
-                asm_.Reporter().ReportMessage("$elsif after $else: ignored", 1);
+                reports_.Warning("$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
                 current = taken = ConditionValue(std::string(operation), source.generated, "$elseif");
@@ -145,7 +142,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
             write(j, true);
         }
     }
-    asm_.Reporter().ReportError("$if/ifdef/ifndef, no matching $endif");
+    reports_.Error("$if/ifdef/ifndef, no matching $endif");
     return count;
 }
 
@@ -153,23 +150,23 @@ void KyvConditionals::LoopStart(LoopStack& loops, int32_t index) {
     if (loops.top + 1 < MaxLoopNesting) {
         ++loops.top;
     } else {
-        asm_.Reporter().ReportError("MACRO: maximum nested $LOOP reached (100)");
+        reports_.Error("MACRO: maximum nested $LOOP reached (100)");
     }
     loops.entries[loops.top] = LoopStack::Entry{index, 0};
 }
 
 int32_t KyvConditionals::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index) {
     if (loops.top < 0) {
-        asm_.Reporter().ReportError("MACRO: no matching $DO for $LOOP");
+        reports_.Error("MACRO: no matching $DO for $LOOP");
         return index;
     }
     int32_t value = 0;
     uint32_t kind = 0;
     bool repeat = false;
-    if (asm_.Evaluator().Evaluate(statement.operation, value, kind, false)) {
+    if (values_.Evaluate(statement.operation, value, kind)) {
         repeat = value != 0;
     } else if (CompareAsText(statement.operation, repeat, nullptr, nullptr) == TextCompare::None) {
-        asm_.Reporter().ReportError("$LOOP: cannot evaluate expr");
+        reports_.Error("$LOOP: cannot evaluate expr");
         repeat = false;
     }
     LoopStack::Entry& entry = loops.entries[loops.top];
@@ -180,7 +177,7 @@ int32_t KyvConditionals::LoopEnd(LoopStack& loops, const PreprocessStatement& st
     ++entry.count;
     if (entry.count < MaxLoopIterations)
         return entry.start;
-    asm_.Reporter().ReportError("MACRO: maximum loop iterations reached (1000)");
+    reports_.Error("MACRO: maximum loop iterations reached (1000)");
     return index;
 }
 

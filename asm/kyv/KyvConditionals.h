@@ -10,14 +10,21 @@
 namespace qor {
 
 class AsmSourcefile;
-class CAsm16;
+class KeywordTrie;
+class KyvDefinedNames;
+class KyvDiagnosticSink;
+class KyvOperandValues;
 class PreprocessScope;
 struct LoopStack;
 struct PreprocessStatement;
 
 class KyvConditionals {
 public:
-    explicit KyvConditionals(CAsm16& assembler) : asm_(assembler) {}
+    // Conditions evaluate through values (and names, for $IFDEF); the lines of a block are
+    // scanned for the keywords that open, switch and close blocks; problems go to reports.
+    KyvConditionals(KyvDiagnosticSink& reports, KyvOperandValues& values, KyvDefinedNames& names,
+                    const KeywordTrie& keywords)
+        : reports_(reports), values_(values), names_(names), keywords_(keywords) {}
 
     // The block the $IF/$IFDEF/$IFNDEF statement at input[index] opens, into collected;
     // returns the index of its $ENDIF (the line count when it has none).
@@ -34,7 +41,10 @@ private:
     // The value of a condition: an expression, or else a text comparison ("a"=="b", "a"!="b").
     bool ConditionValue(const std::string& text, bool generated, const char* directive);
 
-    CAsm16& asm_;
+    KyvDiagnosticSink& reports_;
+    KyvOperandValues& values_;
+    KyvDefinedNames& names_;
+    const KeywordTrie& keywords_;
     bool skippedBranchesDropped_ = false;
 };
 

@@ -1,14 +1,12 @@
 // The debug records of pass 1, and the frame's entry points that the pass 1 statements call.
 #include "asm/kyv/KyvDebugRecords.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/Asm16Options.h"
+#include "asm/kyv/KyvOperandValues.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementFields.h"
-#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvTrace.h"
+#include "common/AsmSourceLine.h"
 #include "common/Numbers.h"
 
 namespace qor {
@@ -35,7 +33,7 @@ std::string TrimmedLine(const std::string& text) {
 } // namespace
 
 void KyvDebugRecords::Add(const std::string& rest) {
-    records_.Add(IntToString(a_.Segments().OpenAreaIndex()) + rest);
+    records_.Add(IntToString(segments_.OpenAreaIndex()) + rest);
 }
 
 void KyvDebugRecords::AddFile(const std::string& path, bool fromArea) {
@@ -52,11 +50,11 @@ void KyvDebugRecords::AddFile(const std::string& path, bool fromArea) {
 }
 
 void KyvDebugRecords::AddLine(int32_t fileLine) {
-    if (!a_.options.autoDebugRecords || fileLine == -1 || fileLine == lastLine_)
+    if (!options_.autoDebugRecords || fileLine == -1 || fileLine == lastLine_)
         return;
     lastLine_ = fileLine;
     Add(" .dbline " + HexToString(static_cast<uint32_t>(fileLine)) + " " +
-        HexToString(static_cast<uint32_t>(a_.Segments().LocationCounter())));
+        HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
 }
 
 void KyvDebugRecords::ResetPass1State() {
@@ -69,7 +67,7 @@ void KyvDebugRecords::ResetPass1State() {
 
 void KyvDebugRecords::SetPendingLabel(const std::string& name) {
     pendingLabel_.name = name;
-    pendingLabel_.location = a_.Segments().LocationCounter();
+    pendingLabel_.location = segments_.LocationCounter();
 }
 
 void KyvDebugRecords::DropPendingLabel() {
@@ -87,19 +85,19 @@ void KyvDebugRecords::CompleteFunctionRecord(const std::string& returnType) {
 }
 
 void KyvDebugRecords::FlushPendingLabel(bool oneElement, bool codeLabel) {
-    if (!a_.options.autoDebugRecords || pendingLabel_.name.empty())
+    if (!options_.autoDebugRecords || pendingLabel_.name.empty())
         return;
     const std::string name = pendingLabel_.name;
     const int kind = pendingLabel_.kind;
     DropPendingLabel();
 
     int32_t count = oneElement ? 1
-                               : static_cast<int32_t>(static_cast<uint32_t>(a_.Segments().LocationCounter()) -
+                               : static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) -
                                                       static_cast<uint32_t>(pendingLabel_.location));
     if (count == 0)
         count = 1;
-    const bool absolute = a_.Segments().Areas().Count() == 0;
-    if (absolute && a_.Segments().CurrentSegment() == SegmentIdata)
+    const bool absolute = segments_.Areas().Count() == 0;
+    if (absolute && segments_.CurrentSegment() == SegmentIdata)
         return;
 
     std::string prefix;
@@ -110,8 +108,8 @@ void KyvDebugRecords::FlushPendingLabel(bool oneElement, bool codeLabel) {
     } else if (codeLabel) {
         type = '$';
     } else {
-        const std::string& area = a_.Segments().OpenArea().area;
-        if (a_.Segments().InRomArea())
+        const std::string& area = segments_.OpenArea().area;
+        if (segments_.InRomArea())
             prefix = "k";
         else if (area == "iram" || area == "fixi")
             prefix = "w";
@@ -140,11 +138,11 @@ bool KyvDebugRecords::CopyDirective(const AsmSourceLine& line) {
         int32_t value = 0;
         uint32_t kind = 0;
         std::string scanned;
-        a_.Lexer().ScanLine(scanned, text, false, false);
-        return a_.Evaluator().Evaluate(scanned, value, kind, false) ? static_cast<uint32_t>(value) : 0u;
+        values_.Scan(scanned, text);
+        return values_.Evaluate(scanned, value, kind) ? static_cast<uint32_t>(value) : 0u;
     };
-    const std::string location = HexToString(static_cast<uint32_t>(a_.Segments().LocationCounter()));
-    TraceFifoState& fifo = a_.Trace().Fifo();
+    const std::string location = HexToString(static_cast<uint32_t>(segments_.LocationCounter()));
+    TraceFifoState& fifo = fifo_;
 
     if (mnemonic == ".module" || mnemonic == ".dbtrace") {
         return true;

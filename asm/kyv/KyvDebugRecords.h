@@ -11,11 +11,19 @@
 namespace qor {
 
 class AsmSourceLine;
-class CAsm16;
+class KyvOperandValues;
+class KyvSegments;
+struct Asm16Options;
+struct TraceFifoState;
 
 class KyvDebugRecords {
 public:
-    explicit KyvDebugRecords(CAsm16& assembler) : a_(assembler) {}
+    // Records name the open area and the location counter of segments; the values of compiler
+    // output's debug directives come from values, its C file goes to the trace FIFO, and the
+    // automatic records follow the options as the run sets them.
+    KyvDebugRecords(const KyvSegments& segments, KyvOperandValues& values, TraceFifoState& fifo,
+                    const Asm16Options& options)
+        : segments_(segments), values_(values), fifo_(fifo), options_(options) {}
 
     // A record of the open area; rest starts with the blank before its keyword.
     void Add(const std::string& rest);
@@ -46,7 +54,10 @@ public:
     const CStrArray& Records() const { return records_; }
 
 private:
-    CAsm16& a_;
+    const KyvSegments& segments_;
+    KyvOperandValues& values_;
+    TraceFifoState& fifo_;
+    const Asm16Options& options_;
     CStrArray records_;
     struct PendingLabelState {
         std::string name;

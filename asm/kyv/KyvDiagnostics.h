@@ -5,6 +5,7 @@
 // next run.
 #pragma once
 #include "asm/base/CStrArray.h"
+#include "asm/kyv/KyvDiagnosticSink.h"
 #include "asm/object/DiagnosticLines.h"
 #include "common/AsmSourceLine.h"
 #include "common/CountingDecimal.h"
@@ -25,7 +26,7 @@ struct JumpFixLocation;
 struct MacroInvocation;
 struct OpenFunctionState;
 
-class KyvDiagnostics {
+class KyvDiagnostics final : public KyvDiagnosticSink {
 public:
     // A message that waits for its line's listing.
     struct WaitingMessage {
@@ -38,6 +39,8 @@ public:
 
     void ReportError(const std::string& message, bool collectForJumpFix = false);
     void ReportMessage(std::string_view message, int level);
+    void Error(const std::string& message) override { ReportError(message); }
+    void Warning(std::string_view message, int level) override { ReportMessage(message, level); }
     // Compiler output: the diagnostics of the source line's errors, waiting for the listing
     // line that names them, now name that (one-based) line.
     void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);

@@ -13,6 +13,7 @@
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvWordEmitter.h"
 #include "asm/kyv/KyvWordListing.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
@@ -453,12 +454,12 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
                                             longForm);
         }
         listing.Opcode(location, word, " ", text);
-        a_.Image().Emit(a_.Segments().LocationCounter(), word & 0xFFFF, NoRelocation, 1);
+        a_.Words().EmitWord(a_.Segments().LocationCounter(), word & 0xFFFF, NoRelocation, 1);
         a_.Segments().AdvanceWord();
         for (int32_t i = 0; i < further; ++i) {
             const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
             listing.Further(extra, {});
-            a_.Image().Emit(a_.Segments().LocationCounter(), extra, NoRelocation, 1);
+            a_.Words().EmitWord(a_.Segments().LocationCounter(), extra, NoRelocation, 1);
             a_.Segments().AdvanceWord();
         }
         return;
@@ -467,7 +468,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const uint32_t wordTemplate = taken->wordTemplate;
     if (request.extraWordKind == ExtraWord::Immediate32) {
         const uint32_t first = (wordTemplate | bits[0]) & 0xFFFF;
-        a_.Image().Emit(location, first, NoRelocation, 1);
+        a_.Words().EmitWord(location, first, NoRelocation, 1);
         listing.Opcode(location, first, {}, text);
         a_.Segments().AdvanceWord();
         const uint32_t value = static_cast<uint32_t>(op[1].value);
@@ -476,17 +477,17 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName->empty()) {
             const bool external = (op[1].flags & SymbolFlag::External) != 0;
             listing.Further(low, external ? " RE" : " R ");
-            a_.Image().Emit(a_.Segments().LocationCounter(), low, *op[1].relocationName, op[1].flags | 0x2000);
+            a_.Words().EmitWord(a_.Segments().LocationCounter(), low, *op[1].relocationName, op[1].flags | 0x2000);
             a_.Segments().AdvanceWord();
             listing.Further(high, " S");
-            a_.Image().Emit(a_.Segments().LocationCounter(), high, NoRelocation, 1);
+            a_.Words().EmitWord(a_.Segments().LocationCounter(), high, NoRelocation, 1);
             a_.Segments().AdvanceWord();
         } else {
             listing.Further(low, {});
-            a_.Image().Emit(a_.Segments().LocationCounter(), low, NoRelocation, 1);
+            a_.Words().EmitWord(a_.Segments().LocationCounter(), low, NoRelocation, 1);
             a_.Segments().AdvanceWord();
             listing.Further(high, {});
-            a_.Image().Emit(a_.Segments().LocationCounter(), high, NoRelocation, 1);
+            a_.Words().EmitWord(a_.Segments().LocationCounter(), high, NoRelocation, 1);
             a_.Segments().AdvanceWord();
         }
         return;
@@ -504,7 +505,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         if ((d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7 && CacheCriticalRcall())
             a_.Reporter().ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
                                       ", please relocate or insert ALIGN RCALL before");
-        a_.Image().Emit(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
+        a_.Words().EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
         listing.Opcode(location, d, RelocationMarker(lastExpressionFlags, evaluator.RelocationName()).View(), text);
         a_.Segments().AdvanceWord();
         return;
@@ -514,7 +515,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     uint32_t secondKind = 0;
     std::string secondName;
     if (taken->id == Id::Liw) {
-        a_.Image().Emit(location, d & 0xFFFF, *op[0].relocationName, op[0].relocationKind | 0x4000);
+        a_.Words().EmitWord(location, d & 0xFFFF, *op[0].relocationName, op[0].relocationKind | 0x4000);
         listing.Opcode(location, d, RelocationMarker(op[0].flags, *op[0].relocationName).View(), text);
         secondMarker = RelocationMarker(op[1].flags, *op[1].relocationName);
         secondName = *op[1].relocationName;
@@ -524,7 +525,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         else if (segmentPart)
             secondKind += 0x8000;
     } else {
-        a_.Image().Emit(location, d & 0xFFFF, NoRelocation, 1);
+        a_.Words().EmitWord(location, d & 0xFFFF, NoRelocation, 1);
         listing.Opcode(location, d, {}, text);
         secondName = evaluator.RelocationName();
         secondKind = evaluator.RelocationKind();
@@ -550,7 +551,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     listing.Further(d >> 16, secondMarker.View());
     const uint32_t extra =
         kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(request.secondWordRelocationExtra);
-    a_.Image().Emit(a_.Segments().LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
+    a_.Words().EmitWord(a_.Segments().LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
     a_.Segments().AdvanceWord();
 }
 

@@ -4,9 +4,13 @@
 #include "asm/kyv/KyvListing.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/Asm16Options.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/KyvWordListing.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "common/AsmSourcefile.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
 
@@ -14,13 +18,12 @@ namespace qor {
 
 void KyvListing::OpenModule(const std::string& fileName) {
     // An empty name gives the empty module, which registers nothing.
-    SetModule(
-        assembler_.Inputs().directory.AddModule(fileName, Count(), 0, assembler_.Run().keepCase, false, "", -1, -1));
+    SetModule(in_.inputs.directory.AddModule(fileName, Count(), 0, in_.run.keepCase, false, "", -1, -1));
 }
 
 std::string KyvListing::Name(std::string_view fileName) const {
     // The listing is named after the output path without its extension.
-    return PathWithoutExtension(assembler_.Inputs().environment.OutputPathFor(fileName)) + ".lis";
+    return PathWithoutExtension(in_.inputs.environment.OutputPathFor(fileName)) + ".lis";
 }
 
 void KyvListing::ListText(std::string_view text) {
@@ -47,16 +50,16 @@ WordListing KyvListing::WordLines() {
 }
 
 void KyvListing::ListLine(std::string_view text, int32_t address) {
-    AsmSourcefile& lines = assembler_.ExpandedLines();
-    const int32_t lineIndex = assembler_.Run().lineIndex;
-    const int32_t debugLevel = assembler_.Run().macroDebugLevel;
+    AsmSourcefile& lines = in_.lines;
+    const int32_t lineIndex = in_.run.lineIndex;
+    const int32_t debugLevel = in_.run.macroDebugLevel;
     if (lineIndex < 0 || lineIndex >= static_cast<int32_t>(lines.Count())) {
         ListStatement(text, address, ListedSource{}, debugLevel);
         return;
     }
 
     AsmSourceLine& line = lines[static_cast<size_t>(lineIndex)];
-    KyvDiagnostics& reporter = assembler_.Reporter();
+    KyvDiagnostics& reporter = in_.reporter;
     const bool hasMessages = reporter.HasMessages(line, lineIndex);
     const ListedSource source{
         .generated = line.generated,
@@ -67,7 +70,7 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         .afterDirective = line.generated && lineIndex > 0 && lines[static_cast<size_t>(lineIndex - 1)].directive,
         .tableLine = line.fileLine != -1 ? line.fileLine - 1 : -1,
         .ownText = line.text,
-        .errorNote = assembler_.options.compilerOutput ? reporter.FirstMessage(line, lineIndex) : std::string_view(),
+        .errorNote = in_.options.compilerOutput ? reporter.FirstMessage(line, lineIndex) : std::string_view(),
     };
     if (ListStatement(text, address, source, debugLevel) && !source.errorNote.empty())
         reporter.NameUnlistedErrors(lineIndex, Count());

@@ -10,8 +10,23 @@
 
 namespace qor {
 
-class CAsm16;
+class AsmSourcefile;
+class KyvDiagnostics;
 class WordListing;
+struct Asm16Options;
+struct KyvRunInputs;
+struct KyvRunState;
+
+// What the listing reads: the expanded lines with the run's line index and $DEBUG level, the
+// messages the reporter keeps for a line, the directory and environment of the build, and the
+// compiler-output option.
+struct KyvListingSources {
+    AsmSourcefile& lines;
+    const KyvRunState& run;
+    KyvDiagnostics& reporter;
+    KyvRunInputs& inputs;
+    const Asm16Options& options;
+};
 
 // The head of a listing line with a word: the 5-digit address, a tab and the 4-digit word,
 // written at out, which has room for 2 * MaxHexWidth + 1 characters; gives their end.
@@ -23,7 +38,7 @@ inline char* WriteAddressAndWord(char* out, int32_t location, uint32_t word) {
 
 class KyvListing : public ListingWriter {
 public:
-    explicit KyvListing(CAsm16& assembler) : ListingWriter(KyvListingColumns), assembler_(assembler) {}
+    explicit KyvListing(KyvListingSources sources) : ListingWriter(KyvListingColumns), in_(sources) {}
 
     // Lists a statement line that pass 2 composed (at the code address, -1 for none) and then
     // the diagnostics of its source line, which are cleared.
@@ -42,7 +57,7 @@ public:
     std::string Name(std::string_view fileName) const;
 
 private:
-    CAsm16& assembler_;
+    KyvListingSources in_;
     std::string text_;
 };
 

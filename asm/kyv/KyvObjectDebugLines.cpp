@@ -5,7 +5,6 @@
 // records themselves stay as pass 1 left them.
 #include "asm/kyv/KyvObjectWriter.h"
 
-#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
@@ -66,7 +65,7 @@ std::string DebugFilePath(std::string path) {
 } // namespace
 
 std::vector<std::string> KyvObjectWriter::RewrittenDebugRecords() {
-    const CStrArray& records = a_.DebugRecordWriter().Records();
+    const CStrArray& records = in_.debugRecords.Records();
     std::vector<std::string> lines(records.begin(), records.end());
     std::vector<std::string> rewritten;
 
@@ -82,7 +81,7 @@ std::vector<std::string> KyvObjectWriter::RewrittenDebugRecords() {
         }
         uint32_t value = 0;
         uint32_t flags = 0;
-        if (!a_.SymbolTable().Lookup(operand, &value, &flags))
+        if (!in_.symbols.Lookup(operand, &value, &flags))
             return false;
         if (flags & SymbolFlag::Absolute) {
             fields[2] = "l";
@@ -152,7 +151,7 @@ void KyvObjectWriter::WriteAreaDebugLines(const std::vector<std::string>& record
             std::string third = operand(3);
             if ((!third.empty() && third[0] == '_') || !IsNumber(third)) {
                 uint32_t value = 0;
-                a_.SymbolTable().Lookup(third, &value);
+                in_.symbols.Lookup(third, &value);
                 third = HexToString(value);
             } else {
                 third = HexToString(static_cast<uint32_t>(DecodeValue(third)));

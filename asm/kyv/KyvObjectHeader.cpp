@@ -3,8 +3,9 @@
 // external names that the data records referred to are known.
 #include "asm/kyv/KyvObjectWriter.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/Asm16Options.h"
+#include "asm/kyv/KyvDiagnosticSink.h"
+#include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/object/ObjectRecord.h"
@@ -18,12 +19,12 @@
 namespace qor {
 
 void KyvObjectWriter::WriteHeader() {
-    if (!a_.Run().relocatable)
+    if (!in_.run.relocatable)
         return;
-    const AreaTable& areas = a_.Segments().Areas();
+    const AreaTable& areas = in_.segments.Areas();
     text_.Add("XH");
     text_.Add(ObjectRecord::Header(static_cast<uint32_t>(areas.Count()), static_cast<uint32_t>(publics_.Count())));
-    text_.Add(ObjectRecord::Module(a_.options.sourceFileName, a_.options.variantCondition));
+    text_.Add(ObjectRecord::Module(in_.options.sourceFileName, in_.options.variantCondition));
 
     const std::vector<std::string> records = RewrittenDebugRecords();
 
@@ -35,28 +36,28 @@ void KyvObjectWriter::WriteHeader() {
             std::string message = "Segment Overflow in " + area.name + "(" + HexString8(size) + " Words)";
             if (area.name == "const" || area.name == "cnsth")
                 message += ", use CONSTUPPER";
-            a_.Reporter().ReportError(message);
+            in_.reports.Error(message);
         }
         const uint32_t flags =
             area.ram ? ObjectRecord::AreaFlagsRam : (area.name == "cst" ? ObjectRecord::AreaFlagsConstant : 0u);
         const int32_t origin = area.absolute && area.lowestOrigin != -1 ? area.lowestOrigin : -1;
         text_.Add(ObjectRecord::Area(area.name, size, flags, origin));
 
-        if (a_.options.debugLinesInObject)
+        if (in_.options.debugLinesInObject)
             WriteAreaDebugLines(records, static_cast<int32_t>(i));
 
         for (PublicSymbol& symbol : publics_) {
             if (static_cast<uint32_t>(symbol.value) == UnknownValue) {
                 uint32_t value = 0;
                 uint32_t symbolFlags = 0;
-                if (!a_.SymbolTable().Lookup(symbol.name, &value, &symbolFlags)) {
-                    a_.Reporter().ReportError(symbol.name + ": Undefined Symbol");
+                if (!in_.symbols.Lookup(symbol.name, &value, &symbolFlags)) {
+                    in_.reports.Error(symbol.name + ": Undefined Symbol");
                     value = 0;
                 }
                 if ((symbolFlags & 0x21) == 0x21)
                     symbolFlags &= ~SymbolFlag::AreaIndexMask;
                 if (symbolFlags & SymbolFlag::External)
-                    a_.Reporter().ReportError(symbol.name + ": Cannot declare public an external symbol");
+                    in_.reports.Error(symbol.name + ": Cannot declare public an external symbol");
                 symbol.value = static_cast<int32_t>(value);
                 symbol.areaIndex =
                     static_cast<int32_t>((symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift);
@@ -68,18 +69,18 @@ void KyvObjectWriter::WriteHeader() {
 }
 
 void KyvObjectWriter::Finish() {
-    if (!a_.Run().relocatable)
+    if (!in_.run.relocatable)
         return;
     const std::string line = text_.Count() > 1 ? std::string(text_[1]) : std::string();
     const size_t areasAt = line.find("areas ");
     if (!line.starts_with("H ") || areasAt == std::string::npos) {
-        a_.Reporter().ReportError("Invalid Object File Format " + line);
+        in_.reports.Error("Invalid Object File Format " + line);
         return;
     }
     const size_t digitsAt = areasAt + 6;
     const uint32_t declared = ParseHexDigits(std::string_view(line).substr(digitsAt), 4);
     if (declared == UnknownValue) {
-        a_.Reporter().ReportError("Invalid Object File Format " + line);
+        in_.reports.Error("Invalid Object File Format " + line);
         return;
     }
 

@@ -3,8 +3,9 @@
 // words go into the code image instead.
 #include "asm/kyv/KyvObjectWriter.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/Asm16Options.h"
+#include "asm/kyv/KyvDiagnosticSink.h"
+#include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/object/ObjectRecord.h"
@@ -22,7 +23,7 @@ void KyvObjectWriter::Clear() {
 
 void KyvObjectWriter::EmitRecord(int32_t wordAddress, uint32_t value, const std::string& expressionText,
                                  uint32_t flags) {
-    if (a_.options.objectRecordFormat == 1)
+    if (in_.options.objectRecordFormat == 1)
         EmitWordTU(wordAddress, value, expressionText, flags);
     else
         EmitWordV(wordAddress, value, expressionText, flags);
@@ -32,7 +33,7 @@ int32_t KyvObjectWriter::ExternalNumber(const std::string& expressionText) {
     const NumberedNameList::Node* node = externals_.FindAndNumber(expressionText);
     if (node)
         return node->number;
-    a_.Reporter().ReportError(expressionText + ": Unsupported expression with external");
+    in_.reports.Error(expressionText + ": Unsupported expression with external");
     return 0;
 }
 
@@ -41,10 +42,10 @@ void KyvObjectWriter::EmitWordV(int32_t wordAddress, uint32_t value, const std::
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= ObjectRecord::VAddressLimit) {
         // Six hex digits of byte address hold no more; a cut address would place the word elsewhere.
-        a_.Reporter().ReportError("Word address " + HexString8(address) + " beyond the object record range");
+        in_.reports.Error("Word address " + HexString8(address) + " beyond the object record range");
         return;
     }
-    std::string record = ObjectRecord::VData(static_cast<uint32_t>(a_.Segments().OpenAreaIndex()), address, value);
+    std::string record = ObjectRecord::VData(static_cast<uint32_t>(in_.segments.OpenAreaIndex()), address, value);
     if (!expressionText.empty()) {
         const std::string scale = ObjectRecord::VScale(flags);
         if (!scale.empty())
@@ -54,8 +55,8 @@ void KyvObjectWriter::EmitWordV(int32_t wordAddress, uint32_t value, const std::
             record += ObjectRecord::VRelocation(true, flags, static_cast<uint32_t>(number)) + scale;
         } else if (!(flags & WordFlag::NoRelocation)) {
             uint32_t symbolFlags = 0;
-            if (!a_.SymbolTable().Lookup(expressionText, nullptr, &symbolFlags)) {
-                a_.Reporter().ReportError(expressionText + ": GenObj internal error");
+            if (!in_.symbols.Lookup(expressionText, nullptr, &symbolFlags)) {
+                in_.reports.Error(expressionText + ": GenObj internal error");
             } else if (symbolFlags & SymbolFlag::AreaRelative) {
                 const uint32_t area = (symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
                 record += ObjectRecord::VRelocation(false, flags, area) + scale;
@@ -70,11 +71,11 @@ void KyvObjectWriter::EmitWordTU(int32_t wordAddress, uint32_t value, const std:
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= ObjectRecord::TAddressLimit) {
         // HH LL holds a byte address below 0x10000; a higher one would alias a low address.
-        a_.Reporter().ReportError("Word address " + HexString8(address) +
-                                  " beyond the T record range, use the V record format");
+        in_.reports.Error("Word address " + HexString8(address) +
+                          " beyond the T record range, use the V record format");
         return;
     }
-    const uint32_t area = static_cast<uint32_t>(a_.Segments().OpenAreaIndex());
+    const uint32_t area = static_cast<uint32_t>(in_.segments.OpenAreaIndex());
     text_.Add(ObjectRecord::TData(address, value));
 
     std::string record;
@@ -84,8 +85,7 @@ void KyvObjectWriter::EmitWordTU(int32_t wordAddress, uint32_t value, const std:
             record = ObjectRecord::URelocated(area, true, static_cast<uint32_t>(number), flags);
         } else if (!(flags & WordFlag::NoRelocation)) {
             uint32_t symbolFlags = 0;
-            if (a_.SymbolTable().Lookup(expressionText, nullptr, &symbolFlags) &&
-                (symbolFlags & SymbolFlag::AreaRelative)) {
+            if (in_.symbols.Lookup(expressionText, nullptr, &symbolFlags) && (symbolFlags & SymbolFlag::AreaRelative)) {
                 const uint32_t target = (symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
                 record = ObjectRecord::URelocated(area, false, target, flags);
             }

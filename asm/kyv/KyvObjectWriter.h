@@ -12,11 +12,28 @@
 
 namespace qor {
 
-class CAsm16;
+class KyvDebugRecords;
+class KyvDiagnosticSink;
+class KyvSegments;
+class KyvSymbolTable;
+struct Asm16Options;
+struct KyvRunState;
+
+// What the object text is made from: the areas and the open one (segments), the flags of the
+// symbols its records and public lines name, pass 1's debug records, the run's kind and the
+// options as the run sets them; its problems go to reports.
+struct KyvObjectSources {
+    KyvDiagnosticSink& reports;
+    const KyvSegments& segments;
+    KyvSymbolTable& symbols;
+    const KyvDebugRecords& debugRecords;
+    const KyvRunState& run;
+    const Asm16Options& options;
+};
 
 class KyvObjectWriter {
 public:
-    explicit KyvObjectWriter(CAsm16& assembler) : a_(assembler) {}
+    explicit KyvObjectWriter(KyvObjectSources sources) : in_(sources) {}
 
     // Between the passes: the module head. An absolute assembly keeps its code image instead.
     void WriteHeader();
@@ -53,7 +70,7 @@ private:
     std::vector<std::string> RewrittenDebugRecords();
     void WriteAreaDebugLines(const std::vector<std::string>& records, int32_t areaIndex);
 
-    CAsm16& a_;
+    KyvObjectSources in_;
     PackedLines text_;
     NumberedNameList externals_;
     PublicSymbolList publics_;

@@ -20,6 +20,7 @@
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/KyvWordEmitter.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -233,7 +234,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         for (size_t i = 0; i < length; i += 2) {
             const uint32_t low = bytes[i];
             const uint32_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
-            a_.Image().Emit(segments_.LocationCounter(), low | high << 8, std::string(), 1);
+            a_.Words().EmitWord(segments_.LocationCounter(), low | high << 8, std::string(), 1);
             segments_.AdvanceWord();
         }
         return;

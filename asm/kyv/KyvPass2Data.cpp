@@ -16,6 +16,7 @@
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/KyvWordEmitter.h"
 #include "asm/kyv/KyvWordListing.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -193,7 +194,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         const int32_t location = segments_.LocationCounter();
         // The word goes out before its line is listed: the line carries what the image reports.
         if (i % 2 == 1) {
-            a_.Image().Emit(location, byte << 8 | static_cast<unsigned char>(bytes[i - 1]), std::string(), 0);
+            a_.Words().EmitWord(location, byte << 8 | static_cast<unsigned char>(bytes[i - 1]), std::string(), 0);
             segments_.AdvanceWord();
         }
         listing.Byte(location, byte, i % 2 == 1, textShown ? std::string_view() : text);
@@ -264,17 +265,17 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
                 listing.Word(at, listed, marker);
         };
         if (!doubleWords) {
-            a_.Image().Emit(location, word & 0xFFFF, name, kind);
+            a_.Words().EmitWord(location, word & 0xFFFF, name, kind);
             if (segmentPart && a_.options.objectRecordFormat != 1)
                 a_.ObjectWriter().PairFarAddressRecords();
             listWord(location, word, shownText);
             segments_.AdvanceWord();
         } else {
-            a_.Image().Emit(location, word & 0xFFFF, name, kind + 0x2000);
+            a_.Words().EmitWord(location, word & 0xFFFF, name, kind + 0x2000);
             listWord(location, word, shownText);
             segments_.AdvanceWord();
             const uint32_t high = static_cast<uint32_t>(value >> 16);
-            a_.Image().Emit(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
+            a_.Words().EmitWord(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
             listWord(segments_.LocationCounter(), high, false);
             segments_.AdvanceWord();
         }
@@ -314,7 +315,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // At most modulus - 1 words bring any location to the wanted remainder.
     while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
                                    static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
-        a_.Image().Emit(segments_.LocationCounter(), 0x8000, std::string(), 0);
+        a_.Words().EmitWord(segments_.LocationCounter(), 0x8000, std::string(), 0);
         a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
                                     segments_.LocationCounter());
         segments_.AdvanceWord();
@@ -356,7 +357,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
     for (size_t i = 0; i < message.size(); i += 2) {
         const uint32_t word = static_cast<unsigned char>(message[i]) |
                               static_cast<uint32_t>(static_cast<unsigned char>(message[i + 1])) << 8;
-        a_.Image().Emit(segments_.LocationCounter(), word, std::string(), 0);
+        a_.Words().EmitWord(segments_.LocationCounter(), word, std::string(), 0);
         segments_.AdvanceWord();
     }
     a_.Steps().SwitchSegment(constants, saved);
@@ -364,7 +365,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
-        a_.Image().Emit(segments_.LocationCounter(), word, expression, wordFlags);
+        a_.Words().EmitWord(segments_.LocationCounter(), word, expression, wordFlags);
         segments_.AdvanceWord();
     };
     a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label +

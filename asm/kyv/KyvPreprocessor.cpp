@@ -12,6 +12,7 @@
 #include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
@@ -113,8 +114,8 @@ std::string ReadableOperands(const std::string& statementText, bool raw) {
 
 } // namespace
 
-KyvPreprocessor::KyvPreprocessor(CAsm16& assembler)
-    : asm_(assembler), directives_(assembler), conditionals_(assembler) {}
+KyvPreprocessor::KyvPreprocessor(CAsm16& assembler, KyvRunLinks& links)
+    : asm_(assembler), directives_(assembler), conditionals_(links, links, links, assembler.Keywords()) {}
 
 KyvPreprocessor::~KyvPreprocessor() = default;
 

@@ -21,10 +21,11 @@ namespace qor {
 class AsmSourceLine;
 class AsmSourcefile;
 class CAsm16;
+class KyvRunLinks;
 
 class KyvPreprocessor {
 public:
-    explicit KyvPreprocessor(CAsm16& assembler);
+    KyvPreprocessor(CAsm16& assembler, KyvRunLinks& links);
     ~KyvPreprocessor();
 
     // Expands the main source into the assembler's (empty) line array.

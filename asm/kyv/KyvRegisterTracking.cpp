@@ -2,10 +2,11 @@
 // since the last reset show.
 #include "asm/kyv/KyvRegisterTracking.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/Asm16Options.h"
+#include "asm/kyv/KeywordTrie.h"
 #include "asm/kyv/KyvInstruction.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvOperandValues.h"
+#include "asm/kyv/KyvPreprocess.h"
 #include "common/TextHelpers.h"
 
 namespace qor {
@@ -85,7 +86,7 @@ bool ContentHolds(std::string_view content, std::string_view text) {
 } // namespace
 
 bool KyvRegisterTracking::On() const {
-    return a_.options.registerTracking;
+    return options_.registerTracking;
 }
 
 void KyvRegisterTracking::InvalidateRegisters() {
@@ -163,14 +164,14 @@ int KyvRegisterTracking::FindBaseRegister(std::string_view frameAddress, int32_t
     int32_t displacement = 0;
     uint32_t kind = 0;
     if (frameAddress != "BP" &&
-        (frameAddress.size() < 2 || !a_.Evaluator().Evaluate(frameAddress.substr(2), displacement, kind, false)))
+        (frameAddress.size() < 2 || !values_.Evaluate(frameAddress.substr(2), displacement, kind)))
         return -1;
     for (int r = 3; r >= 1; --r) {
         const std::string& content = table_.content[static_cast<size_t>(r)];
         if (content.size() < 2 || content.compare(0, 2, "BP") != 0)
             continue;
         int32_t offset = 0;
-        if (content != "BP" && !a_.Evaluator().Evaluate(std::string_view(content).substr(2), offset, kind, false))
+        if (content != "BP" && !values_.Evaluate(std::string_view(content).substr(2), offset, kind))
             continue;
         const int32_t difference =
             static_cast<int32_t>(static_cast<uint32_t>(displacement) - static_cast<uint32_t>(offset));
@@ -188,10 +189,10 @@ int KyvRegisterTracking::RegisterNumber(std::string_view text) {
         if (text == ByteNames[i])
             return 4 + static_cast<int>(i / 2);
     std::string scanned;
-    a_.Lexer().ScanLine(scanned, text, false, false);
+    values_.Scan(scanned, text);
     int32_t value = 0;
     uint32_t kind = 0;
-    if (scanned.empty() || !a_.Evaluator().Evaluate(std::string_view(scanned), value, kind, false))
+    if (scanned.empty() || !values_.Evaluate(std::string_view(scanned), value, kind))
         return -1;
     return value >= 0 && value <= 7 ? value : -1;
 }
@@ -199,7 +200,7 @@ int KyvRegisterTracking::RegisterNumber(std::string_view text) {
 bool KyvRegisterTracking::IsRegisterOperandValue(std::string_view text) {
     int32_t value = 0;
     uint32_t kind = 0;
-    if (text.empty() || !a_.Evaluator().Evaluate(text, value, kind, false))
+    if (text.empty() || !values_.Evaluate(text, value, kind))
         return false;
     return static_cast<uint32_t>(value) <= 7;
 }
@@ -222,7 +223,7 @@ void KyvRegisterTracking::TrackClobbers(const PreprocessStatement& statement) {
         for (int r = 0; r < RegisterTable::Count; ++r)
             table_.Clobber(r);
 
-    const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
+    const auto forms = Asm16InstructionForms(keywords_, statement.operation);
     if (forms.empty())
         return;
     const uint32_t id = forms[0]->id;

@@ -13,7 +13,9 @@
 
 namespace qor {
 
-class CAsm16;
+class KeywordTrie;
+class KyvOperandValues;
+struct Asm16Options;
 struct PreprocessStatement;
 
 struct RegisterTable {
@@ -34,8 +36,10 @@ struct RegisterTable {
 
 class KyvRegisterTracking {
 public:
-    // The searches evaluate operand texts with the assembler's evaluator.
-    explicit KyvRegisterTracking(CAsm16& assembler) : a_(assembler) {}
+    // The searches evaluate operand texts through values; the instructions a statement names
+    // come from the keywords, and the tracking switch from the options as the run sets it.
+    KyvRegisterTracking(KyvOperandValues& values, const KeywordTrie& keywords, const Asm16Options& options)
+        : values_(values), keywords_(keywords), options_(options) {}
 
     const RegisterTable& Table() const { return table_; }
     RegisterTable& Table() { return table_; }
@@ -58,7 +62,9 @@ public:
 private:
     bool On() const;
 
-    CAsm16& a_;
+    KyvOperandValues& values_;
+    const KeywordTrie& keywords_;
+    const Asm16Options& options_;
     RegisterTable table_;
 };
 

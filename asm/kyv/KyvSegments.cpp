@@ -4,11 +4,11 @@
 #include "asm/kyv/KyvSegments.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvCodeImage.h"
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvDiagnosticSink.h"
+#include "asm/kyv/KyvRunState.h"
+#include "asm/kyv/KyvSegmentsHost.h"
 #include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/KyvWordEmitter.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -19,10 +19,10 @@ namespace {
 
 // The run ends here: its error keeps the build from using any of its output, and the stop flag
 // silences the rest of the run. Out of line, so that counting a word stays a few instructions.
-[[gnu::cold, gnu::noinline]] void StopOnOverflow(CAsm16& a, const std::string& message) {
-    a.Inputs().environment.ShowMessage(message);
-    a.Reporter().ReportError(message);
-    a.Run().stopped = true;
+[[gnu::cold, gnu::noinline]] void StopOnOverflow(const KyvSegmentsLinks& in, const std::string& message) {
+    in.environment.ShowMessage(message);
+    in.reports.Error(message);
+    in.run.stopped = true;
 }
 
 bool IsSegment(const SegmentTarget& target) {
@@ -81,7 +81,7 @@ void KyvSegments::Switch(const SegmentTarget& from, const SegmentTarget& to) {
             areas_[static_cast<size_t>(index)].locationCounter = locationCounter_;
     }
 
-    SymbolRecord* dollar = a_.SymbolTable().Dollar();
+    SymbolRecord* dollar = in_.symbols.Dollar();
     uint32_t flags = dollar ? dollar->flags : 0;
     if (IsSegment(to)) {
         static constexpr uint32_t segmentFlags[] = {SegmentFlagWord::Code, SegmentFlagWord::Idata,
@@ -111,20 +111,20 @@ void KyvSegments::AdvanceWord() {
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
     UpdateDollar();
     // Areas are checked by their A records; XDATA has no limit.
-    if (a_.Run().stopped || !openArea_.area.empty())
+    if (in_.run.stopped || !openArea_.area.empty())
         return;
-    const CpuClass& chip = a_.Run().ChipRow();
+    const CpuClass& chip = in_.run.ChipRow();
     // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
     // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
     const uint32_t counter = static_cast<uint32_t>(locationCounter_);
     if (currentSegment_ == SegmentCode && counter > static_cast<uint32_t>(chip.codeLimit))
-        StopOnOverflow(a_, "CODE segment overflow, Cannot continue");
+        StopOnOverflow(in_, "CODE segment overflow, Cannot continue");
     else if (currentSegment_ == SegmentIdata && counter > static_cast<uint32_t>(chip.idataLimit))
-        StopOnOverflow(a_, "IDATA segment overflow, Cannot continue");
+        StopOnOverflow(in_, "IDATA segment overflow, Cannot continue");
 }
 
 void KyvSegments::AdvanceWords(int32_t count) {
-    for (int32_t i = 0; i < count && !a_.Run().stopped; ++i)
+    for (int32_t i = 0; i < count && !in_.run.stopped; ++i)
         AdvanceWord();
 }
 
@@ -132,9 +132,9 @@ void KyvSegments::FlushPendingByte(bool writeIt) {
     if (!pendingDbByte_)
         return;
     if (writeIt) {
-        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
-        a_.Image().Emit(locationCounter_, pendingDbValue_, std::string(), 0);
-        a_.Reporter().ReportMessage("DB filled with zero byte", 3);
+        in_.host.ListFilledByte(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..");
+        in_.words.EmitWord(locationCounter_, pendingDbValue_, std::string(), 0);
+        in_.reports.Warning("DB filled with zero byte", 3);
     }
     pendingDbByte_ = false;
     AdvanceWord();
@@ -153,7 +153,7 @@ void KyvSegments::LeavePendingByte(uint16_t value) {
 }
 
 void KyvSegments::UpdateDollar() {
-    if (SymbolRecord* dollar = a_.SymbolTable().Dollar())
+    if (SymbolRecord* dollar = in_.symbols.Dollar())
         dollar->value = AsmValue::FromInt(locationCounter_);
 }
 
@@ -165,7 +165,7 @@ uint32_t KyvSegments::LabelFlagWord() const {
         return flags;
     }
     // An absolute assembly marks its CODE and XDATA labels absolute.
-    const uint32_t absolute = a_.Run().relocatable ? 0 : 1;
+    const uint32_t absolute = in_.run.relocatable ? 0 : 1;
     switch (currentSegment_) {
     case SegmentIdata:
         return 0x11;

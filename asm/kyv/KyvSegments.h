@@ -15,11 +15,28 @@
 
 namespace qor {
 
-class CAsm16;
+class BuildEnvironment;
+class KyvDiagnosticSink;
+class KyvSegmentsHost;
+class KyvSymbolTable;
+class KyvWordEmitter;
+struct KyvRunState;
+
+// What the location counter works with: '$' of the symbols follows it, the run's chip row sets
+// the segment limits and an overflow stops the run (shown by the environment and reported), a
+// filled DB half word goes to the words and the listing, and segment switches to the host.
+struct KyvSegmentsLinks {
+    KyvSegmentsHost& host;
+    KyvWordEmitter& words;
+    KyvDiagnosticSink& reports;
+    KyvSymbolTable& symbols;
+    KyvRunState& run;
+    BuildEnvironment& environment;
+};
 
 class KyvSegments {
 public:
-    explicit KyvSegments(CAsm16& assembler) : a_(assembler) {}
+    explicit KyvSegments(KyvSegmentsLinks links) : in_(links) {}
 
     int32_t& LocationCounter() { return locationCounter_; }
     int32_t LocationCounter() const { return locationCounter_; }
@@ -85,7 +102,7 @@ public:
     bool InCompilerArea() const;
 
 private:
-    CAsm16& a_;
+    KyvSegmentsLinks in_;
     int32_t locationCounter_ = 0;
     int32_t highestCode_ = 0;
     int32_t currentSegment_ = SegmentCode;

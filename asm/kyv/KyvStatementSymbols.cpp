@@ -3,8 +3,6 @@
 // names the location counter, whose value is only right at the defining line.
 #include "asm/kyv/KyvSymbolTable.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "common/UnknownValue.h"
 
 namespace qor {
@@ -14,7 +12,7 @@ bool KyvSymbolTable::DefineFromText(std::string_view name, std::string_view text
     if (redefinable) {
         int32_t value = 0;
         uint32_t flags = 0;
-        if (a_.Evaluator().Evaluate(text, value, flags, false))
+        if (host_.EvaluateValue(text, value, flags))
             return Define(name, value, flags | SymbolFlag::Redefinable, false);
         mark = SymbolFlag::Redefinable;
     }

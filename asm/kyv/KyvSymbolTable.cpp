@@ -3,14 +3,10 @@
 // the table of a new run (emptied, then given the chip's predefined names and '$').
 #include "asm/kyv/KyvSymbolTable.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvCodeImage.h"
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/Asm16Options.h"
+#include "asm/kyv/KeywordTrie.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
-#include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/KyvRunState.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
 #include "common/TextHelpers.h"
@@ -44,7 +40,9 @@ bool IsDollarDelimiter(unsigned char c) {
 
 } // namespace
 
-KyvSymbolTable::KyvSymbolTable(CAsm16& assembler) : a_(assembler), symbols_(CAsm16::SymbolBuckets, StringHash) {}
+KyvSymbolTable::KyvSymbolTable(KyvSymbolHost& host, const KeywordTrie& keywords, const KyvRunState& run,
+                               const Asm16Options& options)
+    : host_(host), keywords_(keywords), run_(run), options_(options), symbols_(Buckets, StringHash) {}
 
 bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* flags, bool setMode, bool noReferenceMark,
                             bool removeMode, std::string* text) {
@@ -64,15 +62,13 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
     // Names are short: a plain walk beats a library search call here, at every look-up.
     if (std::find(name.begin(), name.end(), ':') != name.end()) {
         bool found = false;
-        if (a_.WyxInclusion().LookupProgramSymbol(name, value, flags, found))
+        if (host_.LookupProgramSymbol(name, value, flags, found))
             return found;
     }
 
     if (name == "$CHECKSUM") {
-        const int32_t highest = a_.Segments().HighestCode();
-        const size_t end = highest > 0 ? std::min<size_t>(static_cast<size_t>(highest), CAsm16::ImageCells) : 0;
         if (value)
-            *value = a_.Image().Checksum(end);
+            *value = host_.CodeChecksum();
         if (flags)
             *flags = SymbolFlag::Absolute;
         return true;
@@ -83,7 +79,7 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
 
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record)
-        return a_.Run().keepCase && LookupPredefinedUpper(name, value, flags);
+        return run_.keepCase && LookupPredefinedUpper(name, value, flags);
 
     if (setMode) {
         record->value = AsmValue::FromInt(value ? static_cast<int32_t>(*value) : 0);
@@ -99,7 +95,7 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
 bool KyvSymbolTable::LookupPlainName(std::string_view name, uint32_t& value, uint32_t& flags) {
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record)
-        return a_.Run().keepCase && LookupPredefinedUpper(name, &value, &flags);
+        return run_.keepCase && LookupPredefinedUpper(name, &value, &flags);
     return ReadRecord(*record, &value, &flags, false);
 }
 
@@ -152,7 +148,7 @@ bool KyvSymbolTable::EvaluateDeferred(SymbolRecord& record) {
     record.deferredExpression.clear();
     AsmValue evaluated;
     uint32_t evaluatedFlags = 0;
-    if (!a_.Steps().EvaluateExpression(expression, evaluated, evaluatedFlags)) {
+    if (!host_.EvaluateExpression(expression, evaluated, evaluatedFlags)) {
         record.deferredExpression = std::move(expression);
         return false;
     }
@@ -180,12 +176,12 @@ bool KyvSymbolTable::Remove(std::string_view name) {
 
 bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
     if (name.find(':') != std::string_view::npos) {
-        a_.Reporter().ReportError(std::string(name) + ": Invalid symbol syntax[1]");
+        host_.ReportError(std::string(name) + ": Invalid symbol syntax[1]");
         return false;
     }
-    const KeywordMatch keyword = a_.Keywords().Lookup(name);
+    const KeywordMatch keyword = keywords_.Lookup(name);
     if (keyword.kind == KeywordKind::Instruction || keyword.kind == KeywordKind::Segment) {
-        a_.Reporter().ReportError(std::string(name) + ": reserved keyword");
+        host_.ReportError(std::string(name) + ": reserved keyword");
         return false;
     }
     bool valid = !name.empty() && IsNameStart(static_cast<unsigned char>(name[0]));
@@ -193,11 +189,11 @@ bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
         if (IsForbiddenInName(c))
             valid = false;
     if (!valid) {
-        a_.Reporter().ReportError(std::string(name) + ": Invalid symbol syntax[2]");
+        host_.ReportError(std::string(name) + ": Invalid symbol syntax[2]");
         return false;
     }
     if (!redefinable && symbols_.Lookup(name)) {
-        a_.Reporter().ReportError(std::string(name) + ": Symbol already defined");
+        host_.ReportError(std::string(name) + ": Symbol already defined");
         return false;
     }
     return true;
@@ -215,7 +211,7 @@ bool KyvSymbolTable::EvaluateDollarReference(std::string_view text, uint32_t& va
     }
     AsmValue result;
     uint32_t resultFlags = 0;
-    if (a_.Steps().EvaluateExpression(std::string(text), result, resultFlags)) {
+    if (host_.EvaluateExpression(std::string(text), result, resultFlags)) {
         value = result.ToFixedWord(0);
         flags = resultFlags;
     } else {
@@ -225,7 +221,7 @@ bool KyvSymbolTable::EvaluateDollarReference(std::string_view text, uint32_t& va
 }
 
 void KyvSymbolTable::DefinePredefined() {
-    const uint32_t mask = a_.options.genericTarget ? 0 : a_.Run().target.Cpu().classMask;
+    const uint32_t mask = options_.genericTarget ? 0 : run_.target.Cpu().classMask;
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
         if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
             continue;
@@ -237,7 +233,7 @@ void KyvSymbolTable::DefinePredefined() {
     Define("$SZLOCAL", 0, SymbolFlag::PredefinedValue, true);
     for (const char* name : {"CRTKYV$FATAL$", "CRTKYV$FATAL$Handler", "CRTKYV$FATAL$Message"}) {
         Define(name, 0, SymbolFlag::External, true);
-        a_.ObjectWriter().Externals().Add(name);
+        host_.DeclareExternal(name);
     }
 }
 

@@ -5,6 +5,7 @@
 // names before the source is read.
 #pragma once
 #include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/KyvSymbolHost.h"
 
 #include <cstdint>
 #include <string>
@@ -12,11 +13,17 @@
 
 namespace qor {
 
-class CAsm16;
+class KeywordTrie;
+struct Asm16Options;
+struct KyvRunState;
 
 class KyvSymbolTable {
 public:
-    explicit KyvSymbolTable(CAsm16& assembler);
+    static constexpr uint32_t Buckets = 7919;
+    // The table reads the keywords a name may not take, the run's case rule and chip, and the
+    // generic-target option as the run sets them.
+    KyvSymbolTable(KyvSymbolHost& host, const KeywordTrie& keywords, const KyvRunState& run,
+                   const Asm16Options& options);
 
     // Looks a symbol up as the evaluators see it: value is its fixed-point word. In set mode
     // value and flags are inputs that the record takes (and text, when given, its attached
@@ -69,7 +76,10 @@ private:
     // evaluated; an external one is marked referenced unless noReferenceMark.
     bool ReadRecord(SymbolRecord& record, uint32_t* value, uint32_t* flags, bool noReferenceMark);
 
-    CAsm16& a_;
+    KyvSymbolHost& host_;
+    const KeywordTrie& keywords_;
+    const KyvRunState& run_;
+    const Asm16Options& options_;
     SymbolHashMap symbols_;
     SymbolRecord* dollar_ = nullptr;
 };

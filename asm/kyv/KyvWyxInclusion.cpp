@@ -279,7 +279,7 @@ void KyvWyxInclusion::PlaceImage(CAsm24& wyx, int32_t compressed) {
     bool overlap = false;
     for (size_t k = 0; 2 * k < bytes.size(); ++k) {
         const uint32_t address = static_cast<uint32_t>(a_.Segments().LocationCounter()) + static_cast<uint32_t>(k);
-        if (address >= CAsm16::ImageCells) {
+        if (address >= KyvCodeImage::CodeCells) {
             a_.Reporter().ReportError("Word address " + HexString8(address) + " outside the code image");
             break;
         }

@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvWordEmitter.h"
 #include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ bool InPass1(const CAsm16& s) {
 // One word at the location counter: written in pass 2, counted in both.
 void Word(CAsm16& s, uint32_t value) {
     if (!InPass1(s))
-        s.Image().Emit(s.Segments().LocationCounter(), value, "", 0);
+        s.Words().EmitWord(s.Segments().LocationCounter(), value, "", 0);
     s.Segments().AdvanceWord();
 }
 
@@ -75,12 +76,12 @@ TEST(CodeImage, OverlappingWrites) {
     SegmentBench b;
     b.Build(
         [](CAsm16& s) {
-            s.Image().Emit(1, 0x1111, "", 0);
-            s.Image().Emit(1, 0x2222, "", 0);
-            s.Image().Emit(2, 0x3333, "", 0);
-            s.Image().Emit(2, 0x14444, "", 0);
+            s.Words().EmitWord(1, 0x1111, "", 0);
+            s.Words().EmitWord(1, 0x2222, "", 0);
+            s.Words().EmitWord(2, 0x3333, "", 0);
+            s.Words().EmitWord(2, 0x14444, "", 0);
             // The signature word counts as written; the same warning on one line is given once.
-            s.Image().Emit(0, 0x5555, "", 0);
+            s.Words().EmitWord(0, 0x5555, "", 0);
         },
         true);
     EXPECT_EQ(b.a->Image().Word(1), 0x2222u);
@@ -96,15 +97,15 @@ TEST(CodeImage, WritesOutsideTheImageAreErrors) {
     SegmentBench b;
     b.Build(
         [](CAsm16& s) {
-            s.Image().Emit(-1, 0x1111, "", 0);
-            s.Image().Emit(static_cast<int32_t>(CAsm16::ImageCells), 0x2222, "", 0);
-            s.Image().Emit(static_cast<int32_t>(CAsm16::ImageCells) - 1, 0x3333, "", 0);
+            s.Words().EmitWord(-1, 0x1111, "", 0);
+            s.Words().EmitWord(static_cast<int32_t>(KyvCodeImage::CodeCells), 0x2222, "", 0);
+            s.Words().EmitWord(static_cast<int32_t>(KyvCodeImage::CodeCells) - 1, 0x3333, "", 0);
         },
         true);
     EXPECT_EQ(b.a->Reporter().ErrorCount(), 2);
     EXPECT_EQ(b.Diagnostics()[0], "!E /work/src/prog.asm(1): Word address FFFFFFFF outside the code image");
     EXPECT_EQ(b.Diagnostics()[1], "!E /work/src/prog.asm(1): Word address 00080000 outside the code image");
-    EXPECT_EQ(b.a->Image().Word(CAsm16::ImageCells - 1), 0x3333u);
+    EXPECT_EQ(b.a->Image().Word(KyvCodeImage::CodeCells - 1), 0x3333u);
 }
 
 // Cells on both sides of a 4096-cell boundary, one far off, and the untouched cells between:
@@ -116,19 +117,19 @@ TEST(CodeImage, CellsAcrossTheImageKeepTheirWords) {
     bool reservedBefore[2] = {};
     b.Build(
         [&](CAsm16& s) {
-            s.Image().Emit(0x0FFF, 0x1001, "", 0);
-            s.Image().Emit(0x1000, 0x2002, "", 0);
-            s.Image().Emit(0x7FFFF, 0x4004, "", 0);
+            s.Words().EmitWord(0x0FFF, 0x1001, "", 0);
+            s.Words().EmitWord(0x1000, 0x2002, "", 0);
+            s.Words().EmitWord(0x7FFFF, 0x4004, "", 0);
             reservedBefore[0] = s.Image().Reserve(0x1000);
             reservedBefore[1] = s.Image().Reserve(0x3000);
             sums[0] = s.Image().Checksum(0x0FFF);
             sums[1] = s.Image().Checksum(0x1000);
             sums[2] = s.Image().Checksum(0x1001);
-            sums[3] = s.Image().Checksum(CAsm16::ImageCells);
+            sums[3] = s.Image().Checksum(KyvCodeImage::CodeCells);
         },
         true);
     const KyvCodeImage& image = b.a->Image();
-    EXPECT_EQ(image.Cells(), CAsm16::ImageCells);
+    EXPECT_EQ(image.Cells(), KyvCodeImage::CodeCells);
     EXPECT_TRUE(reservedBefore[0]);
     EXPECT_FALSE(reservedBefore[1]);
     // Cell 0 holds the marker word; the header cells take the code size after pass 1.

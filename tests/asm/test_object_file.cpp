@@ -8,6 +8,7 @@
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/KyvWordEmitter.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"
 
@@ -55,7 +56,7 @@ void CloseArea(CAsm16& s) {
 }
 void Word(CAsm16& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
     if (!InPass1(s))
-        s.Image().Emit(s.Segments().LocationCounter(), value, expression, flags);
+        s.Words().EmitWord(s.Segments().LocationCounter(), value, expression, flags);
     s.Segments().AdvanceWord();
 }
 
@@ -206,11 +207,11 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     const auto lines = b.Build([](CAsm16& s) {
         if (InPass1(s))
             return;
-        s.Image().Emit(0x7FFF, 1, "", 0);
-        s.Image().Emit(0x8000, 2, "", 0);
-        s.Image().Emit(0x7FFFFF, 3, "", 0);
-        s.Image().Emit(0x800000, 4, "", 0); // six digits of byte address hold no more
-        s.Image().Emit(-1, 5, "", 0);
+        s.Words().EmitWord(0x7FFF, 1, "", 0);
+        s.Words().EmitWord(0x8000, 2, "", 0);
+        s.Words().EmitWord(0x7FFFFF, 3, "", 0);
+        s.Words().EmitWord(0x800000, 4, "", 0); // six digits of byte address hold no more
+        s.Words().EmitWord(-1, 5, "", 0);
     });
     const std::vector<std::string> data(lines.end() - 3, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 01FFFE 0001", "V 01010000 0002", "V 01FFFFFE 0003"}));
@@ -222,8 +223,8 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     const auto tuLines = tu.Build([](CAsm16& s) {
         if (InPass1(s))
             return;
-        s.Image().Emit(0x7FFF, 1, "", 0);
-        s.Image().Emit(0x8000, 2, "", 0);
+        s.Words().EmitWord(0x7FFF, 1, "", 0);
+        s.Words().EmitWord(0x8000, 2, "", 0);
     });
     EXPECT_EQ(tuLines[tuLines.size() - 2], "T FF FE 00 01");
     EXPECT_EQ(tuLines.back(), "U 00 00 00 01");

@@ -1,0 +1,23 @@
+// Where a part of the Kyv assembler that is not the reporter hands the problems it finds: an
+// error, or a warning of a level (the run's warning level decides whether it is shown). The
+// reporter implements it; a test implements it with a list.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class KyvDiagnosticSink {
+public:
+    virtual ~KyvDiagnosticSink() = default;
+
+    virtual void Error(const std::string& message) = 0;
+    virtual void Warning(std::string_view message, int level) = 0;
+
+protected:
+    KyvDiagnosticSink() = default;
+    KyvDiagnosticSink(const KyvDiagnosticSink&) = default;
+    KyvDiagnosticSink& operator=(const KyvDiagnosticSink&) = default;
+};
+
+} // namespace qor

@@ -1,0 +1,57 @@
+// The links between the parts of a Kyv run: each part is built from the small interfaces it
+// needs of the others (a symbol host, operand values, a diagnostic sink, defined names, a
+// segments host, a word emitter), and this one object answers them for the assembler by
+// handing each request to the part that owns it. The parts never see the assembler, so that
+// each is built and tried on its own; those built before the part that answers reach it here.
+#pragma once
+#include "asm/kyv/KyvDefinedNames.h"
+#include "asm/kyv/KyvDiagnosticSink.h"
+#include "asm/kyv/KyvOperandValues.h"
+#include "asm/kyv/KyvSegmentsHost.h"
+#include "asm/kyv/KyvSymbolHost.h"
+#include "asm/kyv/KyvWordEmitter.h"
+
+namespace qor {
+
+class CAsm16;
+
+class KyvRunLinks final : public KyvSymbolHost,
+                          public KyvOperandValues,
+                          public KyvDiagnosticSink,
+                          public KyvDefinedNames,
+                          public KyvSegmentsHost,
+                          public KyvWordEmitter {
+public:
+    explicit KyvRunLinks(CAsm16& assembler) : a_(assembler) {}
+
+    // KyvSymbolHost
+    void ReportError(const std::string& message) override;
+    bool EvaluateExpression(const std::string& text, AsmValue& result, uint32_t& flags) override;
+    bool EvaluateValue(std::string_view text, int32_t& value, uint32_t& flags) override;
+    bool LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) override;
+    uint32_t CodeChecksum() override;
+    void DeclareExternal(std::string_view name) override;
+
+    // KyvOperandValues
+    void Scan(std::string& out, std::string_view source) override;
+    bool Evaluate(std::string_view text, int32_t& value, uint32_t& kind) override;
+
+    // KyvDiagnosticSink, for the parts built before the reporter
+    void Error(const std::string& message) override;
+    void Warning(std::string_view message, int level) override;
+
+    // KyvDefinedNames
+    bool IsDefined(std::string_view name, PreprocessScope& scope) override;
+
+    // KyvSegmentsHost
+    void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) override;
+    void ListFilledByte(std::string_view text) override;
+
+    // KyvWordEmitter, for the parts built before the word output
+    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) override;
+
+private:
+    CAsm16& a_;
+};
+
+} // namespace qor

@@ -1,0 +1,20 @@
+#include "asm/kyv/KyvWordOutput.h"
+
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/KyvRunState.h"
+#include "asm/kyv/KyvSegments.h"
+
+namespace qor {
+
+void KyvWordOutput::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
+    if (run_.stopped)
+        return;
+    if (!run_.relocatable || segments_.OpenArea().area.empty()) {
+        image_.Write(wordAddress, value);
+        return;
+    }
+    objectWriter_.EmitRecord(wordAddress, value, expressionText, flags);
+}
+
+} // namespace qor

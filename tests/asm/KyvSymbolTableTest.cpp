@@ -1,0 +1,189 @@
+// The Kyv symbol table on its own: a fake host takes its reports and evaluates, the keyword
+// tables and the run state are plain objects, so no assembler is built.
+#include "asm/kyv/KyvSymbolTable.h"
+
+#include "asm/kyv/Asm16Options.h"
+#include "asm/kyv/KeywordTrie.h"
+#include "asm/kyv/KyvDirectiveTable.h"
+#include "asm/kyv/KyvRunState.h"
+#include "common/ChipClasses.h"
+#include "common/UnknownValue.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+// Evaluates a decimal number or a known name; anything else does not evaluate.
+class FakeSymbolHost : public KyvSymbolHost {
+public:
+    void ReportError(const std::string& message) override { errors.push_back(message); }
+    bool EvaluateExpression(const std::string& text, AsmValue& result, uint32_t& flags) override {
+        int32_t value = 0;
+        if (!EvaluateValue(text, value, flags))
+            return false;
+        result = AsmValue::FromInt(value);
+        return true;
+    }
+    bool EvaluateValue(std::string_view text, int32_t& value, uint32_t& flags) override {
+        ++evaluations;
+        const auto known = values.find(std::string(text));
+        if (known != values.end()) {
+            value = known->second;
+            flags = SymbolFlag::Absolute;
+            return true;
+        }
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        value = std::stoi(std::string(text));
+        flags = SymbolFlag::Absolute;
+        return true;
+    }
+    bool LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) override {
+        found = name == "PROG:ENTRY";
+        if (found) {
+            *value = 0x123;
+            *flags = 0x80030000u;
+        }
+        return true;
+    }
+    uint32_t CodeChecksum() override { return 0xBEEF; }
+    void DeclareExternal(std::string_view name) override { externals.emplace_back(name); }
+
+    std::vector<std::string> errors;
+    std::vector<std::string> externals;
+    std::map<std::string, int32_t> values;
+    int evaluations = 0;
+};
+
+struct SymbolBench {
+    SymbolBench() {
+        keywords.LoadDirectives(Asm16DirectiveTable());
+        keywords.LoadInstructions(FindChipClass("QORB620")->classMask | 0x1000, Asm16InstructionTable());
+        table.Clear();
+    }
+
+    FakeSymbolHost host;
+    KeywordTrie keywords;
+    KyvRunState run;
+    Asm16Options options;
+    KyvSymbolTable table{host, keywords, run, options};
+};
+
+TEST(KyvSymbolTable, NewNamesAreCheckedAgainstTheSyntaxTheKeywordsAndTheTable) {
+    struct Case {
+        const char* name;
+        bool redefinable;
+        const char* error; // empty: accepted
+    };
+    const Case cases[] = {
+        {"COUNT", false, ""},
+        {"_x1", false, ""},
+        {"OLD", false, "OLD: Symbol already defined"},
+        {"OLD", true, ""},
+        {"A:B", false, "A:B: Invalid symbol syntax[1]"},
+        {"LW", false, "LW: reserved keyword"},
+        {"1ST", false, "1ST: Invalid symbol syntax[2]"},
+        {"A-B", false, "A-B: Invalid symbol syntax[2]"},
+        {"", false, ": Invalid symbol syntax[2]"},
+    };
+    for (const Case& c : cases) {
+        SymbolBench bench;
+        bench.table.Define("OLD", 1, SymbolFlag::Absolute, true);
+        const bool accepted = bench.table.ValidateNewName(c.name, c.redefinable);
+        EXPECT_EQ(accepted, std::string(c.error).empty()) << c.name;
+        if (accepted) {
+            EXPECT_TRUE(bench.host.errors.empty()) << c.name;
+        } else {
+            EXPECT_EQ(bench.host.errors, std::vector<std::string>{c.error}) << c.name;
+        }
+    }
+}
+
+TEST(KyvSymbolTable, TheSpecialNamesAnswerFromTheRun) {
+    SymbolBench bench;
+    uint32_t value = 0;
+    uint32_t flags = 0;
+    EXPECT_FALSE(bench.table.Lookup("$", &value, &flags)) << "no '$' before the source is read";
+    bench.table.EnterDollar().value = AsmValue::FromInt(0x40);
+    ASSERT_TRUE(bench.table.Lookup("$", &value, &flags));
+    EXPECT_EQ(value, 0x40u);
+
+    ASSERT_TRUE(bench.table.Lookup("$CHECKSUM", &value, &flags));
+    EXPECT_EQ(value, 0xBEEFu);
+    EXPECT_EQ(flags, SymbolFlag::Absolute);
+
+    ASSERT_TRUE(bench.table.Lookup("PROG:ENTRY", &value, &flags));
+    EXPECT_EQ(value, 0x123u);
+    EXPECT_FALSE(bench.table.Lookup("PROG:OTHER", &value, &flags));
+}
+
+TEST(KyvSymbolTable, AnEquTextIsEvaluatedAtItsFirstUseAndASetTextAtOnce) {
+    SymbolBench bench;
+    ASSERT_TRUE(bench.table.DefineFromText("LATER", "LIMIT", false));
+    EXPECT_EQ(bench.host.evaluations, 0);
+    uint32_t value = 0;
+    uint32_t flags = 0;
+    EXPECT_FALSE(bench.table.Lookup("LATER", &value, &flags)) << "LIMIT is not known yet";
+    bench.host.values["LIMIT"] = 12;
+    ASSERT_TRUE(bench.table.Lookup("LATER", &value, &flags));
+    EXPECT_EQ(value, 12u);
+    const int evaluations = bench.host.evaluations;
+    ASSERT_TRUE(bench.table.Lookup("LATER", &value, &flags));
+    EXPECT_EQ(bench.host.evaluations, evaluations) << "evaluated once";
+
+    ASSERT_TRUE(bench.table.DefineFromText("NOW", "7", true));
+    ASSERT_TRUE(bench.table.Lookup("NOW", &value, &flags));
+    EXPECT_EQ(value, 7u);
+    EXPECT_NE(flags & SymbolFlag::Redefinable, 0u);
+}
+
+TEST(KyvSymbolTable, OnlyADelimitedDollarIsTheLocationCounter) {
+    struct Case {
+        const char* text;
+        bool dollar;
+    };
+    const Case cases[] = {{"$", true}, {"$+2", true}, {"4*$", true}, {"A$B", false}, {"$A", false}, {"COUNT", false}};
+    for (const Case& c : cases) {
+        SymbolBench bench;
+        uint32_t value = 0;
+        uint32_t flags = 0;
+        EXPECT_EQ(bench.table.EvaluateDollarReference(c.text, value, flags), c.dollar) << c.text;
+        if (c.dollar) {
+            EXPECT_EQ(value, UnknownValue) << c.text << ": the fake evaluates no '$'";
+        }
+    }
+}
+
+TEST(KyvSymbolTable, AReferencedExternalIsMarkedUnlessTheLookUpSaysNot) {
+    SymbolBench bench;
+    bench.table.Define("EXT", 0, SymbolFlag::External, true);
+    uint32_t flags = 0;
+    ASSERT_TRUE(bench.table.Lookup("EXT", nullptr, &flags, false, true));
+    EXPECT_EQ(flags & SymbolFlag::Referenced, 0u);
+    ASSERT_TRUE(bench.table.Lookup("EXT", nullptr, &flags));
+    EXPECT_NE(flags & SymbolFlag::Referenced, 0u);
+}
+
+TEST(KyvSymbolTable, APredefinedNameIsFoundInAnyCaseOnlyWhenTheRunKeepsCase) {
+    SymbolBench bench;
+    bench.table.DefinePredefined();
+    EXPECT_EQ(bench.host.externals,
+              (std::vector<std::string>{"CRTKYV$FATAL$", "CRTKYV$FATAL$Handler", "CRTKYV$FATAL$Message"}));
+    uint32_t value = 0;
+    uint32_t flags = 0;
+    ASSERT_TRUE(bench.table.Lookup("R1", &value, &flags));
+    EXPECT_EQ(value, 1u);
+    EXPECT_FALSE(bench.table.Lookup("r1", &value, &flags));
+    bench.run.keepCase = true;
+    ASSERT_TRUE(bench.table.Lookup("r1", &value, &flags));
+    EXPECT_EQ(value, 1u);
+    EXPECT_EQ(flags, SymbolFlag::PredefinedRegister & ~SymbolFlag::Predefined);
+}
+
+} // namespace
+} // namespace qor
