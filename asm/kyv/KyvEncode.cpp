@@ -145,6 +145,10 @@ constexpr uint64_t TokenKey(std::string_view token) {
 constexpr uint64_t ListEndKey = TokenKey(OperandListEnd);
 constexpr uint64_t ExpressionKey = TokenKey(OperandExpressionToken);
 
+} // namespace
+
+namespace kyv::encode {
+
 // One operand as the matcher sees it: the upper-cased text, whether it is also an expression
 // ("p") and, when it evaluated, its value and relocation. The relocation name is the encoder's
 // copy, made only for an operand that has one.
@@ -158,6 +162,44 @@ struct Operand {
     const std::string* relocationName = &NoRelocation;
     uint32_t relocationKind = 1;
 };
+
+// The operands of a statement once evaluated, with what the words take from them: whether a
+// long immediate asks for its segment or its offset, and the flag word of the last operand
+// that is an expression (it decides the relocation marks).
+struct Operands {
+    Operand op[3];
+    bool segmentPart = false;
+    bool offsetPart = false;
+    uint32_t lastExpressionFlags = 1;
+};
+
+// An operand that no entry of a record's list takes: the list and the operand's index.
+struct Mismatch {
+    const Asm16OperandEntry* list = nullptr;
+    int index = -1;
+};
+
+// The record of the mnemonic that took the operands (null: none did), with the entries its
+// operands matched, their field bits and the request of its field encoders; the last record
+// tried; and the mismatches that name why none took them. pending: the mismatch of the
+// records tried since the last one whose operands all matched; before, the mismatch that such
+// a record stood for, until one of its field encoders says more.
+struct Match {
+    const Asm16Instruction* taken = nullptr;
+    const Asm16Instruction* lastTried = nullptr;
+    const Asm16OperandEntry* matched[3] = {};
+    uint32_t bits[3] = {};
+    FieldRequest request;
+    Mismatch pending;
+    Mismatch before;
+};
+
+} // namespace kyv::encode
+
+namespace {
+
+using kyv::encode::Mismatch;
+using kyv::encode::Operand;
 
 const Asm16OperandEntry* FindEntry(const Asm16OperandEntry* list, const Operand& operand) {
     if (!list)
@@ -196,12 +238,6 @@ Marker RelocationMarker(uint32_t flags, std::string_view name) {
     return marker;
 }
 
-// An operand that no entry of a record's list takes: the list and the operand's index.
-struct Mismatch {
-    const Asm16OperandEntry* list = nullptr;
-    int index = -1;
-};
-
 std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view operand, int index) {
     const std::string_view first = list ? std::string_view(list->token) : std::string_view();
     if (first.empty() && !operand.empty())
@@ -222,53 +258,70 @@ bool KyvEncoder::CacheCriticalRcall() const {
 }
 
 void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
-    std::string_view& operation = statement.operation;
+    ApplyTracePatch(statement);
     std::string_view* operands = statement.operands;
-    KyvExpressionEvaluator& evaluator = a_.Evaluator();
-    WordListing listing = a_.ListingWriter().WordLines();
-
-    // The TRACE patch becomes the load that suits the area of the traced value. Every statement
-    // passes here: the length decides for most without the call.
-    constexpr std::string_view TracePatch = "__trace$patch";
-    if (operation.size() == TracePatch.size() && StrEqualNoCase(operation, TracePatch)) {
-        int32_t value = 0;
-        uint32_t flags = 1;
-        std::string area;
-        if (a_.Evaluator().EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
-            const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-            if (index < a_.Segments().Areas().Count())
-                area = a_.Segments().Areas()[index].name;
-        }
-        if (area == "iram") {
-            operation = "LWI", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlwi\tr5,r1";
-        } else if (area == "bss") {
-            operation = "LX", operands[0] = "R5", operands[1] = "DP0+R1", statement.text = "\tlx\tr5,dp0+r1";
-        } else {
-            operation = "LW", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlw\tr5,r1";
-        }
-        operands[2] = {};
-    }
-    const std::string_view text = statement.text;
 
     a_.Lexer().ClearStatementMessage();
-    const KeywordTrie::Node* node = a_.Keywords().FindNode(operation);
+    const KeywordTrie::Node* node = a_.Keywords().FindNode(statement.operation);
     const bool isInstruction = node && node->kind == KeywordKind::Instruction && !node->instructions.empty();
     const uint32_t id = isInstruction ? node->instructions.front()->id : 0;
     const uint8_t forms = FormsOf(id);
-    const int keywordCode = node ? node->code : 0;
     a_.Segments().FlushPendingByte(true);
 
     if (!a_.Run().relocatable &&
         (a_.Segments().CurrentSegment() == SegmentIdata || a_.Segments().CurrentSegment() == SegmentXdata)) {
-        a_.ListingWriter().ListText(text);
+        a_.ListingWriter().ListText(statement.text);
         return;
     }
 
     if (id == Id::Ret && a_.Run().openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
         a_.Reporter().ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
+    RewriteOperands(id, forms, operands);
 
-    // The operands that the locals of an XFUNC or a call mapping rewrite are held by the
-    // encoder; the others stay views of pass 2's copy of the line.
+    kyv::encode::Operands prepared;
+    EvaluateOperands(id, forms, node ? node->code : 0, operands, prepared);
+    kyv::encode::Match match;
+    if (isInstruction)
+        MatchRecord(*node, id, forms, prepared.op, match);
+
+    if (!match.taken)
+        EmitUnmatched(statement, isInstruction ? node->instructions.front()->sizeClass : 1, isInstruction, prepared.op,
+                      match);
+    else if (match.request.extraWordKind == ExtraWord::Immediate32)
+        EmitImmediate32(statement.text, prepared.op[1], match);
+    else
+        EmitWords(statement.text, prepared, match);
+}
+
+// The TRACE patch becomes the load that suits the area of the traced value. Every statement
+// passes here: the length decides for most without the call.
+void KyvEncoder::ApplyTracePatch(InstructionStatement& statement) {
+    std::string_view& operation = statement.operation;
+    std::string_view* operands = statement.operands;
+    constexpr std::string_view TracePatch = "__trace$patch";
+    if (operation.size() != TracePatch.size() || !StrEqualNoCase(operation, TracePatch))
+        return;
+    int32_t value = 0;
+    uint32_t flags = 1;
+    std::string area;
+    if (a_.Evaluator().EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
+        const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
+        if (index < a_.Segments().Areas().Count())
+            area = a_.Segments().Areas()[index].name;
+    }
+    if (area == "iram") {
+        operation = "LWI", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlwi\tr5,r1";
+    } else if (area == "bss") {
+        operation = "LX", operands[0] = "R5", operands[1] = "DP0+R1", statement.text = "\tlx\tr5,dp0+r1";
+    } else {
+        operation = "LW", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlw\tr5,r1";
+    }
+    operands[2] = {};
+}
+
+// The operands that the locals of an XFUNC or a call mapping rewrite are held by the encoder;
+// the others stay views of pass 2's copy of the line.
+void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_view* operands) {
     if (a_.Run().openFunction.xfuncLine != 0) {
         for (int i = 0; i < 3; ++i)
             rewritten_[i] = operands[i];
@@ -285,19 +338,21 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
             operands[0] = rewritten_[0];
         }
     }
+}
 
+// Each operand is evaluated once; the matcher reads the results.
+void KyvEncoder::EvaluateOperands(uint32_t id, uint8_t forms, int keywordCode, const std::string_view* operands,
+                                  kyv::encode::Operands& prepared) {
+    KyvExpressionEvaluator& evaluator = a_.Evaluator();
+    Operand* op = prepared.op;
     // A statement without operands evaluates nothing: the relocation of the one before must
     // not reach its word.
     evaluator.ClearRelocation();
-    // Operand preparation: each operand is evaluated once; the matcher reads the results.
-    Operand op[3];
     for (int i = 0; i < 3; ++i) {
         const OperandKey key = KeyOf(operands[i]);
         op[i].key = key.key;
         op[i].text = key.lowerCase ? std::string_view(upper_[i] = UpperCopy(operands[i])) : operands[i];
     }
-    bool segmentPart = false;
-    bool offsetPart = false;
     const auto evaluate = [&evaluator](Operand& operand, std::string& relocation, std::string_view source) {
         if (source.empty())
             return;
@@ -327,11 +382,11 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         std::string_view source = operands[1];
         if (source.size() > 9 && source.ends_with("$SEGMENT$")) {
             source.remove_suffix(9);
-            segmentPart = true;
+            prepared.segmentPart = true;
         }
         if (source.size() > 8 && source.ends_with("$OFFSET$")) {
             source.remove_suffix(8);
-            offsetPart = true;
+            prepared.offsetPart = true;
         }
         evaluate(op[1], relocations_[1], source);
     } else {
@@ -345,159 +400,168 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     else if (op[0].evaluated && !op[0].relocationName->empty())
         evaluator.SetRelocation(*op[0].relocationName, op[0].relocationKind);
 
-    // The flag word of the last operand that is an expression decides the markers.
-    uint32_t lastExpressionFlags = 1;
-    for (const Operand& operand : op)
+    for (const Operand& operand : prepared.op)
         if (operand.expression)
-            lastExpressionFlags = operand.flags;
+            prepared.lastExpressionFlags = operand.flags;
+}
 
-    // Record matching.
-    const uint32_t sizeClass = isInstruction ? node->instructions.front()->sizeClass : 1;
-    const Asm16Instruction* taken = nullptr;
-    const Asm16Instruction* lastTried = nullptr;
-    const Asm16OperandEntry* matched[3] = {};
-    uint32_t bits[3] = {};
-    FieldRequest request;
-    // The message of the last operand that did not match is composed only when the statement
-    // fails, as most records of a mnemonic do not match before the one that does. pending: the
-    // mismatch of the records tried since the last one whose operands all matched; before, the
-    // mismatch that such a record stood for, until one of its field encoders says more.
-    Mismatch pending;
-    Mismatch before;
-    if (isInstruction) {
-        for (const Asm16Instruction* record : node->instructions) {
-            lastTried = record;
-            request = FieldRequest{};
-            // The last operand that does not match names the mismatch, so the operands are tried
-            // from the last one on: the first that fails decides, and the others need no look.
-            bool all = true;
-            for (int i = 2; i >= 0; --i) {
-                matched[i] = FindEntry(record->operands[i], op[i]);
-                if (!matched[i]) {
-                    all = false;
-                    pending = {record->operands[i], i};
-                    break;
-                }
-            }
-            if (!all)
-                continue;
-            if (pending.index >= 0) {
-                // The mismatch message would replace whatever the statement's message is now.
-                a_.Lexer().ClearStatementMessage();
-                before = pending;
-                pending = {};
-            }
-            int64_t field[3];
-            for (int i = 0; i < 3; ++i) {
-                const Asm16OperandEntry& entry = *matched[i];
-                if (!IsExpressionEntry(entry)) {
-                    field[i] = entry.bits;
-                    continue;
-                }
-                const int code = static_cast<int>(entry.bits);
-                if (i == 0) {
-                    field[i] = id == Id::Tdec ? int64_t{EncodeDrOperand(request, op[0].text)}
-                                              : GenField(request, code, op[0].value, op[0].flags, op[0].text);
-                } else if (i == 1) {
-                    if (id == Id::Lx || id == Id::Stx)
-                        field[i] = EncodeDpOperand(request, op[1].text, false);
-                    else if (id == Id::Dlx || id == Id::Dstx)
-                        field[i] = EncodeDpOperand(request, op[1].text, true);
-                    else if (forms & StackForm)
-                        field[i] = EncodeBpOperand(request, op[1].text);
-                    else if (forms & IndexedForm)
-                        field[i] = EncodeIndexedOperand(request, op[1].text);
-                    else if (forms & DataRegisterForm)
-                        field[i] = EncodeDrOperand(request, op[1].text);
-                    else if (id == Id::Lwis || id == Id::Stwis)
-                        field[i] = EncodeStackOperand(request, record->mnemonic, op[1].text);
-                    else
-                        field[i] = GenField(request, code, op[1].value, op[1].flags, op[1].text);
-                } else {
-                    field[i] = GenField(request, code, op[2].value, op[2].flags, std::string_view());
-                }
-            }
-            if (before.index >= 0 && !a_.Lexer().StatementMessage().empty())
-                before = {};
-            if ((field[0] != FieldDoesNotFit && field[1] != FieldDoesNotFit) ||
-                request.extraWordKind == ExtraWord::Immediate32) {
-                for (int i = 0; i < 3; ++i)
-                    bits[i] = static_cast<uint32_t>(field[i]);
-                taken = record;
+// The records of the mnemonic are tried in table order until one takes the operands and its
+// field encoders find that the values fit. The message of the last operand that did not match
+// is composed only when the statement fails, as most records of a mnemonic do not match
+// before the one that does.
+void KyvEncoder::MatchRecord(const KeywordTrie::Node& node, uint32_t id, uint8_t forms, const Operand* op,
+                             kyv::encode::Match& match) {
+    FieldRequest& request = match.request;
+    for (const Asm16Instruction* record : node.instructions) {
+        match.lastTried = record;
+        request = FieldRequest{};
+        // The last operand that does not match names the mismatch, so the operands are tried
+        // from the last one on: the first that fails decides, and the others need no look.
+        bool all = true;
+        for (int i = 2; i >= 0; --i) {
+            match.matched[i] = FindEntry(record->operands[i], op[i]);
+            if (!match.matched[i]) {
+                all = false;
+                match.pending = {record->operands[i], i};
                 break;
             }
         }
+        if (!all)
+            continue;
+        if (match.pending.index >= 0) {
+            // The mismatch message would replace whatever the statement's message is now.
+            a_.Lexer().ClearStatementMessage();
+            match.before = match.pending;
+            match.pending = {};
+        }
+        int64_t field[3];
+        for (int i = 0; i < 3; ++i) {
+            const Asm16OperandEntry& entry = *match.matched[i];
+            if (!IsExpressionEntry(entry)) {
+                field[i] = entry.bits;
+                continue;
+            }
+            const int code = static_cast<int>(entry.bits);
+            if (i == 0) {
+                field[i] = id == Id::Tdec ? int64_t{EncodeDrOperand(request, op[0].text)}
+                                          : GenField(request, code, op[0].value, op[0].flags, op[0].text);
+            } else if (i == 1) {
+                if (id == Id::Lx || id == Id::Stx)
+                    field[i] = EncodeDpOperand(request, op[1].text, false);
+                else if (id == Id::Dlx || id == Id::Dstx)
+                    field[i] = EncodeDpOperand(request, op[1].text, true);
+                else if (forms & StackForm)
+                    field[i] = EncodeBpOperand(request, op[1].text);
+                else if (forms & IndexedForm)
+                    field[i] = EncodeIndexedOperand(request, op[1].text);
+                else if (forms & DataRegisterForm)
+                    field[i] = EncodeDrOperand(request, op[1].text);
+                else if (id == Id::Lwis || id == Id::Stwis)
+                    field[i] = EncodeStackOperand(request, record->mnemonic, op[1].text);
+                else
+                    field[i] = GenField(request, code, op[1].value, op[1].flags, op[1].text);
+            } else {
+                field[i] = GenField(request, code, op[2].value, op[2].flags, std::string_view());
+            }
+        }
+        if (match.before.index >= 0 && !a_.Lexer().StatementMessage().empty())
+            match.before = {};
+        if ((field[0] != FieldDoesNotFit && field[1] != FieldDoesNotFit) ||
+            request.extraWordKind == ExtraWord::Immediate32) {
+            for (int i = 0; i < 3; ++i)
+                match.bits[i] = static_cast<uint32_t>(field[i]);
+            match.taken = record;
+            return;
+        }
     }
+}
 
+// No record took the operands: the error, and the words pass 1 counted (the opcode word and the
+// further words of the size class, decided by the same rule on the same operands), so that
+// later addresses stay right. A long form counts by the class of the mnemonic as written, also
+// when the chip class lacks its twin.
+void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t sizeClass, bool isInstruction,
+                               const Operand* op, const kyv::encode::Match& match) {
+    const std::string_view operation = statement.operation;
+    const std::string_view* operands = statement.operands;
     const int32_t location = a_.Segments().LocationCounter();
-    if (!taken) {
-        const Mismatch& last = pending.index >= 0 ? pending : before;
-        if (last.index >= 0)
-            a_.Lexer().SetStatementMessage(MismatchMessage(last.list, op[last.index].text, last.index));
-        if (a_.Lexer().StatementMessage().empty())
-            a_.Lexer().SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " +
-                                           a_.Run().ChipRow().name);
-        a_.Reporter().ReportError(a_.Lexer().StatementMessage());
-        // The words pass 1 counted: the opcode word and the further words of the size class,
-        // decided by the same rule on the same operands.
-        // A long form counts by the class of the mnemonic as written, also when the chip
-        // class lacks its twin.
-        const uint32_t word = lastTried ? lastTried->wordTemplate : 0;
-        int32_t further = 0;
-        const std::string_view written =
-            statement.longForm && !operation.empty() ? operation.substr(0, operation.size() - 1) : operation;
-        const int32_t writtenClass =
-            statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
-        if (writtenClass >= 0 && (isInstruction || statement.longForm)) {
-            bool longForm = statement.longForm;
-            further = InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
-                                            longForm);
-        }
-        listing.Opcode(location, word, " ", text);
-        a_.Words().EmitWord(a_.Segments().LocationCounter(), word & 0xFFFF, NoRelocation, 1);
-        a_.Segments().AdvanceWord();
-        for (int32_t i = 0; i < further; ++i) {
-            const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
-            listing.Further(extra, {});
-            a_.Words().EmitWord(a_.Segments().LocationCounter(), extra, NoRelocation, 1);
-            a_.Segments().AdvanceWord();
-        }
-        return;
+    const Mismatch& last = match.pending.index >= 0 ? match.pending : match.before;
+    if (last.index >= 0)
+        a_.Lexer().SetStatementMessage(MismatchMessage(last.list, op[last.index].text, last.index));
+    if (a_.Lexer().StatementMessage().empty())
+        a_.Lexer().SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " +
+                                       a_.Run().ChipRow().name);
+    a_.Reporter().ReportError(a_.Lexer().StatementMessage());
+    const uint32_t word = match.lastTried ? match.lastTried->wordTemplate : 0;
+    int32_t further = 0;
+    const std::string_view written =
+        statement.longForm && !operation.empty() ? operation.substr(0, operation.size() - 1) : operation;
+    const int32_t writtenClass = statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
+    if (writtenClass >= 0 && (isInstruction || statement.longForm)) {
+        bool longForm = statement.longForm;
+        further =
+            InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2], longForm);
     }
+    WordListing listing = a_.ListingWriter().WordLines();
+    listing.Opcode(location, word, " ", statement.text);
+    a_.Words().EmitWord(a_.Segments().LocationCounter(), word & 0xFFFF, NoRelocation, 1);
+    a_.Segments().AdvanceWord();
+    for (int32_t i = 0; i < further; ++i) {
+        const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
+        listing.Further(extra, {});
+        a_.Words().EmitWord(a_.Segments().LocationCounter(), extra, NoRelocation, 1);
+        a_.Segments().AdvanceWord();
+    }
+}
 
+// A 32-bit immediate: the opcode word, then the value's low and high words, relocated as the
+// low and segment halves when the value is relative.
+void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, const kyv::encode::Match& match) {
+    const int32_t location = a_.Segments().LocationCounter();
+    WordListing listing = a_.ListingWriter().WordLines();
+    const uint32_t first = (match.taken->wordTemplate | match.bits[0]) & 0xFFFF;
+    a_.Words().EmitWord(location, first, NoRelocation, 1);
+    listing.Opcode(location, first, {}, text);
+    a_.Segments().AdvanceWord();
+    const uint32_t word = static_cast<uint32_t>(value.value);
+    const uint32_t low = word & 0xFFFF;
+    const uint32_t high = word >> 16;
+    if (value.evaluated && !(value.flags & SymbolFlag::Absolute) && !value.relocationName->empty()) {
+        const bool external = (value.flags & SymbolFlag::External) != 0;
+        listing.Further(low, external ? " RE" : " R ");
+        a_.Words().EmitWord(a_.Segments().LocationCounter(), low, *value.relocationName, value.flags | 0x2000);
+        a_.Segments().AdvanceWord();
+        listing.Further(high, " S");
+        a_.Words().EmitWord(a_.Segments().LocationCounter(), high, NoRelocation, 1);
+        a_.Segments().AdvanceWord();
+    } else {
+        listing.Further(low, {});
+        a_.Words().EmitWord(a_.Segments().LocationCounter(), low, NoRelocation, 1);
+        a_.Segments().AdvanceWord();
+        listing.Further(high, {});
+        a_.Words().EmitWord(a_.Segments().LocationCounter(), high, NoRelocation, 1);
+        a_.Segments().AdvanceWord();
+    }
+}
+
+// The instruction word of the template and the field bits, and the second word its fields or
+// its size need, each with its relocation and listed with its marks.
+void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Operands& prepared,
+                           const kyv::encode::Match& match) {
+    KyvExpressionEvaluator& evaluator = a_.Evaluator();
+    const Operand* op = prepared.op;
+    const uint32_t lastExpressionFlags = prepared.lastExpressionFlags;
+    const int32_t location = a_.Segments().LocationCounter();
+    WordListing listing = a_.ListingWriter().WordLines();
+    const Asm16Instruction* taken = match.taken;
+    const uint32_t* bits = match.bits;
     const uint32_t wordTemplate = taken->wordTemplate;
-    if (request.extraWordKind == ExtraWord::Immediate32) {
-        const uint32_t first = (wordTemplate | bits[0]) & 0xFFFF;
-        a_.Words().EmitWord(location, first, NoRelocation, 1);
-        listing.Opcode(location, first, {}, text);
-        a_.Segments().AdvanceWord();
-        const uint32_t value = static_cast<uint32_t>(op[1].value);
-        const uint32_t low = value & 0xFFFF;
-        const uint32_t high = value >> 16;
-        if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName->empty()) {
-            const bool external = (op[1].flags & SymbolFlag::External) != 0;
-            listing.Further(low, external ? " RE" : " R ");
-            a_.Words().EmitWord(a_.Segments().LocationCounter(), low, *op[1].relocationName, op[1].flags | 0x2000);
-            a_.Segments().AdvanceWord();
-            listing.Further(high, " S");
-            a_.Words().EmitWord(a_.Segments().LocationCounter(), high, NoRelocation, 1);
-            a_.Segments().AdvanceWord();
-        } else {
-            listing.Further(low, {});
-            a_.Words().EmitWord(a_.Segments().LocationCounter(), low, NoRelocation, 1);
-            a_.Segments().AdvanceWord();
-            listing.Further(high, {});
-            a_.Words().EmitWord(a_.Segments().LocationCounter(), high, NoRelocation, 1);
-            a_.Segments().AdvanceWord();
-        }
-        return;
-    }
-
     const uint32_t d = wordTemplate | bits[0] | bits[1] | bits[2];
     if (d != (wordTemplate ^ bits[0] ^ bits[1] ^ bits[2]))
         a_.Reporter().ReportError(std::string("Internal error, field overlap, stsk=") + taken->mnemonic +
-                                  " p1=" + matched[0]->token + " p2=" + matched[1]->token + " p3=" + matched[2]->token);
-    int32_t kind = request.extraWordKind;
+                                  " p1=" + match.matched[0]->token + " p2=" + match.matched[1]->token +
+                                  " p3=" + match.matched[2]->token);
+    int32_t kind = match.request.extraWordKind;
     if ((d >> 16) != 0 && kind == ExtraWord::None)
         kind = ExtraWord::HighHalf;
 
@@ -520,9 +584,9 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         secondMarker = RelocationMarker(op[1].flags, *op[1].relocationName);
         secondName = *op[1].relocationName;
         secondKind = op[1].relocationKind;
-        if (offsetPart)
+        if (prepared.offsetPart)
             secondKind += 0x9000;
-        else if (segmentPart)
+        else if (prepared.segmentPart)
             secondKind += 0x8000;
     } else {
         a_.Words().EmitWord(location, d & 0xFFFF, NoRelocation, 1);
@@ -530,17 +594,17 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         secondName = evaluator.RelocationName();
         secondKind = evaluator.RelocationKind();
         if (!(lastExpressionFlags & SymbolFlag::Absolute) && !evaluator.RelocationName().empty()) {
-            if (request.negatedRelocation) {
+            if (match.request.negatedRelocation) {
                 secondMarker.Add('M');
                 secondKind |= 0x1000;
             } else {
                 secondMarker.Add('R');
             }
         }
-        if (offsetPart) {
+        if (prepared.offsetPart) {
             secondKind += 0x9000;
             secondMarker.Add('E');
-        } else if (segmentPart) {
+        } else if (prepared.segmentPart) {
             secondKind += 0x8000;
             secondMarker.Add('S');
         } else if (lastExpressionFlags & SymbolFlag::External) {
@@ -550,7 +614,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     a_.Segments().AdvanceWord();
     listing.Further(d >> 16, secondMarker.View());
     const uint32_t extra =
-        kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(request.secondWordRelocationExtra);
+        kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(match.request.secondWordRelocationExtra);
     a_.Words().EmitWord(a_.Segments().LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
     a_.Segments().AdvanceWord();
 }

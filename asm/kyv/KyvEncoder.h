@@ -3,6 +3,7 @@
 // is read by the parser of its addressing mode, and the words go out with their relocations
 // and listing lines. Pass 1 sizes with the same rules (the internal-RAM test of an operand).
 #pragma once
+#include "asm/kyv/KeywordTrie.h"
 #include "asm/kyv/KyvOperand.h"
 
 #include <cstdint>
@@ -12,7 +13,15 @@
 namespace qor {
 
 class CAsm16;
+struct Asm16Instruction;
 struct InstructionStatement;
+
+// The steps' own records of one statement (KyvEncode.cpp).
+namespace kyv::encode {
+struct Operand;
+struct Operands;
+struct Match;
+} // namespace kyv::encode
 
 class KyvEncoder {
 public:
@@ -49,6 +58,18 @@ public:
     int32_t InstructionSizeClass(std::string_view mnemonic) const;
 
 private:
+    // The steps of EncodeInstruction, in their order.
+    void ApplyTracePatch(InstructionStatement& statement);
+    void RewriteOperands(uint32_t id, uint8_t forms, std::string_view* operands);
+    void EvaluateOperands(uint32_t id, uint8_t forms, int keywordCode, const std::string_view* operands,
+                          kyv::encode::Operands& prepared);
+    void MatchRecord(const KeywordTrie::Node& node, uint32_t id, uint8_t forms, const kyv::encode::Operand* op,
+                     kyv::encode::Match& match);
+    void EmitUnmatched(const InstructionStatement& statement, uint32_t sizeClass, bool isInstruction,
+                       const kyv::encode::Operand* op, const kyv::encode::Match& match);
+    void EmitImmediate32(std::string_view text, const kyv::encode::Operand& value, const kyv::encode::Match& match);
+    void EmitWords(std::string_view text, const kyv::encode::Operands& prepared, const kyv::encode::Match& match);
+
     static bool IsRegisterOperand(std::string_view text);
     // Inside an XFUNC: the names of its parameters and locals in the operands become their
     // stack offsets, written BP+offset in the operands of the stack forms.
