@@ -6,7 +6,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "buildsys/BuildHost.h"
 #include "buildsys/BuildLog.h"

@@ -1,6 +1,6 @@
 #include "programmer/TargetDriverCalls.h"
 
-#include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"

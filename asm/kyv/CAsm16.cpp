@@ -2,50 +2,49 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/kyv/KyvCSupport.h"
-#include "asm/kyv/KyvCodeImage.h"
-#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
-#include "asm/kyv/KyvWordOutput.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/KyvDirectiveTable.h"
+#include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/output/KyvWordOutput.h"
 
 namespace qor {
 
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
     : inputs_{environment, directory, readCache}, links_(std::make_unique<KyvRunLinks>(*this)),
-
-      trace_(std::make_unique<KyvTrace>(*this)), cSupport_(std::make_unique<KyvCSupport>(*this, *links_)),
-      lfunc_(std::make_unique<KyvLfunc>(*this)), wyx_(std::make_unique<KyvWyxInclusion>(*this)),
-      preprocessor_(std::make_unique<KyvPreprocessor>(*this, *links_)),
-      evaluator_(std::make_unique<KyvExpressionEvaluator>(*this)), encoder_(std::make_unique<KyvEncoder>(*this)),
+      reporter_(std::make_unique<KyvDiagnostics>(*this)), lexer_(std::make_unique<KyvStatementLexer>(*this)),
+      evaluator_(std::make_unique<KyvExpressionEvaluator>(*this)),
       symbolTable_(std::make_unique<KyvSymbolTable>(*links_, keywords_, run_, options)),
-      steps_(std::make_unique<KyvRunSteps>(*this)),
+      trace_(std::make_unique<KyvTrace>(*this)),
       segments_(std::make_unique<KyvSegments>(
           KyvSegmentsLinks{*links_, *links_, *links_, *symbolTable_, run_, inputs_.environment})),
-      pass1_(std::make_unique<KyvPass1>(*this)), pass2_(std::make_unique<KyvPass2>(*this)),
-      reporter_(std::make_unique<KyvDiagnostics>(*this)),
-      listing_(std::make_unique<KyvListing>(KyvListingSources{lines_, run_, *reporter_, inputs_, options})),
       debugRecordWriter_(std::make_unique<KyvDebugRecords>(*segments_, *links_, trace_->Fifo(), options)),
       objectWriter_(std::make_unique<KyvObjectWriter>(
           KyvObjectSources{*reporter_, *segments_, *symbolTable_, *debugRecordWriter_, run_, options})),
-      lexer_(std::make_unique<KyvStatementLexer>(*this)), image_(std::make_unique<KyvCodeImage>(*reporter_)),
+      listing_(std::make_unique<KyvListing>(KyvListingSources{lines_, run_, *reporter_, inputs_, options})),
+      image_(std::make_unique<KyvCodeImage>(*reporter_)),
       words_(std::make_unique<KyvWordOutput>(run_, *segments_, *image_, *objectWriter_)),
+      cSupport_(std::make_unique<KyvCSupport>(*this, *links_)), lfunc_(std::make_unique<KyvLfunc>(*this)),
+      wyx_(std::make_unique<KyvWyxInclusion>(*this)), preprocessor_(std::make_unique<KyvPreprocessor>(*this, *links_)),
+      encoder_(std::make_unique<KyvEncoder>(*this)), steps_(std::make_unique<KyvRunSteps>(*this)),
+      pass1_(std::make_unique<KyvPass1>(*this)), pass2_(std::make_unique<KyvPass2>(*this)),
       macroLanguage_(std::make_unique<KyvMacroLanguage>(*this)) {
     run_.target = target;
     run_.optionWord = optionWord;

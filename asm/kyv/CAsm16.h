@@ -14,15 +14,15 @@
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/Asm16Options.h"
 #include "asm/kyv/EmbeddedFileList.h"
-#include "asm/kyv/KeywordTrie.h"
 #include "asm/kyv/KyvMacroLanguage.h"
-#include "asm/kyv/KyvOperand.h"
-#include "asm/kyv/KyvPreprocess.h"
 #include "asm/kyv/KyvRunInputs.h"
-#include "asm/kyv/KyvRunState.h"
-#include "asm/kyv/SegmentAreaTable.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvOperand.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/TargetProfile.h"
@@ -198,33 +198,34 @@ private:
     AsmSourcefile lines_;
     KeywordTrie keywords_;
     EmbeddedFileList embedded_;
-    // What the parts ask of each other; built first, as the parts are built from it.
+    // What the parts ask of each other; built first, as the parts are built from it. The parts
+    // follow in the order they are built: each holds the parts it uses, built before it.
     std::unique_ptr<KyvRunLinks> links_;
+    std::unique_ptr<KyvDiagnostics> reporter_;
+    std::unique_ptr<KyvStatementLexer> lexer_;
+    std::unique_ptr<KyvExpressionEvaluator> evaluator_;
+    std::unique_ptr<KyvSymbolTable> symbolTable_;
     std::unique_ptr<KyvTrace> trace_;
-    std::vector<JumpFixLocation> persistentJumpFixes_;
-    // The lines of persistentJumpFixes_ by file, so that a look-up does not walk the list.
-    std::unordered_map<std::string, std::unordered_set<int32_t>> persistentJumpFixLines_;
-
+    std::unique_ptr<KyvSegments> segments_;
+    std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
+    std::unique_ptr<KyvObjectWriter> objectWriter_;
+    std::unique_ptr<KyvListing> listing_;
+    std::unique_ptr<KyvCodeImage> image_;
+    std::unique_ptr<KyvWordOutput> words_;
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport_;
     std::unique_ptr<KyvLfunc> lfunc_;
     std::unique_ptr<KyvWyxInclusion> wyx_;
     std::unique_ptr<KyvPreprocessor> preprocessor_;
-    std::unique_ptr<KyvExpressionEvaluator> evaluator_;
     std::unique_ptr<KyvEncoder> encoder_;
-    std::unique_ptr<KyvSymbolTable> symbolTable_;
     std::unique_ptr<KyvRunSteps> steps_;
-    std::unique_ptr<KyvSegments> segments_;
     std::unique_ptr<KyvPass1> pass1_;
     std::unique_ptr<KyvPass2> pass2_;
-    std::unique_ptr<KyvDiagnostics> reporter_;
-    std::unique_ptr<KyvListing> listing_;
-    std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
-    std::unique_ptr<KyvObjectWriter> objectWriter_;
-    std::unique_ptr<KyvStatementLexer> lexer_;
-    std::unique_ptr<KyvCodeImage> image_;
-    std::unique_ptr<KyvWordOutput> words_;
     std::unique_ptr<KyvMacroLanguage> macroLanguage_;
+
+    std::vector<JumpFixLocation> persistentJumpFixes_;
+    // The lines of persistentJumpFixes_ by file, so that a look-up does not walk the list.
+    std::unordered_map<std::string, std::unordered_set<int32_t>> persistentJumpFixLines_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

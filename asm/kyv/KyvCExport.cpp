@@ -8,7 +8,7 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/ReplacingFile.h"
@@ -22,14 +22,14 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
     std::string written = operand;
     if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written))
         written.clear();
-    if (a_.Run().relocatable || a_.Run().rejectsCSupport) {
-        a_.Reporter().ReportError("CEXPORTFILE requires absolute addresses and C support");
+    if (run_.relocatable || run_.rejectsCSupport) {
+        reporter_.ReportError("CEXPORTFILE requires absolute addresses and C support");
     } else if (written.empty()) {
-        a_.Reporter().ReportError("Missing argument");
+        reporter_.ReportError("Missing argument");
     } else if (state_.cExportOpen) {
-        a_.Reporter().ReportError("File already opened");
+        reporter_.ReportError("File already opened");
     } else {
-        const std::string name = PathIsAbsolute(written) ? written : a_.options.sourceFolder + written;
+        const std::string name = PathIsAbsolute(written) ? written : options_.sourceFolder + written;
         const std::string path = PathToFileSystem(name);
         // A zero byte would cut the name short at the file system: that file is not the one
         // named. The message shows it as \0.
@@ -38,20 +38,20 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
             std::string shown;
             for (char c : name)
                 shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-            a_.Reporter().ReportError(shown + ": Cannot create file");
+            reporter_.ReportError(shown + ": Cannot create file");
         } else {
             state_.cExportOpen = true;
             state_.cExportPath = path;
             state_.cExportPending.clear();
         }
     }
-    a_.ListingWriter().ListText(text);
+    listing_.ListText(text);
 }
 
 void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
     const std::string all = kyv::OperandText(scanned);
     if (all.empty())
-        a_.Reporter().ReportError("Missing argument");
+        reporter_.ReportError("Missing argument");
     std::string_view rest = all;
     bool written = false;
     while (!all.empty()) {
@@ -60,10 +60,10 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
         rest = kyv::NextOperand(rest, operand);
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
-            a_.Reporter().ReportError(operand + ": Argument does not resolve to value");
+        if (!evaluator_.EvaluateScanned(operand, value, flags)) {
+            reporter_.ReportError(operand + ": Argument does not resolve to value");
         } else if (!state_.cExportOpen) {
-            a_.Reporter().ReportError("Cannot write to file");
+            reporter_.ReportError("Cannot write to file");
         } else {
             state_.cExportPending += "#define " + operand + " " + IntToString(value) + "\n";
             written = true;
@@ -78,9 +78,9 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
         if (AppendToFile(state_.cExportPath, state_.cExportPending))
             state_.cExportPending.clear();
         else
-            a_.Reporter().ReportError("Cannot write to file");
+            reporter_.ReportError("Cannot write to file");
     }
-    a_.ListingWriter().ListText(text);
+    listing_.ListText(text);
 }
 
 } // namespace qor

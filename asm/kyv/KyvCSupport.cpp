@@ -6,10 +6,10 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -71,7 +71,9 @@ bool IsIdentifierSeparator(char c) {
 } // namespace
 
 KyvCSupport::KyvCSupport(CAsm16& assembler, KyvOperandValues& values)
-    : a_(assembler), registers_(values, assembler.Keywords(), assembler.options) {}
+    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      expanded_(assembler.ExpandedLines()), evaluator_(assembler.Evaluator()), symbols_(assembler.SymbolTable()),
+      registers_(values, assembler.Keywords(), assembler.options) {}
 
 int KyvCSupport::ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement) {
     std::string out;
@@ -96,15 +98,15 @@ int KyvCSupport::ReplaceIdentifier(std::string& text, std::string_view name, std
 }
 
 bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputIndex) {
-    const AsmSourcefile& lines = a_.ExpandedLines();
+    const AsmSourcefile& lines = expanded_;
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return false;
-    a_.Run().lineIndex = outputIndex;
+    run_.lineIndex = outputIndex;
     return Emulate(statement, lines[static_cast<size_t>(outputIndex)].fileLine) != 0;
 }
 
 int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumber) {
-    if (!a_.Run().emulatesCSupport && !a_.Run().rejectsCSupport)
+    if (!run_.emulatesCSupport && !run_.rejectsCSupport)
         return 0;
     const int32_t statementIndex = a_.Preprocessor().OutputIndex();
     if (!statement.label.empty())
@@ -113,7 +115,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
     const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
     const uint32_t id = forms.empty() ? 0 : forms[0]->id;
     const bool cSupport = !forms.empty() && forms[0]->cSupport != 0;
-    const bool tracking = a_.options.registerTracking;
+    const bool tracking = options_.registerTracking;
     const auto emit = [&](const std::string& text) { a_.Preprocessor().AddExpansionLine(text, lineNumber); };
 
     // Ordinary statements: the register table learns what they load or overwrite.
@@ -154,7 +156,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
     std::string op1 = statement.operands[0];
     std::string op2 = statement.operands[1];
     std::string op3 = statement.operands[2];
-    if (a_.Run().openFunction.xfuncLine != 0) {
+    if (run_.openFunction.xfuncLine != 0) {
         const LocalVariableTable& locals = a_.Pass1().Locals();
         for (size_t i = 0; i < locals.names.size(); ++i) {
             const int32_t offset = locals.offsets[i];
@@ -168,13 +170,13 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
     }
     if (!statement.label.empty())
         emit(statement.label);
-    if (a_.Run().rejectsCSupport) {
-        a_.Reporter().ReportError("Unsupported instruction, check target configuration");
+    if (run_.rejectsCSupport) {
+        reporter_.ReportError("Unsupported instruction, check target configuration");
         emit("\tLW\tR0,R0");
         return 1;
     }
-    if (!a_.Run().relocatable)
-        a_.Reporter().ReportMessage("Emulating C support instructions outside of C context", 3);
+    if (!run_.relocatable)
+        reporter_.ReportMessage("Emulating C support instructions outside of C context", 3);
 
     const auto call = [&](const std::string& routine) {
         emit("\tLCALL\t" + routine);
@@ -250,7 +252,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
     case Id::SXSP: {
         if (StrEqualNoCase(op1, "$szlocal")) {
             uint32_t value = 0;
-            a_.SymbolTable().Lookup("$SZLOCAL", &value, nullptr, false, true);
+            symbols_.Lookup("$SZLOCAL", &value, nullptr, false, true);
             op1 = IntToString(static_cast<int32_t>(value));
         }
         if (op1 == "0")
@@ -269,7 +271,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
         return 1;
     }
     case Id::XPUSHI: {
-        const bool minusOne = op1 == std::string(1, static_cast<char>(OpUnaryMinus)) + "1" && a_.options.traceEnabled;
+        const bool minusOne = op1 == std::string(1, static_cast<char>(OpUnaryMinus)) + "1" && options_.traceEnabled;
         if (op1 == "0") {
             call("__XPUSHI0");
             return 1;
@@ -295,8 +297,8 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
         return 1;
     }
     case Id::XRET:
-        if (a_.Run().openFunction.lfuncLine != 0)
-            a_.Reporter().ReportMessage("LFUNC: XRET found, should be RET?", 2);
+        if (run_.openFunction.lfuncLine != 0)
+            reporter_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
         else
             a_.Preprocessor().MarkRetSeen();
         emit("\tLI\tR7," + op1 + "+1");
@@ -317,13 +319,13 @@ int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std:
     const std::string access = load ? "\tLX\t" : "\tSTX\t";
     if (!registers_.IsRegisterOperandValue(op1)) {
         // The statement would otherwise vanish without a trace.
-        a_.Reporter().ReportError(mnemonic + ": " + op1 + " is not a register");
+        reporter_.ReportError(mnemonic + ": " + op1 + " is not a register");
         return 0;
     }
     const int d = registers_.RegisterNumber(op1);
     const std::string address = a_.Encoder().FoldBpOperand(op2);
     const std::string held = "*" + address;
-    const bool tracking = a_.options.registerTracking;
+    const bool tracking = options_.registerTracking;
 
     if (load) {
         if (const int n = registers_.FindRegisterHolding(0, held); n >= 0) {
@@ -348,9 +350,9 @@ int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std:
     if (address != "BP") {
         uint32_t kind = 0;
         if (address.size() < 2 ||
-            !a_.Evaluator().Evaluate(std::string_view(address).substr(2), displacement, kind, false)) {
+            !evaluator_.Evaluate(std::string_view(address).substr(2), displacement, kind, false)) {
             if (load)
-                a_.Reporter().ReportError("LXS: Cannot evaluate disp");
+                reporter_.ReportError("LXS: Cannot evaluate disp");
             displacement = 0;
         }
     }

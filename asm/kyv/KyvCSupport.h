@@ -5,7 +5,7 @@
 // expansions use to find scratch registers. The state is kept over the runs of the jump-fix
 // repetition.
 #pragma once
-#include "asm/kyv/KyvRegisterTracking.h"
+#include "asm/kyv/front/KyvRegisterTracking.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +13,12 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class AsmSourcefile;
+class KyvExpressionEvaluator;
+class KyvSymbolTable;
 class CAsm16;
 class AsmSourceLine;
 class KyvOperandValues;
@@ -39,6 +45,12 @@ private:
     int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
 
     CAsm16& a_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    AsmSourcefile& expanded_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSymbolTable& symbols_;
     KyvRegisterTracking registers_;
     // XPUSHI $+6 pushes a numbered label instead, placed after the next RJMP.
     bool returnLabelPending_ = false;

@@ -26,7 +26,8 @@ std::string DecodeMessage(std::string_view message) {
 
 } // namespace
 
-KyvDiagnostics::KyvDiagnostics(CAsm16& assembler) : a_(assembler) {}
+KyvDiagnostics::KyvDiagnostics(CAsm16& assembler)
+    : a_(assembler), run_(assembler.Run()), options_(assembler.options), expanded_(assembler.ExpandedLines()) {}
 
 KyvDiagnostics::~KyvDiagnostics() = default;
 
@@ -54,7 +55,7 @@ std::span<const KyvDiagnostics::WaitingMessage> KyvDiagnostics::Waiting(int32_t 
 }
 
 inline bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message) {
-    if (a_.Run().passIndex != 1) {
+    if (run_.passIndex != 1) {
         if (line.HasMessage(message))
             return false;
         line.AddMessage(message);
@@ -94,7 +95,7 @@ inline bool KyvDiagnostics::KeepWaiting(const AsmSourceLine& line, bool plain) {
 }
 
 void KyvDiagnostics::SettleWaiting() {
-    AsmSourcefile& lines = a_.ExpandedLines();
+    AsmSourcefile& lines = expanded_;
     if (waitingLine_ >= 0 && static_cast<size_t>(waitingLine_) < lines.Count())
         for (const WaitingMessage& message : Waiting(waitingLine_))
             lines[static_cast<size_t>(waitingLine_)].AddMessage(message.text);
@@ -102,18 +103,18 @@ void KyvDiagnostics::SettleWaiting() {
 }
 
 int32_t KyvDiagnostics::ClampedLineIndex() const {
-    const int32_t count = static_cast<int32_t>(a_.ExpandedLines().Count());
+    const int32_t count = static_cast<int32_t>(expanded_.Count());
     if (count == 0)
         return -1;
-    return std::clamp(a_.Run().lineIndex, 0, count - 1);
+    return std::clamp(run_.lineIndex, 0, count - 1);
 }
 
 AsmSourceLine& KyvDiagnostics::FirstReportLine() {
     // Nothing read yet: the message goes to a line of its own that names the source.
-    AsmSourceLine& line = a_.ExpandedLines().AddLine("");
-    line.SetFile(a_.options.sourceFolder + a_.options.sourceFileName, 1);
-    a_.Run().currentFileName = line.FileName();
-    a_.Run().lineIndex = 0;
+    AsmSourceLine& line = expanded_.AddLine("");
+    line.SetFile(options_.sourceFolder + options_.sourceFileName, 1);
+    run_.currentFileName = line.FileName();
+    run_.lineIndex = 0;
     return line;
 }
 
@@ -123,14 +124,14 @@ inline AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
         index = 0;
         return FirstReportLine();
     }
-    AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(index)];
+    AsmSourceLine& line = expanded_[static_cast<size_t>(index)];
     if (!line.FileName().empty())
-        a_.Run().currentFileName = line.FileName();
+        run_.currentFileName = line.FileName();
     return line;
 }
 
 const std::string& KyvDiagnostics::RelativeToOutput(const std::string& file) const {
-    const std::string& outputFolder = a_.options.outputFolder;
+    const std::string& outputFolder = options_.outputFolder;
     if (!lastRelativeName_ || lastRelativeName_->file != file || lastRelativeName_->outputFolder != outputFolder) {
         lastRelativeName_ =
             RelativeName{file, outputFolder, PathFromFolder(file, outputFolder, [this](const std::string& text) {
@@ -141,13 +142,13 @@ const std::string& KyvDiagnostics::RelativeToOutput(const std::string& file) con
 }
 
 std::string KyvDiagnostics::WrittenNameFromOutput(const std::string& name) const {
-    return PathMakeRelative(name, a_.options.outputFolder, [this](const std::string& text) {
+    return PathMakeRelative(name, options_.outputFolder, [this](const std::string& text) {
         return a_.Inputs().environment.ExpandUserVariables(text);
     });
 }
 
 std::string KyvDiagnostics::StripSourceFolder(const std::string& path) const {
-    const std::string& folder = a_.options.sourceFolder;
+    const std::string& folder = options_.sourceFolder;
     if (!folder.empty() && path.starts_with(folder))
         return path.substr(folder.size());
     return path;
@@ -157,23 +158,23 @@ void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) 
     // Each error keeps its one diagnostic line, now named by the listing line.
     const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
     for (auto it = first; it != last; ++it)
-        lines_.Set(it->second.diagnostic, "!E " + a_.ListingWriter().Name(a_.Run().currentFileName) + "(" +
+        lines_.Set(it->second.diagnostic, "!E " + a_.ListingWriter().Name(run_.currentFileName) + "(" +
                                               IntToString(listingLine) + "): " + it->second.message);
     unlistedErrors_.erase(first, last);
 }
 
 void KyvDiagnostics::ReportError(const std::string& message, bool collectForJumpFix) {
-    if (a_.Run().stopped)
+    if (run_.stopped)
         return;
     std::string decoded = DecodeMessage(message);
     std::replace(decoded.begin(), decoded.end(), '"', '\'');
 
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
-    const std::string& file = a_.Run().currentFileName;
+    const std::string& file = run_.currentFileName;
     const std::string fileLine = IntToString(line.fileLine);
 
-    const bool compilerOutput = a_.options.compilerOutput;
+    const bool compilerOutput = options_.compilerOutput;
     std::string lineMessage =
         compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
     if (!Attach(line, index, lineMessage))
@@ -188,7 +189,7 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
         AddMacroTrace(prefix, index);
     }
 
-    if (collectForJumpFix && a_.options.jumpFix != 0)
+    if (collectForJumpFix && options_.jumpFix != 0)
         jumpFixes_.push_back({file, line.fileLine - 1});
     ++errorCount_;
 }
@@ -196,7 +197,7 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
 inline KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, int level,
                                                             const std::string& file) {
     if (lastWarning_ && lastWarning_->level == level && lastWarning_->message == message &&
-        lastWarning_->file == file && lastWarning_->outputFolder == a_.options.outputFolder)
+        lastWarning_->file == file && lastWarning_->outputFolder == options_.outputFolder)
         return *lastWarning_;
     return ComposeWarning(message, level, file);
 }
@@ -204,7 +205,7 @@ inline KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view mes
 KyvDiagnostics::WarningText& KyvDiagnostics::ComposeWarning(std::string_view message, int level,
                                                             const std::string& file) {
     warningInFirstRoom_ = false;
-    const std::string& outputFolder = a_.options.outputFolder;
+    const std::string& outputFolder = options_.outputFolder;
     const std::string marker = MakeWarningMarker(level);
     lastWarning_ = WarningText{.message = std::string(message),
                                .level = level,
@@ -219,10 +220,10 @@ KyvDiagnostics::WarningText& KyvDiagnostics::ComposeWarning(std::string_view mes
 }
 
 void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
-    if (a_.Run().stopped)
+    if (run_.stopped)
         return;
     if (level == -1) {
-        if (a_.Run().macroDebugLevel == 0)
+        if (run_.macroDebugLevel == 0)
             return;
         std::string decoded = DecodeMessage(message);
         std::string text;
@@ -230,7 +231,7 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
             text += c == '\n' ? std::string("\\n") : std::string(1, c);
         int32_t index;
         AsmSourceLine& line = ReportLine(index);
-        const std::string& file = a_.Run().currentFileName;
+        const std::string& file = run_.currentFileName;
         const std::string fileLine = IntToString(line.fileLine);
         std::string lineMessage = "!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text;
         Attach(line, index, lineMessage);
@@ -238,19 +239,19 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
         ++warningCount_;
         return;
     }
-    if (level > a_.options.warningLevel)
+    if (level > options_.warningLevel)
         return;
 
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
-    const std::string& file = a_.Run().currentFileName;
+    const std::string& file = run_.currentFileName;
     WarningText& warning = Warning(message, level, file);
     const std::string_view fileLine = lineDigits_.For(line.fileLine);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
     // The line keeps the message undecoded; the listing decodes it. In pass 2 it is composed
     // where it waits for the listing.
     bool attached;
-    if (a_.Run().passIndex == 1) {
+    if (run_.passIndex == 1) {
         std::string& room = WaitingRoom(index);
         const size_t headSize = warning.lineHead.size();
         if (waitingCount_ == 0 && warningInFirstRoom_ &&
@@ -322,7 +323,7 @@ void KyvDiagnostics::TraceLineText(const AsmSourceLine& line, std::string& text)
 
 void KyvDiagnostics::AddMacroTrace(std::string_view prefix, int32_t lineIndex) {
     const MacroInvocation* invocation = InvocationOfLine(lineIndex);
-    const AsmSourcefile& lines = a_.ExpandedLines();
+    const AsmSourcefile& lines = expanded_;
     if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines.Count())
         return;
     const MacroTable& macros = a_.MacroLanguage().Table();

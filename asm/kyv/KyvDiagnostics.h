@@ -5,7 +5,7 @@
 // next run.
 #pragma once
 #include "asm/base/CStrArray.h"
-#include "asm/kyv/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
 #include "asm/object/DiagnosticLines.h"
 #include "common/AsmSourceLine.h"
 #include "common/CountingDecimal.h"
@@ -21,6 +21,9 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class AsmSourcefile;
 class CAsm16;
 struct JumpFixLocation;
 struct MacroInvocation;
@@ -166,6 +169,9 @@ private:
     }
 
     CAsm16& a_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    AsmSourcefile& expanded_;
     // A long run can report a warning for every line.
     DiagnosticLines lines_;
     // Compiler output names an error by its listing line, known only once its source line is

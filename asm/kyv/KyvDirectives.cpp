@@ -4,12 +4,12 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/KyvDirectiveTable.h"
+#include "asm/kyv/front/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -72,6 +72,10 @@ bool IsCompleteKeyText(std::string_view text) {
 
 } // namespace
 
+KyvDirectives::KyvDirectives(CAsm16& assembler)
+    : asm_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      expanded_(assembler.ExpandedLines()), evaluator_(assembler.Evaluator()), symbols_(assembler.SymbolTable()) {}
+
 std::string WithoutKeyText(const std::string& text) {
     const size_t dollar = text.find('$');
     if (dollar == std::string::npos)
@@ -95,12 +99,12 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
     switch (statement.LabelCode()) {
     case Code::Debug:
         if (argument.empty()) {
-            asm_.Run().macroDebugLevel = 1;
-        } else if (asm_.Evaluator().Evaluate(argument, value, kind, false)) {
-            asm_.Run().macroDebugLevel = std::clamp(value, 0, 2);
+            run_.macroDebugLevel = 1;
+        } else if (evaluator_.Evaluate(argument, value, kind, false)) {
+            run_.macroDebugLevel = std::clamp(value, 0, 2);
         } else {
-            asm_.Run().macroDebugLevel = 1;
-            asm_.Reporter().ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
+            run_.macroDebugLevel = 1;
+            reporter_.ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
         }
         break;
     case Code::IncWyx:
@@ -119,82 +123,82 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
         break;
     case Code::Name:
         if (!moduleName_.empty())
-            asm_.Reporter().ReportError("$name already defined");
+            reporter_.ReportError("$name already defined");
         else
             moduleName_ = ArgumentAsWritten(line.text, argument);
         break;
     case Code::Option: {
-        if (asm_.Run().relocatable)
-            asm_.Reporter().ReportMessage(NoEffectInC, 3);
+        if (run_.relocatable)
+            reporter_.ReportMessage(NoEffectInC, 3);
         uint32_t bits = 0;
         if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG64"))
             bits = 2;
         else if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG32"))
             bits = 1;
         else if (!StrEqualNoCase(argument, "QORA43X_DBG_WCS0")) {
-            asm_.Reporter().ReportError("Unknown Option " + argument);
+            reporter_.ReportError("Unknown Option " + argument);
             break;
         }
-        asm_.Run().optionWord = (asm_.Run().optionWord & ~uint32_t{3}) | bits;
+        run_.optionWord = (run_.optionWord & ~uint32_t{3}) | bits;
         break;
     }
     case Code::AesKey:
-        if (asm_.Run().relocatable)
-            asm_.Reporter().ReportMessage(NoEffectInC, 3);
+        if (run_.relocatable)
+            reporter_.ReportMessage(NoEffectInC, 3);
         RunAesKey();
         break;
     case Code::AesRegion:
-        if (asm_.Run().relocatable)
-            asm_.Reporter().ReportMessage(NoEffectInC, 3);
+        if (run_.relocatable)
+            reporter_.ReportMessage(NoEffectInC, 3);
         RunAesRegion(DirectiveArgument(line.text), lineNumber);
         break;
     case Code::Target:
-        if (asm_.Run().relocatable)
-            asm_.Reporter().ReportMessage(NoEffectInC, 3);
+        if (run_.relocatable)
+            reporter_.ReportMessage(NoEffectInC, 3);
         else if (!targetText_.empty())
-            asm_.Reporter().ReportError("$target already defined");
+            reporter_.ReportError("$target already defined");
         else
             RunTarget(statement);
         break;
     case Code::Case:
-        asm_.Run().keepCase = true;
+        run_.keepCase = true;
         break;
     case Code::Warning:
-        if (!asm_.Evaluator().Evaluate(argument, value, kind, false)) {
-            asm_.Reporter().ReportError("$WARNING: expression should resolve to value");
+        if (!evaluator_.Evaluate(argument, value, kind, false)) {
+            reporter_.ReportError("$WARNING: expression should resolve to value");
         } else if (value < 0 || value > 3) {
-            asm_.Reporter().ReportMessage("$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)", 1);
-            asm_.options.warningLevel = 3;
+            reporter_.ReportMessage("$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)", 1);
+            options_.warningLevel = 3;
         } else {
-            asm_.options.warningLevel = value;
+            options_.warningLevel = value;
         }
         break;
     case Code::JumpFix:
-        asm_.Run().jumpFixDirective = true;
-        if (!asm_.Evaluator().Evaluate(argument, value, kind, false) || (value != 0 && value != 1))
-            asm_.Reporter().ReportError("$JUMPFIX: accepted values are 0 or 1");
+        run_.jumpFixDirective = true;
+        if (!evaluator_.Evaluate(argument, value, kind, false) || (value != 0 && value != 1))
+            reporter_.ReportError("$JUMPFIX: accepted values are 0 or 1");
         break;
     case Code::OldSyntax:
-        if (asm_.Run().relocatable)
-            asm_.Reporter().ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
+        if (run_.relocatable)
+            reporter_.ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
         else
-            asm_.Evaluator().SetOldSyntax(true);
+            evaluator_.SetOldSyntax(true);
         break;
     case Code::XdataPage:
-        if (asm_.Run().relocatable) {
+        if (run_.relocatable) {
             preprocessor.DisableOutputLine();
             preprocessor.WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
-        } else if (asm_.SymbolTable().Records().Lookup("XDATAPAGE")) {
-            asm_.Reporter().ReportMessage("Only one $XDATAPAGE allowed, this one is ignored", 3);
-        } else if (asm_.Evaluator().Evaluate(argument, value, kind, false)) {
-            asm_.SymbolTable().Define("XDATAPAGE", value, SymbolFlag::Absolute, true);
+        } else if (symbols_.Records().Lookup("XDATAPAGE")) {
+            reporter_.ReportMessage("Only one $XDATAPAGE allowed, this one is ignored", 3);
+        } else if (evaluator_.Evaluate(argument, value, kind, false)) {
+            symbols_.Define("XDATAPAGE", value, SymbolFlag::Absolute, true);
         } else {
-            asm_.Reporter().ReportError(argument + ": Argument does not resolve to value");
-            asm_.SymbolTable().Define("XDATAPAGE", -1, SymbolFlag::Absolute, true);
+            reporter_.ReportError(argument + ": Argument does not resolve to value");
+            symbols_.Define("XDATAPAGE", -1, SymbolFlag::Absolute, true);
         }
         break;
     case Code::LinkFirst:
-        asm_.Run().linkFirst = true;
+        run_.linkFirst = true;
         break;
     default:
         break;
@@ -207,19 +211,19 @@ void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
     if (!statement.operands[0].empty())
         text += " " + statement.operands[0];
     // A text that is not read whole leaves the assembler's target as it was.
-    TargetProfile parsed = asm_.Run().target;
+    TargetProfile parsed = run_.target;
     if (ParseTargetProfile(parsed, text)) {
-        asm_.Reporter().ReportError("Unknown target \"" + text + "\"");
+        reporter_.ReportError("Unknown target \"" + text + "\"");
         return;
     }
-    asm_.Run().target = parsed;
+    run_.target = parsed;
     targetText_ = text;
     asm_.Inputs().environment.ApplyTargetProfile(text);
     asm_.LoadKeywordTables();
 
-    const CpuClass& cpu = asm_.Run().target.Cpu();
-    const uint32_t mask = asm_.options.genericTarget ? 0 : cpu.classMask;
-    SymbolHashMap& symbols = asm_.SymbolTable().Records();
+    const CpuClass& cpu = run_.target.Cpu();
+    const uint32_t mask = options_.genericTarget ? 0 : cpu.classMask;
+    SymbolHashMap& symbols = symbols_.Records();
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable())
         symbols.Remove(entry.name);
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
@@ -227,24 +231,24 @@ void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
             continue;
         const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
                                                                                 : SymbolFlag::PredefinedRegister;
-        asm_.SymbolTable().Define(entry.name, entry.value, flags, true);
+        symbols_.Define(entry.name, entry.value, flags, true);
     }
     symbols.Remove("$CPU_TYPE");
     symbols.Remove("$CPU_CLASS");
-    asm_.SymbolTable().Define("$CPU_TYPE", cpu.chipId, SymbolFlag::Absolute, true);
-    asm_.SymbolTable().Define("$CPU_CLASS", cpu.familyCode, SymbolFlag::Absolute, true);
+    symbols_.Define("$CPU_TYPE", cpu.chipId, SymbolFlag::Absolute, true);
+    symbols_.Define("$CPU_CLASS", cpu.familyCode, SymbolFlag::Absolute, true);
 }
 
 void KyvDirectives::RunAesKey() {
     // The key never stays in the expanded source: the listing is written from it.
-    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(asm_.Run().lineIndex)];
+    AsmSourceLine& line = expanded_[static_cast<size_t>(run_.lineIndex)];
     const std::string keyText = DirectiveArgument(line.text);
     line.SetText(WithoutKeyText(line.text));
 
     BuildEnvironment& env = asm_.Inputs().environment;
     if (keyText.empty() || !IsCompleteKeyText(keyText) || !env.aesKey.Parse(keyText)) {
         env.aesKey.Parse("");
-        asm_.Reporter().ReportError("Unable to properly parse AES String (check for additional characters on line)");
+        reporter_.ReportError("Unable to properly parse AES String (check for additional characters on line)");
     }
 }
 
@@ -263,26 +267,26 @@ void KyvDirectives::RunAesRegion(const std::string& argument, int32_t lineNumber
     }
 
     int32_t values[4] = {0, 0, 0, 0x7FFFF};
-    bool ok = fields.size() >= 2 && fields.size() <= 5 && asm_.Evaluator().ParseLiteral(fields[0], values[0]) &&
-              asm_.Evaluator().ParseLiteral(fields[1], values[1]) && values[0] < values[1];
+    bool ok = fields.size() >= 2 && fields.size() <= 5 && evaluator_.ParseLiteral(fields[0], values[0]) &&
+              evaluator_.ParseLiteral(fields[1], values[1]) && values[0] < values[1];
     values[2] = values[0];
     if (ok && fields.size() >= 3)
-        ok = asm_.Evaluator().ParseLiteral(fields[2], values[2]);
+        ok = evaluator_.ParseLiteral(fields[2], values[2]);
     if (ok && fields.size() >= 4)
-        ok = asm_.Evaluator().ParseLiteral(fields[3], values[3]);
+        ok = evaluator_.ParseLiteral(fields[3], values[3]);
     const bool byteFlag = ok && fields.size() == 5 && StrEqualNoCase(fields[4], "byte");
     if (ok && fields.size() == 5 && !byteFlag)
         ok = false;
     if (!ok) {
         // A region the user asked to encrypt must never be left in clear without failing.
-        asm_.Reporter().ReportError("Missing Delimiter or Range in " + argument);
+        reporter_.ReportError("Missing Delimiter or Range in " + argument);
         return;
     }
     if (!asm_.Inputs().environment.aesRegions.Add(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
                                                   static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]),
                                                   byteFlag ? 1 : 0)) {
-        asm_.Reporter().ReportError("$AESREGION: no more than " + IntToString(AesRegionList::MaxRegions) +
-                                    " regions, " + argument + " not added");
+        reporter_.ReportError("$AESREGION: no more than " + IntToString(AesRegionList::MaxRegions) + " regions, " +
+                              argument + " not added");
         return;
     }
     asm_.Preprocessor().WriteGeneratedLine(" ; 0x" + HexString4(static_cast<uint32_t>(values[0])) + "-0x" +

@@ -8,13 +8,19 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class AsmSourcefile;
+class KyvExpressionEvaluator;
+class KyvSymbolTable;
 class AsmSourceLine;
 class CAsm16;
 struct PreprocessStatement;
 
 class KyvDirectives {
 public:
-    explicit KyvDirectives(CAsm16& assembler) : asm_(assembler) {}
+    explicit KyvDirectives(CAsm16& assembler);
 
     // The directive the statement's label names; false when the preprocessor call must end
     // at once.
@@ -29,6 +35,12 @@ private:
     void RunAesRegion(const std::string& argument, int32_t lineNumber);
 
     CAsm16& asm_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    AsmSourcefile& expanded_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSymbolTable& symbols_;
     std::string moduleName_;
     std::string targetText_;
 };

@@ -6,15 +6,15 @@
 #include "asm/kyv/KyvEncoder.h"
 
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvWordEmitter.h"
 #include "asm/kyv/KyvWordListing.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -147,6 +147,11 @@ constexpr uint64_t ExpressionKey = TokenKey(OperandExpressionToken);
 
 } // namespace
 
+KyvEncoder::KyvEncoder(CAsm16& assembler)
+    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()), symbols_(assembler.SymbolTable()),
+      segments_(assembler.Segments()), listing_(assembler.ListingWriter()) {}
+
 namespace kyv::encode {
 
 // One operand as the matcher sees it: the upper-cased text, whether it is also an expression
@@ -253,29 +258,29 @@ std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view oper
 } // namespace
 
 bool KyvEncoder::CacheCriticalRcall() const {
-    return a_.Run().ChipRow().familyCode == FamilyCodeCxxx &&
-           (a_.options.objectRecordFormat != 0 || a_.Run().target.codeMapping == CodeMappingCache);
+    return run_.ChipRow().familyCode == FamilyCodeCxxx &&
+           (options_.objectRecordFormat != 0 || run_.target.codeMapping == CodeMappingCache);
 }
 
 void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     ApplyTracePatch(statement);
     std::string_view* operands = statement.operands;
 
-    a_.Lexer().ClearStatementMessage();
+    lexer_.ClearStatementMessage();
     const KeywordTrie::Node* node = a_.Keywords().FindNode(statement.operation);
     const bool isInstruction = node && node->kind == KeywordKind::Instruction && !node->instructions.empty();
     const uint32_t id = isInstruction ? node->instructions.front()->id : 0;
     const uint8_t forms = FormsOf(id);
-    a_.Segments().FlushPendingByte(true);
+    segments_.FlushPendingByte(true);
 
-    if (!a_.Run().relocatable &&
-        (a_.Segments().CurrentSegment() == SegmentIdata || a_.Segments().CurrentSegment() == SegmentXdata)) {
-        a_.ListingWriter().ListText(statement.text);
+    if (!run_.relocatable &&
+        (segments_.CurrentSegment() == SegmentIdata || segments_.CurrentSegment() == SegmentXdata)) {
+        listing_.ListText(statement.text);
         return;
     }
 
-    if (id == Id::Ret && a_.Run().openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
-        a_.Reporter().ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
+    if (id == Id::Ret && run_.openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
+        reporter_.ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
     RewriteOperands(id, forms, operands);
 
     kyv::encode::Operands prepared;
@@ -304,10 +309,10 @@ void KyvEncoder::ApplyTracePatch(InstructionStatement& statement) {
     int32_t value = 0;
     uint32_t flags = 1;
     std::string area;
-    if (a_.Evaluator().EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
+    if (evaluator_.EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
         const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-        if (index < a_.Segments().Areas().Count())
-            area = a_.Segments().Areas()[index].name;
+        if (index < segments_.Areas().Count())
+            area = segments_.Areas()[index].name;
     }
     if (area == "iram") {
         operation = "LWI", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlwi\tr5,r1";
@@ -322,7 +327,7 @@ void KyvEncoder::ApplyTracePatch(InstructionStatement& statement) {
 // The operands that the locals of an XFUNC or a call mapping rewrite are held by the encoder;
 // the others stay views of pass 2's copy of the line.
 void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_view* operands) {
-    if (a_.Run().openFunction.xfuncLine != 0) {
+    if (run_.openFunction.xfuncLine != 0) {
         for (int i = 0; i < 3; ++i)
             rewritten_[i] = operands[i];
         SubstituteLocals((forms & StackForm) != 0, rewritten_);
@@ -333,7 +338,7 @@ void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_view* o
     if (id == Id::Lcall) {
         CallMapping mapping;
         if (MapCallOperand(operands[0], mapping)) {
-            a_.ListingWriter().ListText(mapping.comment);
+            listing_.ListText(mapping.comment);
             rewritten_[0] = std::move(mapping.wrapperName);
             operands[0] = rewritten_[0];
         }
@@ -343,7 +348,7 @@ void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_view* o
 // Each operand is evaluated once; the matcher reads the results.
 void KyvEncoder::EvaluateOperands(uint32_t id, uint8_t forms, int keywordCode, const std::string_view* operands,
                                   kyv::encode::Operands& prepared) {
-    KyvExpressionEvaluator& evaluator = a_.Evaluator();
+    KyvExpressionEvaluator& evaluator = evaluator_;
     Operand* op = prepared.op;
     // A statement without operands evaluates nothing: the relocation of the one before must
     // not reach its word.
@@ -430,7 +435,7 @@ void KyvEncoder::MatchRecord(const KeywordTrie::Node& node, uint32_t id, uint8_t
             continue;
         if (match.pending.index >= 0) {
             // The mismatch message would replace whatever the statement's message is now.
-            a_.Lexer().ClearStatementMessage();
+            lexer_.ClearStatementMessage();
             match.before = match.pending;
             match.pending = {};
         }
@@ -464,7 +469,7 @@ void KyvEncoder::MatchRecord(const KeywordTrie::Node& node, uint32_t id, uint8_t
                 field[i] = GenField(request, code, op[2].value, op[2].flags, std::string_view());
             }
         }
-        if (match.before.index >= 0 && !a_.Lexer().StatementMessage().empty())
+        if (match.before.index >= 0 && !lexer_.StatementMessage().empty())
             match.before = {};
         if ((field[0] != FieldDoesNotFit && field[1] != FieldDoesNotFit) ||
             request.extraWordKind == ExtraWord::Immediate32) {
@@ -484,14 +489,13 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
                                const Operand* op, const kyv::encode::Match& match) {
     const std::string_view operation = statement.operation;
     const std::string_view* operands = statement.operands;
-    const int32_t location = a_.Segments().LocationCounter();
+    const int32_t location = segments_.LocationCounter();
     const Mismatch& last = match.pending.index >= 0 ? match.pending : match.before;
     if (last.index >= 0)
-        a_.Lexer().SetStatementMessage(MismatchMessage(last.list, op[last.index].text, last.index));
-    if (a_.Lexer().StatementMessage().empty())
-        a_.Lexer().SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " +
-                                       a_.Run().ChipRow().name);
-    a_.Reporter().ReportError(a_.Lexer().StatementMessage());
+        lexer_.SetStatementMessage(MismatchMessage(last.list, op[last.index].text, last.index));
+    if (lexer_.StatementMessage().empty())
+        lexer_.SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " + run_.ChipRow().name);
+    reporter_.ReportError(lexer_.StatementMessage());
     const uint32_t word = match.lastTried ? match.lastTried->wordTemplate : 0;
     int32_t further = 0;
     const std::string_view written =
@@ -502,45 +506,45 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
         further =
             InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2], longForm);
     }
-    WordListing listing = a_.ListingWriter().WordLines();
+    WordListing listing = listing_.WordLines();
     listing.Opcode(location, word, " ", statement.text);
-    a_.Words().EmitWord(a_.Segments().LocationCounter(), word & 0xFFFF, NoRelocation, 1);
-    a_.Segments().AdvanceWord();
+    a_.Words().EmitWord(segments_.LocationCounter(), word & 0xFFFF, NoRelocation, 1);
+    segments_.AdvanceWord();
     for (int32_t i = 0; i < further; ++i) {
         const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
         listing.Further(extra, {});
-        a_.Words().EmitWord(a_.Segments().LocationCounter(), extra, NoRelocation, 1);
-        a_.Segments().AdvanceWord();
+        a_.Words().EmitWord(segments_.LocationCounter(), extra, NoRelocation, 1);
+        segments_.AdvanceWord();
     }
 }
 
 // A 32-bit immediate: the opcode word, then the value's low and high words, relocated as the
 // low and segment halves when the value is relative.
 void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, const kyv::encode::Match& match) {
-    const int32_t location = a_.Segments().LocationCounter();
-    WordListing listing = a_.ListingWriter().WordLines();
+    const int32_t location = segments_.LocationCounter();
+    WordListing listing = listing_.WordLines();
     const uint32_t first = (match.taken->wordTemplate | match.bits[0]) & 0xFFFF;
     a_.Words().EmitWord(location, first, NoRelocation, 1);
     listing.Opcode(location, first, {}, text);
-    a_.Segments().AdvanceWord();
+    segments_.AdvanceWord();
     const uint32_t word = static_cast<uint32_t>(value.value);
     const uint32_t low = word & 0xFFFF;
     const uint32_t high = word >> 16;
     if (value.evaluated && !(value.flags & SymbolFlag::Absolute) && !value.relocationName->empty()) {
         const bool external = (value.flags & SymbolFlag::External) != 0;
         listing.Further(low, external ? " RE" : " R ");
-        a_.Words().EmitWord(a_.Segments().LocationCounter(), low, *value.relocationName, value.flags | 0x2000);
-        a_.Segments().AdvanceWord();
+        a_.Words().EmitWord(segments_.LocationCounter(), low, *value.relocationName, value.flags | 0x2000);
+        segments_.AdvanceWord();
         listing.Further(high, " S");
-        a_.Words().EmitWord(a_.Segments().LocationCounter(), high, NoRelocation, 1);
-        a_.Segments().AdvanceWord();
+        a_.Words().EmitWord(segments_.LocationCounter(), high, NoRelocation, 1);
+        segments_.AdvanceWord();
     } else {
         listing.Further(low, {});
-        a_.Words().EmitWord(a_.Segments().LocationCounter(), low, NoRelocation, 1);
-        a_.Segments().AdvanceWord();
+        a_.Words().EmitWord(segments_.LocationCounter(), low, NoRelocation, 1);
+        segments_.AdvanceWord();
         listing.Further(high, {});
-        a_.Words().EmitWord(a_.Segments().LocationCounter(), high, NoRelocation, 1);
-        a_.Segments().AdvanceWord();
+        a_.Words().EmitWord(segments_.LocationCounter(), high, NoRelocation, 1);
+        segments_.AdvanceWord();
     }
 }
 
@@ -548,30 +552,30 @@ void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, co
 // its size need, each with its relocation and listed with its marks.
 void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Operands& prepared,
                            const kyv::encode::Match& match) {
-    KyvExpressionEvaluator& evaluator = a_.Evaluator();
+    KyvExpressionEvaluator& evaluator = evaluator_;
     const Operand* op = prepared.op;
     const uint32_t lastExpressionFlags = prepared.lastExpressionFlags;
-    const int32_t location = a_.Segments().LocationCounter();
-    WordListing listing = a_.ListingWriter().WordLines();
+    const int32_t location = segments_.LocationCounter();
+    WordListing listing = listing_.WordLines();
     const Asm16Instruction* taken = match.taken;
     const uint32_t* bits = match.bits;
     const uint32_t wordTemplate = taken->wordTemplate;
     const uint32_t d = wordTemplate | bits[0] | bits[1] | bits[2];
     if (d != (wordTemplate ^ bits[0] ^ bits[1] ^ bits[2]))
-        a_.Reporter().ReportError(std::string("Internal error, field overlap, stsk=") + taken->mnemonic +
-                                  " p1=" + match.matched[0]->token + " p2=" + match.matched[1]->token +
-                                  " p3=" + match.matched[2]->token);
+        reporter_.ReportError(std::string("Internal error, field overlap, stsk=") + taken->mnemonic +
+                              " p1=" + match.matched[0]->token + " p2=" + match.matched[1]->token +
+                              " p3=" + match.matched[2]->token);
     int32_t kind = match.request.extraWordKind;
     if ((d >> 16) != 0 && kind == ExtraWord::None)
         kind = ExtraWord::HighHalf;
 
     if (kind == ExtraWord::None) {
         if ((d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7 && CacheCriticalRcall())
-            a_.Reporter().ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
-                                      ", please relocate or insert ALIGN RCALL before");
+            reporter_.ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
+                                  ", please relocate or insert ALIGN RCALL before");
         a_.Words().EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
         listing.Opcode(location, d, RelocationMarker(lastExpressionFlags, evaluator.RelocationName()).View(), text);
-        a_.Segments().AdvanceWord();
+        segments_.AdvanceWord();
         return;
     }
 
@@ -611,12 +615,12 @@ void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Operands& p
             secondMarker.Add('E');
         }
     }
-    a_.Segments().AdvanceWord();
+    segments_.AdvanceWord();
     listing.Further(d >> 16, secondMarker.View());
     const uint32_t extra =
         kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(match.request.secondWordRelocationExtra);
-    a_.Words().EmitWord(a_.Segments().LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
-    a_.Segments().AdvanceWord();
+    a_.Words().EmitWord(segments_.LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
+    segments_.AdvanceWord();
 }
 
 } // namespace qor

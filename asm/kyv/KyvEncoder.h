@@ -3,8 +3,8 @@
 // is read by the parser of its addressing mode, and the words go out with their relocations
 // and listing lines. Pass 1 sizes with the same rules (the internal-RAM test of an operand).
 #pragma once
-#include "asm/kyv/KeywordTrie.h"
-#include "asm/kyv/KyvOperand.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvOperand.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +12,14 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class KyvStatementLexer;
+class KyvExpressionEvaluator;
+class KyvSymbolTable;
+class KyvSegments;
+class KyvListing;
 class CAsm16;
 struct Asm16Instruction;
 struct InstructionStatement;
@@ -25,7 +33,7 @@ struct Match;
 
 class KyvEncoder {
 public:
-    explicit KyvEncoder(CAsm16& assembler) : a_(assembler) {}
+    explicit KyvEncoder(CAsm16& assembler);
 
     // Matches the operands against the mnemonic's records, emits the words pass 1 counted with
     // their relocations and lists them.
@@ -76,6 +84,14 @@ private:
     void SubstituteLocals(bool stackForm, std::string* operands);
 
     CAsm16& a_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    KyvStatementLexer& lexer_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSymbolTable& symbols_;
+    KyvSegments& segments_;
+    KyvListing& listing_;
     // Buffers reused from statement to statement: the operands that XFUNC locals or a call
     // mapping rewrite, the upper-case copies of operands that are not upper case already, and the
     // relocation names of the operands that have one.

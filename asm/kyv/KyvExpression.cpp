@@ -10,11 +10,11 @@
 #include "asm/kyv/KyvExpressionEvaluator.h"
 
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvArithmetic.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvNesting.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvArithmetic.h"
+#include "asm/kyv/front/KyvNesting.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -122,6 +122,9 @@ size_t MatchingParenthesis(std::string_view text, size_t open) {
 }
 
 } // namespace
+
+KyvExpressionEvaluator::KyvExpressionEvaluator(CAsm16& assembler)
+    : a_(assembler), run_(assembler.Run()), reporter_(assembler.Reporter()), lexer_(assembler.Lexer()) {}
 
 void KyvExpressionEvaluator::SetRelocation(std::string_view name, uint32_t kind) {
     relocationName_.assign(name);

@@ -9,11 +9,14 @@
 
 namespace qor {
 
+struct KyvRunState;
+class KyvDiagnostics;
+class KyvStatementLexer;
 class CAsm16;
 
 class KyvExpressionEvaluator {
 public:
-    explicit KyvExpressionEvaluator(CAsm16& assembler) : a_(assembler) {}
+    explicit KyvExpressionEvaluator(CAsm16& assembler);
 
     // Source text: lexed first, then evaluated in the syntax the source chose.
     bool Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
@@ -80,6 +83,9 @@ private:
     }
 
     CAsm16& a_;
+    KyvRunState& run_;
+    KyvDiagnostics& reporter_;
+    KyvStatementLexer& lexer_;
     std::string relocationName_;
     uint32_t relocationKind_ = 1;
     bool oldSyntax_ = false;

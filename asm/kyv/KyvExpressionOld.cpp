@@ -6,11 +6,11 @@
 
 #include "asm/base/AsmTextHelpers.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvArithmetic.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvNesting.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvArithmetic.h"
+#include "asm/kyv/front/KyvNesting.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 
@@ -20,7 +20,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
     if (text.empty())
         return false;
     ClearRelocation();
-    kyv::NestingGuard guard(a_.Lexer().NestingDepth());
+    kyv::NestingGuard guard(lexer_.NestingDepth());
     if (guard.Exceeded())
         return reportErrors && TooDeep();
     if (IsQuotedLiteral(text)) {
@@ -48,7 +48,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
         }
         if (close >= text.size()) {
             if (reportErrors)
-                a_.Reporter().ReportError("Missing right parenthesis");
+                reporter_.ReportError("Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
@@ -101,7 +101,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
                 return false;
             if (op == '/' && r == 0) {
                 if (reportErrors)
-                    a_.Reporter().ReportError("Division by zero");
+                    reporter_.ReportError("Division by zero");
                 return false;
             }
             return finish(op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r), 1);
@@ -109,10 +109,10 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
 
         if (relocationName_.empty())
             SetRelocation(leftName, leftKind);
-        if (reportErrors && (a_.Run().ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
+        if (reportErrors && (run_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress ||
              (kr & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress))
-            a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
+            reporter_.ReportMessage("Expression includes register address. Is this the intent ?", 2);
         switch (op) {
         case '+':
             if (!absL && !absR)

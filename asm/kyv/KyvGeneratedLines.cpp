@@ -12,16 +12,16 @@ AsmSourceLine& KyvPreprocessor::WriteGeneratedLine(const std::string& text, int3
     for (char& c : tabbed)
         if (c == ' ')
             c = '\t';
-    AsmSourceLine& line = asm_.ExpandedLines().AddLine(tabbed);
+    AsmSourceLine& line = expanded_.AddLine(tabbed);
     line.generated = true;
     line.fileLine = lineNumber;
-    outputIndex_ = static_cast<int32_t>(asm_.ExpandedLines().Count()) - 1;
+    outputIndex_ = static_cast<int32_t>(expanded_.Count()) - 1;
     return line;
 }
 
 void KyvPreprocessor::DisableOutputLine() {
-    AsmSourcefile& lines = asm_.ExpandedLines();
-    const int32_t index = asm_.Run().lineIndex;
+    AsmSourcefile& lines = expanded_;
+    const int32_t index = run_.lineIndex;
     if (index < 0 || static_cast<size_t>(index) >= lines.Count())
         return;
     AsmSourceLine& line = lines[static_cast<size_t>(index)];
@@ -39,7 +39,7 @@ void KyvPreprocessor::AddExternName(const std::string& name) {
 }
 
 void KyvPreprocessor::AddExpansionLine(const std::string& text, int32_t lineNumber) {
-    AsmSourcefile& lines = asm_.ExpandedLines();
+    AsmSourcefile& lines = expanded_;
     AsmSourceLine& line = lines.AddLine(text);
     line.generated = true;
     line.fileLine = lineNumber;
@@ -47,7 +47,7 @@ void KyvPreprocessor::AddExpansionLine(const std::string& text, int32_t lineNumb
 }
 
 void KyvPreprocessor::DisableLineAt(int32_t index) {
-    asm_.Run().lineIndex = index;
+    run_.lineIndex = index;
     DisableOutputLine();
 }
 

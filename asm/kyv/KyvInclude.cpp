@@ -18,11 +18,11 @@ namespace qor {
 bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line,
                                   const std::string& passThrough, PreprocessScope& scope) {
     // The name keeps its case: lex the raw line again with case kept.
-    const bool savedCase = asm_.Run().keepCase;
-    asm_.Run().keepCase = true;
+    const bool savedCase = run_.keepCase;
+    run_.keepCase = true;
     std::string scanned;
-    asm_.Lexer().ScanLine(scanned, line.text, false, true);
-    asm_.Run().keepCase = savedCase;
+    lexer_.ScanLine(scanned, line.text, false, true);
+    run_.keepCase = savedCase;
     PreprocessStatement raw;
     SplitForDispatch(scanned, raw);
     std::string cleaned;
@@ -37,11 +37,11 @@ bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const As
     if (asm_.Inputs().environment.ResolveIncludeName(path, PathDirectory(fileName_)))
         file = asm_.Inputs().readCache.Get(PathToFileSystem(path));
     if (!file) {
-        path = asm_.options.sourceFolder + cleaned;
+        path = options_.sourceFolder + cleaned;
         file = asm_.Inputs().readCache.Get(PathToFileSystem(path));
     }
     if (!file) {
-        asm_.Reporter().ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
+        reporter_.ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
         --depth_;
         stopped_ = true;
         return false;

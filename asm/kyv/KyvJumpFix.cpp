@@ -53,21 +53,21 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
             if (candidate.id == operation.code)
                 row = &candidate;
     if (statement.text.empty() || !row) {
-        asm_.Reporter().ReportError("Jump Fix internal error");
+        reporter_.ReportError("Jump Fix internal error");
         return 0;
     }
 
     const int32_t number = lineIndex + 1;
     // The line is copied first: adding lines may move the array the reference points into.
     const AsmSourceLine source = line;
-    AsmSourcefile& lines = asm_.ExpandedLines();
+    AsmSourcefile& lines = expanded_;
     AsmSourceLine& own = lines.AddLine("$" + source.text);
     own.CopyAttributes(source);
     own.directive = true;
     outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-    asm_.Run().lineIndex = outputIndex_;
+    run_.lineIndex = outputIndex_;
 
-    asm_.Reporter().ReportMessage("Jump out of range fixed", 2);
+    reporter_.ReportMessage("Jump out of range fixed", 2);
 
     const auto generate = [this, &lines, number](const std::string& text) {
         AsmSourceLine& added = lines.AddLine(text);

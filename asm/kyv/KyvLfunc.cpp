@@ -3,10 +3,10 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -42,6 +42,10 @@ std::vector<std::string> CommaItems(const std::string& text) {
 
 } // namespace
 
+KyvLfunc::KyvLfunc(CAsm16& assembler)
+    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()) {}
+
 bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText) {
     bool marked[8] = {};
     bool ok = true;
@@ -50,12 +54,12 @@ bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::s
         const int first = ParseKyvRegister(item.substr(0, dash));
         const int last = dash == std::string::npos ? first : ParseKyvRegister(item.substr(dash + 1));
         if (first < 0 || last < 0) {
-            a_.Reporter().ReportError("LFUNC, " + item + ": Invalid register");
+            reporter_.ReportError("LFUNC, " + item + ": Invalid register");
             ok = false;
             continue;
         }
         if (last < first) {
-            a_.Reporter().ReportError("LFUNC, " + item + ": Invalid register range");
+            reporter_.ReportError("LFUNC, " + item + ": Invalid register range");
             ok = false;
             continue;
         }
@@ -81,13 +85,13 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
     if (!label.empty() && label.back() == ':')
         label.pop_back();
     if (label.empty()) {
-        a_.Reporter().ReportError("LFUNC, no label");
+        reporter_.ReportError("LFUNC, no label");
         return;
     }
     const int32_t lineNumber = line.fileLine;
 
     std::string scanned;
-    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    lexer_.ScanLine(scanned, line.text, true, false);
     std::string operands = kyv::OperandText(scanned);
     DecodeLineText(operands, DecodeOptionsAsm16(true));
     std::string compact;
@@ -113,7 +117,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
     if (const size_t brace = operands.find('{'); brace != std::string::npos) {
         const size_t close = operands.find('}', brace + 1);
         if (close == std::string::npos)
-            a_.Reporter().ReportMessage("LFUNC: missing '}'", 2);
+            reporter_.ReportMessage("LFUNC: missing '}'", 2);
         const std::string list =
             operands.substr(brace + 1, close == std::string::npos ? std::string::npos : close - brace - 1);
         operands.erase(brace);
@@ -135,10 +139,10 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
             const int a = ParseKyvRegister(registerPart.substr(0, colon));
             const int b = ParseKyvRegister(registerPart.substr(colon + 1));
             if (a < 0 || b < 0) {
-                a_.Reporter().ReportError("LFUNC, " + item + ": Invalid register pair");
+                reporter_.ReportError("LFUNC, " + item + ": Invalid register pair");
                 failed = true;
             } else if (used[a] || used[b] || a == b) {
-                a_.Reporter().ReportError("LFUNC, " + item + ": register(s) already used as parameter");
+                reporter_.ReportError("LFUNC, " + item + ": register(s) already used as parameter");
                 failed = true;
             } else {
                 for (int r : {a, b}) {
@@ -151,10 +155,10 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
         }
         const int r = ParseKyvRegister(registerPart);
         if (r < 0) {
-            a_.Reporter().ReportError("LFUNC, " + item + ": Invalid register");
+            reporter_.ReportError("LFUNC, " + item + ": Invalid register");
             failed = true;
         } else if (used[r]) {
-            a_.Reporter().ReportError("LFUNC, " + item + ": register already used as parameter");
+            reporter_.ReportError("LFUNC, " + item + ": register already used as parameter");
             failed = true;
         } else {
             used[r] = true;
@@ -173,7 +177,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
 }
 
 void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
-    if (a_.Run().openFunction.lfuncLine == 0)
+    if (run_.openFunction.lfuncLine == 0)
         return;
     const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
     if (forms.empty())
@@ -182,13 +186,13 @@ void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
     for (char& c : mnemonic)
         c = AsciiToUpper(c);
 
-    if (a_.options.objectRecordFormat > 0 && a_.options.variantCondition.empty()) {
+    if (options_.objectRecordFormat > 0 && options_.variantCondition.empty()) {
         for (std::string_view name : {"LXS", "STXS", "XPUSH", "XPUSHI", "XPOP", "XCALL", "SXSP", "UMUL"})
             if (mnemonic == name)
-                a_.Reporter().ReportMessage("LFUNC: " + mnemonic +
-                                                " is not compatible with all ICs, consider assembly in emulation mode "
-                                                "(different target IC)",
-                                            3);
+                reporter_.ReportMessage("LFUNC: " + mnemonic +
+                                            " is not compatible with all ICs, consider assembly in emulation mode "
+                                            "(different target IC)",
+                                        3);
     }
     if (mnemonic == "RDSP") {
         overwritten_[5] = overwritten_[6] = true;
@@ -233,7 +237,7 @@ void KyvLfunc::CheckRegisterSaves() {
     for (int r = 0; r < 8; ++r) {
         const size_t i = static_cast<size_t>(r);
         if (declared_[i] && overwritten_[i] && !pushed_[i])
-            a_.Reporter().ReportMessage("LFUNC: " + KyvRegisterName(r) + " may not be saved as declared", 3);
+            reporter_.ReportMessage("LFUNC: " + KyvRegisterName(r) + " may not be saved as declared", 3);
     }
 }
 

@@ -17,6 +17,10 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class KyvStatementLexer;
 class CAsm16;
 class IntArray;
 class AsmSourceLine;
@@ -25,7 +29,7 @@ class AsmSourcefile;
 
 class KyvLfunc {
 public:
-    explicit KyvLfunc(CAsm16& assembler) : a_(assembler) {}
+    explicit KyvLfunc(CAsm16& assembler);
 
     // Parses and records the declaration; writes its PUBLIC lines after it.
     void Declare(const PreprocessStatement& statement, const AsmSourceLine& line);
@@ -50,6 +54,11 @@ public:
 
 private:
     CAsm16& a_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    AsmSourcefile& expanded_;
+    KyvStatementLexer& lexer_;
     std::array<bool, 8> declared_{};
     std::array<bool, 8> pushed_{};
     std::array<bool, 8> overwritten_{};

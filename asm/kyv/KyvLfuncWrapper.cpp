@@ -5,7 +5,7 @@
 // makes one wrapper module per chip class, each under the class's variant condition.
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
@@ -44,14 +44,14 @@ void KyvLfunc::PushWrapperFrame(std::string_view name, const CStrArray& texts, c
 }
 
 void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
-    wrapperObjectPath_ = a_.Inputs().environment.outputFolder + PathBaseName(a_.options.sourceFileName) + "_XW.o";
-    const bool xretCapable = (a_.Run().target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
+    wrapperObjectPath_ = a_.Inputs().environment.outputFolder + PathBaseName(options_.sourceFileName) + "_XW.o";
+    const bool xretCapable = (run_.target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options_.genericTarget;
     if (wrapperSource.Count() == 0) {
         wrapperSource.AddLine("; wrapper object file: " +
                               PathMakeRelative(wrapperObjectPath_, a_.Inputs().environment.outputFolder));
         if (!xretCapable)
             wrapperSource.AddLine("\tEXTRN\t__XRET");
-        if (a_.Run().linkFirst)
+        if (run_.linkFirst)
             wrapperSource.AddLine("$linkfirst");
     }
     std::string names;
@@ -103,42 +103,41 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     if (wrapperSource.Count() == 0)
         return;
     if (!a_.Inputs().environment.IsProjectLoaded()) {
-        a_.Reporter().ReportMessage(
-            "LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
+        reporter_.ReportMessage("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'",
+                                1);
         return;
     }
     wrapperSource.AddLine("\tEND");
 
-    auto nested = std::make_unique<CAsm16>(a_.Inputs().environment, a_.Inputs().directory, a_.Run().target,
-                                           a_.Run().optionWord, a_.Inputs().readCache);
-    nested->options.sourceFolder = a_.options.sourceFolder;
-    nested->options.outputFolder = a_.options.outputFolder;
+    auto nested = std::make_unique<CAsm16>(a_.Inputs().environment, a_.Inputs().directory, run_.target, run_.optionWord,
+                                           a_.Inputs().readCache);
+    nested->options.sourceFolder = options_.sourceFolder;
+    nested->options.outputFolder = options_.outputFolder;
     nested->options.sourceFileName = PathBaseName(wrapperObjectPath_) + ".s";
-    nested->options.genericTarget = a_.options.genericTarget;
-    nested->options.variantCondition = a_.options.variantCondition;
+    nested->options.genericTarget = options_.genericTarget;
+    nested->options.variantCondition = options_.variantCondition;
     nested->options.autoDebugRecords = false;
     nested->options.compilerOutput = false;
     nested->options.jumpFix = 0;
-    nested->options.warningLevel = a_.options.warningLevel;
-    nested->options.objectRecordFormat = a_.options.objectRecordFormat;
+    nested->options.warningLevel = options_.warningLevel;
+    nested->options.objectRecordFormat = options_.objectRecordFormat;
     nested->LoadKeywordTables();
     nested->Build(wrapperSource);
 
     if (nested->Reporter().ErrorCount() + nested->Reporter().ExtraErrorCount() > 0) {
-        a_.Reporter().ReportError("LFUNC: Internal error building wrapper");
+        reporter_.ReportError("LFUNC: Internal error building wrapper");
     } else if (libraryWrappers_) {
         wrapperLibraryText_.Add(".start");
         for (std::string_view line : nested->ObjectWriter().Text())
             wrapperLibraryText_.Add(line);
         wrapperLibraryText_.Add(".end");
-    } else if (IsSameFile(wrapperObjectPath_, a_.options.sourceFolder + a_.options.sourceFileName)) {
+    } else if (IsSameFile(wrapperObjectPath_, options_.sourceFolder + options_.sourceFileName)) {
         // Never overwrite the source with generated output.
-        a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+        reporter_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     } else if (!nested->ObjectWriter().WriteFile(PathToFileSystem(wrapperObjectPath_))) {
-        a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+        reporter_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     }
-    const int32_t lineNumber =
-        a_.ExpandedLines().Count() > 0 ? a_.ExpandedLines()[a_.ExpandedLines().Count() - 1].fileLine : 0;
+    const int32_t lineNumber = expanded_.Count() > 0 ? expanded_[expanded_.Count() - 1].fileLine : 0;
     for (std::string_view line : nested->ListingWriter().Lines())
         a_.Preprocessor().AddExpansionLine(";;;" + std::string(line), lineNumber);
 }
@@ -147,7 +146,7 @@ void KyvLfunc::BuildWrappers() {
     wrapperLibraryText_.Reset();
     if (wrapperFrames_.empty())
         return;
-    if (!a_.options.genericTarget) {
+    if (!options_.genericTarget) {
         libraryWrappers_ = false;
         AsmSourcefile wrapperSource;
         for (const WrapperFrame& frame : wrapperFrames_)
@@ -157,28 +156,28 @@ void KyvLfunc::BuildWrappers() {
         return;
     }
     // A library build: one module per chip class, each from a wrapper source of its own.
-    const TargetProfile savedTarget = a_.Run().target;
-    const std::string savedCondition = a_.options.variantCondition;
+    const TargetProfile savedTarget = run_.target;
+    const std::string savedCondition = options_.variantCondition;
     libraryWrappers_ = true;
     for (const WrapperVariant& variant : WrapperVariants) {
-        if (a_.options.objectRecordFormat < variant.minimumRecordFormat)
+        if (options_.objectRecordFormat < variant.minimumRecordFormat)
             continue;
         const CpuClass* row = FindChipClass(variant.model);
         if (!row)
             continue;
         TargetProfile variantTarget = savedTarget;
         variantTarget.cpu = row;
-        a_.Run().target = variantTarget;
-        a_.options.genericTarget = false;
-        a_.options.variantCondition = variant.condition;
+        run_.target = variantTarget;
+        options_.genericTarget = false;
+        options_.variantCondition = variant.condition;
         AsmSourcefile wrapperSource;
         for (const WrapperFrame& frame : wrapperFrames_)
             WriteWrapper(wrapperSource, frame);
         BuildWrapper(wrapperSource);
     }
-    a_.Run().target = savedTarget;
-    a_.options.genericTarget = true;
-    a_.options.variantCondition = savedCondition;
+    run_.target = savedTarget;
+    options_.genericTarget = true;
+    options_.variantCondition = savedCondition;
     libraryWrappers_ = false;
     FreeWrapperFrames();
 }

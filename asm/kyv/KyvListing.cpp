@@ -4,11 +4,11 @@
 #include "asm/kyv/KyvListing.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/Asm16Options.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvRunInputs.h"
-#include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/KyvWordListing.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/OperatorBytes.h"

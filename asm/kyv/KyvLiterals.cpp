@@ -88,7 +88,7 @@ bool KyvExpressionEvaluator::ParseLiteral(std::string_view token, int32_t& value
         std::string problem;
         const int count = QuotedHexByteCount(token, &problem);
         if (count < 0) {
-            a_.Lexer().SetStatementMessage(std::move(problem));
+            lexer_.SetStatementMessage(std::move(problem));
             value = 0;
             return true;
         }

@@ -16,20 +16,20 @@
 namespace qor {
 uint32_t KyvEncoder::EncodeDpOperand(FieldRequest&, std::string_view text, bool pairRegister) {
     if (text.size() < 3) {
-        a_.Reporter().ReportError("Operand syntax");
+        reporter_.ReportError("Operand syntax");
         return 0;
     }
     uint32_t bits = 0;
     if (HasPrefixNoCase(text, "DP1")) {
         bits = pairRegister ? 4 : 0x1000;
     } else if (!HasPrefixNoCase(text, "DP0")) {
-        a_.Reporter().ReportError("Invalid DPx");
+        reporter_.ReportError("Invalid DPx");
         return 0;
     }
     if (text.size() == 3)
         return bits;
     if (text[3] != '+') {
-        a_.Reporter().ReportError("Syntax error");
+        reporter_.ReportError("Syntax error");
         return 0;
     }
     std::string_view rest = text.substr(4);
@@ -39,7 +39,7 @@ uint32_t KyvEncoder::EncodeDpOperand(FieldRequest&, std::string_view text, bool 
         rest.remove_prefix(2);
         if (rest.starts_with("++")) {
             if (pairRegister) {
-                a_.Reporter().ReportError("No AutoIncrement with DREG");
+                reporter_.ReportError("No AutoIncrement with DREG");
                 return 0;
             }
             rest.remove_prefix(2);
@@ -50,28 +50,28 @@ uint32_t KyvEncoder::EncodeDpOperand(FieldRequest&, std::string_view text, bool 
         return bits;
     if (rest.size() >= 2 && (rest[0] == 'R' || rest[0] == 'r') &&
         std::string_view("04567").find(rest[1]) != std::string_view::npos) {
-        a_.Reporter().ReportError("Invalid index register");
+        reporter_.ReportError("Invalid index register");
         return 0;
     }
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!a_.Evaluator().Evaluate(rest, value, kind, true)) {
-        a_.Reporter().ReportError("Cannot evaluate disp");
+    if (!evaluator_.Evaluate(rest, value, kind, true)) {
+        reporter_.ReportError("Cannot evaluate disp");
         return 0;
     }
     if (pairRegister) {
         if (value != 0) {
-            a_.Reporter().ReportError("Only Zero Offset for DREG");
+            reporter_.ReportError("Only Zero Offset for DREG");
             return 0;
         }
         return bits;
     }
     if (static_cast<uint32_t>(value) > 15) {
-        a_.Reporter().ReportError("Disp out of range [0:15]");
+        reporter_.ReportError("Disp out of range [0:15]");
         return 0;
     }
     if (!IsAbsolute(kind))
-        a_.Reporter().ReportError("Disp cannot be relocatable");
+        reporter_.ReportError("Disp cannot be relocatable");
     return bits + static_cast<uint32_t>(value);
 }
 
@@ -84,7 +84,7 @@ std::string KyvEncoder::FoldBpOperand(std::string_view text) {
         rest = rest.substr(plus + 1) + rest.substr(0, plus);
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!a_.Evaluator().Evaluate(rest, value, kind, false))
+    if (!evaluator_.Evaluate(rest, value, kind, false))
         return std::string(text);
     return std::string("BP") + (value >= 0 ? "+" : "") + IntToString(value);
 }
@@ -93,7 +93,7 @@ uint32_t KyvEncoder::EncodeBpOperand(FieldRequest& request, std::string_view tex
     request.extraWordKind = ExtraWord::HighHalf;
     const std::string folded = FoldBpOperand(text);
     if (!HasPrefixNoCase(folded, "BP")) {
-        a_.Reporter().ReportError("Syntax Error");
+        reporter_.ReportError("Syntax Error");
         return 0;
     }
     const std::string_view rest = std::string_view(folded).substr(2);
@@ -101,8 +101,8 @@ uint32_t KyvEncoder::EncodeBpOperand(FieldRequest& request, std::string_view tex
         return 0;
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!a_.Evaluator().Evaluate(rest, value, kind, false)) {
-        a_.Reporter().ReportError("Invalid disp");
+    if (!evaluator_.Evaluate(rest, value, kind, false)) {
+        reporter_.ReportError("Invalid disp");
         return 0;
     }
     return static_cast<uint32_t>(value) << 16;
@@ -116,11 +116,11 @@ uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_vie
         text = text.substr(0, twice);
     }
     if (text.size() < 3 || !HasPrefixNoCase(text, "DR")) {
-        a_.Reporter().ReportError("Syntax Error");
+        reporter_.ReportError("Syntax Error");
         return 0;
     }
     if (text[2] < '0' || text[2] > '7') {
-        a_.Reporter().ReportError("Invalid address pointer register");
+        reporter_.ReportError("Invalid address pointer register");
         return 0;
     }
     const uint32_t pointer = static_cast<uint32_t>(text[2] - '0');
@@ -129,13 +129,13 @@ uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_vie
     uint32_t displacement = 0;
     if (!rest.empty()) {
         if ((rest[0] != '+' && rest[0] != '-') || rest.size() < 2) {
-            a_.Reporter().ReportError("Syntax Error");
+            reporter_.ReportError("Syntax Error");
             return 0;
         }
         if (rest.size() >= 3 && rest[0] == '+' && (rest[1] == 'R' || rest[1] == 'r') && rest[2] >= '0' &&
             rest[2] <= '9') {
             if (rest[2] < '1' || rest[2] > '7') {
-                a_.Reporter().ReportError("Invalid offset register");
+                reporter_.ReportError("Invalid offset register");
                 return 0;
             }
             offsetRegister = static_cast<uint32_t>(rest[2] - '0');
@@ -145,19 +145,19 @@ uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_vie
     if (!rest.empty()) {
         int32_t value = 0;
         uint32_t kind = 0;
-        if (!a_.Evaluator().Evaluate(rest, value, kind, true)) {
-            a_.Reporter().ReportError("Cannot evaluate disp");
+        if (!evaluator_.Evaluate(rest, value, kind, true)) {
+            reporter_.ReportError("Cannot evaluate disp");
             return 0;
         }
         if (static_cast<uint32_t>(value) > 255) {
-            a_.Reporter().ReportError("Invalid disp [0, +255]");
+            reporter_.ReportError("Invalid disp [0, +255]");
             return 0;
         }
         displacement = static_cast<uint32_t>(value);
         request.secondWordRelocationExtra = 0x4000;
     }
     if (autoIncrement && offsetRegister == 0) {
-        a_.Reporter().ReportMessage("Auto-increment without offset register. ++ ignored", 1);
+        reporter_.ReportMessage("Auto-increment without offset register. ++ ignored", 1);
         autoIncrement = 0;
     }
     return ((pointer | offsetRegister << 3 | autoIncrement << 6) << 8 | (displacement & 0xFF)) << 16;
@@ -166,11 +166,11 @@ uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_vie
 uint32_t KyvEncoder::EncodeDrOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     if (text.size() < 3 || !HasPrefixNoCase(text, "DR")) {
-        a_.Reporter().ReportError("Syntax Error");
+        reporter_.ReportError("Syntax Error");
         return 0;
     }
     if (text[2] < '0' || text[2] > '7') {
-        a_.Reporter().ReportError("Invalid address pointer register");
+        reporter_.ReportError("Invalid address pointer register");
         return 0;
     }
     const uint32_t pointer = static_cast<uint32_t>(text[2] - '0');
@@ -178,17 +178,17 @@ uint32_t KyvEncoder::EncodeDrOperand(FieldRequest& request, std::string_view tex
     uint32_t displacement = 0;
     if (!rest.empty()) {
         if ((rest[0] != '+' && rest[0] != '-') || rest.size() < 2) {
-            a_.Reporter().ReportError("Syntax Error");
+            reporter_.ReportError("Syntax Error");
             return 0;
         }
         int32_t value = 0;
         uint32_t kind = 0;
-        if (!a_.Evaluator().Evaluate(rest, value, kind, true)) {
-            a_.Reporter().ReportError("Cannot evaluate disp");
+        if (!evaluator_.Evaluate(rest, value, kind, true)) {
+            reporter_.ReportError("Cannot evaluate disp");
             return 0;
         }
         if (static_cast<uint32_t>(value) > 255) {
-            a_.Reporter().ReportError("Invalid disp [0, +255]");
+            reporter_.ReportError("Invalid disp [0, +255]");
             return 0;
         }
         displacement = static_cast<uint32_t>(value);
@@ -208,19 +208,19 @@ uint32_t KyvEncoder::EncodeStackOperand(FieldRequest& request, std::string_view 
     int32_t displacement = 0;
     if (const size_t sign = text.find_first_of("+-"); sign != std::string_view::npos) {
         uint32_t kind = 0;
-        if (!a_.Evaluator().Evaluate(text.substr(sign), displacement, kind, true)) {
-            a_.Reporter().ReportError("Invalid disp");
+        if (!evaluator_.Evaluate(text.substr(sign), displacement, kind, true)) {
+            reporter_.ReportError("Invalid disp");
             return 0;
         }
         if (displacement < -128 || displacement > 127) {
-            a_.Reporter().ReportError("disp out of range [-128, 127]");
+            reporter_.ReportError("disp out of range [-128, 127]");
             return 0;
         }
         text = text.substr(0, sign);
     }
     const int n = text.size() == 2 ? ParseRegisterName(text) : -1;
     if (n < 0) {
-        a_.Reporter().ReportError("Invalid register");
+        reporter_.ReportError("Invalid register");
         return 0;
     }
     return ((static_cast<uint32_t>(displacement) & 0xFF) | static_cast<uint32_t>(n) << 8 | increment | store) << 16;

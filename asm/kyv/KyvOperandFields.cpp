@@ -5,11 +5,11 @@
 #include "asm/kyv/KyvEncoder.h"
 
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvArithmetic.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvArithmetic.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -33,16 +33,16 @@ constexpr uint32_t AreaBits = 0xFFFF0000;
 } // namespace
 
 bool KyvEncoder::IsInternalRamValue(uint32_t flags) const {
-    if ((flags & SymbolFlag::External) || !a_.Run().relocatable)
+    if ((flags & SymbolFlag::External) || !run_.relocatable)
         return true;
     if (IsAbsolute(flags))
         return (flags & SymbolFlag::InternalRam) != 0;
     if ((flags & SymbolFlag::AreaRelative) == 0)
         return false;
     const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-    if (index >= a_.Segments().Areas().Count())
+    if (index >= segments_.Areas().Count())
         return false;
-    const std::string& area = a_.Segments().Areas()[index].name;
+    const std::string& area = segments_.Areas()[index].name;
     return area == "iram" || area == "fixi";
 }
 
@@ -57,11 +57,11 @@ bool KyvEncoder::IsRegisterOperand(std::string_view text) {
 
 int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uint32_t flags,
                              std::string_view operandText) {
-    const int32_t pc = a_.Segments().LocationCounter();
-    const SymbolRecord* dollar = a_.SymbolTable().Dollar();
+    const int32_t pc = segments_.LocationCounter();
+    const SymbolRecord* dollar = symbols_.Dollar();
     const uint32_t dollarArea = (dollar ? dollar->flags : 0) & AreaBits;
-    auto error = [this](const std::string& message) { a_.Reporter().ReportError(message); };
-    auto warning = [this](const std::string& message) { a_.Reporter().ReportMessage(message, 2); };
+    auto error = [this](const std::string& message) { reporter_.ReportError(message); };
+    auto warning = [this](const std::string& message) { reporter_.ReportMessage(message, 2); };
     auto checkRelocation8 = [&] {
         if (!IsAbsolute(flags) && !IsInternalRamValue(flags))
             error("No relocation allowed for 8 bit values, except in iram");
@@ -140,7 +140,7 @@ int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uin
         const int32_t d = kyv::Subtract(kyv::Subtract(value, pc), 2);
         if (!InRange(d, 0, 15))
             error("Jump out of range: (" + IntToString(kyv::Subtract(value, pc)) + ") [+2: +17]");
-        a_.Evaluator().ClearRelocationName();
+        evaluator_.ClearRelocationName();
         return Word(d) & 0xF;
     }
     case 13:
@@ -151,16 +151,16 @@ int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uin
         const bool relocatableTarget = !IsAbsolute(flags) && !external;
         if (external)
             error("No external allowed");
-        else if (relocatableTarget && !a_.Run().relocatable)
+        else if (relocatableTarget && !run_.relocatable)
             error("No relocation allowed");
-        else if (!relocatableTarget && a_.Run().relocatable)
+        else if (!relocatableTarget && run_.relocatable)
             error(shortJump ? "No relocation allowed" : "Absolute Address not allowed");
         if (shortJump ? !InRange(d, -128, 127) : !InRange(d, -32768, 32767))
-            a_.Reporter().ReportError(
+            reporter_.ReportError(
                 "Jump out of range: (" + IntToString(d) + (shortJump ? ") [-128:+127]" : ") [-32766:+32769]"), true);
         if (relocatableTarget && (flags & AreaBits) != dollarArea)
             error(shortJump ? "Intersegment scall/sjump not allowed" : "Intersegment call/jump not allowed");
-        a_.Evaluator().ClearRelocationName();
+        evaluator_.ClearRelocationName();
         if (shortJump)
             return Word(d) & 0xFF;
         request.extraWordKind = ExtraWord::HighHalf;

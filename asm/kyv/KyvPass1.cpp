@@ -3,18 +3,18 @@
 #include "asm/kyv/KyvPass1.h"
 
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KeywordTrie.h"
-#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvDirectiveTable.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -65,7 +65,11 @@ int32_t DataWordCount(int32_t operandCount, bool doubleWords) {
 
 } // namespace
 
-KyvPass1::KyvPass1(CAsm16& assembler) : a_(assembler), segments_(assembler.Segments()) {}
+KyvPass1::KyvPass1(CAsm16& assembler)
+    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
+      symbols_(assembler.SymbolTable()), debugRecords_(assembler.DebugRecordWriter()), segments_(assembler.Segments()) {
+}
 
 void KyvPass1::Reset() {
     locals_.Clear();
@@ -76,25 +80,25 @@ void KyvPass1::Reset() {
 
 void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const std::string& operandText,
                            const std::string& rawText) {
-    a_.DebugRecordWriter().FlushPendingLabel(false, false);
+    debugRecords_.FlushPendingLabel(false, false);
     const uint32_t flags = segments_.LabelFlagWord();
     segments_.FlushPendingByte(false);
 
     if (label.back() == ':' && mnemonic.empty())
         label.pop_back();
     if (label.empty()) {
-        a_.Reporter().ReportMessage("Illegal label, ignored", 1);
+        reporter_.ReportMessage("Illegal label, ignored", 1);
         return;
     }
-    if (!a_.Run().keepCase && rawText.starts_with("_2A")) {
-        a_.Run().keepCase = true;
+    if (!run_.keepCase && rawText.starts_with("_2A")) {
+        run_.keepCase = true;
         std::string scanned;
-        a_.Lexer().ScanLine(scanned, rawText, false, false);
-        a_.Run().keepCase = false;
+        lexer_.ScanLine(scanned, rawText, false, false);
+        run_.keepCase = false;
         label = scanned.substr(0, scanned.find(' '));
     }
 
-    SymbolRecord* record = a_.SymbolTable().Records().Lookup(label);
+    SymbolRecord* record = symbols_.Records().Lookup(label);
     if (record && (record->flags & SymbolFlag::External)) {
         record->value = AsmValue::FromInt(segments_.LocationCounter());
         record->flags = flags | (record->flags & SymbolFlag::Public);
@@ -104,29 +108,29 @@ void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const s
             std::string written = operandText.empty() ? std::string("void") : operandText;
             DecodeLineText(written, DecodeOptionsAsm16(true));
             if (!StrEqualNoCase(declared, written))
-                a_.Reporter().ReportError("Function declared as (" + declared + ")");
+                reporter_.ReportError("Function declared as (" + declared + ")");
         }
     } else if (record && (record->flags & SymbolFlag::Public)) {
         record->value = AsmValue::FromInt(segments_.LocationCounter());
         record->flags = flags | SymbolFlag::Public;
     } else {
-        a_.SymbolTable().Define(label, segments_.LocationCounter(), flags, false);
+        symbols_.Define(label, segments_.LocationCounter(), flags, false);
     }
     if (mnemonic != "FUNC")
-        a_.DebugRecordWriter().SetPendingLabel(label);
+        debugRecords_.SetPendingLabel(label);
 }
 
 void KyvPass1::CheckCCall(std::string_view mnemonic) {
     if (mnemonic != "RCALL" && mnemonic != "XRCALL")
         return;
-    if (a_.options.cCallPolicy <= 0)
+    if (options_.cCallPolicy <= 0)
         return;
-    const std::string where = a_.Reporter().WrittenNameFromOutput(a_.Trace().Fifo().currentCFile) + "(" +
-                              a_.Trace().Fifo().currentCLine + "): ";
-    if (a_.options.cCallPolicy >= 2) {
-        a_.Reporter().AddExtraErrorLine("!E " + where + "RCALL/XRCALL not allowed in C");
+    const std::string where =
+        reporter_.WrittenNameFromOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
+    if (options_.cCallPolicy >= 2) {
+        reporter_.AddExtraErrorLine("!E " + where + "RCALL/XRCALL not allowed in C");
     } else {
-        a_.Reporter().AddWarningLine("!W " + where + "RCALL/XRCALL in C");
+        reporter_.AddWarningLine("!W " + where + "RCALL/XRCALL in C");
     }
 }
 
@@ -137,12 +141,12 @@ int KyvPass1::Instruction(std::string_view mnemonic, InstructionForms forms, int
         segments_.RaiseHighestCode();
         return 0;
     }
-    a_.DebugRecordWriter().FlushPendingLabel(true, true);
+    debugRecords_.FlushPendingLabel(true, true);
     if (!segments_.InCodeArea()) {
-        a_.Reporter().ReportError("Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
+        reporter_.ReportError("Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
         return 0;
     }
-    a_.DebugRecordWriter().AddLine(fileLine);
+    debugRecords_.AddLine(fileLine);
     segments_.AdvanceWord();
     int result = 0;
     if (!forms.empty()) {
@@ -160,12 +164,12 @@ void KyvPass1::Ds(const std::string& operand1) {
     segments_.FlushPendingByte(false);
     int32_t value = 0;
     uint32_t flags = 0;
-    if (!a_.Evaluator().Evaluate(operand1, value, flags, false)) {
-        a_.Reporter().ReportError("DS: argument does not resolve to value");
+    if (!evaluator_.Evaluate(operand1, value, flags, false)) {
+        reporter_.ReportError("DS: argument does not resolve to value");
         return;
     }
     if ((flags & SymbolFlag::Absolute) == 0 || (flags & SymbolFlag::External)) {
-        a_.Reporter().ReportError("DS: argument cannot be relocatable or external");
+        reporter_.ReportError("DS: argument cannot be relocatable or external");
         return;
     }
     segments_.LocationCounter() =
@@ -173,16 +177,16 @@ void KyvPass1::Ds(const std::string& operand1) {
     segments_.UpdateDollar();
     segments_.RaiseHighestCode();
     if (segments_.InRomArea())
-        a_.Reporter().ReportMessage("DS in a read only segment", 1);
+        reporter_.ReportMessage("DS in a read only segment", 1);
 }
 
 void KyvPass1::Db(const std::string& operandText) {
-    a_.DebugRecordWriter().SetPendingLabelKind(1);
+    debugRecords_.SetPendingLabelKind(1);
     if (!segments_.InRomArea())
-        a_.Reporter().ReportError(
+        reporter_.ReportError(
             "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
-    if (a_.Run().IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
-        a_.Reporter().ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+    if (run_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
+        reporter_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     const int32_t start = segments_.TakePendingByte() ? 1 : 0;
     const int32_t count = DbByteCount(operandText, start);
     segments_.AdvanceWords(DbWordAdvance(start, count));
@@ -195,21 +199,21 @@ void KyvPass1::Db(const std::string& operandText) {
 void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine) {
     segments_.FlushPendingByte(false);
     if (!segments_.InRomArea())
-        a_.Reporter().ReportError(
+        reporter_.ReportError(
             "DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
             "areas");
-    if (a_.Run().IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
-        a_.Reporter().ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+    if (run_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
+        reporter_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     if (segments_.OpenArea().area == "text")
-        a_.DebugRecordWriter().AddLine(fileLine);
+        debugRecords_.AddLine(fileLine);
     if (doubleWords)
-        a_.DebugRecordWriter().SetPendingLabelKind(4);
+        debugRecords_.SetPendingLabelKind(4);
     segments_.AdvanceWords(DataWordCount(operandCount, doubleWords));
     segments_.RaiseHighestCode();
 }
 
 void KyvPass1::End() {
-    a_.DebugRecordWriter().FlushPendingLabel(false, false);
+    debugRecords_.FlushPendingLabel(false, false);
     segments_.FlushPendingByte(false);
     segments_.RaiseHighestCode();
     if (segments_.OpenArea().area.empty()) {
@@ -222,40 +226,40 @@ void KyvPass1::End() {
         return index < 0 ? 0 : segments_.Areas()[static_cast<size_t>(index)].locationCounter;
     };
     if (sizeOf("data") != sizeOf("idata"))
-        a_.Reporter().ReportError("RAMVAR and ROMVAR segments size mismatch");
-    a_.Reporter().CheckOpenFunctions(a_.Run().openFunction);
-    a_.Run().openFunction = OpenFunctionState{};
+        reporter_.ReportError("RAMVAR and ROMVAR segments size mismatch");
+    reporter_.CheckOpenFunctions(run_.openFunction);
+    run_.openFunction = OpenFunctionState{};
 }
 
 void KyvPass1::NoteWords(int32_t lineIndex, bool words) {
     if (words_.empty()) {
         // Sized once a run, to the lines pass 1 reads: a bit a line.
-        words_.resize(a_.ExpandedLines().Count());
-        wordsKeepCase_ = a_.Run().keepCase;
+        words_.resize(expanded_.Count());
+        wordsKeepCase_ = run_.keepCase;
     }
     if (lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size())
-        words_[static_cast<size_t>(lineIndex)] = words && wordsKeepCase_ == a_.Run().keepCase;
+        words_[static_cast<size_t>(lineIndex)] = words && wordsKeepCase_ == run_.keepCase;
 }
 
 bool KyvPass1::IsOwnWords(int32_t lineIndex) const {
-    return lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size() && wordsKeepCase_ == a_.Run().keepCase &&
+    return lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size() && wordsKeepCase_ == run_.keepCase &&
            words_[static_cast<size_t>(lineIndex)];
 }
 
 int KyvPass1::Statement(int32_t lineIndex) {
-    AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
+    AsmSourceLine& line = expanded_[static_cast<size_t>(lineIndex)];
     if (!line.FileName().empty()) {
-        a_.DebugRecordWriter().FlushPendingLabel(false, false);
+        debugRecords_.FlushPendingLabel(false, false);
         fileName_ = line.FileName();
-        if (a_.options.autoDebugRecords)
-            a_.DebugRecordWriter().AddFile(line.FileName(), false);
+        if (options_.autoDebugRecords)
+            debugRecords_.AddFile(line.FileName(), false);
     }
     // Reporting may have named another file since the last line; most lines find their own.
-    if (!fileName_.empty() && a_.Run().currentFileName != fileName_)
-        a_.Run().currentFileName = fileName_;
+    if (!fileName_.empty() && run_.currentFileName != fileName_)
+        run_.currentFileName = fileName_;
 
     bool words = false;
-    a_.Lexer().ScanStatement(line.text, statement_, &words);
+    lexer_.ScanStatement(line.text, statement_, &words);
     NoteWords(lineIndex, words);
     const std::string& scanned = statement_.text;
     if (scanned.empty())
@@ -283,7 +287,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
     // The scan upper-cases the text of a case-insensitive assembly: only one that keeps case
     // needs an upper-case copy of the operation.
     std::string_view upper = mnemonic;
-    if (a_.Run().keepCase) {
+    if (run_.keepCase) {
         upperOperation_ = AsciiUpperCopy(mnemonic);
         upper = upperOperation_;
     }
@@ -306,7 +310,7 @@ bool KyvPass1::SymbolDirective(int code, bool dot, const AsmSourceLine& line) {
         return true;
     case Code::Set:
         if (!label.empty())
-            a_.SymbolTable().DefineFromText(label, operand1, true);
+            symbols_.DefineFromText(label, operand1, true);
         return true;
     case Code::Org:
         Org(label, operand1);
@@ -336,8 +340,8 @@ bool KyvPass1::LocationDirective(int code, const AsmSourceLine& line) {
         Ds(operand1);
         return true;
     case Code::Segment:
-        if (a_.Run().relocatable)
-            a_.Reporter().ReportError("SEGMENT: not allowed in relocatable program, use .area");
+        if (run_.relocatable)
+            reporter_.ReportError("SEGMENT: not allowed in relocatable program, use .area");
         else
             segments_.SelectSegment(operand1);
         return true;
@@ -380,31 +384,31 @@ bool KyvPass1::LocationDirective(int code, const AsmSourceLine& line) {
 }
 
 void KyvPass1::Area(const std::string& rawText) {
-    if (!a_.Run().relocatable)
-        a_.Reporter().ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
-    a_.DebugRecordWriter().FlushPendingLabel(false, false);
+    if (!run_.relocatable)
+        reporter_.ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
+    debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.SelectArea(rawText))
         return;
     if (!segments_.InCompilerArea())
-        a_.Reporter().ReportMessage(
+        reporter_.ReportMessage(
             ".area: " + segments_.OpenArea().area +
                 " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
                 "const, fram, txth, cnsth",
             2);
-    if (a_.options.autoDebugRecords)
-        a_.DebugRecordWriter().AddFile(fileName_, true);
+    if (options_.autoDebugRecords)
+        debugRecords_.AddFile(fileName_, true);
 }
 
 void KyvPass1::DotDirective(const AsmSourceLine& line) {
     // Compiler output has a debug directive on most lines: they are split once, by the copy.
-    if (a_.DebugRecordWriter().CopyDirective(line))
+    if (debugRecords_.CopyDirective(line))
         return;
     std::string label, mnemonic;
     kyv::SplitBlankFields(line.text, &label, &mnemonic);
     if (mnemonic == ".area")
         Area(line.text);
     else
-        a_.Reporter().ReportError("Unrecognized statement");
+        reporter_.ReportError("Unrecognized statement");
 }
 
 } // namespace qor

@@ -3,8 +3,8 @@
 // will emit for it (the instruction sizes are shared, KyvStatementSize.cpp); an instruction that
 // pass 1 had to size long is marked so pass 2 encodes it long as well.
 #pragma once
-#include "asm/kyv/KyvPreprocess.h"
-#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 
 #include <cstdint>
 #include <span>
@@ -14,6 +14,14 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class AsmSourcefile;
+class KyvStatementLexer;
+class KyvExpressionEvaluator;
+class KyvSymbolTable;
+class KyvDebugRecords;
 class AsmSourceLine;
 struct Asm16Instruction;
 class CAsm16;
@@ -76,6 +84,14 @@ private:
     void DotDirective(const AsmSourceLine& line);
 
     CAsm16& a_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    AsmSourcefile& expanded_;
+    KyvStatementLexer& lexer_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSymbolTable& symbols_;
+    KyvDebugRecords& debugRecords_;
     KyvSegments& segments_;
     LocalVariableTable locals_;
     std::string fileName_;

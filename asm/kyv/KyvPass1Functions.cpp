@@ -4,15 +4,15 @@
 #include "asm/kyv/KyvPass1.h"
 
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -41,8 +41,8 @@ bool ReadUnsignedDecimal(std::string_view text, int32_t& value) {
 int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset) {
     const int32_t size = LocalVariableTable::SizeOf(type);
     const int32_t stored = size == 2 && offset < 0 ? offset - 1 : offset;
-    if (a_.Run().inPass1 && locals_.Contains(name))
-        a_.Reporter().ReportError("local variable redefinition");
+    if (run_.inPass1 && locals_.Contains(name))
+        reporter_.ReportError("local variable redefinition");
     locals_.names.push_back(name);
     locals_.types.push_back(type);
     locals_.offsets.push_back(stored);
@@ -50,46 +50,45 @@ int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string&
 }
 
 void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line) {
-    if (!a_.Run().relocatable) {
-        a_.Reporter().ReportError("Not a C compatible assembly");
+    if (!run_.relocatable) {
+        reporter_.ReportError("Not a C compatible assembly");
         return;
     }
     if (!isXfunc)
-        a_.Reporter().ReportMessage("FUNC is obsolete, please use XFUNC", 3);
-    a_.Reporter().CheckOpenFunctions(a_.Run().openFunction);
+        reporter_.ReportMessage("FUNC is obsolete, please use XFUNC", 3);
+    reporter_.CheckOpenFunctions(run_.openFunction);
     if (label.empty()) {
-        a_.Reporter().ReportError("Missing label for XFUNC");
+        reporter_.ReportError("Missing label for XFUNC");
         return;
     }
     std::string name = label;
     if (isXfunc) {
         name = "_" + label;
         segments_.FlushPendingByte(false);
-        a_.SymbolTable().Define(name, segments_.LocationCounter(), segments_.LabelFlagWord(), false);
+        symbols_.Define(name, segments_.LocationCounter(), segments_.LabelFlagWord(), false);
     }
-    a_.Run().openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    a_.Run().openFunction.name = name;
+    run_.openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    run_.openFunction.name = name;
     locals_.Clear();
-    a_.DebugRecordWriter().MarkFunctionRecord();
-    const bool debug = a_.options.autoDebugRecords;
+    debugRecords_.MarkFunctionRecord();
+    const bool debug = options_.autoDebugRecords;
     if (debug) {
-        a_.DebugRecordWriter().Add(" .dbfunc e " + (name[0] == '_' ? name.substr(1) : name) + " " +
-                                   IntToString(segments_.LocationCounter()) + " fV");
-        a_.DebugRecordWriter().Add(" .dbline FFFFFFFF " +
-                                   HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
+        debugRecords_.Add(" .dbfunc e " + (name[0] == '_' ? name.substr(1) : name) + " " +
+                          IntToString(segments_.LocationCounter()) + " fV");
+        debugRecords_.Add(" .dbline FFFFFFFF " + HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
     }
     int32_t offset = 2;
     for (const auto& [parameter, type] : a_.Preprocessor().ParameterItems(line)) {
         if (debug)
-            a_.DebugRecordWriter().Add(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
+            debugRecords_.Add(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
         offset += EnterLocalVariable(parameter, type, offset);
     }
-    a_.SymbolTable().SetValue("$SZPARAM", offset - 2);
+    symbols_.SetValue("$SZPARAM", offset - 2);
 }
 
 void KyvPass1::Lfunc(const AsmSourceLine& line) {
     std::string scanned;
-    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    lexer_.ScanLine(scanned, line.text, true, false);
     std::string name, operation, rest;
     if (!scanned.empty() && scanned[0] != ' ') {
         const size_t blank = scanned.find(' ');
@@ -102,15 +101,14 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
                                           : scanned.find_first_not_of(' ')),
                        operation, rest);
     }
-    a_.Run().openFunction.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    a_.Run().openFunction.name = name;
+    run_.openFunction.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    run_.openFunction.name = name;
     locals_.Clear();
-    a_.DebugRecordWriter().MarkFunctionRecord();
-    const bool debug = a_.options.autoDebugRecords;
+    debugRecords_.MarkFunctionRecord();
+    const bool debug = options_.autoDebugRecords;
     if (debug && !name.empty()) {
-        a_.DebugRecordWriter().Add(" .dbfunc e " + name + "$$ " + IntToString(segments_.LocationCounter()) + " fV");
-        a_.DebugRecordWriter().Add(" .dbline FFFFFFFF " +
-                                   HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
+        debugRecords_.Add(" .dbfunc e " + name + "$$ " + IntToString(segments_.LocationCounter()) + " fV");
+        debugRecords_.Add(" .dbline FFFFFFFF " + HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
     }
     RemoveNoCase(rest, "NOWRAPPER");
     RemoveNoCase(rest, "NOASMLABEL");
@@ -135,68 +133,67 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
             namePart = namePart.substr(0, colon);
         }
         if (debug)
-            a_.DebugRecordWriter().Add(" .dbsym l " + namePart + "@" + registers + " " + IntToString(offset) + " " +
-                                       type);
+            debugRecords_.Add(" .dbsym l " + namePart + "@" + registers + " " + IntToString(offset) + " " + type);
         ++offset;
     }
 }
 
 void KyvPass1::Local(const AsmSourceLine& line) {
-    if (a_.Run().openFunction.xfuncLine == 0) {
-        a_.Reporter().ReportError("LOCAL not allowed outside XFUNC/ENDFUNC");
+    if (run_.openFunction.xfuncLine == 0) {
+        reporter_.ReportError("LOCAL not allowed outside XFUNC/ENDFUNC");
         return;
     }
     int32_t offset = -1;
     for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line)) {
         const int32_t size = EnterLocalVariable(name, type, offset);
-        if (a_.options.autoDebugRecords)
-            a_.DebugRecordWriter().Add(" .dbsym l " + name + " " + IntToString(locals_.offsets.back()) + " " + type);
+        if (options_.autoDebugRecords)
+            debugRecords_.Add(" .dbsym l " + name + " " + IntToString(locals_.offsets.back()) + " " + type);
         offset -= size;
     }
-    a_.SymbolTable().SetValue("$SZLOCAL", -1 - offset);
+    symbols_.SetValue("$SZLOCAL", -1 - offset);
 }
 
 void KyvPass1::Endfunc(const AsmSourceLine& line) {
-    if (!a_.Run().relocatable) {
-        a_.Reporter().ReportError("Not a C compatible assembly");
+    if (!run_.relocatable) {
+        reporter_.ReportError("Not a C compatible assembly");
         return;
     }
-    const bool lfunc = a_.Run().openFunction.lfuncLine != 0;
-    if (a_.Run().openFunction.xfuncLine == 0 && !lfunc) {
-        a_.Reporter().ReportMessage("No matching XFUNC/LFUNC", 2);
+    const bool lfunc = run_.openFunction.lfuncLine != 0;
+    if (run_.openFunction.xfuncLine == 0 && !lfunc) {
+        reporter_.ReportMessage("No matching XFUNC/LFUNC", 2);
         return;
     }
     std::string scanned;
-    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    lexer_.ScanLine(scanned, line.text, true, false);
     std::string operands = kyv::OperandText(scanned);
     if (lfunc)
         RemoveNoCase(operands, "NORET");
-    const bool debug = a_.options.autoDebugRecords;
+    const bool debug = options_.autoDebugRecords;
     if (!operands.empty() && debug)
-        a_.DebugRecordWriter().CompleteFunctionRecord(operands);
-    a_.Run().openFunction = OpenFunctionState{};
+        debugRecords_.CompleteFunctionRecord(operands);
+    run_.openFunction = OpenFunctionState{};
     if (debug) {
         const std::string last = HexToString(static_cast<uint32_t>(segments_.LocationCounter()) - 1u);
-        a_.DebugRecordWriter().Add(" .dbline FFFFFFFE " + last);
-        a_.DebugRecordWriter().Add(" .dbline 0 " + last);
-        a_.DebugRecordWriter().Add(" .dbend");
+        debugRecords_.Add(" .dbline FFFFFFFE " + last);
+        debugRecords_.Add(" .dbline 0 " + last);
+        debugRecords_.Add(" .dbend");
     }
 }
 
 void KyvPass1::Fatal(const AsmSourceLine& line) {
-    if (!a_.Run().IsCxxxTarget()) {
-        a_.Reporter().ReportError("FATAL only supported on QORCxxx Platform");
+    if (!run_.IsCxxxTarget()) {
+        reporter_.ReportError("FATAL only supported on QORCxxx Platform");
         return;
     }
     if (segments_.OpenArea().area != "text" && segments_.OpenArea().area != "txth") {
-        a_.Reporter().ReportError("FATAL must be placed in code segment");
+        reporter_.ReportError("FATAL must be placed in code segment");
         return;
     }
     std::string scanned;
-    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    lexer_.ScanLine(scanned, line.text, true, false);
     const std::string operands = kyv::OperandText(scanned);
     if (kyv::CountOperands(scanned) != 1 || !IsQuotedLiteral(operands)) {
-        a_.Reporter().ReportError("FATAL String Argument required");
+        reporter_.ReportError("FATAL String Argument required");
         return;
     }
     const int bytes = QuotedHexByteCount(operands);
@@ -209,15 +206,14 @@ void KyvPass1::Fatal(const AsmSourceLine& line) {
 
 void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
     if (!segments_.InCodeArea()) {
-        a_.Reporter().ReportError("ALIGN: Only supported in CODE segments");
+        reporter_.ReportError("ALIGN: Only supported in CODE segments");
         return;
     }
     int32_t modulus = 2;
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!a_.Run().IsCxxxTarget() ||
-            (a_.options.objectRecordFormat == 0 && a_.Run().target.codeMapping != CodeMappingCache))
+        if (!run_.IsCxxxTarget() || (options_.objectRecordFormat == 0 && run_.target.codeMapping != CodeMappingCache))
             return;
         modulus = 8;
         match = 7;
@@ -226,7 +222,7 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
         if (!operand1.empty() && !ReadUnsignedDecimal(operand1, modulus))
             modulus = 0;
         if (modulus <= 1) {
-            a_.Reporter().ReportError("ALIGN: Modulus must be 2 or larger");
+            reporter_.ReportError("ALIGN: Modulus must be 2 or larger");
             return;
         }
         if (!operand2.empty()) {
@@ -236,12 +232,12 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
                 text.remove_prefix(1);
             }
             if (!ReadUnsignedDecimal(text, match) || match >= modulus) {
-                a_.Reporter().ReportError("ALIGN: Match must be inbetween 0 and modulus value");
+                reporter_.ReportError("ALIGN: Match must be inbetween 0 and modulus value");
                 return;
             }
         }
         if (modulus > 8)
-            a_.Reporter().ReportMessage("ALIGN modulus should be 8 or lower", 3);
+            reporter_.ReportMessage("ALIGN modulus should be 8 or lower", 3);
     }
     // The words up to the next location whose remainder gives the wanted outcome.
     const uint32_t m = static_cast<uint32_t>(modulus);
@@ -260,14 +256,14 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
 
 void KyvPass1::Embed(const std::string& scannedText) {
     segments_.FlushPendingByte(false);
-    a_.DebugRecordWriter().FlushPendingLabel(false, false);
+    debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.InRomArea()) {
-        a_.Reporter().ReportError("$EMBED only allowed in ROM segments");
+        reporter_.ReportError("$EMBED only allowed in ROM segments");
         return;
     }
     const size_t space = scannedText.find(' ');
     if (space == std::string::npos || space + 1 >= scannedText.size()) {
-        a_.Reporter().ReportError("$EMBED: filename required");
+        reporter_.ReportError("$EMBED: filename required");
         return;
     }
     std::string name = scannedText.substr(space + 1);
@@ -279,14 +275,14 @@ void KyvPass1::Embed(const std::string& scannedText) {
 
     std::string path = ResolveExistingPath(PathMakeAbsolute(PathDirectory(fileName_), cleaned));
     if (path.empty())
-        path = ResolveExistingPath(a_.options.sourceFolder + cleaned);
+        path = ResolveExistingPath(options_.sourceFolder + cleaned);
     if (path.empty() || !std::ifstream(path, std::ios::binary)) {
-        a_.Reporter().ReportError("$EMBED: file " + cleaned + " can not be opened");
+        reporter_.ReportError("$EMBED: file " + cleaned + " can not be opened");
         return;
     }
     const EmbeddedFile* file = a_.EmbeddedFiles().Add(cleaned, path);
     if (!file) {
-        a_.Reporter().ReportError("$EMBED: file " + cleaned + " can not be processed");
+        reporter_.ReportError("$EMBED: file " + cleaned + " can not be processed");
         return;
     }
     segments_.AdvanceWords(static_cast<int32_t>((file->length + 1) / 2));
@@ -295,18 +291,18 @@ void KyvPass1::Embed(const std::string& scannedText) {
 
 void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
     segments_.FlushPendingByte(false);
-    a_.DebugRecordWriter().FlushPendingLabel(false, false);
+    debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.InCodeArea()) {
-        if (a_.Run().IsCxxxTarget()) {
-            a_.Reporter().ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
+        if (run_.IsCxxxTarget()) {
+            reporter_.ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
-            a_.Reporter().ReportError(word + " not allowed outside CODE segment / text area");
+            reporter_.ReportError(word + " not allowed outside CODE segment / text area");
             a_.WyxInclusion().Skip(line);
             return;
         }
     }
-    if (!a_.Run().wyxCore) {
-        a_.Reporter().ReportError("Wyx dsp is not supported in this target configuration");
+    if (!run_.wyxCore) {
+        reporter_.ReportError("Wyx dsp is not supported in this target configuration");
         a_.WyxInclusion().Skip(line);
         return;
     }

@@ -3,14 +3,14 @@
 #include "asm/kyv/KyvPass1.h"
 
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvObjectWriter.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -72,52 +72,52 @@ std::string RegistersPart(const std::string& arguments) {
 } // namespace
 
 void KyvPass1::Equ(const std::string& label, const std::string& operand1, const std::string& operand2) {
-    a_.DebugRecordWriter().FlushPendingLabel(false, false);
+    debugRecords_.FlushPendingLabel(false, false);
     if (label.empty())
         return;
-    a_.DebugRecordWriter().SetPendingLabel(label);
-    SymbolRecord* record = a_.SymbolTable().Records().Lookup(label);
+    debugRecords_.SetPendingLabel(label);
+    SymbolRecord* record = symbols_.Records().Lookup(label);
     if (!record) {
-        a_.SymbolTable().DefineFromText(label, operand1, false);
+        symbols_.DefineFromText(label, operand1, false);
     } else if ((record->flags & SymbolFlag::Absolute) && operand2.find('$') == std::string::npos) {
         record->flags |= SymbolFlag::Code;
     }
     if (operand1 != "$")
-        a_.DebugRecordWriter().FlushPendingLabel(true, false);
+        debugRecords_.FlushPendingLabel(true, false);
 }
 
 void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     const bool areaOpen = !segments_.OpenArea().area.empty();
     const bool absoluteArea = areaOpen && StrEqualNoCase(segments_.OpenArea().attribute, "ABS");
-    if (a_.Run().relocatable && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
-        a_.Reporter().ReportError("ORG only allowed in CODE segment");
+    if (run_.relocatable && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
+        reporter_.ReportError("ORG only allowed in CODE segment");
         return;
     }
     int32_t value = 0;
     uint32_t flags = 0;
-    if (!a_.Evaluator().Evaluate(operand1, value, flags, false)) {
-        a_.Reporter().ReportError("ORG: argument does not resolve to value");
+    if (!evaluator_.Evaluate(operand1, value, flags, false)) {
+        reporter_.ReportError("ORG: argument does not resolve to value");
         return;
     }
     if (flags & SymbolFlag::External) {
-        a_.Reporter().ReportError("ORG: argument cannot be external");
+        reporter_.ReportError("ORG: argument cannot be external");
         return;
     }
-    if (a_.Run().relocatable && areaOpen && !absoluteArea) {
+    if (run_.relocatable && areaOpen && !absoluteArea) {
         if (value < segments_.LocationCounter()) {
-            a_.Reporter().ReportError("ORG location already allocated!");
+            reporter_.ReportError("ORG location already allocated!");
             return;
         }
-    } else if (a_.Run().relocatable && absoluteArea) {
-        if (a_.Run().ChipRow().chipId <= 0xAFFF)
-            a_.Reporter().ReportMessage("Fixdat access not available on QORAxxx!", 3);
-        else if (value < (a_.Run().IsCxxxTarget() ? 21 : 8))
-            a_.Reporter().ReportMessage("Allocation in reserved area!", 2);
+    } else if (run_.relocatable && absoluteArea) {
+        if (run_.ChipRow().chipId <= 0xAFFF)
+            reporter_.ReportMessage("Fixdat access not available on QORAxxx!", 3);
+        else if (value < (run_.IsCxxxTarget() ? 21 : 8))
+            reporter_.ReportMessage("Allocation in reserved area!", 2);
         AreaEntry& area = segments_.Areas()[static_cast<size_t>(segments_.CurrentArea())];
         if (area.lowestOrigin == -1 || area.lowestOrigin > value)
             area.lowestOrigin = value;
         if ((flags & SymbolFlag::Absolute) == 0) {
-            a_.Reporter().ReportError("Absolute segment, argument cannot be relocatable");
+            reporter_.ReportError("Absolute segment, argument cannot be relocatable");
             return;
         }
     } else {
@@ -126,26 +126,25 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     }
     segments_.LocationCounter() = value;
     int32_t& firstOrigin = segments_.FirstOrigins()[static_cast<size_t>(segments_.CurrentSegment())];
-    if (!a_.Run().relocatable && firstOrigin == -1)
+    if (!run_.relocatable && firstOrigin == -1)
         firstOrigin = segments_.LocationCounter();
-    if (SymbolRecord* dollar = a_.SymbolTable().Dollar()) {
+    if (SymbolRecord* dollar = symbols_.Dollar()) {
         dollar->value = AsmValue::FromInt(segments_.LocationCounter());
-        if (!a_.Run().relocatable || absoluteArea)
+        if (!run_.relocatable || absoluteArea)
             dollar->flags = flags;
     }
     segments_.RaiseHighestCode();
     if (!label.empty()) {
-        a_.DebugRecordWriter().FlushPendingLabel(false, false);
-        a_.SymbolTable().Define(label, segments_.LocationCounter(), areaOpen ? segments_.LabelFlagWord() : flags,
-                                false);
+        debugRecords_.FlushPendingLabel(false, false);
+        symbols_.Define(label, segments_.LocationCounter(), areaOpen ? segments_.LabelFlagWord() : flags, false);
     }
 }
 
 void KyvPass1::Public(const std::string& label, const std::string& operandText) {
     if (!label.empty())
-        a_.Reporter().ReportMessage("No label allowed; Ignored", 1);
+        reporter_.ReportMessage("No label allowed; Ignored", 1);
     if (operandText.empty()) {
-        a_.Reporter().ReportError("Missing argument");
+        reporter_.ReportError("Missing argument");
         return;
     }
     std::string_view cursor = operandText;
@@ -153,21 +152,21 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
     while (kyv::NextCommaField(cursor, item)) {
         std::string prototype;
         const std::string name = kyv::SplitArgumentSpec(item, prototype);
-        SymbolRecord* record = a_.SymbolTable().Records().Lookup(name);
+        SymbolRecord* record = symbols_.Records().Lookup(name);
         if (!record) {
             a_.ObjectWriter().Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Redefinable) {
-            a_.Reporter().ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
+            reporter_.ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
         } else if (record->flags & SymbolFlag::External) {
             if (!StrEqualNoCase(prototype, record->attachedText))
-                a_.Reporter().ReportError(name + ": Declaration Mismatch, already declared as (" +
-                                          record->attachedText + ")");
+                reporter_.ReportError(name + ": Declaration Mismatch, already declared as (" + record->attachedText +
+                                      ")");
             record->flags = (record->flags & ~SymbolFlag::External) | SymbolFlag::Public;
             if (!prototype.empty())
                 record->attachedText = prototype;
             a_.ObjectWriter().Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Public) {
-            a_.Reporter().ReportError("Symbol " + name + " already public!");
+            reporter_.ReportError("Symbol " + name + " already public!");
         } else {
             record->flags = PublicFlags(record->flags);
             // A name declared PUBLIC before its definition is in the list already: one entry.
@@ -180,26 +179,26 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
 
 void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
     if (!label.empty())
-        a_.Reporter().ReportMessage("No label allowed; Ignored", 1);
+        reporter_.ReportMessage("No label allowed; Ignored", 1);
     if (operandText.empty()) {
-        a_.Reporter().ReportError("Missing argument");
+        reporter_.ReportError("Missing argument");
         return;
     }
     const auto declare = [this](const std::string& name, const std::string& prototype) {
-        if (!a_.SymbolTable().Define(name, 0, SymbolFlag::External, false))
+        if (!symbols_.Define(name, 0, SymbolFlag::External, false))
             return;
         a_.ObjectWriter().Externals().Add(name);
         if (!prototype.empty())
-            a_.SymbolTable().Records().Lookup(name)->attachedText = prototype;
+            symbols_.Records().Lookup(name)->attachedText = prototype;
     };
     std::string_view cursor = operandText;
     std::string item;
     while (kyv::NextCommaField(cursor, item)) {
         std::string prototype;
         const std::string name = kyv::SplitArgumentSpec(item, prototype);
-        if (const SymbolRecord* record = a_.SymbolTable().Records().Lookup(name)) {
+        if (const SymbolRecord* record = symbols_.Records().Lookup(name)) {
             if (!prototype.empty() && !StrEqualNoCase(prototype, record->attachedText))
-                a_.Reporter().ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
+                reporter_.ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
             // The names after it are still declared.
             continue;
         }
@@ -223,9 +222,9 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
 
 void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
     if (!label.empty())
-        a_.Reporter().ReportMessage("No label allowed; Ignored", 1);
+        reporter_.ReportMessage("No label allowed; Ignored", 1);
     std::string scanned;
-    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    lexer_.ScanLine(scanned, line.text, true, false);
     const std::string operandText = kyv::OperandText(scanned);
     std::string_view cursor = operandText;
     std::string name, type, countText, sizeText;
@@ -234,7 +233,7 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
     kyv::NextCommaField(cursor, countText);
     kyv::NextCommaField(cursor, sizeText);
     if (name.empty()) {
-        a_.Reporter().ReportError("Missing argument");
+        reporter_.ReportError("Missing argument");
         return;
     }
     if (type.empty())
@@ -243,13 +242,13 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
         int32_t count = 0;
         int32_t size = 0;
         uint32_t flags = 0;
-        if (!a_.Evaluator().Evaluate(countText, count, flags, false)) {
-            a_.Reporter().ReportError("Unable to evaluate Array Count");
+        if (!evaluator_.Evaluate(countText, count, flags, false)) {
+            reporter_.ReportError("Unable to evaluate Array Count");
             return;
         }
         if (!sizeText.empty()) {
-            if (!a_.Evaluator().Evaluate(sizeText, size, flags, false)) {
-                a_.Reporter().ReportError("Unable to evaluate element size " + sizeText);
+            if (!evaluator_.Evaluate(sizeText, size, flags, false)) {
+                reporter_.ReportError("Unable to evaluate element size " + sizeText);
                 return;
             }
         } else {
@@ -258,31 +257,31 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
                    : (last == 'L' || last == 'l')                             ? 2
                                                                               : 0;
             if (size == 0) {
-                a_.Reporter().ReportError("Unable to generate array for " + type);
+                reporter_.ReportError("Unable to generate array for " + type);
                 return;
             }
         }
         const uint32_t total = static_cast<uint32_t>(count) * static_cast<uint32_t>(size);
         type = "A[" + IntToString(static_cast<int32_t>(total)) + ":" + IntToString(count) + "]" + type;
     }
-    SymbolRecord* record = a_.SymbolTable().Records().Lookup(name);
+    SymbolRecord* record = symbols_.Records().Lookup(name);
     if (!record) {
-        a_.Reporter().ReportError("Symbol " + name + " not defined!");
+        reporter_.ReportError("Symbol " + name + " not defined!");
         return;
     }
     if (record->flags & SymbolFlag::Public) {
-        a_.Reporter().ReportError("Symbol " + name + " already public!");
+        reporter_.ReportError("Symbol " + name + " already public!");
         return;
     }
-    if (a_.DebugRecordWriter().PendingLabel() != name) {
-        a_.Reporter().ReportError("Symbol " + name + " must be declared after label!");
+    if (debugRecords_.PendingLabel() != name) {
+        reporter_.ReportError("Symbol " + name + " must be declared after label!");
         return;
     }
     record->flags = PublicFlags(record->flags);
     a_.ObjectWriter().Publics().Add(name, AreaIndexOf(record->flags),
                                     static_cast<int32_t>(record->value.ToFixedWord(0)));
-    a_.DebugRecordWriter().Add(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
-    a_.DebugRecordWriter().DropPendingLabel();
+    debugRecords_.Add(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
+    debugRecords_.DropPendingLabel();
 }
 
 } // namespace qor

@@ -7,7 +7,6 @@
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvEncoder.h"
@@ -16,12 +15,13 @@
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
-#include "asm/kyv/KyvWordEmitter.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -40,25 +40,28 @@ inline constexpr int CodeIf = 0xD7;
 
 } // namespace
 
-KyvPass2::KyvPass2(CAsm16& assembler) : a_(assembler), segments_(assembler.Segments()) {}
+KyvPass2::KyvPass2(CAsm16& assembler)
+    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
+      symbols_(assembler.SymbolTable()), listing_(assembler.ListingWriter()), segments_(assembler.Segments()) {}
 
 void KyvPass2::Begin() {
     // The compiler-output mode is the build's at the start of every run; $JUMPFIX changes it
     // only from its line on.
     if (!state_.buildJumpFix)
-        state_.buildJumpFix = a_.options.jumpFix;
+        state_.buildJumpFix = options_.jumpFix;
     const std::optional<int32_t> buildJumpFix = state_.buildJumpFix;
     state_ = Pass2State{};
     state_.buildJumpFix = buildJumpFix;
-    a_.options.jumpFix = *buildJumpFix;
-    a_.Run().openFunction = OpenFunctionState{};
+    options_.jumpFix = *buildJumpFix;
+    run_.openFunction = OpenFunctionState{};
 }
 
 void KyvPass2::AddDirectoryLabel(std::string_view name, const AsmSourceLine& line) {
     uint32_t value = 0;
     uint32_t flags = 0;
-    ProgramModuleRef module = a_.ListingWriter().Module();
-    if (!module || !a_.SymbolTable().Lookup(name, &value, &flags))
+    ProgramModuleRef module = listing_.Module();
+    if (!module || !symbols_.Lookup(name, &value, &flags))
         return;
     module.AddSymbol(name, static_cast<int32_t>(value), flags, line.fileLine == -1 ? -1 : line.fileLine - 1);
 }
@@ -66,15 +69,15 @@ void KyvPass2::AddDirectoryLabel(std::string_view name, const AsmSourceLine& lin
 void KyvPass2::Line(int32_t lineIndex) {
     if (lineIndex == 0)
         Begin();
-    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= a_.ExpandedLines().Count())
+    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= expanded_.Count())
         return;
     // Pass 2 adds no lines to the array, so the reference stays valid for the line.
-    const AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
+    const AsmSourceLine& line = expanded_[static_cast<size_t>(lineIndex)];
     const LineText& text = line.text;
 
     if (!line.FileName().empty()) {
-        a_.Run().currentFileName = line.FileName();
-        a_.ListingWriter().OpenModule(line.FileName());
+        run_.currentFileName = line.FileName();
+        listing_.OpenModule(line.FileName());
     }
 
     // A line pass 1 found to be its own words is read from the copy of its text without a scan:
@@ -84,10 +87,10 @@ void KyvPass2::Line(int32_t lineIndex) {
     if (words) {
         kyv::SplitSourceWords(lineText_, statement_);
     } else {
-        a_.Lexer().ScanStatement(text, statement_);
+        lexer_.ScanStatement(text, statement_);
         std::string& scanned = statement_.text;
         if (scanned.empty() || scanned == " ") {
-            a_.ListingWriter().ListText(text);
+            listing_.ListText(text);
             return;
         }
         // A directive may stand after blanks too.
@@ -118,7 +121,7 @@ void KyvPass2::Line(int32_t lineIndex) {
             segments_.FlushPendingByte(true);
             AddDirectoryLabel(label, line);
         }
-        a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text);
+        listing_.ListTextAt(segments_.LocationCounter(), text);
         return;
     }
 
@@ -137,12 +140,12 @@ void KyvPass2::Line(int32_t lineIndex) {
         label.remove_suffix(1);
     std::string keptLabel;
     if (!label.empty()) {
-        if (!a_.Run().keepCase && text.starts_with("_2A")) {
+        if (!run_.keepCase && text.starts_with("_2A")) {
             // Names the C compiler made keep their case in a case-insensitive assembly.
-            a_.Run().keepCase = true;
+            run_.keepCase = true;
             std::string kept, keptOperation, ignored;
-            a_.Lexer().ScanLine(kept, text, false, false);
-            a_.Run().keepCase = false;
+            lexer_.ScanLine(kept, text, false, false);
+            run_.keepCase = false;
             kyv::SplitStatement(kept, keptLabel, keptOperation, ignored, ignored, ignored);
             label = keptLabel;
             if (label.ends_with(':'))
@@ -166,37 +169,37 @@ void KyvPass2::Line(int32_t lineIndex) {
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
                              const AsmSourceLine& line) {
     const LineText& text = line.text;
-    const auto listIt = [&] { a_.ListingWriter().ListText(text); };
+    const auto listIt = [&] { listing_.ListText(text); };
     const int parameterCode = parameter.empty() ? 0 : a_.Keywords().Lookup(parameter).code;
 
     if (word == "$NOLIST") {
         bool switchOff = false;
         if (parameter.empty()) {
-            if (!a_.Run().relocatable && segments_.LocationCounter() != 0)
-                a_.Reporter().ReportMessage("No debugging possible of unlisted portion", 3);
+            if (!run_.relocatable && segments_.LocationCounter() != 0)
+                reporter_.ReportMessage("No debugging possible of unlisted portion", 3);
             switchOff = true;
         } else if (parameterCode == CodeMacro || parameterCode == CodeIf) {
         } else {
-            a_.Reporter().ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
+            reporter_.ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
             switchOff = true;
         }
         listIt();
         // $NOLIST IF was the preprocessor's: it left the branches not taken out already.
         if (parameterCode == CodeMacro)
-            a_.ListingWriter().SetCompactMacros(true);
+            listing_.SetCompactMacros(true);
         if (switchOff)
-            a_.ListingWriter().SetOff(true);
+            listing_.SetOff(true);
         return;
     }
     if (word == "$LIST") {
         if (!parameter.empty() && parameterCode == CodeMacro) {
-            a_.ListingWriter().SetCompactMacros(false);
+            listing_.SetCompactMacros(false);
         } else if (!parameter.empty() && parameterCode == CodeIf) {
             // The preprocessor's, as $NOLIST IF.
         } else {
-            a_.ListingWriter().SetOff(false);
+            listing_.SetOff(false);
             if (!parameter.empty())
-                a_.Reporter().ReportMessage("Unrecognized parameter, assuming $LIST", 3);
+                reporter_.ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
         listIt();
         return;
@@ -204,7 +207,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
     if (word == "$INCWYX" || word == "$INCWYXDEFLATE") {
         segments_.FlushPendingByte(true);
         listIt();
-        if (a_.Run().wyxCore && (segments_.InCodeArea() || segments_.InConstantArea()))
+        if (run_.wyxCore && (segments_.InCodeArea() || segments_.InConstantArea()))
             a_.WyxInclusion().Pass2(scanned, line);
         else
             a_.WyxInclusion().Skip(line);
@@ -224,13 +227,12 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
                 c = '\\';
         const EmbeddedFile* file = a_.EmbeddedFiles().Find(name);
         if (!file) {
-            a_.Reporter().ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
+            reporter_.ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
             return;
         }
         const std::vector<uint8_t>& bytes = file->data;
         const size_t length = std::min(file->length, bytes.size());
-        a_.ListingWriter().ListLine(
-            "\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name, -1);
+        listing_.ListLine("\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name, -1);
         for (size_t i = 0; i < length; i += 2) {
             const uint32_t low = bytes[i];
             const uint32_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
@@ -243,54 +245,54 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         listIt();
         int32_t value = 0;
         uint32_t flags = 1;
-        const bool ok = a_.Evaluator().EvaluateScanned(parameter, value, flags);
-        a_.options.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
+        const bool ok = evaluator_.EvaluateScanned(parameter, value, flags);
+        options_.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
         return;
     }
-    if (word == "$XDATAPAGE" && !a_.Run().relocatable) {
+    if (word == "$XDATAPAGE" && !run_.relocatable) {
         listIt();
         state_.xdataPageZero = false;
         uint32_t value = 0;
         uint32_t flags = 0;
-        if (a_.SymbolTable().Lookup("XDATAPAGE", &value, &flags) && value != UINT32_MAX) {
+        if (symbols_.Lookup("XDATAPAGE", &value, &flags) && value != UINT32_MAX) {
             state_.xdataPageZero = value == 0;
             AddDirectoryLabel("XDATAPAGE", line);
         }
         return;
     }
-    if (line.generated && !a_.Reporter().HasMessages(line, a_.Run().lineIndex) && a_.Run().macroDebugLevel == 0)
+    if (line.generated && !reporter_.HasMessages(line, run_.lineIndex) && run_.macroDebugLevel == 0)
         return;
     listIt();
 }
 
 void KyvPass2::EquSet(int code, const std::string& label, const std::string& operand, const std::string& text) {
     if (label.empty()) {
-        a_.ListingWriter().ListText(text);
+        listing_.ListText(text);
         return;
     }
     const char* name = code == CodeEqu ? "EQU" : "SET";
     uint32_t value = 0;
     uint32_t flags = 1;
     if (code == CodeSet) {
-        a_.SymbolTable().Lookup(label);
-        a_.SymbolTable().DefineFromText(label, operand, true);
+        symbols_.Lookup(label);
+        symbols_.DefineFromText(label, operand, true);
     }
-    if (!a_.SymbolTable().Lookup(label, &value, &flags)) {
-        a_.Reporter().ReportError(std::string(name) + ": cannot evaluate or assign argument");
+    if (!symbols_.Lookup(label, &value, &flags)) {
+        reporter_.ReportError(std::string(name) + ": cannot evaluate or assign argument");
         value = 0;
         flags = 1;
     }
     if (flags & SymbolFlag::External)
-        a_.Reporter().ReportError(std::string("Expressions involving EXTRN not supported by ") + name +
-                                  ", consider using \"%" + label + " IS " + operand + "\"");
-    const int32_t index = a_.Reporter().ClampedLineIndex();
-    ProgramModuleRef module = a_.ListingWriter().Module();
+        reporter_.ReportError(std::string("Expressions involving EXTRN not supported by ") + name +
+                              ", consider using \"%" + label + " IS " + operand + "\"");
+    const int32_t index = reporter_.ClampedLineIndex();
+    ProgramModuleRef module = listing_.Module();
     if (code == CodeEqu && module && index >= 0) {
-        const int32_t fileLine = a_.ExpandedLines()[static_cast<size_t>(index)].fileLine;
+        const int32_t fileLine = expanded_[static_cast<size_t>(index)].fileLine;
         module.AddSymbol(label, static_cast<int32_t>(value), flags, fileLine == -1 ? -1 : fileLine - 1);
     }
     const std::string shown = value <= 0xFFFF ? HexString4(value) : HexString8(value);
-    a_.ListingWriter().ListLine("\t" + shown + "\t" + text, -1);
+    listing_.ListLine("\t" + shown + "\t" + text, -1);
 }
 
 void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
@@ -313,17 +315,17 @@ void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
     }
     entered = entered.substr(0, entered.find('('));
     if (!segments_.OpenArea().area.empty())
-        a_.ListingWriter().ListAreaEnd(segments_.LocationCounter());
+        listing_.ListAreaEnd(segments_.LocationCounter());
     const SegmentTarget from = segments_.OpenArea();
     a_.Steps().SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
-    a_.ListingWriter().ListTextAt(segments_.LocationCounter(), line.text);
+    listing_.ListTextAt(segments_.LocationCounter(), line.text);
 }
 
 void KyvPass2::Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
                          const AsmSourceLine& line) {
     const LineText& text = line.text;
-    const auto listPlain = [&] { a_.ListingWriter().ListText(text); };
-    const auto listAt = [&] { a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text); };
+    const auto listPlain = [&] { listing_.ListText(text); };
+    const auto listAt = [&] { listing_.ListTextAt(segments_.LocationCounter(), text); };
     switch (code) {
     case 0xC3:
         Ds(operand1, text);
@@ -341,7 +343,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         else if (StrEqualNoCase(operand1, "XDATA"))
             segment = SegmentXdata;
         else
-            a_.Reporter().ReportError("Segment: syntax error");
+            reporter_.ReportError("Segment: syntax error");
         a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}},
                                  SegmentTarget{segment, {}, {}, {}});
         segments_.CurrentSegment() = segment;
@@ -367,18 +369,18 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         if (segments_.OpenArea().area.empty()) {
             a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
         } else {
-            a_.ListingWriter().ListAreaEnd(segments_.LocationCounter());
+            listing_.ListAreaEnd(segments_.LocationCounter());
             a_.Steps().SwitchSegment(segments_.OpenArea(), SegmentTarget{});
         }
         break;
     case 0xCD: {
         // A case-insensitive assembly upper-cases its statements; the file name keeps the case
         // it was written in, as the file system tells names apart by case.
-        const bool keep = a_.Run().keepCase;
-        a_.Run().keepCase = true;
+        const bool keep = run_.keepCase;
+        run_.keepCase = true;
         std::string kept, ignored, name;
-        a_.Lexer().ScanLine(kept, text, false, false);
-        a_.Run().keepCase = keep;
+        lexer_.ScanLine(kept, text, false, false);
+        run_.keepCase = keep;
         kyv::SplitStatement(kept, ignored, ignored, name, ignored, ignored);
         CExportFile(name, text);
         break;
@@ -389,14 +391,14 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
     case 0xCF:
     case 0xD0:
         listAt();
-        if (a_.Run().relocatable) {
+        if (run_.relocatable) {
             // The parameters are entered again: pass 1 left the table of the last function.
-            a_.Run().openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+            run_.openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
             a_.Pass1().Locals().Clear();
             int32_t offset = 2;
             for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
                 offset += a_.Pass1().EnterLocalVariable(name, type, offset);
-            a_.SymbolTable().SetValue("$SZPARAM", offset - 2);
+            symbols_.SetValue("$SZPARAM", offset - 2);
         }
         break;
     case 0xD1:
@@ -404,16 +406,16 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         break;
     case 0xD2:
         listPlain();
-        if (a_.Run().relocatable)
-            a_.Run().openFunction = OpenFunctionState{};
+        if (run_.relocatable)
+            run_.openFunction = OpenFunctionState{};
         break;
     case 0xD3:
         listPlain();
-        if (a_.Run().openFunction.xfuncLine != 0) {
+        if (run_.openFunction.xfuncLine != 0) {
             int32_t offset = -1;
             for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
                 offset -= a_.Pass1().EnterLocalVariable(name, type, offset);
-            a_.SymbolTable().SetValue("$SZLOCAL", -1 - offset);
+            symbols_.SetValue("$SZLOCAL", -1 - offset);
         }
         break;
     case 0xD4: {
@@ -425,8 +427,8 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         }
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!a_.Evaluator().EvaluateScanned(operand1, value, flags) || value != 0)
-            a_.Reporter().ReportError("ERROR: " + message);
+        if (!evaluator_.EvaluateScanned(operand1, value, flags) || value != 0)
+            reporter_.ReportError("ERROR: " + message);
         listPlain();
         break;
     }

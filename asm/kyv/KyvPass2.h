@@ -4,7 +4,7 @@
 // program symbol directory. Instructions go to the encoder; the statements that are
 // not instructions are handled here.
 #pragma once
-#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,14 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class AsmSourcefile;
+class KyvStatementLexer;
+class KyvExpressionEvaluator;
+class KyvSymbolTable;
+class KyvListing;
 class AsmSourceLine;
 class CAsm16;
 class KyvSegments;
@@ -58,6 +66,14 @@ private:
     void AddDirectoryLabel(std::string_view name, const AsmSourceLine& line);
 
     CAsm16& a_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    AsmSourcefile& expanded_;
+    KyvStatementLexer& lexer_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSymbolTable& symbols_;
+    KyvListing& listing_;
     KyvSegments& segments_;
     Pass2State state_;
     // The statement being read, kept from line to line for its buffers.

@@ -5,19 +5,19 @@
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
-#include "asm/kyv/KyvWordEmitter.h"
 #include "asm/kyv/KyvWordListing.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -94,9 +94,9 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
     segments_.FlushPendingByte(true);
     int32_t count = 0;
     uint32_t flags = 1;
-    if (!a_.Evaluator().EvaluateScanned(operand, count, flags))
+    if (!evaluator_.EvaluateScanned(operand, count, flags))
         count = 0;
-    if (!a_.Run().relocatable &&
+    if (!run_.relocatable &&
         (segments_.CurrentSegment() == SegmentCode || segments_.CurrentSegment() == SegmentXdata) && count > 0) {
         bool overlap = false;
         const uint32_t base = static_cast<uint32_t>(segments_.LocationCounter());
@@ -109,9 +109,9 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
                 overlap = true;
         }
         if (overlap)
-            a_.Reporter().ReportMessage("Data overlap", 1);
+            reporter_.ReportMessage("Data overlap", 1);
     }
-    a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text);
+    listing_.ListTextAt(segments_.LocationCounter(), text);
     segments_.LocationCounter() =
         static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(count));
     segments_.UpdateDollar();
@@ -121,34 +121,34 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
     segments_.FlushPendingByte(true);
     int32_t value = segments_.LocationCounter();
     uint32_t flags = 1;
-    if (!a_.Evaluator().EvaluateScanned(operand, value, flags))
+    if (!evaluator_.EvaluateScanned(operand, value, flags))
         value = segments_.LocationCounter();
-    if (static_cast<uint32_t>(value) > static_cast<uint32_t>(a_.Run().ChipRow().codeLimit))
-        a_.Reporter().ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
+    if (static_cast<uint32_t>(value) > static_cast<uint32_t>(run_.ChipRow().codeLimit))
+        reporter_.ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
     segments_.LocationCounter() = value;
     segments_.UpdateDollar();
     const uint32_t location = static_cast<uint32_t>(value);
-    if (!a_.Run().relocatable && location < 0x10000) {
+    if (!run_.relocatable && location < 0x10000) {
         size_t cell = SIZE_MAX;
         if (segments_.CurrentSegment() == SegmentCode)
             cell = location;
         else if (segments_.CurrentSegment() == SegmentXdata)
             cell = state_.xdataPageZero ? location : 0x10000 + location;
         if (cell < a_.Image().Cells() && a_.Image().IsWritten(cell))
-            a_.Reporter().ReportMessage("Risk of data overlap", 2);
+            reporter_.ReportMessage("Risk of data overlap", 2);
     }
-    a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text);
+    listing_.ListTextAt(segments_.LocationCounter(), text);
 }
 
 void KyvPass2::Db(const std::string& scanned, const std::string& text) {
     OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        a_.ListingWriter().ListText(text);
+        listing_.ListText(text);
         return;
     }
     if (walk.Empty()) {
-        a_.Reporter().ReportError("Missing argument");
-        a_.ListingWriter().ListText(text);
+        reporter_.ReportError("Missing argument");
+        listing_.ListText(text);
         return;
     }
     std::string bytes;
@@ -175,19 +175,19 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         } else {
             int32_t value = 0;
             uint32_t flags = 1;
-            if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
-                a_.Reporter().ReportError(operand + ": Argument does not resolve to value");
+            if (!evaluator_.EvaluateScanned(operand, value, flags)) {
+                reporter_.ReportError(operand + ": Argument does not resolve to value");
                 value = 0;
                 flags = 1;
             } else if (value > 255 || value < -128) {
-                a_.Reporter().ReportError("Argument overflow");
+                reporter_.ReportError("Argument overflow");
             } else if (!(flags & SymbolFlag::Absolute)) {
-                a_.Reporter().ReportError("Argument cannot be relocatable");
+                reporter_.ReportError("Argument cannot be relocatable");
             }
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
     }
-    WordListing listing = a_.ListingWriter().WordLines();
+    WordListing listing = listing_.WordLines();
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
@@ -201,7 +201,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         textShown = true;
     }
     if (!textShown)
-        a_.ListingWriter().ListText(text);
+        listing_.ListText(text);
     if (bytes.size() % 2)
         segments_.LeavePendingByte(static_cast<unsigned char>(bytes.back()));
 }
@@ -210,15 +210,15 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
     segments_.FlushPendingByte(true);
     OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        a_.ListingWriter().ListText(text);
+        listing_.ListText(text);
         return;
     }
     if (walk.Empty()) {
-        a_.Reporter().ReportError("Missing argument");
-        a_.ListingWriter().ListText(text);
+        reporter_.ReportError("Missing argument");
+        listing_.ListText(text);
         return;
     }
-    WordListing listing = a_.ListingWriter().WordLines();
+    WordListing listing = listing_.WordLines();
     std::string operand;
     std::string name;
     bool firstOperand = true;
@@ -232,15 +232,15 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         uint32_t flags = 1;
         name.clear();
         uint32_t kind = 1;
-        if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
-            a_.Reporter().ReportError(operand + ": Does not resolve to value");
+        if (!evaluator_.EvaluateScanned(operand, value, flags)) {
+            reporter_.ReportError(operand + ": Does not resolve to value");
             value = 0;
             flags = 1;
         } else {
-            name = a_.Evaluator().RelocationName();
-            kind = a_.Evaluator().RelocationKind();
+            name = evaluator_.RelocationName();
+            kind = evaluator_.RelocationKind();
             if (!doubleWords && (value > 0xFFFF || value < -0x8000))
-                a_.Reporter().ReportError("Argument overflow");
+                reporter_.ReportError("Argument overflow");
         }
         std::string marker = " ";
         if (!(flags & SymbolFlag::Absolute))
@@ -266,7 +266,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         };
         if (!doubleWords) {
             a_.Words().EmitWord(location, word & 0xFFFF, name, kind);
-            if (segmentPart && a_.options.objectRecordFormat != 1)
+            if (segmentPart && options_.objectRecordFormat != 1)
                 a_.ObjectWriter().PairFarAddressRecords();
             listWord(location, word, shownText);
             segments_.AdvanceWord();
@@ -284,7 +284,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
 
 void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // Pass 1 places alignment words only in a code area; so does pass 2.
-    const bool codeArea = a_.Run().relocatable
+    const bool codeArea = run_.relocatable
                               ? (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth")
                               : segments_.CurrentSegment() == SegmentCode;
     if (!codeArea)
@@ -316,26 +316,26 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
                                    static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
         a_.Words().EmitWord(segments_.LocationCounter(), 0x8000, std::string(), 0);
-        a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
-                                    segments_.LocationCounter());
+        listing_.ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
+                          segments_.LocationCounter());
         segments_.AdvanceWord();
         ++inserted;
     }
     if (inserted > 0)
-        a_.Reporter().ReportMessage("Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
+        reporter_.ReportMessage("Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
 }
 
 void KyvPass2::Fatal(const AsmSourceLine& line) {
     const LineText& text = line.text;
     std::string scanned;
-    a_.Lexer().ScanLine(scanned, text, true, false);
+    lexer_.ScanLine(scanned, text, true, false);
     const std::vector<std::string> operands = Operands(scanned);
-    const bool applies = a_.Run().ChipRow().familyCode == FamilyCodeCxxx &&
+    const bool applies = run_.ChipRow().familyCode == FamilyCodeCxxx &&
                          (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth") &&
                          operands.size() == 1 && IsQuotedLiteral(operands[0]);
     if (!applies) {
         // Pass 1 reported it and gave the statement no words.
-        a_.ListingWriter().ListText(text);
+        listing_.ListText(text);
         return;
     }
     std::string message;
@@ -350,7 +350,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
         flags += 1;
     const int32_t messageAddress = segments_.LocationCounter();
     const std::string label = "FatalMsg$" + HexToString(static_cast<uint32_t>(messageAddress)) + "$";
-    a_.SymbolTable().Define(label, messageAddress, flags, true);
+    symbols_.Define(label, messageAddress, flags, true);
     message += '\0';
     if (message.size() % 2)
         message += '\0';
@@ -361,29 +361,28 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
         segments_.AdvanceWord();
     }
     a_.Steps().SwitchSegment(constants, saved);
-    a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text);
+    listing_.ListTextAt(segments_.LocationCounter(), text);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
         a_.Words().EmitWord(segments_.LocationCounter(), word, expression, wordFlags);
         segments_.AdvanceWord();
     };
-    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label +
-                                    "$OFFSET$",
-                                segments_.LocationCounter());
+    listing_.ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label +
+                          "$OFFSET$",
+                      segments_.LocationCounter());
     emit(0x7900, "CRTKYV$FATAL$Message", 0x4);
-    a_.ListingWriter().ListLine("\t" + address + " RE\t", -1);
+    listing_.ListLine("\t" + address + " RE\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x9000);
-    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label +
-                                    "$SEGMENT$",
-                                segments_.LocationCounter());
+    listing_.ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label +
+                          "$SEGMENT$",
+                      segments_.LocationCounter());
     emit(0x7901, "CRTKYV$FATAL$Message", 0x4);
-    a_.ListingWriter().ListLine("\t" + address + " RS\t", -1);
+    listing_.ListLine("\t" + address + " RS\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x8000);
-    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$",
-                                segments_.LocationCounter());
+    listing_.ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$", segments_.LocationCounter());
     emit(0xD6C8, std::string(), 0);
-    a_.ListingWriter().ListLine("\t0000 R\t", -1);
+    listing_.ListLine("\t0000 R\t", -1);
     emit(0, "CRTKYV$FATAL$", 0x6004);
 }
 

@@ -8,9 +8,9 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvPass1.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 
 #include "common/TextHelpers.h"
 
@@ -34,7 +34,7 @@ void KyvPreprocessor::EnterPreprocessedLocal(const std::string& name, const std:
 
 std::vector<std::pair<std::string, std::string>> KyvPreprocessor::ParameterItems(const AsmSourceLine& line) {
     std::string scanned;
-    asm_.Lexer().ScanLine(scanned, line.text, true, false);
+    lexer_.ScanLine(scanned, line.text, true, false);
     std::vector<std::pair<std::string, std::string>> items;
     const std::string operandText = kyv::OperandText(scanned);
     std::string_view cursor = operandText;
@@ -56,7 +56,7 @@ void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, c
     if (xfunc && !statement.label.empty()) {
         WriteGeneratedLine(" PUBLIC _" + statement.label, line.fileLine);
     }
-    OpenFunctionState& open = asm_.Run().openFunction;
+    OpenFunctionState& open = run_.openFunction;
     open.name = statement.label;
     open.xfuncLine = lineNumber > 0 ? lineNumber : 1;
     asm_.Pass1().Locals().Clear();
@@ -66,7 +66,7 @@ void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, c
         EnterPreprocessedLocal(name, type, offset);
         offset += HeaderItemSize(type);
     }
-    asm_.SymbolTable().SetValue("$SZPARAM", offset - 2);
+    symbols_.SetValue("$SZPARAM", offset - 2);
 }
 
 void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
@@ -75,29 +75,29 @@ void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
         EnterPreprocessedLocal(name, type, -1 - size);
         size += HeaderItemSize(type);
     }
-    asm_.SymbolTable().SetValue("$SZLOCAL", size);
+    symbols_.SetValue("$SZLOCAL", size);
 }
 
 void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line,
                                            int32_t lineNumber) {
     retSeen_ = false;
     asm_.Lfunc().Declare(statement, line);
-    asm_.Reporter().CheckOpenFunctions(asm_.Run().openFunction);
-    OpenFunctionState& open = asm_.Run().openFunction;
+    reporter_.CheckOpenFunctions(run_.openFunction);
+    OpenFunctionState& open = run_.openFunction;
     open.name = statement.label;
     open.lfuncLine = lineNumber > 0 ? lineNumber : 1;
 }
 
 void KyvPreprocessor::CloseFunction(const PreprocessStatement& statement) {
-    OpenFunctionState& open = asm_.Run().openFunction;
+    OpenFunctionState& open = run_.openFunction;
     std::string upper = statement.operands[0];
     for (char& c : upper)
         c = AsciiToUpper(c);
     if (!retSeen_ && upper.find("NORET") == std::string::npos) {
         if (open.xfuncLine != 0)
-            asm_.Reporter().ReportMessage("XFUNC: no XRET found", 2);
+            reporter_.ReportMessage("XFUNC: no XRET found", 2);
         else if (open.lfuncLine != 0)
-            asm_.Reporter().ReportMessage("LFUNC: no RET found", 2);
+            reporter_.ReportMessage("LFUNC: no RET found", 2);
     }
     if (open.lfuncLine != 0)
         asm_.Lfunc().CheckRegisterSaves();

@@ -6,7 +6,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 
 #include "common/TextHelpers.h"
 
@@ -46,7 +46,7 @@ void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int
             return;
     } else if (name == "POP") {
         if (segmentStack_.empty()) {
-            asm_.Reporter().ReportError(name + ": Segment Stack empty");
+            reporter_.ReportError(name + ": Segment Stack empty");
             return;
         }
         name = segmentStack_.back();
@@ -55,11 +55,11 @@ void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int
 
     const SegmentArea* match = nullptr;
     for (const SegmentArea& entry : SegmentAreas)
-        if (name == entry.segment && (!entry.cxxxOnly || asm_.Run().IsCxxxTarget()))
+        if (name == entry.segment && (!entry.cxxxOnly || run_.IsCxxxTarget()))
             match = &entry;
     segmentName_ = name;
     if (!match) {
-        asm_.Reporter().ReportError(name + ": Invalid segment");
+        reporter_.ReportError(name + ": Invalid segment");
         return;
     }
     DisableOutputLine();
@@ -104,16 +104,16 @@ void KyvPreprocessor::TrackArea(std::string_view rawText) {
 }
 
 void KyvPreprocessor::CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber) {
-    if (asm_.Run().relocatable) {
-        if (!asm_.options.compilerOutput)
-            asm_.Reporter().ReportMessage(".area is obsolete, please use SEGMENT", 1);
-        const AsmSourcefile& lines = asm_.ExpandedLines();
-        const int32_t index = asm_.Run().lineIndex;
+    if (run_.relocatable) {
+        if (!options_.compilerOutput)
+            reporter_.ReportMessage(".area is obsolete, please use SEGMENT", 1);
+        const AsmSourcefile& lines = expanded_;
+        const int32_t index = run_.lineIndex;
         if (index >= 0 && static_cast<size_t>(index) < lines.Count())
             TrackArea(lines[static_cast<size_t>(index)].text);
         return;
     }
-    asm_.Reporter().ReportError(".area not supported by absolute assemblies, use SEGMENT");
+    reporter_.ReportError(".area not supported by absolute assemblies, use SEGMENT");
     // The attribute list was lexed as call arguments: cut at '(' or its operator byte.
     const std::string& operand = statement.operands[0];
     const std::string area = operand.substr(0, operand.find_first_of("(\xC9"));

@@ -9,16 +9,16 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/KyvDirectiveTable.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/AsmSourcefile.h"
 
@@ -115,7 +115,10 @@ std::string ReadableOperands(const std::string& statementText, bool raw) {
 } // namespace
 
 KyvPreprocessor::KyvPreprocessor(CAsm16& assembler, KyvRunLinks& links)
-    : asm_(assembler), directives_(assembler), conditionals_(links, links, links, assembler.Keywords()) {}
+    : asm_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
+      symbols_(assembler.SymbolTable()), directives_(assembler),
+      conditionals_(links, links, links, assembler.Keywords()) {}
 
 KyvPreprocessor::~KyvPreprocessor() = default;
 
@@ -138,7 +141,7 @@ void KyvPreprocessor::Run(AsmSourcefile& source, const std::string& fileName) {
     asm_.Lfunc().FreeWrapperFrames();
 
     // The expanded source holds about every source line (disabled ones too), and more.
-    asm_.ExpandedLines().Reserve(source.Count());
+    expanded_.Reserve(source.Count());
     std::string result;
     PreprocessLines(result, source, fileName, std::string(), std::string(), nullptr, true);
 }
@@ -155,37 +158,37 @@ void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatem
 void KyvPreprocessor::ReturnToIncluder(const std::string& includer) {
     fileChanged_ = true;
     fileName_ = includer;
-    asm_.Run().currentFileName = includer;
+    run_.currentFileName = includer;
 }
 
 std::string KyvPreprocessor::SegmentText() const {
-    if (asm_.Run().relocatable)
+    if (run_.relocatable)
         return areaName_;
     static constexpr const char* names[] = {"CODE", "IDATA", "XDATA"};
     return segment_ >= 0 && segment_ < 3 ? names[segment_] : "SEG" + std::to_string(segment_);
 }
 
 void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, PreprocessScope& scope) {
-    AsmSourcefile& lines = asm_.ExpandedLines();
+    AsmSourcefile& lines = expanded_;
     AsmSourceLine& first = lines.AddLine("");
     first.SetFile(fileName, 1);
     outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-    asm_.Run().lineIndex = outputIndex_;
-    asm_.Run().currentFileName = fileName;
-    for (const std::string& define : asm_.options.buildDefines) {
+    run_.lineIndex = outputIndex_;
+    run_.currentFileName = fileName;
+    for (const std::string& define : options_.buildDefines) {
         const size_t equals = define.find('=');
         const std::string name = define.substr(0, equals);
         std::string value = equals == std::string::npos ? std::string("1") : define.substr(equals + 1);
-        asm_.Lexer().LexLine(value, false);
+        lexer_.LexLine(value, false);
         if (name.empty())
             continue;
         if (name[0] == '%') {
             asm_.MacroLanguage().Engine().SetMacroVariable(name, value, scope.Root());
             continue;
         }
-        if (!asm_.SymbolTable().DefineFromText(name, value, false))
-            asm_.Reporter().ReportError(name + ": Symbol already defined");
-        if (asm_.options.autoDebugRecords) {
+        if (!symbols_.DefineFromText(name, value, false))
+            reporter_.ReportError(name + ": Symbol already defined");
+        if (options_.autoDebugRecords) {
             AsmSourceLine& record = lines.AddLine(" .dbsym e " + name + " " + name + " ks");
             record.generated = true;
             record.fileLine = 1;
@@ -201,27 +204,27 @@ void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, AsmSource
     // written to, as written there, unless that line reads as before.
     if (!asm_.MacroLanguage().Engine().SubstituteLine(statement.text, outputIndex, scope))
         return;
-    const AsmSourceLine& written = asm_.ExpandedLines()[static_cast<size_t>(outputIndex)];
+    const AsmSourceLine& written = expanded_[static_cast<size_t>(outputIndex)];
     if (written.text == copy.text) {
         const std::string text = std::move(statement.text);
         SplitForDispatch(text, statement);
         return;
     }
     copy.text = written.text;
-    asm_.Lexer().ScanLine(scanned, copy.text, false, false);
+    lexer_.ScanLine(scanned, copy.text, false, false);
     SplitForDispatch(scanned, statement);
 }
 
 int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
     const MacroSourceLines lines{input.Count(), [&input](size_t n) -> std::string { return input[n].text; }};
     return static_cast<int32_t>(
-        asm_.MacroLanguage().Engine().DefineMacro(lines, asm_.Run().currentFileName, static_cast<size_t>(index)));
+        asm_.MacroLanguage().Engine().DefineMacro(lines, run_.currentFileName, static_cast<size_t>(index)));
 }
 
 void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
-    asm_.Run().openFunction = OpenFunctionState{};
+    run_.openFunction = OpenFunctionState{};
     asm_.Lfunc().BuildWrappers();
-    AsmSourcefile& lines = asm_.ExpandedLines();
+    AsmSourcefile& lines = expanded_;
     for (const std::string& name : externNames_) {
         AsmSourceLine& line = lines.AddLine("\tEXTRN\t" + name);
         line.generated = true;
@@ -248,17 +251,17 @@ void KyvPreprocessor::PlaceLine(AsmSourceLine& line, const std::string& fileName
 }
 
 void KyvPreprocessor::WrittenLine(const std::string& lexMessage) {
-    outputIndex_ = static_cast<int32_t>(asm_.ExpandedLines().Count()) - 1;
-    asm_.Run().lineIndex = outputIndex_;
+    outputIndex_ = static_cast<int32_t>(expanded_.Count()) - 1;
+    run_.lineIndex = outputIndex_;
     if (!lexMessage.empty())
-        asm_.Reporter().ReportMessage(lexMessage, 3);
+        reporter_.ReportMessage(lexMessage, 3);
 }
 
 bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
     // Features that read every statement while they are active.
-    const KyvRunState& run = asm_.Run();
+    const KyvRunState& run = run_;
     if (asm_.Steps().FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
-        run.openFunction.lfuncLine != 0 || (asm_.options.traceEnabled && asm_.options.compilerOutput))
+        run.openFunction.lfuncLine != 0 || (options_.traceEnabled && options_.compilerOutput))
         return false;
     // A comment or an empty line has no statement.
     if (scanned.empty())
@@ -280,7 +283,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                                               const std::string& passThrough, const std::string& arguments,
                                               PreprocessScope* caller, bool newScope) {
     if (depth_ >= MaxPreprocessDepth) {
-        asm_.Reporter().ReportError("Preprocessor stack overflow");
+        reporter_.ReportError("Preprocessor stack overflow");
         result.clear();
         return result;
     }
@@ -289,10 +292,10 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
     PreprocessScope scope(caller, newScope);
     if (newScope && caller)
         asm_.MacroLanguage().Engine().BindMacroArguments(arguments, scope);
-    if (!caller && !asm_.options.buildDefines.empty())
+    if (!caller && !options_.buildDefines.empty())
         DefineBuildSymbols(fileName, scope);
 
-    AsmSourcefile& lines = asm_.ExpandedLines();
+    AsmSourcefile& lines = expanded_;
     LoopStack loops;
     // The statement text of each line in turn, in one buffer.
     std::string scanned;
@@ -312,7 +315,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         if (!namesCurrent) {
             if (!fileName.empty())
                 fileName_ = fileName;
-            asm_.Run().currentFileName = fileName_;
+            run_.currentFileName = fileName_;
             namesCurrent = true;
         }
         const bool placedAnew = fileChanged_ || (!fileName.empty() && index == 0);
@@ -321,9 +324,9 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         // Step 2: the statement. A line nothing happens to goes to the output as it is, the
         // common case, which a copy of the line and one look at the statement settle.
         int lexProblem = 0;
-        asm_.Lexer().ClearStatementMessage();
-        asm_.Lexer().ScanLine(scanned, source.text, false, false, &lexProblem);
-        const std::string lexMessage = lexProblem ? asm_.Lexer().StatementMessage() : std::string();
+        lexer_.ClearStatementMessage();
+        lexer_.ScanLine(scanned, source.text, false, false, &lexProblem);
+        const std::string lexMessage = lexProblem ? lexer_.StatementMessage() : std::string();
         if (OnlyCopied(scanned)) {
             PlaceLine(lines.AddLineCopy(source), fileName, lineNumber, placedAnew);
             // A message names the file of the line it is reported at.
@@ -354,12 +357,12 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             continue;
         if (OnlyBlanksBeforeComment(copy.text))
             continue;
-        asm_.Run().lineIndex = statementIndex;
+        run_.lineIndex = statementIndex;
 
         // Step 9: RET/XRET bookkeeping of the open function.
-        const bool xfuncOpen = asm_.Run().openFunction.xfuncLine != 0;
-        const bool lfuncOpen = asm_.Run().openFunction.lfuncLine != 0;
-        if (asm_.Run().relocatable && (xfuncOpen || lfuncOpen)) {
+        const bool xfuncOpen = run_.openFunction.xfuncLine != 0;
+        const bool lfuncOpen = run_.openFunction.lfuncLine != 0;
+        if (run_.relocatable && (xfuncOpen || lfuncOpen)) {
             const bool isRet = statement.IsInstruction() && StrEqualNoCase(statement.operation, "RET");
             const bool isXret = (statement.IsInstruction() && StrEqualNoCase(statement.operation, "XRET")) ||
                                 StrEqualNoCase(statement.operands[0], "__XRET");
@@ -367,7 +370,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 retSeen_ = true;
             if (isXret) {
                 if (lfuncOpen && !xfuncOpen)
-                    asm_.Reporter().ReportMessage("LFUNC: XRET found, should be RET?", 2);
+                    reporter_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
                 else if (xfuncOpen)
                     retSeen_ = true;
             }
@@ -389,7 +392,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 result = nested;
             index = closing;
         } else if (label == Code::Else || label == Code::Elsif || label == Code::Elif || label == Code::Endif) {
-            asm_.Reporter().ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
+            reporter_.ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
         } else if (statement.label.size() >= 8 && StrEqualNoCase(statement.label.substr(0, 8), "$INCLUDE")) {
             if (!IncludeFile(statement, copy, passThrough, scope)) {
                 result.clear();
@@ -397,30 +400,30 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             }
         } else if (operation == Code::Equ) {
             if (statement.label.empty()) {
-                asm_.Reporter().ReportError("No label for EQU");
+                reporter_.ReportError("No label for EQU");
             } else {
                 int32_t value = 0;
                 uint32_t kind = 0;
-                if (asm_.Evaluator().Evaluate(statement.operands[0], value, kind, false))
-                    asm_.SymbolTable().Define(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
-                else if (!asm_.SymbolTable().DefineFromText(statement.label, statement.operands[0], false))
-                    asm_.Reporter().ReportError(statement.label + ": Symbol already defined");
+                if (evaluator_.Evaluate(statement.operands[0], value, kind, false))
+                    symbols_.Define(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
+                else if (!symbols_.DefineFromText(statement.label, statement.operands[0], false))
+                    reporter_.ReportError(statement.label + ": Symbol already defined");
             }
         } else if (operation == Code::Set) {
             if (statement.label.empty())
-                asm_.Reporter().ReportError("No label for SET");
-            else if (!asm_.SymbolTable().DefineFromText(statement.label, statement.operands[0], true))
-                asm_.Reporter().ReportError(statement.label + ": Cannot modify symbol");
+                reporter_.ReportError("No label for SET");
+            else if (!symbols_.DefineFromText(statement.label, statement.operands[0], true))
+                reporter_.ReportError(statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
             asm_.MacroLanguage().Engine().AssignStatement(statement.label, statement.operands[0], scope,
                                                           operation == Code::IsGlobal);
-        } else if (asm_.Run().relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
+        } else if (run_.relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
             OpenFunctionHeader(statement, copy, lineNumber);
-        } else if (asm_.Run().relocatable && operation == Code::Lfunc) {
+        } else if (run_.relocatable && operation == Code::Lfunc) {
             OpenLfuncDeclaration(statement, copy, lineNumber);
-        } else if (asm_.Run().relocatable && operation == Code::Endfunc) {
+        } else if (run_.relocatable && operation == Code::Endfunc) {
             CloseFunction(statement);
-        } else if (operation == Code::Local && asm_.Run().openFunction.xfuncLine != 0) {
+        } else if (operation == Code::Local && run_.openFunction.xfuncLine != 0) {
             DeclareLocals(copy);
         } else if (label == Code::Macro) {
             index = DefineMacro(input, index);
@@ -452,13 +455,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         } else if (operation == Code::Error && scope.InsideMacroExpansion()) {
             int32_t value = 0;
             uint32_t kind = 0;
-            if (asm_.Evaluator().Evaluate(statement.operands[0], value, kind, false) && value != 0) {
+            if (evaluator_.Evaluate(statement.operands[0], value, kind, false) && value != 0) {
                 result.clear();
                 scope.ReturnFlag() = 1;
             }
         } else if (StrEqualNoCase(statement.operation, ".AREA")) {
             CheckAreaStatement(statement, copy.fileLine);
-        } else if (asm_.Run().relocatable && operation == Code::Segment) {
+        } else if (run_.relocatable && operation == Code::Segment) {
             TranslateSegment(statement, copy.fileLine);
         } else if (operation == Code::Segment) {
             TrackAbsoluteSegment(statement.operands[0]);
@@ -470,13 +473,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 return result;
             }
         } else if (!statement.label.empty() && (statement.label[0] == '$' || statement.label[0] == '%')) {
-            asm_.Reporter().ReportError(statement.label + ": Invalid preprocessor directive");
+            reporter_.ReportError(statement.label + ": Invalid preprocessor directive");
         }
     }
 
     // End of the call.
     if (loops.top >= 0)
-        asm_.Reporter().ReportError("MACRO: $DO, no matching $LOOP");
+        reporter_.ReportError("MACRO: $DO, no matching $LOOP");
     --depth_;
     if (depth_ == 0 && !stopped_)
         FinishMainSource(index);

@@ -5,9 +5,9 @@
 // are called at the points the dispatcher names. The state is that of one run: a repeated run
 // of the jump fixer starts it afresh.
 #pragma once
-#include "asm/kyv/KyvConditionals.h"
 #include "asm/kyv/KyvDirectives.h"
-#include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/passes/KyvConditionals.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +18,12 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class KyvStatementLexer;
+class KyvExpressionEvaluator;
+class KyvSymbolTable;
 class AsmSourceLine;
 class AsmSourcefile;
 class CAsm16;
@@ -112,6 +118,13 @@ private:
     void TrackArea(std::string_view rawText);
 
     CAsm16& asm_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    AsmSourcefile& expanded_;
+    KyvStatementLexer& lexer_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSymbolTable& symbols_;
     KyvDirectives directives_;
     KyvConditionals conditionals_;
     int32_t depth_ = 0;

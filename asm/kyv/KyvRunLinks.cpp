@@ -2,17 +2,17 @@
 #include "asm/kyv/KyvRunLinks.h"
 
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvMacroLanguage.h"
-#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvSegments.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 // handing each request to the part that owns it. The parts never see the assembler, so that
 // each is built and tried on its own; those built before the part that answers reach it here.
 #pragma once
-#include "asm/kyv/KyvDefinedNames.h"
-#include "asm/kyv/KyvDiagnosticSink.h"
-#include "asm/kyv/KyvOperandValues.h"
-#include "asm/kyv/KyvSegmentsHost.h"
-#include "asm/kyv/KyvSymbolHost.h"
-#include "asm/kyv/KyvWordEmitter.h"
+#include "asm/kyv/front/KyvDefinedNames.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvOperandValues.h"
+#include "asm/kyv/front/KyvSegmentsHost.h"
+#include "asm/kyv/front/KyvSymbolHost.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
 
 namespace qor {
 

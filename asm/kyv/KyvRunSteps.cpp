@@ -5,13 +5,16 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvSegments.h"
 
 namespace qor {
+
+KyvRunSteps::KyvRunSteps(CAsm16& assembler)
+    : a_(assembler), run_(assembler.Run()), evaluator_(assembler.Evaluator()), segments_(assembler.Segments()) {}
 
 void KyvRunSteps::Preprocess(AsmSourcefile& source, const std::string& fileName) {
     a_.Preprocessor().Run(source, fileName);
@@ -34,13 +37,13 @@ void KyvRunSteps::FinishObject() {
 }
 
 void KyvRunSteps::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
-    a_.Segments().Switch(from, to);
+    segments_.Switch(from, to);
 }
 
 bool KyvRunSteps::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) {
     int32_t result = 0;
     uint32_t kind = 0;
-    if (!a_.Evaluator().Evaluate(text, result, kind, false))
+    if (!evaluator_.Evaluate(text, result, kind, false))
         return false;
     value = AsmValue::FromInt(result);
     flags = kind;
@@ -48,7 +51,7 @@ bool KyvRunSteps::EvaluateExpression(const std::string& text, AsmValue& value, u
 }
 
 bool KyvRunSteps::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) {
-    return a_.Preprocessor().JumpFix(a_.Run().currentFileName, line.fileLine - 1, statement, line) == 1;
+    return a_.Preprocessor().JumpFix(run_.currentFileName, line.fileLine - 1, statement, line) == 1;
 }
 
 bool KyvRunSteps::FixesJumps() {

@@ -9,6 +9,9 @@
 
 namespace qor {
 
+struct KyvRunState;
+class KyvExpressionEvaluator;
+class KyvSegments;
 class AsmSourceLine;
 class AsmSourcefile;
 class AsmValue;
@@ -18,7 +21,7 @@ struct SegmentTarget;
 
 class KyvRunSteps {
 public:
-    explicit KyvRunSteps(CAsm16& assembler) : a_(assembler) {}
+    explicit KyvRunSteps(CAsm16& assembler);
     virtual ~KyvRunSteps() = default;
     KyvRunSteps(const KyvRunSteps&) = delete;
     KyvRunSteps& operator=(const KyvRunSteps&) = delete;
@@ -45,6 +48,9 @@ protected:
 
 private:
     CAsm16& a_;
+    KyvRunState& run_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSegments& segments_;
 };
 
 } // namespace qor

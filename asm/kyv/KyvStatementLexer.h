@@ -10,6 +10,7 @@
 
 namespace qor {
 
+struct KyvRunState;
 class CAsm16;
 namespace kyv {
 struct ScannedStatement;
@@ -17,7 +18,7 @@ struct ScannedStatement;
 
 class KyvStatementLexer {
 public:
-    explicit KyvStatementLexer(CAsm16& assembler) : a_(assembler) {}
+    explicit KyvStatementLexer(CAsm16& assembler);
 
     bool LexLine(std::string& line, bool keepStrings);
     // Whether no Break comes before the line's comment but those the plain walk takes, a '$'
@@ -62,6 +63,7 @@ private:
     void ScanSteps(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings, int* problem);
 
     CAsm16& a_;
+    KyvRunState& run_;
     std::string statementMessage_;
     bool newOperatorSeen_ = false;
     bool substitutionEnabled_ = false;

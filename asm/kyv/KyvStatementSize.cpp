@@ -6,7 +6,7 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/front/KyvInstruction.h"
 #include "common/TextHelpers.h"
 
 namespace qor {
@@ -53,11 +53,11 @@ int32_t KyvEncoder::InstructionExtraWords(uint32_t sizeClass, std::string_view o
     case 4:
         if (operand1.empty())
             return 0;
-        if (a_.Run().openFunction.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
-            a_.Reporter().ReportError("$szPARAM undefined outside of XFUNC");
+        if (run_.openFunction.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
+            reporter_.ReportError("$szPARAM undefined outside of XFUNC");
         if (marked)
             return asLong();
-        if (!a_.Evaluator().Evaluate(operand1, value, flags, false))
+        if (!evaluator_.Evaluate(operand1, value, flags, false))
             return asLong();
         return value >= 7 ? 1 : 0;
     case 5:
@@ -75,7 +75,7 @@ int32_t KyvEncoder::InstructionExtraWords(uint32_t sizeClass, std::string_view o
             return 0;
         if (marked)
             return asLong();
-        if (!a_.Evaluator().Evaluate(operand2, value, flags, false) || (flags & SymbolFlag::External))
+        if (!evaluator_.Evaluate(operand2, value, flags, false) || (flags & SymbolFlag::External))
             return asLong();
         if ((flags & SymbolFlag::Absolute) == 0 && (!IsInternalRamValue(flags) || (flags & 0xFF00) != 0))
             return asLong();

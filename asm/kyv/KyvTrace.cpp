@@ -7,8 +7,8 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
@@ -21,6 +21,11 @@ namespace {
 constexpr int32_t MaxStringTraces = 128;
 
 } // namespace
+
+KyvTrace::KyvTrace(CAsm16& assembler)
+    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
+      symbols_(assembler.SymbolTable()) {}
 
 void KyvTrace::MangleName(std::string& text) {
     std::string out;
@@ -43,15 +48,15 @@ std::string KyvTrace::FileField(std::string file) {
 
 std::string KyvTrace::CurrentFile() const {
     // The source folder is written as the build gave it (it may itself be relative).
-    const std::string& current = a_.Run().currentFileName;
-    const std::string stripped = a_.Reporter().StripSourceFolder(current);
-    return stripped != current ? stripped : PathMakeRelative(current, a_.options.sourceFolder);
+    const std::string& current = run_.currentFileName;
+    const std::string stripped = reporter_.StripSourceFolder(current);
+    return stripped != current ? stripped : PathMakeRelative(current, options_.sourceFolder);
 }
 
 bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex) {
-    if (a_.options.compilerOutput || statement.text.empty())
+    if (options_.compilerOutput || statement.text.empty())
         return false;
-    AsmSourcefile& lines = a_.ExpandedLines();
+    AsmSourcefile& lines = expanded_;
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return false;
     const std::string& operation = statement.operation;
@@ -60,21 +65,21 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     const bool stringForm = operation == "TRACE_STR" || operation == "TRACE_APPEND_STR";
     if (operation != "TRACEGEN" && operation != "TRACEPURGE" && operation != "TRACE" && !stringForm)
         return false;
-    if (stringForm && (!a_.Run().relocatable || (a_.Run().ChipRow().classMask & 0x10) == 0))
+    if (stringForm && (!run_.relocatable || (run_.ChipRow().classMask & 0x10) == 0))
         return false;
 
     const int32_t lineNumber = lines[static_cast<size_t>(outputIndex)].fileLine;
-    a_.Run().lineIndex = outputIndex;
+    run_.lineIndex = outputIndex;
     if (!statement.label.empty())
-        a_.Reporter().ReportMessage("No label allowed here, [ignored]", 3);
+        reporter_.ReportMessage("No label allowed here, [ignored]", 3);
     a_.Preprocessor().DisableLineAt(outputIndex);
 
     if (operation == "TRACEGEN") {
         Tracegen(statement, outputIndex, lineNumber);
-    } else if (!a_.options.traceEnabled) {
+    } else if (!options_.traceEnabled) {
         // Tracing is off for this build: the statement stays in the listing only.
     } else if (operation == "TRACEPURGE") {
-        if (a_.Run().relocatable) {
+        if (run_.relocatable) {
             a_.Preprocessor().AddExternName("___trace_baselevelA");
             a_.Preprocessor().WriteGeneratedLine(" lcall ___trace_baselevelA", lineNumber);
         } else {
@@ -89,20 +94,20 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
 }
 
 void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber) {
-    if (a_.Run().relocatable) {
-        a_.Reporter().ReportMessage("No effect on relocatable assembly, use \"Project Settings\"", 3);
+    if (run_.relocatable) {
+        reporter_.ReportMessage("No effect on relocatable assembly, use \"Project Settings\"", 3);
         return;
     }
     fifo_.tracegenLineIndex = outputIndex;
-    a_.options.traceEnabled = true;
+    options_.traceEnabled = true;
     const std::string& operand = statement.operands[0];
     if (!operand.empty()) {
         const size_t colon = operand.find(':');
         if (colon == std::string::npos) {
-            a_.Reporter().ReportError("TRACEGEN: expected xxxx:yyyy");
+            reporter_.ReportError("TRACEGEN: expected xxxx:yyyy");
         } else {
             a_.Preprocessor().WriteGeneratedLine("__TRACE_FIFO equ (" + operand.substr(0, colon) +
-                                                     (a_.Evaluator().OldSyntax() ? "<16)|" : "<<16)|") +
+                                                     (evaluator_.OldSyntax() ? "<16)|" : "<<16)|") +
                                                      operand.substr(colon + 1),
                                                  lineNumber);
         }
@@ -110,7 +115,7 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
     int driverSize = 0;
     int fifoSize = 0;
     if (!a_.Inputs().environment.GetTraceFifo(driverSize, fifoSize)) {
-        a_.Reporter().ReportMessage("TRACEGEN: Can't get trace fifo size, assuming 260", 1);
+        reporter_.ReportMessage("TRACEGEN: Can't get trace fifo size, assuming 260", 1);
         fifoSize = TraceFifoState::DefaultFifoSize;
         driverSize = 0;
     }
@@ -123,17 +128,17 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
 void KyvTrace::StringTrace(const PreprocessStatement& statement, int32_t lineNumber, bool append) {
     const std::string& operand = statement.operands[0];
     if (operand.empty()) {
-        a_.Reporter().ReportError("TRACE_STR: no argument");
+        reporter_.ReportError("TRACE_STR: no argument");
         return;
     }
     if (operand.size() < 3 || AsciiToUpper(operand[0]) != 'D' || AsciiToUpper(operand[1]) != 'R' || operand[2] < '0' ||
         operand[2] > '7') {
-        a_.Reporter().ReportError("TRACE_STR: argument must be a 32 Bit register");
+        reporter_.ReportError("TRACE_STR: argument must be a 32 Bit register");
         return;
     }
     fifo_.traceCount = static_cast<int32_t>(static_cast<uint32_t>(fifo_.traceCount) + 1u);
     if (fifo_.traceCount > MaxStringTraces) {
-        a_.Reporter().ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
+        reporter_.ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
         return;
     }
     const bool viaDr2 = operand[2] != '2';
@@ -159,12 +164,12 @@ void KyvTrace::PlaceFifo() {
     fifo_.endOfCode = a_.Segments().SavedCounters()[SegmentCode];
     uint32_t page = 0;
     std::string message;
-    if (a_.SymbolTable().Lookup("__TRACE_FIFO")) {
+    if (symbols_.Lookup("__TRACE_FIFO")) {
         fifo_.fifoStart = 0;
         fifo_.fifoSize = 0;
         return;
     }
-    if (a_.SymbolTable().Lookup("XDATAPAGE", &page)) {
+    if (symbols_.Lookup("XDATAPAGE", &page)) {
         const uint32_t location = static_cast<uint32_t>(a_.Segments().SavedCounters()[SegmentXdata]);
         fifo_.fifoStart = static_cast<int32_t>((page << 16) | (location & 0xFFFF));
         message = "Trace fifo will be located in XDATA segment, from " + HexString4(page) + ":" + HexString4(location) +
@@ -176,10 +181,10 @@ void KyvTrace::PlaceFifo() {
         message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) +
                   " to 0000:" + HexString4(start + static_cast<uint32_t>(fifo_.fifoSize));
     }
-    const int32_t savedIndex = a_.Run().lineIndex;
-    a_.Run().lineIndex = fifo_.tracegenLineIndex;
-    a_.Reporter().ReportMessage(message, 3);
-    a_.Run().lineIndex = savedIndex;
+    const int32_t savedIndex = run_.lineIndex;
+    run_.lineIndex = fifo_.tracegenLineIndex;
+    reporter_.ReportMessage(message, 3);
+    run_.lineIndex = savedIndex;
 }
 
 } // namespace qor

@@ -5,6 +5,8 @@
 // instead. The class also keeps where TRACEGEN asked for the trace FIFO and places it after
 // pass 1.
 #pragma once
+#include "asm/kyv/front/KyvTraceFifoState.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,28 +14,19 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class AsmSourcefile;
+class KyvStatementLexer;
+class KyvExpressionEvaluator;
+class KyvSymbolTable;
 class CAsm16;
 struct PreprocessStatement;
 
-// The trace state of a run: the C source position of the last .dbfile/.dbline statements,
-// where TRACEGEN asked for the trace FIFO, and where the frame placed it.
-struct TraceFifoState {
-    static constexpr int32_t DefaultFifoSize = 260;
-    std::string currentCFile;
-    std::string currentCLine;
-    bool requested = false;
-    int32_t fifoSize = DefaultFifoSize;
-    int32_t driverSize = 0; // the FIFO's offset from the end of code
-    int32_t endOfCode = 0;
-    int32_t fifoStart = 0;
-    int32_t tracegenLineIndex = -1;
-    // Trace requests named so far in the run, all forms together.
-    int32_t traceCount = 0;
-};
-
 class KyvTrace {
 public:
-    explicit KyvTrace(CAsm16& assembler) : a_(assembler) {}
+    explicit KyvTrace(CAsm16& assembler);
 
     // Every byte but letters and digits becomes '_' and two hex digits, so the text is a symbol.
     static void MangleName(std::string& text);
@@ -67,6 +60,13 @@ private:
     bool LocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar, const Emit& emit);
 
     CAsm16& a_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    AsmSourcefile& expanded_;
+    KyvStatementLexer& lexer_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSymbolTable& symbols_;
     TraceFifoState fifo_;
     // The lines of the C file SourceLineText read last.
     std::string cSourceName_;

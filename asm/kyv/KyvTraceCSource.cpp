@@ -63,9 +63,9 @@ int64_t LeadingNumber(std::string_view text) {
 } // namespace
 
 void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_t outputIndex) {
-    if (!a_.options.traceEnabled || !a_.options.compilerOutput)
+    if (!options_.traceEnabled || !options_.compilerOutput)
         return;
-    AsmSourcefile& lines = a_.ExpandedLines();
+    AsmSourcefile& lines = expanded_;
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return;
     if (StrEqualNoCase(statement.operation, ".dbline")) {
@@ -89,10 +89,10 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
 
     const std::string cLine = SourceLineText(fifo_.currentCLine);
     std::string scanned;
-    a_.Lexer().ScanLine(scanned, cLine, true, false);
+    lexer_.ScanLine(scanned, cLine, true, false);
     if (scanned.size() < 8) {
-        a_.Reporter().ReportError("TRACE: could not find C source trace, file=" + fifo_.currentCFile +
-                                  " line=" + fifo_.currentCLine);
+        reporter_.ReportError("TRACE: could not find C source trace, file=" + fifo_.currentCFile +
+                              " line=" + fifo_.currentCLine);
         return;
     }
     std::string format;
@@ -109,11 +109,11 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
         if (!ParseCTraceCall(scanned, format, value) || format.empty())
             return;
         if (!IsQuotedLiteral(format)) {
-            a_.Reporter().ReportError("TRACE: 1st argument must be a string");
+            reporter_.ReportError("TRACE: 1st argument must be a string");
             return;
         }
         if (!DecodeLineText(format, DecodeOptionsAsm16(true))) {
-            a_.Reporter().ReportError(a_.Lexer().StatementMessage());
+            reporter_.ReportError(lexer_.StatementMessage());
             return;
         }
     } else {
@@ -121,7 +121,7 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
     }
     fifo_.traceCount = static_cast<int32_t>(static_cast<uint32_t>(fifo_.traceCount) + 1u);
     if (fifo_.traceCount >= MaxTraces) {
-        a_.Reporter().ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
+        reporter_.ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
         return;
     }
     std::string name = " " + FileField(fifo_.currentCFile) + " " + fifo_.currentCLine + " " + value + " " + format;

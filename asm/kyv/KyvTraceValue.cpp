@@ -33,22 +33,22 @@ bool IsTraceRegister(const std::string& lower) {
 
 void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumber) {
     if (statement.operands[0].empty()) {
-        a_.Reporter().ReportError("TRACE: no argument");
+        reporter_.ReportError("TRACE: no argument");
         return;
     }
     if (!IsQuotedLiteral(statement.operands[0])) {
-        a_.Reporter().ReportError("TRACE: 1st argument must be a string");
+        reporter_.ReportError("TRACE: 1st argument must be a string");
         return;
     }
     std::string format;
     if (!QuotedHexToBytes(statement.operands[0], format)) {
         std::string problem;
         QuotedHexByteCount(statement.operands[0], &problem);
-        a_.Reporter().ReportMessage(problem.empty() ? std::string("String format") : problem, 3);
+        reporter_.ReportMessage(problem.empty() ? std::string("String format") : problem, 3);
     }
     fifo_.traceCount = static_cast<int32_t>(static_cast<uint32_t>(fifo_.traceCount) + 1u);
     if (fifo_.traceCount > MaxTraces) {
-        a_.Reporter().ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
+        reporter_.ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
         return;
     }
 
@@ -58,7 +58,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         value = "nil";
     bool star = !value.empty() && value[0] == '*';
     std::erase(value, '*');
-    if (a_.Run().relocatable)
+    if (run_.relocatable)
         a_.Preprocessor().AddExternName("___trace_entryA");
 
     std::vector<std::string> pushed;
@@ -70,10 +70,10 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     emit(" push r4");
     int kind = 2;
     bool nameStar = star; // the value in the name text is marked as read through a pointer
-    const bool capable = (a_.Run().target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
+    const bool capable = (run_.target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options_.genericTarget;
     const std::string lower = Lower(value);
     const auto fail = [&](const std::string& message) {
-        a_.Reporter().ReportError(message);
+        reporter_.ReportError(message);
         return;
     };
     const auto dpRead = [&](const std::string& q, const std::string& n) {
@@ -97,7 +97,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     const LocalVariableTable& locals = a_.Pass1().Locals();
     const size_t local = locals.names.size();
     size_t localIndex = local;
-    if (a_.Run().relocatable && a_.Run().openFunction.xfuncLine != 0)
+    if (run_.relocatable && run_.openFunction.xfuncLine != 0)
         for (size_t i = 0; i < local && localIndex == local; ++i)
             if (locals.names[i] == value)
                 localIndex = i;
@@ -109,12 +109,12 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         const std::string n = value.substr(colon + 1);
         const std::string lowerQ = Lower(q);
         if (star)
-            a_.Reporter().ReportMessage("TRACE: '*' ignored", 1);
+            reporter_.ReportMessage("TRACE: '*' ignored", 1);
         emit(" push r5");
         if (q == "I") {
             emit(" lw r5," + n);
         } else if (q == "X") {
-            if (!a_.Run().relocatable)
+            if (!run_.relocatable)
                 return fail("TRACE: use of X: qualifier outside of C context");
             emit(" push r1");
             emit(" li r1," + n);
@@ -136,21 +136,21 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             a_.Preprocessor().WriteGeneratedLine(" pop r6", lineNumber);
             pushed.resize(pushed.size() - 2);
             kind = 132;
-        } else if (!q.empty() && q[0] == '#' && a_.Run().WyxCoreCapable()) {
+        } else if (!q.empty() && q[0] == '#' && run_.WyxCoreCapable()) {
             int32_t number = 0;
             uint32_t page = 0x83F;
-            if (a_.Evaluator().ParseLiteral(std::string_view(q).substr(1), number))
+            if (evaluator_.ParseLiteral(std::string_view(q).substr(1), number))
                 page = static_cast<uint32_t>(number) | 0x800;
             else
-                a_.Reporter().ReportError("TRACE: Wyx# does not resolve to value");
+                reporter_.ReportError("TRACE: Wyx# does not resolve to value");
             wyxRead(page, n);
             kind = 3;
-        } else if (a_.Run().WyxCoreCapable()) {
+        } else if (run_.WyxCoreCapable()) {
             int32_t number = 0;
             uint32_t flags = 0;
             std::string scanned;
-            a_.Lexer().ScanLine(scanned, a_.Run().keepCase ? q : AsciiUpperCopy(q), false, false);
-            if (a_.Evaluator().Evaluate(std::string_view(scanned), number, flags, false) &&
+            lexer_.ScanLine(scanned, run_.keepCase ? q : AsciiUpperCopy(q), false, false);
+            if (evaluator_.Evaluate(std::string_view(scanned), number, flags, false) &&
                 (flags & SymbolFlag::Absolute) != 0) {
                 if (static_cast<uint32_t>(number) >= 0x400) {
                     wyxRead(static_cast<uint32_t>(number), n);
@@ -159,7 +159,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
                     dpRead(q, n);
                 }
             } else {
-                a_.Reporter().ReportMessage("TRACE: cannot determine memory page at this time, 16 bits assumed", 1);
+                reporter_.ReportMessage("TRACE: cannot determine memory page at this time, 16 bits assumed", 1);
                 dpRead(q, n);
             }
         } else {
@@ -170,10 +170,10 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         const std::string offset = value.substr(sign + 1);
         const bool plus = value[sign] == '+';
         if (!star)
-            a_.Reporter().ReportMessage("TRACE: '*' assumed", 1);
+            reporter_.ReportMessage("TRACE: '*' assumed", 1);
         nameStar = true;
         if (base == "bp") {
-            if (!a_.Run().relocatable)
+            if (!run_.relocatable)
                 return fail("TRACE: bp used outside of C context");
             emit(" push r5");
             if (capable) {
@@ -210,13 +210,13 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         }
     } else if (IsTraceRegister(lower)) {
         if (star)
-            a_.Reporter().ReportMessage("TRACE: '*' not allowed here", 1);
+            reporter_.ReportMessage("TRACE: '*' not allowed here", 1);
         if (lower != "r5") {
             emit(" push r5");
             emit(" lw r5," + value);
         }
     } else if (lower == "bp") {
-        if (!a_.Run().relocatable)
+        if (!run_.relocatable)
             return fail("TRACE: BP used outside of C context");
         emit(" push r5");
         if (star) {
@@ -254,9 +254,9 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             return;
     } else {
         if (star)
-            a_.Reporter().ReportMessage("TRACE: '*' ignored", 1);
+            reporter_.ReportMessage("TRACE: '*' ignored", 1);
         emit(" push r5");
-        if (a_.Run().relocatable) {
+        if (run_.relocatable) {
             emit(" push r1");
             emit(" li r1," + value);
             emit(" __trace$patch r5," + value);
@@ -273,7 +273,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     std::string name = "*" + FileField(CurrentFile()) + " " + IntToString(lineNumber) + " " + (nameStar ? "*" : "") +
                        value + " " + IntToString(kind) + " " + format;
     MangleName(name);
-    if (a_.Run().relocatable)
+    if (run_.relocatable)
         a_.Preprocessor().WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
     else
         a_.Preprocessor().WriteGeneratedLine(name + " ljmp $+2", lineNumber);
@@ -304,7 +304,7 @@ bool KyvTrace::LocalVariable(size_t index, bool star, bool capable, int& kind, b
     nameStar = false;
     if (capable) {
         if (star && !pointer) {
-            a_.Reporter().ReportError("TRACE: '*' used and local variable is not a pointer");
+            reporter_.ReportError("TRACE: '*' used and local variable is not a pointer");
             return false;
         }
         emit(" push r5");

@@ -3,8 +3,8 @@
 // several strings. The buffer only grows; a line is written into it in place and listed as a
 // view of its start.
 #pragma once
-#include "asm/kyv/KyvLexSteps.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/front/KyvLexSteps.h"
 #include "common/Numbers.h"
 
 #include <algorithm>

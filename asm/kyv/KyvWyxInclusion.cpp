@@ -3,17 +3,17 @@
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvCodeImage.h"
-#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxInclusionStatement.h"
 #include "common/Numbers.h"
@@ -38,41 +38,47 @@ int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
 
 } // namespace
 
+KyvWyxInclusion::KyvWyxInclusion(CAsm16& assembler)
+    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()), symbols_(assembler.SymbolTable()),
+      segments_(assembler.Segments()), listing_(assembler.ListingWriter()),
+      debugRecords_(assembler.DebugRecordWriter()) {}
+
 std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
-    return std::make_unique<CAsm24>(a_.Inputs().environment, *this, a_.Inputs().directory, a_.Run().ChipRow(),
+    return std::make_unique<CAsm24>(a_.Inputs().environment, *this, a_.Inputs().directory, run_.ChipRow(),
                                     a_.Inputs().readCache);
 }
 
 bool KyvWyxInclusion::LookupIncluderSymbol(std::string_view name, uint32_t* value, uint32_t* flags) const {
-    return a_.SymbolTable().Lookup(name, value, flags);
+    return symbols_.Lookup(name, value, flags);
 }
 
 bool KyvWyxInclusion::IncluderRelocatable() const {
-    return a_.Run().relocatable;
+    return run_.relocatable;
 }
 
 int32_t KyvWyxInclusion::IncluderWarningLevel() const {
-    return a_.options.warningLevel;
+    return options_.warningLevel;
 }
 
 int32_t KyvWyxInclusion::IncluderObjectRecordFormat() const {
-    return a_.options.objectRecordFormat;
+    return options_.objectRecordFormat;
 }
 
 void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
-    wyx.oldSyntax = a_.Evaluator().OldSyntax();
-    wyx.state.newOperatorFlag = a_.Lexer().NewOperatorSeen();
+    wyx.oldSyntax = evaluator_.OldSyntax();
+    wyx.state.newOperatorFlag = lexer_.NewOperatorSeen();
 }
 
 bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
     const WyxInclusionStatement statement = ParseWyxInclusion(line.text);
     if (statement.fileName.empty()) {
-        a_.Reporter().ReportError(statement.directive + ": Wyx source file name is missing");
+        reporter_.ReportError(statement.directive + ": Wyx source file name is missing");
         return true;
     }
     if (programs_.Full()) {
-        a_.Reporter().ReportError(statement.directive + ": more than " + IntToString(WyxInclusionTable::MaxPrograms) +
-                                  " Wyx programs in one Kyv source");
+        reporter_.ReportError(statement.directive + ": more than " + IntToString(WyxInclusionTable::MaxPrograms) +
+                              " Wyx programs in one Kyv source");
         programs_.Advance();
         return true;
     }
@@ -94,12 +100,12 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
 
     const SequentialReadCache::CachedFile* file = a_.Inputs().readCache.Get(PathToFileSystem(fullPath));
     if (!file) {
-        fullPath = a_.options.sourceFolder + fileName;
+        fullPath = options_.sourceFolder + fileName;
         file = a_.Inputs().readCache.Get(PathToFileSystem(fullPath));
     }
     if (!file) {
-        a_.Reporter().ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
-        wyx.Assemble("", CAsm24::ModeLoad, a_.ListingWriter().Count());
+        reporter_.ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
+        wyx.Assemble("", CAsm24::ModeLoad, listing_.Count());
         programs_.Advance();
         return false;
     }
@@ -108,22 +114,22 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
         fullPath = found;
 
     wyx.wyxSourceFolder = PathDirectory(fullPath);
-    wyx.outputFolder = a_.options.outputFolder;
+    wyx.outputFolder = options_.outputFolder;
 
     // Upper case as the statement was written: NAME:symbol references are compared so, and
     // the include look-up may have given the name as the file system spells it.
     std::string programName = AsciiUpperCopy(PathBaseName(fileName));
-    if (!statement.parameter.empty() && a_.SymbolTable().ValidateNewName(statement.parameter, false))
+    if (!statement.parameter.empty() && symbols_.ValidateNewName(statement.parameter, false))
         programName = statement.parameter;
     entry.name = programName;
     wyx.programName = programName;
 
     wyx.sourceLines.clear();
     file->Read(wyx.sourceLines);
-    wyx.defines = a_.options.buildDefines;
+    wyx.defines = options_.buildDefines;
     wyx.defines.push_back("_QORLAN_WYX_BUILD");
 
-    wyx.Assemble(fullPath, CAsm24::ModeLoad, a_.ListingWriter().Count());
+    wyx.Assemble(fullPath, CAsm24::ModeLoad, listing_.Count());
     programs_.Advance();
     return true;
 }
@@ -145,26 +151,26 @@ void KyvWyxInclusion::Pass1(const AsmSourceLine& line) {
         return;
     }
     CAsm24& wyx = *entry->program;
-    const int32_t areaIndex = a_.Segments().OpenAreaIndex();
-    wyx.debugRecords = a_.options.autoDebugRecords;
+    const int32_t areaIndex = segments_.OpenAreaIndex();
+    wyx.debugRecords = options_.autoDebugRecords;
     wyx.debugNumber = areaIndex;
-    wyx.debugBase = a_.Segments().LocationCounter();
+    wyx.debugBase = segments_.LocationCounter();
     wyx.placement.area = areaIndex;
-    wyx.placement.start = a_.Segments().LocationCounter();
+    wyx.placement.start = segments_.LocationCounter();
     PrepareCall(wyx);
-    wyx.Assemble("", CAsm24::ModePass1, a_.ListingWriter().Count());
+    wyx.Assemble("", CAsm24::ModePass1, listing_.Count());
 
     TakeDebugRecords(wyx);
 
-    const int32_t start = a_.Segments().LocationCounter();
+    const int32_t start = segments_.LocationCounter();
     const int32_t plainWords = PlainImageWords(wyx.HighestLocation());
-    a_.Segments().AdvanceWords(ImageWords(wyx, plainWords));
-    if (a_.options.autoDebugRecords) {
-        const int32_t address = wyx.placement.deflate ? start + plainWords : a_.Segments().LocationCounter();
-        a_.DebugRecordWriter().Add(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
+    segments_.AdvanceWords(ImageWords(wyx, plainWords));
+    if (options_.autoDebugRecords) {
+        const int32_t address = wyx.placement.deflate ? start + plainWords : segments_.LocationCounter();
+        debugRecords_.Add(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
     }
-    a_.Segments().UpdateDollar();
-    a_.Segments().RaiseHighestCode();
+    segments_.UpdateDollar();
+    segments_.RaiseHighestCode();
     programs_.Advance();
 }
 
@@ -180,13 +186,13 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
     std::string label, operation, operand1, operand2, operand3;
     kyv::SplitStatement(AsciiUpperCopy(scannedText), label, operation, operand1, operand2, operand3);
 
-    wyx.placement.area = a_.Segments().OpenAreaIndex();
-    wyx.placement.start = a_.Segments().LocationCounter();
+    wyx.placement.area = segments_.OpenAreaIndex();
+    wyx.placement.start = segments_.LocationCounter();
     PrepareCall(wyx);
     // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
     // trial already knows; the program's listing lines start one line later then.
     const bool sizesLine = wyx.placement.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
-    wyx.Assemble("", CAsm24::ModePass2, a_.ListingWriter().Count() + (sizesLine ? 1 : 0));
+    wyx.Assemble("", CAsm24::ModePass2, listing_.Count() + (sizesLine ? 1 : 0));
 
     const std::vector<uint32_t>& cells = wyx.Image().Cells();
     const int32_t words = static_cast<int32_t>(cells.size());
@@ -194,37 +200,37 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
     const int32_t compressed = wyx.placement.deflate ? wyx.CompressedSize() : 0;
     if (compressed != 0 && plainWords > 0) {
         const int32_t saved = plainWords - compressed;
-        a_.ListingWriter().ListLine(
-            ">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
-                ", after deflate= " + IntToString(compressed) + ", saved= " + IntToString(saved) + " (" +
-                IntToString(static_cast<int32_t>(static_cast<int64_t>(saved) * 100 / plainWords)) + "%) <<<<",
-            -1);
+        listing_.ListLine(">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
+                              ", after deflate= " + IntToString(compressed) + ", saved= " + IntToString(saved) + " (" +
+                              IntToString(static_cast<int32_t>(static_cast<int64_t>(saved) * 100 / plainWords)) +
+                              "%) <<<<",
+                          -1);
     }
 
-    if (ProgramModuleRef listingModule = a_.ListingWriter().Module()) {
+    if (ProgramModuleRef listingModule = listing_.Module()) {
         ProgramModuleRef wyxModule = a_.Inputs().directory.NextModule(listingModule);
         if (wyxModule)
-            wyxModule.SetWyxImage(a_.Segments().LocationCounter(), plainWords);
+            wyxModule.SetWyxImage(segments_.LocationCounter(), plainWords);
     }
 
-    const bool absolute = a_.Segments().OpenArea().area.empty();
+    const bool absolute = segments_.OpenArea().area.empty();
     if (absolute && words > 0)
         PlaceImage(wyx, compressed);
 
     for (const std::string& objectLine : wyx.ObjectLines())
         a_.ObjectWriter().AddLine(objectLine);
 
-    a_.Segments().AdvanceWords(compressed != 0 ? compressed : plainWords);
-    a_.Segments().UpdateDollar();
+    segments_.AdvanceWords(compressed != 0 ? compressed : plainWords);
+    segments_.UpdateDollar();
 
     if (operand1 != "NOLIST") {
         for (std::string_view listed : wyx.Listing())
-            a_.ListingWriter().ListLine(">" + std::string(listed), -1);
+            listing_.ListLine(">" + std::string(listed), -1);
     } else if (absolute) {
-        a_.Reporter().ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
+        reporter_.ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
     }
 
-    a_.Reporter().TakeNested(wyx.Messages(), wyx.ErrorCount(), wyx.WarningCount());
+    reporter_.TakeNested(wyx.Messages(), wyx.ErrorCount(), wyx.WarningCount());
     programs_.Advance();
 }
 
@@ -233,7 +239,7 @@ void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
         std::string first, keyword, field2, field3, field4, field5;
         kyv::SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
         if (keyword != ".dbsym" || field3 == "$SIGNATURE") {
-            a_.DebugRecordWriter().AddAsWritten(record);
+            debugRecords_.AddAsWritten(record);
             continue;
         }
         WyxValue value;
@@ -241,21 +247,20 @@ void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
             continue;
         const uint32_t flags = static_cast<uint32_t>(value.relocationClass);
         if (flags & 0x80000000u) {
-            if (a_.Segments().InRomArea()) {
+            if (segments_.InRomArea()) {
                 field5 = "ks";
             } else {
                 field5 = "s";
-                if (a_.Segments().OpenArea().area == "iram")
-                    a_.Reporter().ReportError("Cannot reference IRAM Kyv symbol from Wyx program");
+                if (segments_.OpenArea().area == "iram")
+                    reporter_.ReportError("Cannot reference IRAM Kyv symbol from Wyx program");
             }
         } else {
             field2 = "l";
         }
         if (flags == 1)
             field3.insert(0, 1, '%');
-        a_.DebugRecordWriter().AddAsWritten(first + " " + keyword + " " + field2 + " " + field3 + " " +
-                                            IntToString(static_cast<int32_t>(value.value.ToFixedWord(0))) + " " +
-                                            field5);
+        debugRecords_.AddAsWritten(first + " " + keyword + " " + field2 + " " + field3 + " " +
+                                   IntToString(static_cast<int32_t>(value.value.ToFixedWord(0))) + " " + field5);
     }
 }
 
@@ -278,16 +283,16 @@ void KyvWyxInclusion::PlaceImage(CAsm24& wyx, int32_t compressed) {
         bytes.push_back(0);
     bool overlap = false;
     for (size_t k = 0; 2 * k < bytes.size(); ++k) {
-        const uint32_t address = static_cast<uint32_t>(a_.Segments().LocationCounter()) + static_cast<uint32_t>(k);
+        const uint32_t address = static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(k);
         if (address >= KyvCodeImage::CodeCells) {
-            a_.Reporter().ReportError("Word address " + HexString8(address) + " outside the code image");
+            reporter_.ReportError("Word address " + HexString8(address) + " outside the code image");
             break;
         }
         const uint32_t word = bytes[2 * k] | static_cast<uint32_t>(bytes[2 * k + 1]) << 8;
         overlap |= a_.Image().Place(address, word);
     }
     if (overlap)
-        a_.Reporter().ReportMessage("Data overlap by Wyx code", 1);
+        reporter_.ReportMessage("Data overlap by Wyx code", 1);
 }
 
 bool KyvWyxInclusion::LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) {

@@ -14,13 +14,22 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class KyvStatementLexer;
+class KyvExpressionEvaluator;
+class KyvSymbolTable;
+class KyvSegments;
+class KyvListing;
+class KyvDebugRecords;
 class AsmSourceLine;
 class CAsm16;
 class CAsm24;
 
 class KyvWyxInclusion : public WyxIncluder {
 public:
-    explicit KyvWyxInclusion(CAsm16& assembler) : a_(assembler) {}
+    explicit KyvWyxInclusion(CAsm16& assembler);
 
     // The programs of the run, in statement order.
     WyxInclusionTable& Programs() { return programs_; }
@@ -55,6 +64,15 @@ private:
     void PlaceImage(CAsm24& wyx, int32_t compressed);
 
     CAsm16& a_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    KyvStatementLexer& lexer_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSymbolTable& symbols_;
+    KyvSegments& segments_;
+    KyvListing& listing_;
+    KyvDebugRecords& debugRecords_;
     WyxInclusionTable programs_;
 };
 

@@ -8,7 +8,7 @@
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -17,25 +17,30 @@
 
 namespace qor {
 
+MacroDialectKyv::MacroDialectKyv(CAsm16& assembler)
+    : asm_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
+      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
+      symbols_(assembler.SymbolTable()) {}
+
 std::string MacroDialectKyv::Lex(std::string_view text) {
     std::string out(text);
-    asm_.Lexer().LexLine(out, false);
+    lexer_.LexLine(out, false);
     return out;
 }
 
 std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& problem) {
     std::string out;
     int flagged = 0;
-    asm_.Lexer().ClearStatementMessage();
-    asm_.Lexer().ScanLine(out, text, false, true, &flagged);
+    lexer_.ClearStatementMessage();
+    lexer_.ScanLine(out, text, false, true, &flagged);
     problem = flagged != 0;
-    scanProblem_ = problem ? asm_.Lexer().StatementMessage() : std::string();
+    scanProblem_ = problem ? lexer_.StatementMessage() : std::string();
     return out;
 }
 
 void MacroDialectKyv::ReportScanProblem() {
     if (!scanProblem_.empty())
-        asm_.Reporter().ReportMessage(scanProblem_, 3);
+        reporter_.ReportMessage(scanProblem_, 3);
 }
 
 std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
@@ -52,21 +57,21 @@ bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
 
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
     uint32_t kind = 0;
-    return asm_.Evaluator().Evaluate(text, value, kind, false);
+    return evaluator_.Evaluate(text, value, kind, false);
 }
 
 bool MacroDialectKyv::IsNumberLiteral(std::string_view text) {
     int32_t value = 0;
-    return asm_.Evaluator().ParseLiteral(text, value);
+    return evaluator_.ParseLiteral(text, value);
 }
 
 bool MacroDialectKyv::ValidateMacroName(std::string_view name) {
-    return asm_.SymbolTable().ValidateNewName(name, false);
+    return symbols_.ValidateNewName(name, false);
 }
 
 std::string MacroDialectKyv::FileNameValue(std::string_view name) {
     std::string out;
-    asm_.Lexer().ScanLine(out, MacroFileNameLiteral(name), true, false);
+    lexer_.ScanLine(out, MacroFileNameLiteral(name), true, false);
     return out;
 }
 
@@ -84,19 +89,19 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
         value = MacroVersionValue(version_);
         return true;
     case 0x104:
-        value = FileNameValue(asm_.options.sourceFileName);
+        value = FileNameValue(options_.sourceFileName);
         return true;
     case 0x105:
-        value = asm_.Run().keepCase ? "1" : "0";
+        value = run_.keepCase ? "1" : "0";
         return true;
     case 0x106:
         value = asm_.Preprocessor().SegmentText();
         return true;
     case 0x107:
-        value = asm_.Run().relocatable ? "1" : "0";
+        value = run_.relocatable ? "1" : "0";
         return true;
     case 0x108:
-        value = FileNameValue(asm_.Run().currentFileName);
+        value = FileNameValue(run_.currentFileName);
         return true;
     case 0x109:
         value = "0";
@@ -118,31 +123,31 @@ bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_
 }
 
 void MacroDialectKyv::ReportError(const std::string& message) {
-    asm_.Reporter().ReportError(message);
+    reporter_.ReportError(message);
 }
 
 void MacroDialectKyv::ReportMessage(const std::string& message, int level) {
-    asm_.Reporter().ReportMessage(message, level);
+    reporter_.ReportMessage(message, level);
 }
 
 bool MacroDialectKyv::OldSyntax() const {
-    return asm_.Evaluator().OldSyntax();
+    return evaluator_.OldSyntax();
 }
 
 void MacroDialectKyv::SetNewOperatorSeen() {
-    asm_.Lexer().SetNewOperatorSeen(true);
+    lexer_.SetNewOperatorSeen(true);
 }
 
 bool MacroDialectKyv::SubstitutionEnabled() const {
-    return asm_.Lexer().SubstitutionEnabled();
+    return lexer_.SubstitutionEnabled();
 }
 
 void MacroDialectKyv::EnableSubstitution() {
-    asm_.Lexer().SetSubstitutionEnabled(true);
+    lexer_.SetSubstitutionEnabled(true);
 }
 
 std::string MacroDialectKyv::DefiningFile(const std::string& fileName) {
-    return asm_.Reporter().RelativeToOutput(fileName);
+    return reporter_.RelativeToOutput(fileName);
 }
 
 int32_t MacroDialectKyv::OutputIndex() const {
@@ -150,40 +155,40 @@ int32_t MacroDialectKyv::OutputIndex() const {
 }
 
 int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= asm_.ExpandedLines().Count())
+    if (index < 0 || static_cast<size_t>(index) >= expanded_.Count())
         return 0;
-    return asm_.ExpandedLines()[static_cast<size_t>(index)].fileLine;
+    return expanded_[static_cast<size_t>(index)].fileLine;
 }
 
 void MacroDialectKyv::Written() {
-    const int32_t last = static_cast<int32_t>(asm_.ExpandedLines().Count()) - 1;
+    const int32_t last = static_cast<int32_t>(expanded_.Count()) - 1;
     asm_.Preprocessor().SetOutputIndex(last);
-    asm_.Run().lineIndex = last;
+    run_.lineIndex = last;
 }
 
 void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber) {
-    AsmSourceLine& line = asm_.ExpandedLines().AddLine("$" + text);
+    AsmSourceLine& line = expanded_.AddLine("$" + text);
     line.fileLine = lineNumber;
     line.directive = true;
     Written();
 }
 
 void MacroDialectKyv::WriteEndLine(const std::string& text, int32_t lineNumber) {
-    asm_.ExpandedLines().AddLine(text).fileLine = lineNumber;
+    expanded_.AddLine(text).fileLine = lineNumber;
     Written();
 }
 
 void MacroDialectKyv::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
-    AsmSourceLine& line = asm_.ExpandedLines().AddLine(text);
+    AsmSourceLine& line = expanded_.AddLine(text);
     line.fileLine = lineNumber;
     line.generated = true;
     Written();
 }
 
 void MacroDialectKyv::DisableOutputLine(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= asm_.ExpandedLines().Count())
+    if (index < 0 || static_cast<size_t>(index) >= expanded_.Count())
         return;
-    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(index)];
+    AsmSourceLine& line = expanded_[static_cast<size_t>(index)];
     if (line.directive)
         return;
     line.PrependChar('$');
@@ -191,17 +196,17 @@ void MacroDialectKyv::DisableOutputLine(int32_t index) {
 }
 
 int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& text) {
-    if (index < 0 || static_cast<size_t>(index) >= asm_.ExpandedLines().Count())
+    if (index < 0 || static_cast<size_t>(index) >= expanded_.Count())
         return index;
     std::string readable = text;
     TabSeparateStatementFields(readable);
     DecodeLineText(readable, DecodeOptionsAsm16(false));
-    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(index)];
+    AsmSourceLine& line = expanded_[static_cast<size_t>(index)];
     if (const size_t comment = line.text.find(';'); comment != std::string::npos)
         readable += "\t" + line.text.substr(comment);
     const int32_t fileLine = std::max(1, line.fileLine);
 
-    if (line.generated && !line.HasMessages() && asm_.Run().macroDebugLevel < 2) {
+    if (line.generated && !line.HasMessages() && run_.macroDebugLevel < 2) {
         const int32_t origin = line.originLine;
         line.ClearAttributes();
         line.text = readable;

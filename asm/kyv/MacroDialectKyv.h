@@ -6,11 +6,18 @@
 
 namespace qor {
 
+struct KyvRunState;
+struct Asm16Options;
+class KyvDiagnostics;
+class AsmSourcefile;
+class KyvStatementLexer;
+class KyvExpressionEvaluator;
+class KyvSymbolTable;
 class CAsm16;
 
 class MacroDialectKyv : public MacroDialect {
 public:
-    explicit MacroDialectKyv(CAsm16& assembler) : asm_(assembler) {}
+    explicit MacroDialectKyv(CAsm16& assembler);
 
     // The clock of %__datetime (not owned; null: the system clock).
     void SetClock(const MacroClock* clock) { clock_ = clock; }
@@ -59,6 +66,13 @@ private:
     std::string FileNameValue(std::string_view name);
 
     CAsm16& asm_;
+    KyvRunState& run_;
+    Asm16Options& options_;
+    KyvDiagnostics& reporter_;
+    AsmSourcefile& expanded_;
+    KyvStatementLexer& lexer_;
+    KyvExpressionEvaluator& evaluator_;
+    KyvSymbolTable& symbols_;
     const MacroClock* clock_ = nullptr;
     ProgramVersion version_ = BuildProgramVersion();
     std::string scanProblem_;

@@ -2,7 +2,7 @@
 // out of a working copy of the line, with the keyword that the label and the operation
 // spell. A record is moved, never copied.
 #pragma once
-#include "asm/kyv/KeywordTrie.h"
+#include "asm/kyv/front/KeywordTrie.h"
 
 #include <string>
 #include <string_view>

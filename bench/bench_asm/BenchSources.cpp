@@ -6,7 +6,7 @@
 // for the chip class, with operands each form accepts; the rest are the common one-word forms.
 #include "BenchSources.h"
 
-#include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/front/KyvInstruction.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,7 +2,7 @@
 // family's clock and memory registers, the SDRAM start on QORCxxx chips, the code cache in CACHE
 // mode (by the cache set-up program the program carries, or by writing the tag words from here),
 // and two checks that the chip really answers: the external memory bus and internal RAM.
-#include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "debug/link/TargetImages.h"

@@ -1,12 +1,12 @@
 // Register tracking on its own: operand texts evaluate through a table of names, the
 // instructions come from the chip's keyword tables, so no assembler is built.
-#include "asm/kyv/KyvRegisterTracking.h"
+#include "asm/kyv/front/KyvRegisterTracking.h"
 
-#include "asm/kyv/Asm16Options.h"
-#include "asm/kyv/KeywordTrie.h"
-#include "asm/kyv/KyvDirectiveTable.h"
-#include "asm/kyv/KyvOperandValues.h"
-#include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvDirectiveTable.h"
+#include "asm/kyv/front/KyvOperandValues.h"
+#include "asm/kyv/front/KyvPreprocess.h"
 #include "common/ChipClasses.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The Kyv symbol table on its own: a fake host takes its reports and evaluates, the keyword
 // tables and the run state are plain objects, so no assembler is built.
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 
-#include "asm/kyv/Asm16Options.h"
-#include "asm/kyv/KeywordTrie.h"
-#include "asm/kyv/KyvDirectiveTable.h"
-#include "asm/kyv/KyvRunState.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvDirectiveTable.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "common/ChipClasses.h"
 #include "common/UnknownValue.h"
 

@@ -2,9 +2,9 @@
 
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvNesting.h"
 #include "asm/kyv/KyvStatementLexer.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvNesting.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 
 #include <gtest/gtest.h>
 

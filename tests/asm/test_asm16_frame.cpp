@@ -1,12 +1,12 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvObjectWriter.h"
-#include "asm/kyv/KyvPredefinedSymbolTable.h"
-#include "asm/kyv/KyvStatementFields.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 #include "common/UnknownValue.h"
 
 #include <gtest/gtest.h>

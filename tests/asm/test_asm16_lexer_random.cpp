@@ -3,8 +3,8 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 

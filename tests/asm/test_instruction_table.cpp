@@ -1,7 +1,7 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/front/KyvInstruction.h"
 
 #include <gtest/gtest.h>
 

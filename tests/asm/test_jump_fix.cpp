@@ -1,9 +1,9 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvCodeImage.h"
 
 #include <gtest/gtest.h>
 

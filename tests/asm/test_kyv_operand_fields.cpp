@@ -3,8 +3,8 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvSegments.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // with an injected clock and version.
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>

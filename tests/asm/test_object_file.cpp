@@ -2,13 +2,13 @@
 // pass 2 in both forms, and the external references added at the end.
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvCodeImage.h"
-#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvObjectWriter.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvSymbolTable.h"
-#include "asm/kyv/KyvWordEmitter.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"
 

@@ -1,6 +1,6 @@
-#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvCodeImage.h"
 #include "test_pass2_harness.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"

@@ -5,11 +5,11 @@
 #pragma once
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPass2.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 
 #include <string>
 #include <vector>

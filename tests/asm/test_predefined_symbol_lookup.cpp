@@ -1,7 +1,7 @@
 // What the Kyv assembler takes of the chip table: a $TARGET line read as a whole profile text,
 // and the register and ROM-routine addresses that the target link finds by name for a
 // connected chip (the entry of the chip's class, names ignoring case).
-#include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "common/ChipClasses.h"
 #include "tests/asm/test_preprocess_run.h"
 

@@ -1,4 +1,4 @@
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 #include "test_wyx_pass_bench.h"
 
 #include <gtest/gtest.h>

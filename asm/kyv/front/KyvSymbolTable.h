@@ -5,7 +5,7 @@
 // names before the source is read.
 #pragma once
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvSymbolHost.h"
+#include "asm/kyv/front/KyvSymbolHost.h"
 
 #include <cstdint>
 #include <string>

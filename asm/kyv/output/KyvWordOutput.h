@@ -2,7 +2,7 @@
 // where a relocatable one is outside every area; inside an area they become object records. A
 // stopped run produces nothing that is used, so its words are dropped.
 #pragma once
-#include "asm/kyv/KyvWordEmitter.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 
 #include "common/OperatorBytes.h"
 

@@ -1,9 +1,9 @@
-#include "asm/kyv/KyvWordOutput.h"
+#include "asm/kyv/output/KyvWordOutput.h"
 
-#include "asm/kyv/KyvCodeImage.h"
-#include "asm/kyv/KyvObjectWriter.h"
-#include "asm/kyv/KyvRunState.h"
-#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvSegments.h"
 
 namespace qor {
 

@@ -1,13 +1,13 @@
 // Pass 2's word output in a relocatable assembly: one V record per word, or a T record and
 // its U record, with the relocation that the word's expression needs. Outside an area the
 // words go into the code image instead.
-#include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 
-#include "asm/kyv/Asm16Options.h"
-#include "asm/kyv/KyvDiagnosticSink.h"
-#include "asm/kyv/KyvRunState.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/ReplacingFile.h"

@@ -1,6 +1,6 @@
-#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/output/KyvCodeImage.h"
 
-#include "asm/kyv/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
 

@@ -1,6 +1,6 @@
 // Data of the Kyv register names and ROM entry points, grouped by flag word. A name listed
 // for several chip classes has disjoint class masks in its rows, so a target defines it once.
-#include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 
 #include "common/ChipClasses.h"
 #include "common/TextHelpers.h"

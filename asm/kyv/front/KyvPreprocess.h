@@ -27,7 +27,7 @@
 // and reads the expansion's value from result ("%nil%" when no $RETURN set one). Names that
 // need an EXTRN line at the end of the main source go to AddExternName.
 #pragma once
-#include "asm/kyv/KeywordTrie.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/macro/PreprocessScope.h"
 
 #include <cstdint>

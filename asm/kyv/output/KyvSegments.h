@@ -4,7 +4,7 @@
 // that ended on an odd byte leaves for the next statement. Both passes move the counter
 // through here, so that pass 2 counts exactly as pass 1 did.
 #pragma once
-#include "asm/kyv/SegmentAreaTable.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The lexer's steps for lines that are not plain: strings, blanks and operators.
-#include "asm/kyv/KyvLexSteps.h"
+#include "asm/kyv/front/KyvLexSteps.h"
 
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"

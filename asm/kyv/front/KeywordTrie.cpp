@@ -1,5 +1,5 @@
 // Keyword trie over the 36-slot character set of directive names and mnemonics.
-#include "asm/kyv/KeywordTrie.h"
+#include "asm/kyv/front/KeywordTrie.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // EQU and SET: a symbol defined from the text of its statement. SET values are taken at once;
 // an EQU text is kept with the symbol and evaluated when the symbol is first used, unless it
 // names the location counter, whose value is only right at the defining line.
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 
 #include "common/UnknownValue.h"
 

@@ -1,12 +1,12 @@
 // The memory model pass 1 allocates into: the three segments of an absolute assembly, the named
 // areas of a relocatable one with the area stack of .area PUSH/POP, and the fixed classes of
 // area names that decide where instructions, data and embedded files may go.
-#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/output/KyvSegments.h"
 
-#include "asm/kyv/KyvDiagnosticSink.h"
-#include "asm/kyv/KyvRunState.h"
-#include "asm/kyv/KyvSegmentsHost.h"
-#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegmentsHost.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 
 #include "common/TextHelpers.h"
 

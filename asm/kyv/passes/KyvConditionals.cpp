@@ -1,13 +1,13 @@
 // Conditional blocks and $DO loops of the Kyv preprocessor.
-#include "asm/kyv/KyvConditionals.h"
+#include "asm/kyv/passes/KyvConditionals.h"
 
-#include "asm/kyv/KeywordTrie.h"
-#include "asm/kyv/KyvDefinedNames.h"
-#include "asm/kyv/KyvDiagnosticSink.h"
-#include "asm/kyv/KyvDirectiveTable.h"
-#include "asm/kyv/KyvOperandValues.h"
-#include "asm/kyv/KyvPreprocess.h"
-#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvDefinedNames.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvDirectiveTable.h"
+#include "asm/kyv/front/KyvOperandValues.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 #include "common/AsmSourcefile.h"
 
 #include "common/Numbers.h"

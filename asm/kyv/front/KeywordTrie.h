@@ -3,8 +3,8 @@
 // A-Z, the digits 0, 1, 2 and 4, '.', '$', '%' and '_' — a word with any other character is
 // no keyword.
 #pragma once
-#include "asm/kyv/AsmDirective.h"
-#include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/front/AsmDirective.h"
+#include "asm/kyv/front/KyvInstruction.h"
 
 #include <array>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // indexes, the symbols of a compiler function move up to the function's line record, and
 // .dbfile paths get a form without blanks or separators. Each area then lists its own. The
 // records themselves stay as pass 1 left them.
-#include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 
-#include "asm/kyv/KyvDebugRecords.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvDebugRecords.h"
 #include "common/Numbers.h"
 
 #include <vector>

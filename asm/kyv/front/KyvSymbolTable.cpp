@@ -1,12 +1,12 @@
 // Symbol operations of the Kyv assembler: lookup with the special names and deferred
 // definitions, definition with the name check, removal, the test for '$' in expressions, and
 // the table of a new run (emptied, then given the chip's predefined names and '$').
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
 
-#include "asm/kyv/Asm16Options.h"
-#include "asm/kyv/KeywordTrie.h"
-#include "asm/kyv/KyvPredefinedSymbolTable.h"
-#include "asm/kyv/KyvRunState.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
 #include "common/TextHelpers.h"

@@ -1,6 +1,6 @@
 // Data of the Kyv directive keywords. Codes 0xE4, 0xE5 and 0xE9 each have two spellings;
 // 0xD7 (IF) sits out of line between ALIGN and IDATA.
-#include "asm/kyv/KyvDirectiveTable.h"
+#include "asm/kyv/front/KyvDirectiveTable.h"
 
 namespace qor {
 namespace {

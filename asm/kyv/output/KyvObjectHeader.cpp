@@ -1,13 +1,13 @@
 // The head of a relocatable module's object text: written between the passes (module line,
 // areas with their debug lines and public definitions) and completed after pass 2, when the
 // external names that the data records referred to are known.
-#include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 
-#include "asm/kyv/Asm16Options.h"
-#include "asm/kyv/KyvDiagnosticSink.h"
-#include "asm/kyv/KyvRunState.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"

@@ -1,12 +1,12 @@
 // Register tracking of the C-support expansions: what R0 to R7 hold as far as the statements
 // since the last reset show.
-#include "asm/kyv/KyvRegisterTracking.h"
+#include "asm/kyv/front/KyvRegisterTracking.h"
 
-#include "asm/kyv/Asm16Options.h"
-#include "asm/kyv/KeywordTrie.h"
-#include "asm/kyv/KyvInstruction.h"
-#include "asm/kyv/KyvOperandValues.h"
-#include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/front/KyvOperandValues.h"
+#include "asm/kyv/front/KyvPreprocess.h"
 #include "common/TextHelpers.h"
 
 namespace qor {

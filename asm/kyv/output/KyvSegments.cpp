@@ -1,14 +1,14 @@
 // The location counter across segments and areas: switching saves and reloads the counters
 // and keeps `$` in step; the one-word advance stops the run when CODE or IDATA overflows; a DB
 // statement that ended on an odd byte leaves a half word that the next statement completes.
-#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/output/KyvSegments.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/KyvDiagnosticSink.h"
-#include "asm/kyv/KyvRunState.h"
-#include "asm/kyv/KyvSegmentsHost.h"
-#include "asm/kyv/KyvSymbolTable.h"
-#include "asm/kyv/KyvWordEmitter.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegmentsHost.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 

@@ -2,9 +2,9 @@
 // tries them, with the chip classes it exists on. The records the keyword trie loads are made
 // from this table once; the operand lists they point to are built from a few register-name
 // patterns, so that a list cannot disagree with its name.
-#include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/front/KyvInstruction.h"
 
-#include "asm/kyv/KeywordTrie.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "common/TextHelpers.h"
 
 #include <array>

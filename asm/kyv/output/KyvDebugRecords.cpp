@@ -1,11 +1,11 @@
 // The debug records of pass 1, and the frame's entry points that the pass 1 statements call.
-#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvDebugRecords.h"
 
-#include "asm/kyv/Asm16Options.h"
-#include "asm/kyv/KyvOperandValues.h"
-#include "asm/kyv/KyvSegments.h"
-#include "asm/kyv/KyvStatementFields.h"
-#include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvOperandValues.h"
+#include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvTraceFifoState.h"
+#include "asm/kyv/output/KyvSegments.h"
 #include "common/AsmSourceLine.h"
 #include "common/Numbers.h"
 

@@ -1,7 +1,7 @@
 // The Kyv directive keywords (statements, segment names, special instructions, macro and
 // conditional words, built-in values and '$' directives), in the order they are loaded.
 #pragma once
-#include "asm/kyv/AsmDirective.h"
+#include "asm/kyv/front/AsmDirective.h"
 
 #include <span>
 
