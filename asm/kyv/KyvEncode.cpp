@@ -300,7 +300,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
 
 // The TRACE patch becomes the load that suits the area of the traced value. Every statement
 // passes here: the length decides for most without the call.
-void KyvEncoder::ApplyTracePatch(InstructionStatement& statement) {
+inline void KyvEncoder::ApplyTracePatch(InstructionStatement& statement) {
     std::string_view& operation = statement.operation;
     std::string_view* operands = statement.operands;
     constexpr std::string_view TracePatch = "__trace$patch";
@@ -326,7 +326,7 @@ void KyvEncoder::ApplyTracePatch(InstructionStatement& statement) {
 
 // The operands that the locals of an XFUNC or a call mapping rewrite are held by the encoder;
 // the others stay views of pass 2's copy of the line.
-void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_view* operands) {
+inline void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_view* operands) {
     if (run_.openFunction.xfuncLine != 0) {
         for (int i = 0; i < 3; ++i)
             rewritten_[i] = operands[i];
@@ -346,8 +346,8 @@ void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_view* o
 }
 
 // Each operand is evaluated once; the matcher reads the results.
-void KyvEncoder::EvaluateOperands(uint32_t id, uint8_t forms, int keywordCode, const std::string_view* operands,
-                                  kyv::encode::Operands& prepared) {
+inline void KyvEncoder::EvaluateOperands(uint32_t id, uint8_t forms, int keywordCode, const std::string_view* operands,
+                                         kyv::encode::Operands& prepared) {
     KyvExpressionEvaluator& evaluator = evaluator_;
     Operand* op = prepared.op;
     // A statement without operands evaluates nothing: the relocation of the one before must
@@ -414,8 +414,8 @@ void KyvEncoder::EvaluateOperands(uint32_t id, uint8_t forms, int keywordCode, c
 // field encoders find that the values fit. The message of the last operand that did not match
 // is composed only when the statement fails, as most records of a mnemonic do not match
 // before the one that does.
-void KyvEncoder::MatchRecord(const KeywordTrie::Node& node, uint32_t id, uint8_t forms, const Operand* op,
-                             kyv::encode::Match& match) {
+inline void KyvEncoder::MatchRecord(const KeywordTrie::Node& node, uint32_t id, uint8_t forms, const Operand* op,
+                                    kyv::encode::Match& match) {
     FieldRequest& request = match.request;
     for (const Asm16Instruction* record : node.instructions) {
         match.lastTried = record;
@@ -520,7 +520,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
 
 // A 32-bit immediate: the opcode word, then the value's low and high words, relocated as the
 // low and segment halves when the value is relative.
-void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, const kyv::encode::Match& match) {
+inline void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, const kyv::encode::Match& match) {
     const int32_t location = segments_.LocationCounter();
     WordListing listing = listing_.WordLines();
     const uint32_t first = (match.taken->wordTemplate | match.bits[0]) & 0xFFFF;
@@ -550,8 +550,8 @@ void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, co
 
 // The instruction word of the template and the field bits, and the second word its fields or
 // its size need, each with its relocation and listed with its marks.
-void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Operands& prepared,
-                           const kyv::encode::Match& match) {
+inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Operands& prepared,
+                                  const kyv::encode::Match& match) {
     KyvExpressionEvaluator& evaluator = evaluator_;
     const Operand* op = prepared.op;
     const uint32_t lastExpressionFlags = prepared.lastExpressionFlags;

@@ -66,17 +66,21 @@ public:
     int32_t InstructionSizeClass(std::string_view mnemonic) const;
 
 private:
-    // The steps of EncodeInstruction, in their order.
-    void ApplyTracePatch(InstructionStatement& statement);
-    void RewriteOperands(uint32_t id, uint8_t forms, std::string_view* operands);
-    void EvaluateOperands(uint32_t id, uint8_t forms, int keywordCode, const std::string_view* operands,
-                          kyv::encode::Operands& prepared);
-    void MatchRecord(const KeywordTrie::Node& node, uint32_t id, uint8_t forms, const kyv::encode::Operand* op,
-                     kyv::encode::Match& match);
+    // The steps of EncodeInstruction, in their order. Every statement passes through them: but
+    // for the failure of an unmatched statement they are inlined, so that the steps cost no
+    // more than the one function they once were.
+    [[gnu::always_inline]] void ApplyTracePatch(InstructionStatement& statement);
+    [[gnu::always_inline]] void RewriteOperands(uint32_t id, uint8_t forms, std::string_view* operands);
+    [[gnu::always_inline]] void EvaluateOperands(uint32_t id, uint8_t forms, int keywordCode,
+                                                 const std::string_view* operands, kyv::encode::Operands& prepared);
+    [[gnu::always_inline]] void MatchRecord(const KeywordTrie::Node& node, uint32_t id, uint8_t forms,
+                                            const kyv::encode::Operand* op, kyv::encode::Match& match);
     void EmitUnmatched(const InstructionStatement& statement, uint32_t sizeClass, bool isInstruction,
                        const kyv::encode::Operand* op, const kyv::encode::Match& match);
-    void EmitImmediate32(std::string_view text, const kyv::encode::Operand& value, const kyv::encode::Match& match);
-    void EmitWords(std::string_view text, const kyv::encode::Operands& prepared, const kyv::encode::Match& match);
+    [[gnu::always_inline]] void EmitImmediate32(std::string_view text, const kyv::encode::Operand& value,
+                                                const kyv::encode::Match& match);
+    [[gnu::always_inline]] void EmitWords(std::string_view text, const kyv::encode::Operands& prepared,
+                                          const kyv::encode::Match& match);
 
     static bool IsRegisterOperand(std::string_view text);
     // Inside an XFUNC: the names of its parameters and locals in the operands become their
