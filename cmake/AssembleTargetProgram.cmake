@@ -1,8 +1,10 @@
 # cmake -DKYVASM=PROGRAM -DKYVBIND=PROGRAM -DSOURCE=FILE.s -DCHIP=MODEL -DWORK=FOLDER -DIMAGE=FILE.bin
-#       -P AssembleTargetProgram.cmake
+#       [-DCODE=HEXADDRESS] -P AssembleTargetProgram.cmake
 # Builds one target program of resources/target/ as the chip runs it: our kyvasm assembles the
 # source for the chip model, our kyvbind links it alone (no start-up code, no libraries) to its
-# place in code memory and writes the flat binary from word 0, which IMAGE receives. A diagnostic
+# place in code memory (the default code address, or CODE for a program the host loads from
+# another word, such as a flash driver whose header is word 0) and writes the flat binary from
+# word 0, which IMAGE receives. A diagnostic
 # of either tool fails the step and leaves IMAGE as it was, so no image built from a faulty source
 # is ever carried.
 foreach(variable KYVASM KYVBIND SOURCE CHIP WORK IMAGE)
@@ -25,7 +27,11 @@ endif()
 
 # The program is its own start object; kyvbind's log goes to ${name}.link beside it and only
 # errors reach standard output.
-execute_process(COMMAND ${KYVBIND} -u ${WORK}/${name}.o -o ${WORK}/${name} -f bin -m${WORK}/${name}.mp
+set(placement)
+if(DEFINED CODE AND NOT CODE STREQUAL "")
+  set(placement -b text:${CODE})
+endif()
+execute_process(COMMAND ${KYVBIND} -u ${WORK}/${name}.o -o ${WORK}/${name} -f bin ${placement} -m${WORK}/${name}.mp
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT status EQUAL 0 OR NOT output STREQUAL "" OR NOT EXISTS ${WORK}/${name}.bin)

@@ -3,6 +3,7 @@
 // silence, stray bytes, abort, a lost link) and the routines the simulated chip runs natively.
 #include "common/TargetProfile.h"
 #include "programmer/FlashDriverIf.h"
+#include "programmer/ParallelFlashBlock.h"
 #include "programmer/TargetDriverCalls.h"
 #include "programmer/TargetDriverImage.h"
 #include "programmer/TargetDriverProtocol.h"
@@ -183,8 +184,8 @@ TEST(DriverImages, TargetChecksumRunsInBlocksWithinA64kBoundary) {
     EXPECT_EQ(sum, HostChecksum(0, words.data(), words.size()));
     const std::vector<std::string> calls = t.DriverCalls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NE(calls[0].find("driver 11 a=8000 n=8000 -> 0"), std::string::npos) << calls[0];
-    EXPECT_NE(calls[1].find("driver 11 a=10000 n=10000 -> 0"), std::string::npos) << calls[1];
+    EXPECT_NE(calls[0].find("driver 11 a=8000 n=8000 "), std::string::npos) << calls[0];
+    EXPECT_NE(calls[1].find("driver 11 a=10000 n=10000 "), std::string::npos) << calls[1];
     t.sim.Settle();
     bool countZero = false;
     for (const std::string& line : t.sim.Transcript())
@@ -268,13 +269,26 @@ TEST(DriverImages, WithAWrongTagTheDriverRefuses) {
     EXPECT_FALSE(CallDriverRoutine(t.Flash(), td::Checksum, 1));
 }
 
-// The block driver's programming and blank check on the simulated NOR flash.
+// The block driver's programming and blank check on a simulated NOR flash, by the word-program
+// command table the host leaves in the parameter block (data polling, bit 5 the error bit).
 TEST(DriverImages, BlockDriverProgramsAndChecksBlocks) {
     Target t("QORC220");
     ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.Ask("nor attach 1 2258 4x10000 at 30000:0:20000"), "ok");
     std::string error;
     RecordingFlashIf& flash = t.Flash();
-    ASSERT_TRUE(flash.UploadTargetDriver(error)) << error;
+    namespace pb = td::parallel;
+    std::vector<uint16_t> parameters(td::BlockBlockWords - 3, 0);
+    const auto put = [&](size_t word, uint16_t value) { parameters[word - 3] = value; };
+    put(pb::StatusTypeWord, 0);
+    put(pb::ErrorMaskWord, 0x20);
+    put(pb::MaskLowWord, 0xF800);
+    put(pb::MaskHighWord, 0xFFFF);
+    const uint16_t pairs[] = {0x555, 0xAA, 0x2AA, 0x55, 0x555, 0xA0, pb::UserCode, pb::UserCode};
+    put(pb::PairCountWord, 4);
+    for (size_t i = 0; i < std::size(pairs); ++i)
+        put(pb::FirstPairWord + i, pairs[i]);
+    ASSERT_TRUE(flash.UploadTargetDriver(error, parameters)) << error;
     MSComm& link = t.Link();
     const uint16_t buffer = flash.DriverImage().Word(td::BufferWord);
     const std::vector<uint16_t> data = {0x1111, 0x2222, 0x3333, 0x4444};
@@ -287,13 +301,19 @@ TEST(DriverImages, BlockDriverProgramsAndChecksBlocks) {
     };
     EXPECT_TRUE(call(td::BlankCheck, 0x30000, 4));
     EXPECT_TRUE(call(td::ProgramBlock, 0x30000, 4));
-    EXPECT_EQ(t.Ask("dump mem 30000 4"), "1111 2222 3333 4444");
+    EXPECT_EQ(t.Ask("nor dump 0 4"), "1111 2222 3333 4444");
+    EXPECT_EQ(t.Ask("nor state"), "array");
     EXPECT_FALSE(call(td::BlankCheck, 0x2FFFE, 4));
     EXPECT_EQ(link.ReadIram(td::FailOffsetWord), 2u);
-    // A word that needs a bit set again cannot be programmed.
-    ASSERT_EQ(t.Ask("set-mem 40002 0F0F"), "ok");
+    // A word that needs a bit set again cannot be programmed: the part raises its error bit.
+    ASSERT_EQ(t.Ask("nor set 10002 0F0F"), "ok");
     EXPECT_FALSE(call(td::ProgramBlock, 0x40000, 4));
     EXPECT_EQ(link.ReadIram(td::FailOffsetWord), 2u);
+    EXPECT_EQ(t.Ask("nor state"), "array") << "the driver resets a part that failed";
+    // A part whose page ignores the program never shows the data: the driver gives up on it.
+    ASSERT_EQ(t.Ask("nor fault stuck-page 8000"), "ok");
+    EXPECT_FALSE(call(td::ProgramBlock, 0x38000, 4));
+    EXPECT_EQ(link.ReadIram(td::FailOffsetWord), 0u);
 }
 
 // The DataFlash driver's page routines on the simulated serial flash: 132-word pages, so page

@@ -39,11 +39,11 @@ uint16_t KyvSimCore::StackPointer() const {
     return static_cast<uint16_t>(state_.frameBase + (chip_.family == monitor::FamilyQorA42x ? 17 : 13));
 }
 
-std::vector<uint8_t> KyvSimCore::Go(uint16_t operand, std::string& text) {
+std::vector<uint8_t> KyvSimCore::Go(uint16_t operand, std::string& text, bool hostProgram) {
     uint32_t start = operand;
     if (chip_.qorc && operand == QorcStartFromFrame)
         start = memory_.ReadIram(memory_.ReadIram(ContextWord) & 0x3FF);
-    return Run(start, false, text);
+    return Run(start, false, text, hostProgram || StartsHostProgram(start));
 }
 
 // The link's own cache set-up program, recognised by its header, always runs: a scripted path
@@ -172,17 +172,21 @@ bool KyvSimCore::HardwareBreakAt(uint32_t address) {
     return false;
 }
 
-std::vector<uint8_t> KyvSimCore::Run(uint32_t start, bool fromFrame, std::string& text) {
+std::vector<uint8_t> KyvSimCore::Run(uint32_t start, bool fromFrame, std::string& text, bool hostProgram) {
     running_ = true;
     runStart_ = start;
     text.clear();
     machine_.reset();
-    if (!path_.empty() && !StartsHostProgram(start)) {
+    held_.clear();
+    hostRun_ = hostProgram;
+    if (!hostProgram)
+        answerShape_.reset();
+    if (!hostProgram && !path_.empty()) {
         const uint32_t at = path_.front();
         path_.pop_front();
         return Stop(at, "path", text);
     }
-    if (sweep_) {
+    if (sweep_ && !hostProgram) {
         if (std::optional<std::vector<uint8_t>> reply = Sweep(start, text))
             return *reply;
         return RunFree();
@@ -232,7 +236,7 @@ std::optional<std::vector<uint8_t>> KyvSimCore::Execute(uint64_t steps, std::str
             return std::nullopt;
         }
         if (const KyvSimRom::Routine routine = rom_.At(at);
-            routine != KyvSimRom::Routine::None && !memory_.WasWritten(at)) {
+            routine != KyvSimRom::Routine::None && (hostRun_ || !memory_.WasWritten(at))) {
             if (std::optional<std::vector<uint8_t>> reply = EnterRom(routine, at, text))
                 return reply;
             if (!machine_)
@@ -273,14 +277,21 @@ std::optional<std::vector<uint8_t>> KyvSimCore::EnterRom(KyvSimRom::Routine rout
         machine_.reset();
         running_ = false;
         text = " start=" + HexMinWidth(runStart_, 4) + " return=" + HexMinWidth(at, 4) + " monitor";
+        if (answerShape_) {
+            const std::vector<uint8_t> answer = answerShape_->Apply(std::move(held_));
+            streamed_.insert(streamed_.end(), answer.begin(), answer.end());
+            answerShape_.reset();
+            held_.clear();
+        }
         return std::vector<uint8_t>{};
     }
     // A fault on the line may replace or swallow what the program sends.
     const uint8_t byte = static_cast<uint8_t>(m.Reg(0));
+    std::vector<uint8_t>& out = answerShape_ ? held_ : streamed_;
     if (chip_.sentByte == KyvSimChip::SentAsIs)
-        streamed_.push_back(byte);
+        out.push_back(byte);
     else if (chip_.sentByte >= 0)
-        streamed_.push_back(static_cast<uint8_t>(chip_.sentByte));
+        out.push_back(static_cast<uint8_t>(chip_.sentByte));
     if (std::string why = m.ReturnThroughIramStack(); !why.empty()) {
         refusal_ = "at " + HexMinWidth(at, 4) + ": the send routine's return: " + why;
         SaveMachine();

@@ -29,6 +29,7 @@
 // the monitor reads commands again, without a stop reply.
 #pragma once
 #include "tests/support/kyvcore/KyvMachine.h"
+#include "tests/support/kyvsim/KyvSimAnswerShape.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
 #include "tests/support/kyvsim/KyvSimRom.h"
@@ -78,7 +79,12 @@ public:
 
     // Each answers the monitor's reply: the stop reply when the run stopped, nothing while it runs.
     // `text` tells a stop (" start=0123 stop=0130 trap"); it is empty while the core runs.
-    std::vector<uint8_t> Go(uint16_t operand, std::string& text);
+    // `hostProgram`: the GO starts a program of the host's own (a flash driver routine), which
+    // runs on the core even where a scripted path or the sweep stands for the user's program.
+    std::vector<uint8_t> Go(uint16_t operand, std::string& text, bool hostProgram = false);
+    // The answer of the next program that returns to the monitor goes out shaped so; what it sends
+    // is held back until then.
+    void ShapeNextAnswer(KyvSimAnswerShape shape) { answerShape_ = std::move(shape); }
     std::vector<uint8_t> Resume(std::string& text);
     std::vector<uint8_t> Halt(std::string& text);
     // The core is running the program (not idle, not stopped).
@@ -142,7 +148,7 @@ private:
         KyvSimMemory& memory_;
     };
 
-    std::vector<uint8_t> Run(uint32_t start, bool fromFrame, std::string& text);
+    std::vector<uint8_t> Run(uint32_t start, bool fromFrame, std::string& text, bool hostProgram = false);
     bool StartsHostProgram(uint32_t start) const;
     void StartMachine(uint32_t start, bool fromFrame);
     // Runs up to `steps` instructions: the stop reply when the run stopped.
@@ -177,6 +183,10 @@ private:
     std::string refusal_;
     // Bytes the program sent (its trace records) that have not gone out yet.
     std::vector<uint8_t> streamed_;
+    std::optional<KyvSimAnswerShape> answerShape_;
+    std::vector<uint8_t> held_;
+    // The run is a program of the host's, whose image may cover the ROM's entries with its header.
+    bool hostRun_ = false;
     int nextReply_ = -1;
     void FillTraceFifo();
 

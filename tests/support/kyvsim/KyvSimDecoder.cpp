@@ -240,22 +240,22 @@ DecodedCommand KyvSimDecoder::Execute() {
         acknowledge();
         break;
     }
-    case Go:
-        // A routine of the loaded target driver runs natively and answers with one byte.
-        {
-            std::string run;
-            if (std::optional<std::vector<uint8_t>> reply = driver_.Call(U16(1), run)) {
-                c.reply = *reply;
-                c.text = name + " a=" + HexMinWidth(U16(1), 4) + run;
-                break;
-            }
-        }
-        {
-            std::string run;
-            c.reply = core_.Go(U16(1), run);
-            c.text = name + " a=" + HexMinWidth(U16(1), 4) + RunText() + run;
+    case Go: {
+        std::string run;
+        // The header-only DataFlash image's routines are still answered here.
+        if (std::optional<std::vector<uint8_t>> reply = driver_.CallPlaceholder(U16(1), run)) {
+            c.reply = *reply;
+            c.text = name + " a=" + HexMinWidth(U16(1), 4) + run;
             break;
         }
+        // A routine of a loaded target driver runs on the core like any program.
+        const std::string call = driver_.Describe(U16(1));
+        if (!call.empty())
+            core_.ShapeNextAnswer(driver_.TakeAnswerShape());
+        c.reply = core_.Go(U16(1), run, !call.empty());
+        c.text = name + " a=" + HexMinWidth(U16(1), 4) + call + RunText() + run;
+        break;
+    }
     case Gr: {
         std::string run;
         c.reply = core_.Resume(run);

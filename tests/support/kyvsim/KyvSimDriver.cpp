@@ -2,99 +2,73 @@
 
 #include "common/Numbers.h"
 #include "programmer/TargetDriverProtocol.h"
-#include "tests/support/kyvsim/KyvSimBlockProgram.h"
 
 namespace qor::kyvsim {
 namespace {
 
 namespace td = qor::targetdriver;
 
-} // namespace
-
-uint32_t KyvSimDriver::Count() const {
-    uint32_t count = memory_.ReadIram(td::CountWord) & 0xFFFF;
-    return count == 0 ? 0x10000 : count;
+uint32_t CallAddress(const KyvSimMemory& memory) {
+    return (memory.ReadIram(td::AddressLowWord) & 0xFFFF) | ((memory.ReadIram(td::AddressHighWord) & 0xFFFF) << 16);
 }
 
-void KyvSimDriver::Sum(uint32_t address, uint32_t count, bool serial) {
+} // namespace
+
+std::optional<int> KyvSimDriver::RoutineAt(uint16_t entry) const {
+    if (memory_.ReadWord(td::LoadAddress + td::SignatureWord) != td::Signature ||
+        memory_.ReadWord(td::LoadAddress + td::CompatibilityWord) != td::Compatibility)
+        return std::nullopt;
+    for (size_t word = td::FirstEntryWord; word <= td::LastEntryWord; ++word) {
+        if (word != td::BufferWord && memory_.ReadWord(td::LoadAddress + static_cast<uint32_t>(word)) == entry)
+            return static_cast<int>(word);
+    }
+    return std::nullopt;
+}
+
+std::string KyvSimDriver::Describe(uint16_t entry) const {
+    const std::optional<int> routine = RoutineAt(entry);
+    if (!routine)
+        return {};
+    uint32_t count = memory_.ReadIram(td::CountWord) & 0xFFFF;
+    count = count == 0 ? 0x10000 : count;
+    return " driver " + std::to_string(*routine) + " a=" + HexToString(CallAddress(memory_)) +
+           " n=" + HexToString(count);
+}
+
+KyvSimAnswerShape KyvSimDriver::TakeAnswerShape() {
+    ++calls_;
+    KyvSimAnswerShape shape = std::move(shape_);
+    shape_ = {};
+    return shape;
+}
+
+void KyvSimDriver::Sum(uint32_t address, uint32_t count) {
     uint32_t a = memory_.ReadIram(td::SumLowWord) & 0xFFFF, b = memory_.ReadIram(td::SumHighWord) & 0xFFFF;
     for (uint32_t i = 0; i < count; ++i) {
-        uint16_t word = serial ? ReadSerial(address + i) : memory_.ReadWord(address + i);
-        a = (a + word) % td::ChecksumModulus;
+        a = (a + ReadSerial(address + i)) % td::ChecksumModulus;
         b = (b + a) % td::ChecksumModulus;
     }
     memory_.WriteIram(td::SumLowWord, a);
     memory_.WriteIram(td::SumHighWord, b);
 }
 
-std::optional<std::vector<uint8_t>> KyvSimDriver::Call(uint16_t entry, std::string& text) {
-    if (memory_.ReadWord(td::LoadAddress + td::SignatureWord) != td::Signature ||
-        memory_.ReadWord(td::LoadAddress + td::CompatibilityWord) != td::Compatibility)
+std::optional<std::vector<uint8_t>> KyvSimDriver::CallPlaceholder(uint16_t entry, std::string& text) {
+    const std::optional<int> routine = RoutineAt(entry);
+    // An entry that holds code is run by the core.
+    if (!routine || memory_.ReadWord(entry) != 0)
         return std::nullopt;
-    int routine = -1;
-    for (size_t word = td::FirstEntryWord; word <= td::LastEntryWord; ++word) {
-        if (word != td::BufferWord && memory_.ReadWord(td::LoadAddress + static_cast<uint32_t>(word)) == entry) {
-            routine = static_cast<int>(word);
-            break;
-        }
-    }
-    if (routine < 0)
-        return std::nullopt;
-    ++calls_;
+    const KyvSimAnswerShape shape = TakeAnswerShape();
     const uint32_t tag = memory_.ReadIram(td::TagWord) & 0xFFFF;
     bool ok = false;
-    text = " driver " + std::to_string(routine);
-    if (tag == td::BlockTag)
-        ok = Block(routine, text);
-    else if (tag == td::DataFlashTag)
-        ok = DataFlash(routine, text);
+    text = " driver " + std::to_string(*routine);
+    if (tag == td::DataFlashTag)
+        ok = DataFlash(*routine, text);
     else
         text += " tag=" + HexToString(tag);
-    std::vector<uint8_t> reply = noise_;
-    noise_.clear();
-    int answer = nextReply_ == -2 ? (ok ? 0x00 : td::Failed) : nextReply_;
-    nextReply_ = -2;
-    if (answer >= 0)
-        reply.push_back(static_cast<uint8_t>(answer));
+    const std::vector<uint8_t> reply = shape.Apply({ok ? uint8_t{0x00} : td::Failed});
+    const int answer = shape.reply == KyvSimAnswerShape::Unshaped ? (ok ? 0x00 : td::Failed) : shape.reply;
     text += answer >= 0 ? " -> " + HexToString(static_cast<uint32_t>(answer)) : " -> silent";
     return reply;
-}
-
-bool KyvSimDriver::Block(int routine, std::string& text) {
-    const uint32_t address =
-        (memory_.ReadIram(td::AddressLowWord) & 0xFFFF) | ((memory_.ReadIram(td::AddressHighWord) & 0xFFFF) << 16);
-    const uint32_t count = Count();
-    text += " a=" + HexToString(address) + " n=" + HexToString(count);
-    if (routine == td::Checksum) {
-        Sum(address, count, false);
-        return true;
-    }
-    if (routine == td::BlankCheck || routine == td::ProgramBlock) {
-        const uint32_t buffer = memory_.ReadWord(td::LoadAddress + td::BufferWord);
-        // Parallel flash: the host's command table programs the part.
-        if (routine == td::ProgramBlock && HasProgramTable(memory_)) {
-            uint32_t failed = 0;
-            if (ProgramByTable(memory_, address, count, buffer, failed))
-                return true;
-            memory_.WriteIram(td::FailOffsetWord, failed);
-            return false;
-        }
-        for (uint32_t i = 0; i < count; ++i) {
-            if (routine == td::ProgramBlock) {
-                const uint16_t wanted = memory_.ReadWord(buffer + i);
-                // NOR flash: programming clears bits, it never sets one.
-                memory_.WriteWord(address + i, memory_.ReadWord(address + i) & wanted);
-                if (memory_.ReadWord(address + i) == wanted)
-                    continue;
-            } else if (memory_.ReadWord(address + i) == 0xFFFF) {
-                continue;
-            }
-            memory_.WriteIram(td::FailOffsetWord, i);
-            return false;
-        }
-        return true;
-    }
-    return false;
 }
 
 bool KyvSimDriver::DataFlash(int routine, std::string& text) {
@@ -108,8 +82,7 @@ bool KyvSimDriver::DataFlash(int routine, std::string& text) {
         while ((1u << shift) < 2 * pageWords)
             ++shift;
     }
-    const uint32_t page =
-        (memory_.ReadIram(td::AddressLowWord) & 0xFFFF) | ((memory_.ReadIram(td::AddressHighWord) & 0xFFFF) << 16);
+    const uint32_t page = CallAddress(memory_);
     const uint32_t address = (page & ((1u << shift) - 1)) + (page >> shift) * pageWords;
     const uint32_t buffer = memory_.ReadWord(td::LoadAddress + td::BufferWord);
     text += " page=" + HexToString(page);
@@ -134,7 +107,7 @@ bool KyvSimDriver::DataFlash(int routine, std::string& text) {
     case td::Checksum: {
         const uint32_t count = memory_.ReadIram(td::SumCountWord) & 0xFFFF;
         text += " n=" + HexToString(count);
-        Sum(address, count, true);
+        Sum(address, count);
         return true;
     }
     default:

@@ -1,15 +1,15 @@
-// The target drivers as the simulated chip runs them: a GO to a routine entry of the image the
-// host last loaded at word 0 (signature and compatibility word in place) runs that routine
-// natively instead of sweeping the image's words, which are placeholders without device code.
-// The parameter block's tag (internal RAM 64) tells which driver the host set up, as the real
-// images' start-up code checks it; a wrong tag is refused with the failure answer.
+// The target drivers the host loads at word 0 (signature and compatibility word in place), as the
+// simulated chip meets them. A GO to a routine entry of such an image is a driver call: the core
+// runs the routine's code like any program the host starts (the routine checks the parameter
+// block's tag itself, reports through the monitor's send routine and returns to the monitor), and
+// the call is named in the transcript (" driver 11 a=8000 n=8000"). A test can make the next
+// call's answer another byte or none at all, and put stray bytes before it, as a line or a
+// driver gone wrong would.
 //
-// The block driver works on external memory as a NOR flash: programming can only clear bits, a
-// word that does not take its value fails at its offset. The DataFlash driver works on a serial
-// flash of its own, a separate word store addressed by pages. Routines answer 00 or EE; a test
-// can make the next answer another byte or none at all, and put stray bytes before it.
+// The DataFlash image is still header-only: a GO to one of its entries (which hold no code) runs
+// its page routine natively on a serial flash of its own, a separate word store addressed by pages.
 #pragma once
-#include "tests/support/kyvsim/KyvSimChip.h"
+#include "tests/support/kyvsim/KyvSimAnswerShape.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
 #include "tests/support/kyvsim/KyvSimSerialStore.h"
 
@@ -24,9 +24,14 @@ class KyvSimDriver {
 public:
     explicit KyvSimDriver(KyvSimMemory& memory) : memory_(memory) {}
 
-    // The answer of the routine at `entry`, or nothing when `entry` is no routine of a loaded
-    // driver image. `text` tells what ran (" driver 11 n=8000 -> 00").
-    std::optional<std::vector<uint8_t>> Call(uint16_t entry, std::string& text);
+    // The routine number whose entry `entry` is in the loaded image, or nothing.
+    std::optional<int> RoutineAt(uint16_t entry) const;
+    // What a call of the routine at `entry` is named in the transcript (empty: no driver call).
+    std::string Describe(uint16_t entry) const;
+
+    // The answer of a routine of the header-only DataFlash image, or nothing when `entry` is no
+    // entry of such an image. `text` tells what ran (" driver 3 page=0200 -> 00").
+    std::optional<std::vector<uint8_t>> CallPlaceholder(uint16_t entry, std::string& text);
 
     // The serial flash behind the DataFlash driver, by word address; unwritten words read FFFF.
     uint16_t ReadSerial(uint32_t address) const { return serial_.Read(address); }
@@ -34,20 +39,19 @@ public:
     KyvSimSerialStore& Serial() { return serial_; }
 
     // The next routine answers `reply` (negative: not at all) after `noise`.
-    void SetNextReply(int reply) { nextReply_ = reply; }
-    void SetNoise(std::vector<uint8_t> noise) { noise_ = std::move(noise); }
+    void SetNextReply(int reply) { shape_.reply = reply; }
+    void SetNoise(std::vector<uint8_t> noise) { shape_.noise = std::move(noise); }
+    // What the next call's answer is to look like; the shape is used once.
+    KyvSimAnswerShape TakeAnswerShape();
     int Calls() const { return calls_; }
 
 private:
-    bool Block(int routine, std::string& text);
     bool DataFlash(int routine, std::string& text);
-    uint32_t Count() const;
-    void Sum(uint32_t address, uint32_t count, bool serial);
+    void Sum(uint32_t address, uint32_t count);
 
     KyvSimMemory& memory_;
     KyvSimSerialStore serial_;
-    int nextReply_ = -2; // -2: the routine's own answer
-    std::vector<uint8_t> noise_;
+    KyvSimAnswerShape shape_;
     int calls_ = 0;
 };
 

@@ -2,8 +2,10 @@
 // set-up program, the flash drivers) calls: the send routine, entered by a call with the byte in
 // the low half of R0, puts it on the line and returns; the debug return, entered by a jump, gives
 // the chip back to the monitor, which then reads commands again. Their addresses are the chip
-// class's ROM entry points, the ones the host patches into the program. Only code the host never
-// wrote there is the ROM: a program loaded over such an address runs as itself.
+// class's ROM entry points, the ones the host patches into the program. For a program of the host's
+// own (a flash driver, whose header the host writes from word 0) the ROM always answers there;
+// otherwise only code the host never wrote there is the ROM: a program loaded over such an address
+// runs as itself.
 //
 // The addresses are the chip's own (KyvSimChip), kept apart from the host's table of ROM entry
 // points, so that a host patching a wrong address into a program sees the program go astray.

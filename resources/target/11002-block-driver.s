@@ -1,0 +1,291 @@
+; The block driver (resource "DEVICE_DRIVER" 11002): checksum and blank check of a block of
+; memory-mapped flash (QSPI NOR verify, the engine's quick verify, parallel flash) and the
+; programming of parallel flash by the command table the host leaves in the parameter block.
+;
+; The host loads the image at word 0, writes the parameter block to internal RAM 64 (the tag
+; 0B102H, the monitor's debug return and send routine, the driver's parameters) and starts a
+; routine at its entry in the header with the call words in internal RAM: the block's address
+; (56 low, 57 high), its length in words (58, 0 for 10000H), the running checksum (61 A, 62 B).
+; Each routine reports one byte through the monitor's send routine (the byte in R0), 0EEH for a
+; failure and 0 otherwise, and hands the chip back to the monitor.
+        SEGMENT CODE
+Header  DW      4B45H           ; signature
+        DW      End-Header+2    ; length in words, the linker's two check words behind the code included
+        DW      2DCBH           ; compatibility word
+        DW      0, 0            ; 3, 4: no page routines
+        DW      BlankCheck      ; 5
+        DW      0, 0            ; 6, 7
+        DW      Buffer          ; 8: the exchange buffer
+        DW      0               ; 9
+        DW      ProgramBlock    ; 10
+        DW      Checksum        ; 11
+        DW      0, 0, 0, 0      ; 12-15
+; The monitor ROM answers code fetches below 400H, where the host's upload puts only this header:
+; the code lies above it.
+        ORG     400H
+
+; Internal RAM: the parameter block and the call words.
+TAG     EQU     64
+DBGRETURN EQU   65
+SENDBYTE EQU    66
+ADDRLOW EQU     56
+ADDRHIGH EQU    57
+COUNT   EQU     58
+SUMA    EQU     61
+SUMB    EQU     62
+FAILOFFSET EQU  24
+; Words of the driver's own, between the monitor's words and the call words: the routines use no
+; stack beyond the monitor's send routine, whose return address goes where the monitor's stack is.
+SAVER2  EQU     50
+SAVER3  EQU     51
+SAVER4  EQU     52
+SAVER5  EQU     53
+SAVEDP1L EQU    54
+SAVEDP1H EQU    55
+
+; The parallel flash parameters (Parameter block + index).
+STATUSTYPE EQU  72              ; 1: a status register (bit 7 ready), else data polling
+ERRORMASK EQU   73              ; status bits that mean failure
+MASKLOW EQU     74              ; command address mask
+MASKHIGH EQU    75
+PAIRCOUNT EQU   79
+FIRSTPAIR EQU   80              ; address code, data code, ...
+USERCODE EQU    8001H           ; address: the target word; data: the data word
+BLOCKCODE EQU   8002H           ; address: the data block, whose data code is 8000H + words
+COUNTCODE EQU   8003H           ; data: the words of this program
+COUNTBUT1 EQU   8004H           ; data: the words of this program less one
+POLLS   EQU     10000           ; reads of the part before a program counts as failed
+
+BLOCKTAG EQU    0B102H
+FAILED  EQU     0EEH
+MODULUS EQU     65521
+; 10000H - MODULUS: adding it wraps a value of MODULUS or more down by MODULUS.
+FOLD    EQU     15
+
+; Each routine starts by taking the call: a parameter block of another driver is refused, DP0 is
+; the block's address and R7 its length (0: DJNZ runs 10000H times). The code calls nothing but the
+; monitor, through a register, so that the image runs alike on every chip class that loads it.
+
+; A, B = A + w, B + A modulo MODULUS over the block, from and back to the call words.
+Checksum LW     R0, TAG@IRAM
+        CPI     R0, BLOCKTAG
+        JNZ     Failure
+        LW      R0, ADDRLOW@IRAM
+        STW     R0, DP0L
+        LW      R0, ADDRHIGH@IRAM
+        STW     R0, DP0H
+        LW      R7, COUNT@IRAM
+        LW      R1, SUMA@IRAM
+        LW      R2, SUMB@IRAM
+SumWord LX      R0, DP0
+        ADD     R1, R0
+        JNC     SumA
+        ADI     R1, FOLD        ; the carry was worth 10000H, that is FOLD modulo MODULUS
+SumA    CPI     R1, MODULUS
+        JNC     SumB
+        ADI     R1, FOLD
+SumB    ADD     R2, R1
+        JNC     SumB2
+        ADI     R2, FOLD
+SumB2   CPI     R2, MODULUS
+        JNC     SumNext
+        ADI     R2, FOLD
+SumNext INCW    DP0L            ; the next word, over a page end
+        LW      R0, DP0L
+        JRNZ    R0, SumMore
+        INCW    DP0H
+SumMore DJNZ    R7, SumWord
+        STW     R1, SUMA@IRAM
+        STW     R2, SUMB@IRAM
+        SJMP    Success
+
+; Every word of the block reads 0FFFFH; else the offset of the first that does not.
+BlankCheck LW   R0, TAG@IRAM
+        CPI     R0, BLOCKTAG
+        JNZ     Failure
+        LW      R0, ADDRLOW@IRAM
+        STW     R0, DP0L
+        LW      R0, ADDRHIGH@IRAM
+        STW     R0, DP0H
+        LW      R7, COUNT@IRAM
+        LI      R3, 0           ; offset in the block
+BlankWord LX    R0, DP0
+        CPI     R0, 0FFFFH
+        JNZ     NotBlank
+        INCW    R3
+        INCW    DP0L
+        LW      R0, DP0L
+        JRNZ    R0, BlankMore
+        INCW    DP0H
+BlankMore DJNZ  R7, BlankWord
+        SJMP    Success
+
+; Each routine reports 0EEH for a failure, else 0.
+NotBlank STW    R3, FAILOFFSET@IRAM
+Failure LI      R0, FAILED
+        SJMP    Report
+Success LI      R0, 0
+Report  LW      R6, SENDBYTE@IRAM
+        RCALL   R6
+        LW      R6, DBGRETURN@IRAM
+        RJMP    R6
+
+; The block from the buffer into parallel flash, one program (a word, or a write-buffer page of
+; the data block's count) at a time: the command pairs are written in order, then the part is
+; polled until the program's first word reads back (or its status register is ready); a failed
+; program leaves its offset in the block.
+ProgramBlock LW R0, TAG@IRAM
+        CPI     R0, BLOCKTAG
+        JNZ     Failure
+        LW      R0, ADDRLOW@IRAM
+        STW     R0, DP0L
+        LW      R0, ADDRHIGH@IRAM
+        STW     R0, DP0H
+        LI      R0, Buffer
+        STW     R0, DP1L
+        CLRW    DP1H
+        LW      R7, COUNT@IRAM  ; words left (0: 10000H)
+        ; R4 := words per program: the data block's count, else 1.
+        LI      R4, 1
+        LW      R3, PAIRCOUNT@IRAM
+        LI      R2, FIRSTPAIR
+Scan    JRZ     R3, NextProgram
+        LWI     R0, R2++
+        LWI     R1, R2++
+        DECW    R3
+        CPI     R0, BLOCKCODE
+        JNZ     Scan
+        ADI     R1, 8000H       ; less 8000H
+        JRZ     R1, Scan
+        LW      R4, R1
+        SJMP    Scan
+
+NextProgram LW  R6, R4          ; R6 := the words of this program, at most those left
+        JRZ     R7, Sized
+        CMP     R7, R4
+        JC      Sized
+        LW      R6, R7
+Sized   LX      R5, DP1         ; the program's first data word
+        LW      R3, PAIRCOUNT@IRAM
+        LI      R2, FIRSTPAIR
+NextPair JRZ    R3, Poll0
+        LWI     R0, R2++        ; address code
+        LWI     R1, R2++        ; data code
+        DECW    R3
+        CPI     R0, BLOCKCODE
+        JZ      WriteBlock
+        ; R1 := the value the data code names.
+        CPI     R1, USERCODE
+        JNZ     NotUser
+        LW      R1, R5
+        SJMP    Valued
+NotUser CPI     R1, COUNTCODE
+        JNZ     NotCount
+        LW      R1, R6
+        SJMP    Valued
+NotCount CPI    R1, COUNTBUT1
+        JNZ     Valued
+        LW      R1, R6
+        DECW    R1
+Valued  CPI     R0, USERCODE
+        JNZ     ToBase
+        STX     R1, DP0
+        SJMP    NextPair
+        ; At the command base (the target address under the mask) plus the address code.
+ToBase  STW     R4, SAVER4@IRAM
+        STW     R5, SAVER5@IRAM
+        LW      R4, DP1L
+        STW     R4, SAVEDP1L@IRAM
+        LW      R4, DP1H
+        STW     R4, SAVEDP1H@IRAM
+        LW      R4, DP0L
+        LW      R5, MASKLOW@IRAM
+        AND     R4, R5
+        ADD     R4, R0
+        STW     R4, DP1L
+        LW      R4, DP0H
+        LW      R5, MASKHIGH@IRAM
+        AND     R4, R5          ; keeps the carry of the low half
+        JNC     BaseHigh
+        INCW    R4
+BaseHigh STW    R4, DP1H
+        STX     R1, DP1
+        LW      R4, SAVEDP1L@IRAM
+        STW     R4, DP1L
+        LW      R4, SAVEDP1H@IRAM
+        STW     R4, DP1H
+        LW      R4, SAVER4@IRAM
+        LW      R5, SAVER5@IRAM
+        SJMP    NextPair
+WriteBlock STW  R2, SAVER2@IRAM
+        STW     R3, SAVER3@IRAM
+        LI      R3, 0
+        LW      R2, R6
+CopyWord LX     R0, DP1+R3
+        STX     R0, DP0+R3++
+        DJNZ    R2, CopyWord
+        LW      R2, SAVER2@IRAM
+        LW      R3, SAVER3@IRAM
+        SJMP    NextPair
+
+        ; R2 := 1 when the program is done, 0 when it failed or the part never answered.
+Poll0   LI      R3, POLLS
+        LI      R2, 0
+Poll    LX      R0, DP0
+        LW      R1, STATUSTYPE@IRAM
+        CPI     R1, 1
+        JNZ     DataPoll
+        TSTI    R0, 80H
+        JZ      PollAgain
+        LW      R1, ERRORMASK@IRAM
+        AND     R0, R1
+        JNZ     Reset
+        LI      R2, 1
+        SJMP    Reset
+DataPoll CMP    R0, R5
+        JZ      Programmed
+        LW      R1, ERRORMASK@IRAM
+        JRZ     R1, PollAgain
+        AND     R0, R1
+        CMP     R0, R1
+        JNZ     PollAgain
+        LX      R0, DP0         ; the error bits may have come with the last bits of the word
+        CMP     R0, R5
+        JNZ     Reset
+        LI      R2, 1
+        SJMP    Reset
+PollAgain DJNZ  R3, Poll
+        ; Back to reading the array: the status-register set's command, or the reset of the others.
+Reset   LI      R0, 0F0H
+        LW      R1, STATUSTYPE@IRAM
+        CPI     R1, 1
+        JNZ     ResetWrite
+        LI      R0, 0FFH
+ResetWrite STX  R0, DP0
+        JRZ     R2, ProgramFailed
+Programmed LW   R0, DP0L        ; the next program
+        ADD     R0, R6
+        STW     R0, DP0L
+        JNC     SamePage
+        INCW    DP0H
+SamePage LW     R0, DP1L
+        ADD     R0, R6
+        STW     R0, DP1L
+        SUB     R7, R6
+        JRNZ    R7, NextProgram
+        SJMP    ProgramDone
+ProgramFailed LW R3, DP1L
+        LI      R0, Buffer
+        SUB     R3, R0
+        STW     R3, FAILOFFSET@IRAM
+        LI      R0, FAILED
+        SJMP    ProgramReport
+ProgramDone LI  R0, 0
+ProgramReport LW R6, SENDBYTE@IRAM
+        RCALL   R6
+        LW      R6, DBGRETURN@IRAM
+        RJMP    R6
+
+End
+Buffer
+        END
