@@ -249,6 +249,7 @@ TEST(DataFlashDriver, VerifyComparesEveryWord) {
 TEST(DataFlashDriver, LargePagesAreVerifiedInPieces) {
     DataFlashTarget t;
     ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.Ask("spi page 840"), "ok");
     ASSERT_TRUE(t.Use("AT45LARGE"));
     const std::vector<uint16_t> image = TestImage(2 * 1056);
     EXPECT_TRUE(t.driver.Program(t.Flash(), {image, 0, image.size()})) << t.LastResult();

@@ -316,53 +316,94 @@ TEST(DriverImages, BlockDriverProgramsAndChecksBlocks) {
     EXPECT_EQ(link.ReadIram(td::FailOffsetWord), 0u);
 }
 
-// The DataFlash driver's page routines on the simulated serial flash: 132-word pages, so page
-// addresses carry nine offset bits.
+// The DataFlash driver's page routines on the SPI controller's serial memory: a DataFlash of
+// 264-byte pages (so page addresses carry nine offset bits) and an SPI EEPROM of 32-byte pages,
+// each selected low by port pin P0.3 of a QORC220; the parameter block is the host's layout.
 TEST(DriverImages, DataFlashDriverPageRoutines) {
-    Target t("QORC220");
-    ASSERT_TRUE(t.ok);
-    RecordingFlashIf& flash = t.Flash();
-    MSComm& link = t.Link();
-    std::string error;
-    ASSERT_TRUE(LoadDriverImage(flash.DriverImage(), td::DataFlashImage, error)) << error;
-    ASSERT_TRUE(UploadDriverImage(flash));
-    std::vector<uint16_t> parameters(td::DataFlashBlockWords - 3);
-    parameters[12 - 3] = 132;
-    ASSERT_TRUE(WriteDriverParameters(flash, td::DataFlashTag, parameters));
-    const uint16_t buffer = flash.DriverImage().Word(td::BufferWord);
-    std::vector<uint16_t> page(132);
-    for (size_t i = 0; i < page.size(); ++i)
-        page[i] = static_cast<uint16_t>(0xA000 + i);
-    ASSERT_TRUE(link.WriteMemory(buffer, 132, page.data(), true));
-    auto call = [&](int routine, uint32_t pageAddress) {
-        EXPECT_TRUE(link.WriteIram(td::AddressLowWord, pageAddress & 0xFFFF));
-        EXPECT_TRUE(link.WriteIram(td::AddressHighWord, pageAddress >> 16));
-        return CallDriverRoutine(flash, routine, 132);
+    struct Case {
+        const char* device;
+        uint16_t type, addressBytes, pageWords;
+        int shift;
     };
-    const uint32_t page2 = 2u << 9;
-    EXPECT_TRUE(call(td::BlankCheck, page2));
-    EXPECT_TRUE(call(td::ProgramPage, page2));
-    EXPECT_EQ(t.Ask("dump serial 108 2"), "A000 A001");
-    EXPECT_EQ(t.Ask("dump serial 18B 2"), "A083 FFFF");
-    ASSERT_EQ(t.Ask("set-serial 87 1234"), "ok");
-    EXPECT_FALSE(call(td::BlankCheck, 1u << 9));
-    EXPECT_EQ(link.ReadIram(td::CountWord), 3u);
-    EXPECT_EQ(link.ReadIram(td::ReadValueWord), 0x1234u);
-    // Read the page back into the buffer after clearing it.
-    const std::vector<uint16_t> zeros(132, 0);
-    ASSERT_TRUE(link.WriteMemory(buffer, 132, zeros.data(), true));
-    EXPECT_TRUE(call(td::ReadPage, page2));
-    std::vector<uint16_t> back(132);
-    ASSERT_TRUE(link.ReadMemory(buffer, 132, back.data()));
-    EXPECT_EQ(back, page);
-    // The sum over the page from 0.
-    ASSERT_TRUE(link.WriteIram(td::SumLowWord, 0));
-    ASSERT_TRUE(link.WriteIram(td::SumHighWord, 0));
-    ASSERT_TRUE(link.WriteIram(td::SumCountWord, 132));
-    EXPECT_TRUE(call(td::Checksum, page2));
-    const uint32_t sum = HostChecksum(0, page.data(), page.size());
-    EXPECT_EQ(link.ReadIram(td::SumLowWord), sum & 0xFFFF);
-    EXPECT_EQ(link.ReadIram(td::SumHighWord), sum >> 16);
+    for (const Case& c : {Case{"dataflash", 3, 3, 132, 9}, Case{"eeprom", 1, 2, 16, 5}}) {
+        SCOPED_TRACE(c.device);
+        Target t("QORC220");
+        ASSERT_TRUE(t.ok);
+        ASSERT_EQ(t.Ask(std::string("spi device ") + c.device), "ok");
+        ASSERT_EQ(t.Ask("spi select E0 3 0"), "ok");
+        ASSERT_EQ(t.Ask("spi page " + HexToString(2u * c.pageWords)), "ok");
+        ASSERT_EQ(t.Ask("spi address-bytes " + HexToString(c.addressBytes)), "ok");
+        ASSERT_EQ(t.Ask("set-io E0 8"), "ok");
+        RecordingFlashIf& flash = t.Flash();
+        MSComm& link = t.Link();
+        std::string error;
+        ASSERT_TRUE(LoadDriverImage(flash.DriverImage(), td::DataFlashImage, error)) << error;
+        ASSERT_TRUE(UploadDriverImage(flash));
+        std::vector<uint16_t> parameters(td::DataFlashBlockWords - 3);
+        const auto put = [&](size_t word, uint16_t value) { parameters[word - 3] = value; };
+        put(3, 28); // the SPI controller
+        put(4, 1);  // a QORCxxx
+        put(8, c.type);
+        put(9, c.addressBytes);
+        put(12, c.pageWords);
+        put(13, 200); // the controller's mode value
+        put(15, 1);   // one select pin: I/O E0 bit 3, low selects, high while idle
+        put(16, 0xE0);
+        put(18, 0x8000 | 0x200 | 3);
+        ASSERT_TRUE(WriteDriverParameters(flash, td::DataFlashTag, parameters));
+        const uint16_t buffer = flash.DriverImage().Word(td::BufferWord);
+        std::vector<uint16_t> page(c.pageWords);
+        for (size_t i = 0; i < page.size(); ++i)
+            page[i] = static_cast<uint16_t>(0xA000 + i);
+        ASSERT_TRUE(link.WriteMemory(buffer, c.pageWords, page.data(), true));
+        auto call = [&](int routine, uint32_t pageAddress) {
+            EXPECT_TRUE(link.WriteIram(td::AddressLowWord, pageAddress & 0xFFFF));
+            EXPECT_TRUE(link.WriteIram(td::AddressHighWord, pageAddress >> 16));
+            return CallDriverRoutine(flash, routine, c.pageWords);
+        };
+        const uint32_t page2 = 2u << c.shift, words2 = 2u * c.pageWords, last = words2 + c.pageWords - 1;
+        EXPECT_TRUE(call(td::BlankCheck, page2));
+        EXPECT_TRUE(call(td::ProgramPage, page2));
+        EXPECT_EQ(t.Ask("dump serial " + HexToString(words2) + " 2"), "A000 A001");
+        EXPECT_EQ(t.Ask("dump serial " + HexToString(last) + " 2"),
+                  HexMinWidth(0xA000u + c.pageWords - 1, 4) + " FFFF");
+        EXPECT_EQ(t.Ask("spi state"), "idle") << "the device is deselected after the routine";
+        ASSERT_EQ(t.Ask("set-serial " + HexToString(c.pageWords + 3u) + " 1234"), "ok");
+        EXPECT_FALSE(call(td::BlankCheck, 1u << c.shift));
+        EXPECT_EQ(link.ReadIram(td::CountWord), 3u);
+        EXPECT_EQ(link.ReadIram(td::ReadValueWord), 0x1234u);
+        // Read the page back into the buffer after clearing it.
+        const std::vector<uint16_t> zeros(c.pageWords, 0);
+        ASSERT_TRUE(link.WriteMemory(buffer, c.pageWords, zeros.data(), true));
+        EXPECT_TRUE(call(td::ReadPage, page2));
+        std::vector<uint16_t> back(c.pageWords);
+        ASSERT_TRUE(link.ReadMemory(buffer, c.pageWords, back.data()));
+        EXPECT_EQ(back, page);
+        // The sum over the page from 0.
+        ASSERT_TRUE(link.WriteIram(td::SumLowWord, 0));
+        ASSERT_TRUE(link.WriteIram(td::SumHighWord, 0));
+        ASSERT_TRUE(link.WriteIram(td::SumCountWord, c.pageWords));
+        EXPECT_TRUE(call(td::Checksum, page2));
+        const uint32_t sum = HostChecksum(0, page.data(), page.size());
+        EXPECT_EQ(link.ReadIram(td::SumLowWord), sum & 0xFFFF);
+        EXPECT_EQ(link.ReadIram(td::SumHighWord), sum >> 16);
+        // Another driver's parameter block is refused before the device is touched.
+        t.Ask("spi sent"); // forgets what went before
+        ASSERT_TRUE(link.WriteIram(td::TagWord, td::BlockTag));
+        EXPECT_FALSE(call(td::ReadPage, page2));
+        EXPECT_EQ(t.Ask("spi sent"), "none");
+        ASSERT_TRUE(link.WriteIram(td::TagWord, td::DataFlashTag));
+        // A page that ignores the program is no success of the quick verify's sum, and a device
+        // that never gets ready again fails the program (it may not answer in time at all).
+        ASSERT_EQ(t.Ask("spi stuck-page " + HexToString(3u * c.pageWords)), "ok");
+        EXPECT_TRUE(call(td::ProgramPage, 3u << c.shift));
+        ASSERT_TRUE(link.WriteIram(td::SumLowWord, 0));
+        ASSERT_TRUE(link.WriteIram(td::SumHighWord, 0));
+        EXPECT_TRUE(call(td::Checksum, 3u << c.shift));
+        EXPECT_NE(link.ReadIram(td::SumLowWord), sum & 0xFFFF);
+        ASSERT_EQ(t.Ask("spi never-ready"), "ok");
+        EXPECT_FALSE(call(td::ProgramPage, 4u << c.shift));
+    }
 }
 
 // The QORB7x0 reaches its low range through I/O registers 9, 13 and 33; they are written only

@@ -35,7 +35,7 @@
 //                                  lost (the flash command's words included)
 //   flash-at-base                  the flash command's words are kept at the chip's flash base
 //                                  only (code at 0 runs from internal RAM)
-//   set-serial ADDR WORD...        words of the DataFlash driver's serial flash from ADDR on
+//   set-serial ADDR WORD...        words of the serial flash on the SPI controller from ADDR on
 //   set-driver-reply BYTE          the next target-driver routine answers BYTE
 //   set-driver-silent              the next target-driver routine never answers
 //   set-driver-noise BYTE...       bytes the next target-driver routine sends before its answer

@@ -242,12 +242,6 @@ DecodedCommand KyvSimDecoder::Execute() {
     }
     case Go: {
         std::string run;
-        // The header-only DataFlash image's routines are still answered here.
-        if (std::optional<std::vector<uint8_t>> reply = driver_.CallPlaceholder(U16(1), run)) {
-            c.reply = *reply;
-            c.text = name + " a=" + HexMinWidth(U16(1), 4) + run;
-            break;
-        }
         // A routine of a loaded target driver runs on the core like any program.
         const std::string call = driver_.Describe(U16(1));
         if (!call.empty())

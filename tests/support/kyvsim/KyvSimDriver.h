@@ -4,10 +4,8 @@
 // block's tag itself, reports through the monitor's send routine and returns to the monitor), and
 // the call is named in the transcript (" driver 11 a=8000 n=8000"). A test can make the next
 // call's answer another byte or none at all, and put stray bytes before it, as a line or a
-// driver gone wrong would.
-//
-// The DataFlash image is still header-only: a GO to one of its entries (which hold no code) runs
-// its page routine natively on a serial flash of its own, a separate word store addressed by pages.
+// driver gone wrong would. The serial flash behind the SPI controller lives here too, so that a
+// test can set and read its words.
 #pragma once
 #include "tests/support/kyvsim/KyvSimAnswerShape.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
@@ -29,11 +27,7 @@ public:
     // What a call of the routine at `entry` is named in the transcript (empty: no driver call).
     std::string Describe(uint16_t entry) const;
 
-    // The answer of a routine of the header-only DataFlash image, or nothing when `entry` is no
-    // entry of such an image. `text` tells what ran (" driver 3 page=0200 -> 00").
-    std::optional<std::vector<uint8_t>> CallPlaceholder(uint16_t entry, std::string& text);
-
-    // The serial flash behind the DataFlash driver, by word address; unwritten words read FFFF.
+    // The serial flash on the SPI controller, by word address; unwritten words read FFFF.
     uint16_t ReadSerial(uint32_t address) const { return serial_.Read(address); }
     void WriteSerial(uint32_t address, uint16_t value) { serial_.Write(address, value); }
     KyvSimSerialStore& Serial() { return serial_; }
@@ -46,9 +40,6 @@ public:
     int Calls() const { return calls_; }
 
 private:
-    bool DataFlash(int routine, std::string& text);
-    void Sum(uint32_t address, uint32_t count);
-
     KyvSimMemory& memory_;
     KyvSimSerialStore serial_;
     KyvSimAnswerShape shape_;

@@ -77,10 +77,11 @@ bool KyvSimMemory::Place(uint32_t& address) const {
     if (chip_.banks >= 0 && page <= ProbeBank && page + ProbeBanks > ProbeBank &&
         ProbeBank - page >= static_cast<uint32_t>(chip_.banks))
         return false;
-    if (chip_.name == "QORB630" && address >= B630Ram && address < B630Ram + 2 * B630RamWords)
+    // The address tests come first: every word the core runs is read here.
+    if (address >= B630Ram && address < B630Ram + 2 * B630RamWords && chip_.name == "QORB630")
         address = B630Ram + (address - B630Ram) % B630RamWords;
-    if (chip_.family == monitor::FamilyQorB7x0 && chip_.name != "QORB720" && address >= B720Memory &&
-        address < B720Memory + 4)
+    if (address >= B720Memory && address < B720Memory + 4 && chip_.family == monitor::FamilyQorB7x0 &&
+        chip_.name != "QORB720")
         return false;
     return true;
 }

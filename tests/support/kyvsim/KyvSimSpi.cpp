@@ -9,8 +9,15 @@ namespace {
 
 constexpr uint8_t ReadId = 0x9F;
 constexpr uint8_t ReadStatus = 0xD7;
-constexpr uint8_t ReadEepromStatus = 0x05;
 constexpr uint8_t PageErase = 0x81;
+constexpr uint8_t ProgramThroughBuffer = 0x82;
+constexpr uint8_t ReadPage = 0xD2;
+constexpr size_t ReadPageDummyBytes = 4;
+constexpr uint8_t EepromWriteEnable = 0x06;
+constexpr uint8_t EepromWriteDisable = 0x04;
+constexpr uint8_t EepromReadStatus = 0x05;
+constexpr uint8_t EepromWrite = 0x02;
+constexpr uint8_t EepromRead = 0x03;
 const std::vector<uint8_t> BinaryPages = {0x3D, 0x2A, 0x80, 0xA6};
 const std::vector<uint8_t> ChipErase = {0xC7, 0x94, 0x80, 0x9A};
 
@@ -86,30 +93,96 @@ void KyvSimSpi::Take(uint8_t byte) {
     command_.push_back(byte);
 }
 
+uint8_t KyvSimSpi::EepromStatus() {
+    const bool busy = neverReady_ || busyLeft_ > 0;
+    if (busyLeft_ > 0)
+        --busyLeft_;
+    return static_cast<uint8_t>((busy ? 1 : 0) | (writeEnabled_ ? 2 : 0));
+}
+
+uint32_t KyvSimSpi::Address() const {
+    uint32_t address = 0;
+    for (size_t i = 1; i < DataStart() && i < command_.size(); ++i)
+        address = address << 8 | command_[i];
+    return address;
+}
+
+uint32_t KyvSimSpi::ByteAt(uint32_t pageAddress) const {
+    if (eeprom_)
+        return pageAddress;
+    unsigned shift = 1;
+    while ((1u << shift) < PageBytes())
+        ++shift;
+    return (pageAddress >> shift) * PageBytes() + (pageAddress & ((1u << shift) - 1));
+}
+
+// The next byte of a read of the array: an EEPROM reads on, a DataFlash page wraps.
+uint8_t KyvSimSpi::ReadArray() {
+    if (neverReady_ || busyLeft_ > 0)
+        return 0xFF;
+    const uint32_t start = ByteAt(Address());
+    const size_t index = readIndex_++;
+    if (eeprom_)
+        return store_.ReadByte(start + static_cast<uint32_t>(index));
+    const uint32_t page = start / PageBytes() * PageBytes();
+    return store_.ReadByte(page + (start - page + static_cast<uint32_t>(index)) % PageBytes());
+}
+
 uint8_t KyvSimSpi::Give() {
     if (!selected_ || command_.empty())
         return 0xFF;
     uint8_t command = command_[0];
-    if (eeprom_)
-        return command == ReadEepromStatus ? 0x00 : 0xFF;
+    if (eeprom_) {
+        if (command == EepromReadStatus)
+            return EepromStatus();
+        return command == EepromRead && command_.size() >= DataStart() ? ReadArray() : 0xFF;
+    }
     if (command == ReadId)
         return readIndex_ < id_.size() ? id_[readIndex_++] : 0x00;
     if (command == ReadStatus)
         return Status();
+    if (command == ReadPage && command_.size() >= DataStart(ReadPageDummyBytes))
+        return ReadArray();
     return 0xFF;
 }
 
 void KyvSimSpi::End() {
-    if (eeprom_ || command_.empty())
+    if (command_.empty())
         return;
     bool busy = neverReady_ || busyLeft_ > 0;
-    if (!busy && command_[0] == PageErase && command_.size() == 1 + addressBytes_) {
-        uint32_t page = 0;
-        for (size_t i = 1; i < command_.size(); ++i)
-            page = page << 8 | command_[i];
-        unsigned shift = binary_ ? 8 : 9;
-        uint32_t pageWords = PageBytes() / 2;
-        store_.Erase((page >> shift) * pageWords, pageWords);
+    if (eeprom_)
+        EndEeprom(busy);
+    else
+        EndDataFlash(busy);
+    command_.clear();
+}
+
+void KyvSimSpi::EndEeprom(bool busy) {
+    if (command_.size() == 1 && command_[0] == EepromWriteEnable) {
+        writeEnabled_ = true;
+    } else if (command_.size() == 1 && command_[0] == EepromWriteDisable) {
+        writeEnabled_ = false;
+    } else if (command_[0] == EepromWrite && command_.size() > DataStart() && writeEnabled_ && !busy) {
+        const uint32_t start = Address(), page = start / PageBytes() * PageBytes();
+        for (size_t i = DataStart(); i < command_.size(); ++i)
+            store_.WriteByte(page + (start - page + static_cast<uint32_t>(i - DataStart())) % PageBytes(), command_[i]);
+        writeEnabled_ = false;
+        busyLeft_ = busyPolls_;
+    }
+}
+
+void KyvSimSpi::EndDataFlash(bool busy) {
+    if (!busy && command_[0] == ProgramThroughBuffer && command_.size() > DataStart()) {
+        const uint32_t start = ByteAt(Address()), page = start / PageBytes() * PageBytes();
+        buffer_.resize(PageBytes(), 0xFF);
+        for (size_t i = DataStart(); i < command_.size(); ++i)
+            buffer_[(start - page + i - DataStart()) % PageBytes()] = command_[i];
+        for (uint32_t i = 0; i < PageBytes(); ++i)
+            store_.WriteByte(page + i, buffer_[i]);
+        busyLeft_ = busyPolls_;
+    } else if (!busy && command_[0] == PageErase && command_.size() == DataStart()) {
+        const uint32_t page = ByteAt(Address()) / PageBytes();
+        store_.Erase(page * PageBytes() / 2, PageBytes() / 2);
         busyLeft_ = busyPolls_;
     } else if (!busy && command_ == ChipErase) {
         store_.EraseAll();
@@ -118,7 +191,6 @@ void KyvSimSpi::End() {
         binaryConfigured_ = true;
         busyLeft_ = busyPolls_;
     }
-    command_.clear();
 }
 
 std::string KyvSimSpi::Control(const std::vector<std::string>& words) {
@@ -171,6 +243,8 @@ std::string KyvSimSpi::Control(const std::vector<std::string>& words) {
         store_.SetStuck(numbers[0] / pageWords * pageWords, pageWords);
     } else if (what == "flip" && numbers.size() == 2 && numbers[1] < 16) {
         store_.Flip(numbers[0], numbers[1]);
+    } else if (what == "state" && words.size() == 1) {
+        return selected_ ? "selected" : "idle";
     } else if (what == "sent" && words.size() == 1) {
         std::string text;
         for (uint8_t byte : sent_) {

@@ -10,10 +10,23 @@
 // with the host's.
 //
 // The DataFlash answers its id (0x9F), its status (0xD7: ready in bit 7, binary pages in bit 0),
-// erases a page (0x81 and the page address, page number above 9 or 8 offset bits) or the whole
-// chip (C7 94 80 9A) and takes the binary page-size configuration (3D 2A 80 A6), which shows in
-// the status at once and changes the page size at the next power cycle. The EEPROM answers
-// nothing to an id.
+// erases a page (0x81 and the page address) or the whole chip (C7 94 80 9A), programs a page
+// through its buffer with built-in erase (0x82, the page address and the bytes, which fill the
+// buffer from the address's offset on, wrapping inside it; at the deselect the page becomes the
+// buffer), reads a page (0xD2, the page address and four bytes of no meaning, then the page's
+// bytes from the offset on, wrapping inside the page), and takes the binary page-size
+// configuration (3D 2A 80 A6), which shows in the status at once and changes the page size at the
+// next power cycle. A page address has the page number above the bits of the byte offset: as many
+// as a page's bytes need (9 for 264, 8 for 256, 12 for 2112). Bytes are the serial store's (byte
+// 2n the high byte of word n).
+//
+// The EEPROM answers nothing to an id; it takes the write enable (0x06) and disable (0x04),
+// answers its status (0x05: bit 0 busy, bit 1 write enabled), writes (0x02, the byte address and
+// the bytes, wrapping inside the page; only while write enabled, which the write then clears) and
+// reads from a byte address on (0x03).
+//
+// While the device is busy after a program or an erase it takes no other program or erase, and
+// reads of the array answer FF.
 //
 // The model takes over the controller's registers with the first control command.
 //
@@ -21,7 +34,7 @@
 //   device dataflash|eeprom       the kind (default dataflash)
 //   select REG BIT LEVEL          the I/O register bit that selects the device at LEVEL (0/1)
 //   id B0 B1 ...                  id bytes (default 1F 24 00 01 00)
-//   page BYTES                    the page in 264-byte mode (default 108 = 264)
+//   page BYTES                    the page in 264-byte mode, an EEPROM's page (default 108 = 264)
 //   address-bytes N               bytes of a page address (default 3)
 //   binary yes|no                 pages of a power of two now (and after power cycles)
 //   busy-polls N                  status reads an erase stays busy (decimal, default 1)
@@ -30,6 +43,7 @@
 //   stuck-page WORD               the page holding that word address ignores writes
 //   flip WORD BIT                 that bit of the word reads inverted
 //   sent                          the bytes sent to the device since the last "sent" (hex)
+//   state                         "selected" or "idle"
 #pragma once
 #include "tests/support/kyvsim/KyvSimChip.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
@@ -58,8 +72,17 @@ private:
     void Take(uint8_t byte);
     uint8_t Give();
     void End();
-    uint32_t PageBytes() const { return binary_ ? page_ & ~0xFFu : page_; }
+    uint32_t PageBytes() const { return binary_ && !eeprom_ ? page_ & ~0xFFu : page_; }
+    // The device's byte at a page address (the page number above the offset bits).
+    uint32_t ByteAt(uint32_t pageAddress) const;
+    uint32_t Address() const;
+    // The command's bytes after its address (and after `skip` further bytes).
+    size_t DataStart(size_t skip = 0) const { return 1 + addressBytes_ + skip; }
     uint8_t Status();
+    uint8_t EepromStatus();
+    uint8_t ReadArray();
+    void EndDataFlash(bool busy);
+    void EndEeprom(bool busy);
 
     KyvSimMemory& memory_;
     KyvSimSerialStore& store_;
@@ -83,6 +106,8 @@ private:
     // The command being received since the select went low.
     std::vector<uint8_t> command_;
     size_t readIndex_ = 0;
+    std::vector<uint8_t> buffer_;
+    bool writeEnabled_ = false;
     std::vector<uint8_t> sent_;
 };
 

@@ -7,6 +7,9 @@ constexpr uint16_t FifoSizeWord = 0x0104;
 constexpr uint32_t FifoSizeIndex = 6;
 // Words 0-3 (the two entries) and word 7 on are zero in the placeholder.
 bool IsPlaceholderDriver(const KyvSimMemory& memory, uint32_t driver) {
+    // The FIFO size first: the core asks at every instruction.
+    if (memory.ReadWord(driver + FifoSizeIndex) != FifoSizeWord)
+        return false;
     for (uint32_t k = 0; k < 4; ++k)
         if (memory.ReadWord(driver + k) != 0)
             return false;

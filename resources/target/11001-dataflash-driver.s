@@ -1,0 +1,396 @@
+; The DataFlash and SPI EEPROM driver (resource "DEVICE_DRIVER" 11001): the page work of a serial
+; memory on the chip's SPI controller, page by page: program a page from the buffer, read a page
+; into the buffer, blank-check a page and add a page's words to a running checksum.
+;
+; The host loads the image at word 0, writes the parameter block to internal RAM 64 (the tag
+; 0DF01H, the monitor's debug return and send routine, then the SPI register, the QORCxxx flag,
+; the device's type, address bytes, size and page words, the controller's mode value and the
+; select pins) and starts a routine at its entry in the header with the page address in internal
+; RAM 56 (low) and 57 (high). Each routine reports one byte through the monitor's send routine
+; (the byte in R0), 0EEH for a failure and 0 otherwise, and hands the chip back to the monitor.
+;
+; On the bus a word is two bytes, the high one first, as the controller receives a word. A
+; DataFlash programs a page through its buffer with built-in erase (82H) and reads it with the
+; main memory page read (0D2H, four bytes of no meaning behind the address); its status (0D7H)
+; shows ready in bit 7. An SPI EEPROM (type 1) takes the write enable (06H) before its write
+; (02H), reads from an address on (03H) and shows a write in progress in bit 0 of its status
+; (05H).
+        SEGMENT CODE
+Header  DW      4B45H           ; signature
+        DW      End-Header+2    ; length in words, the linker's two check words included
+        DW      2DCBH           ; compatibility word
+        DW      ProgramPage     ; 3
+        DW      ReadPage        ; 4
+        DW      BlankCheck      ; 5
+        DW      0, 0            ; 6, 7
+        DW      Buffer          ; 8: the page buffer
+        DW      0, 0            ; 9, 10
+        DW      Checksum        ; 11
+        DW      0, 0, 0, 0      ; 12-15
+; The monitor ROM answers code fetches below 400H, where the host's upload puts only this header:
+; the code lies above it.
+        ORG     400H
+
+; Internal RAM: the call words.
+ADDRLOW EQU     56              ; the page address
+ADDRHIGH EQU    57
+COUNT   EQU     58              ; blank check: the offset of the first word not blank
+READVALUE EQU   59              ; blank check: that word
+SUMA    EQU     61
+SUMB    EQU     62
+SUMCOUNT EQU    63              ; checksum: the words to add
+; The parameter block.
+TAG     EQU     64
+DBGRETURN EQU   65
+SENDBYTE EQU    66
+SPIREG  EQU     67              ; the controller's mode register; its data register follows
+CXXX    EQU     68              ; 1 on a QORCxxx
+DEVTYPE EQU     72              ; 1 SPI EEPROM, 2 and 3 DataFlash
+ADDRBYTES EQU   73
+PAGEWORDS EQU   76
+CONTROL EQU     77              ; the controller's mode value
+PINCOUNT EQU    79
+FIRSTPIN EQU    80              ; per pin: select register (low, high), bit word, free
+; Words of the driver's own, between the monitor's words and the call words, and its stack below
+; STACKTOP (the monitor's stack may lie where the parameter block is).
+MONITORSP EQU   32
+SENDMODE EQU    33
+RECVWORD EQU    34
+RECVBYTE EQU    35
+ROUTINE EQU     36
+LEVEL   EQU     37
+PINBITS EQU     38
+PINMASK EQU     39
+SAVER3  EQU     40
+SAVER4  EQU     41
+SAVER5  EQU     42
+STACKTOP EQU    56
+
+DFTAG   EQU     0DF01H
+FAILED  EQU     0EEH
+EEPROM  EQU     1
+PROGRAM EQU     3
+READ    EQU     4
+BLANK   EQU     5
+SUM     EQU     11
+USED    EQU     8000H           ; pin bit word: the pin is used
+NOREAD  EQU     4000H           ; written without reading the register first
+SELECTED EQU    100H            ; the level that selects the device
+IDLE    EQU     200H            ; the level while it is not selected
+MODULUS EQU     65521
+; 10000H - MODULUS: adding it wraps a value of MODULUS or more down by MODULUS.
+FOLD    EQU     15
+
+; Every routine starts alike (R6 the routine) and calls its helpers through R7, so that the image
+; runs alike on every chip class that loads it.
+ProgramPage LI  R6, PROGRAM
+        SJMP    Start
+ReadPage LI     R6, READ
+        SJMP    Start
+BlankCheck LI   R6, BLANK
+        SJMP    Start
+Checksum LI     R6, SUM
+Start   LW      R0, SP
+        STW     R0, MONITORSP@IRAM
+        LI      R0, STACKTOP
+        STW     R0, SP
+        STW     R6, ROUTINE@IRAM
+        LW      R0, TAG@IRAM
+        CPI     R0, DFTAG
+        JNZ     Refused
+        LW      R0, PAGEWORDS@IRAM
+        JRNZ    R0, Taken
+Refused LJMP    Failure
+Taken
+        ; The controller's modes: send a byte, receive a word, receive a byte.
+        LW      R1, CONTROL@IRAM
+        LW      R0, CXXX@IRAM
+        LI      R2, 8700H
+        LI      R3, 9F00H
+        LI      R4, 9700H
+        JRNZ    R0, Modes
+        LI      R2, 2
+        LI      R3, 1
+        LI      R4, 3
+Modes   OR      R2, R1
+        OR      R3, R1
+        OR      R4, R1
+        STW     R2, SENDMODE@IRAM
+        STW     R3, RECVWORD@IRAM
+        STW     R4, RECVBYTE@IRAM
+        CLRW    DP0H
+        LIW     DP0L, Buffer
+        CPI     R6, PROGRAM
+        JZ      DoProgram
+
+; Read, blank check and checksum read the page's words in one transfer.
+        LI      R1, SELECTED
+        LI      R7, Select
+        RCALL   R7
+        LW      R0, DEVTYPE@IRAM
+        CPI     R0, EEPROM
+        JNZ     DfRead
+        LI      R1, 03H
+        LI      R7, SendR1
+        RCALL   R7
+        LI      R7, SendAddr
+        RCALL   R7
+        SJMP    ReadWords
+DfRead  LI      R1, 0D2H
+        LI      R7, SendR1
+        RCALL   R7
+        LI      R7, SendAddr
+        RCALL   R7
+        LI      R3, 4
+Dummy   LI      R1, 0
+        LI      R7, SendR1
+        RCALL   R7
+        DJNZ    R3, Dummy
+ReadWords LW    R4, PAGEWORDS@IRAM
+        LW      R0, ROUTINE@IRAM
+        CPI     R0, SUM
+        JNZ     Counted
+        LW      R4, SUMCOUNT@IRAM
+Counted LI      R3, 0           ; the offset in the page
+        LW      R5, SUMA@IRAM
+        LW      R6, SUMB@IRAM
+        JRZ     R4, ReadDone
+ReadWord LI     R7, RecvWord
+        RCALL   R7
+        LW      R0, ROUTINE@IRAM
+        CPI     R0, READ
+        JNZ     NotRead
+        STX     R1, DP0+R3++
+        SJMP    ReadNext
+NotRead CPI     R0, BLANK
+        JNZ     SumWord
+        CPI     R1, 0FFFFH
+        JNZ     NotBlank
+        INCW    R3
+        SJMP    ReadNext
+SumWord ADD     R5, R1
+        JNC     SumA
+        ADI     R5, FOLD        ; the carry was worth 10000H, that is FOLD modulo MODULUS
+SumA    CPI     R5, MODULUS
+        JNC     SumB
+        ADI     R5, FOLD
+SumB    ADD     R6, R5
+        JNC     SumB2
+        ADI     R6, FOLD
+SumB2   CPI     R6, MODULUS
+        JNC     ReadNext
+        ADI     R6, FOLD
+ReadNext DJNZ   R4, ReadWord
+ReadDone LI     R1, IDLE
+        LI      R7, Select
+        RCALL   R7
+        LW      R0, ROUTINE@IRAM
+        CPI     R0, SUM
+        JNZ     Success
+        STW     R5, SUMA@IRAM
+        STW     R6, SUMB@IRAM
+        SJMP    Success
+NotBlank STW    R3, COUNT@IRAM
+        STW     R1, READVALUE@IRAM
+        LI      R1, IDLE
+        LI      R7, Select
+        RCALL   R7
+        SJMP    Failure
+
+; The page from the buffer: an EEPROM is write-enabled in a transfer of its own; the device
+; programs at the deselect, and the routine waits until it is ready again.
+DoProgram LI    R1, SELECTED
+        LI      R7, Select
+        RCALL   R7
+        LW      R0, DEVTYPE@IRAM
+        CPI     R0, EEPROM
+        JNZ     DfProgram
+        LI      R1, 06H
+        LI      R7, SendR1
+        RCALL   R7
+        LI      R1, IDLE
+        LI      R7, Select
+        RCALL   R7
+        LI      R1, SELECTED
+        LI      R7, Select
+        RCALL   R7
+        LI      R1, 02H
+        SJMP    ProgramAddr
+DfProgram LI    R1, 82H
+ProgramAddr LI  R7, SendR1
+        RCALL   R7
+        LI      R7, SendAddr
+        RCALL   R7
+        LW      R4, PAGEWORDS@IRAM
+        LI      R3, 0
+ProgramWord LX  R5, DP0+R3++
+        LW      R1, R5
+        SHR     R1, 8
+        LI      R7, SendR1
+        RCALL   R7
+        LW      R1, R5
+        LI      R7, SendR1
+        RCALL   R7
+        DJNZ    R4, ProgramWord
+        LI      R1, IDLE
+        LI      R7, Select
+        RCALL   R7
+        ; Ready when (status AND R5) = R6: bit 0 clear on an EEPROM, bit 7 set on a DataFlash.
+        LI      R1, SELECTED
+        LI      R7, Select
+        RCALL   R7
+        LI      R1, 0D7H
+        LI      R5, 80H
+        LI      R6, 80H
+        LW      R0, DEVTYPE@IRAM
+        CPI     R0, EEPROM
+        JNZ     AskStatus
+        LI      R1, 05H
+        LI      R5, 1
+        LI      R6, 0
+AskStatus LI    R7, SendR1
+        RCALL   R7
+        LI      R3, 0           ; 10000H reads before the device counts as never ready
+        LI      R4, 0
+Poll    LI      R7, RecvByte
+        RCALL   R7
+        AND     R1, R5
+        CMP     R1, R6
+        JZ      Ready
+        DJNZ    R3, Poll
+        SJMP    Polled
+Ready   LI      R4, 1
+Polled  LI      R1, IDLE
+        LI      R7, Select
+        RCALL   R7
+        JRZ     R4, Failure
+
+; Each routine reports 0EEH for a failure, else 0, on the monitor's stack again.
+Success LI      R0, 0
+        SJMP    Report
+Failure LI      R0, FAILED
+Report  LW      R1, MONITORSP@IRAM
+        STW     R1, SP
+        LW      R7, SENDBYTE@IRAM
+        RCALL   R7
+        LW      R7, DBGRETURN@IRAM
+        RJMP    R7
+
+; Sends the low byte of R1 (changes R0 and R2).
+SendR1  LW      R0, SPIREG@IRAM
+        LW      R2, SENDMODE@IRAM
+        WRIO    R2
+        INCW    R0
+        LW      R2, R1
+        SHL     R2, 8
+        WRIO    R2
+        RET
+
+; R1 := the next word from the device, its first byte in the high half (changes R0 and R2).
+RecvWord LW     R0, SPIREG@IRAM
+        LW      R2, RECVWORD@IRAM
+        WRIO    R2
+        INCW    R0
+        RDIO    R1
+        RET
+
+; R1 := the next byte from the device (changes R0 and R2).
+RecvByte LW     R0, SPIREG@IRAM
+        LW      R2, RECVBYTE@IRAM
+        WRIO    R2
+        INCW    R0
+        RDIO    R1
+        ANI     R1, 0FFH
+        RET
+
+; Sends the page address, most significant byte first, in as many bytes as the device takes
+; (changes R0 to R2).
+SendAddr STW    R3, SAVER3@IRAM
+        LW      R3, ADDRBYTES@IRAM
+        CPI     R3, 4
+        JNC     Addr3
+        LW      R1, ADDRHIGH@IRAM
+        SHR     R1, 8
+        LI      R7, SendR1
+        RCALL   R7
+Addr3   CPI     R3, 3
+        JNC     Addr2
+        LW      R1, ADDRHIGH@IRAM
+        LI      R7, SendR1
+        RCALL   R7
+Addr2   CPI     R3, 2
+        JNC     Addr1
+        LW      R1, ADDRLOW@IRAM
+        SHR     R1, 8
+        LI      R7, SendR1
+        RCALL   R7
+Addr1   LW      R1, ADDRLOW@IRAM
+        LI      R7, SendR1
+        RCALL   R7
+        LW      R3, SAVER3@IRAM
+        RET
+
+; Puts every used select pin at the level R1 names (SELECTED or IDLE): an I/O register up to
+; 0FFH, else a word of memory; the other bits of the register as read, or 0 for a pin written
+; without reading (changes R0 to R2).
+Select  STW     R3, SAVER3@IRAM
+        STW     R4, SAVER4@IRAM
+        STW     R5, SAVER5@IRAM
+        STW     R1, LEVEL@IRAM
+        LW      R3, PINCOUNT@IRAM
+        LI      R4, FIRSTPIN
+NextPin JRZ     R3, PinsDone
+        DECW    R3
+        LWI     R5, R4++        ; the register, low half
+        LWI     R1, R4++        ; and high half
+        LWI     R2, R4++        ; the bit word
+        INCW    R4
+        STW     R2, PINBITS@IRAM
+        TSTI    R2, USED
+        JZ      NextPin
+        ANI     R2, 0FH
+        LI      R0, 1
+        SHL     R0, R2
+        STW     R0, PINMASK@IRAM
+        LI      R2, 0
+        JRNZ    R1, MemoryPin
+        CPI     R5, 100H
+        JNC     IoPin
+MemoryPin STW   R5, DP1L
+        STW     R1, DP1H
+        LW      R1, PINBITS@IRAM
+        TSTI    R1, NOREAD
+        JNZ     MemorySet
+        LX      R2, DP1
+MemorySet LI    R7, Level
+        RCALL   R7
+        STX     R2, DP1
+        SJMP    NextPin
+IoPin   LW      R0, R5
+        LW      R1, PINBITS@IRAM
+        TSTI    R1, NOREAD
+        JNZ     IoSet
+        RDIO    R2
+IoSet   LI      R7, Level
+        RCALL   R7
+        WRIO    R2
+        SJMP    NextPin
+PinsDone LW     R3, SAVER3@IRAM
+        LW      R4, SAVER4@IRAM
+        LW      R5, SAVER5@IRAM
+        RET
+
+; R2 := R2 with the pin's bit at the level its bit word gives for LEVEL (changes R1).
+Level   LW      R1, PINBITS@IRAM
+        AND     R1, LEVEL@IRAM
+        JZ      LevelLow
+        OR      R2, PINMASK@IRAM
+        RET
+LevelLow LW     R1, PINMASK@IRAM
+        NOT     R1
+        AND     R2, R1
+        RET
+
+End
+Buffer
+        END
