@@ -1,6 +1,7 @@
 // The target drivers against the simulated chip: loading the compiled-in images, uploading and
 // parameterising the block driver, the checksum in blocks, the answers of a routine (failure,
-// silence, stray bytes, abort, a lost link) and the routines the simulated chip runs natively.
+// silence, stray bytes, abort, a lost link) and the drivers' own code as the simulated chip's core
+// runs it on the simulated NOR part and SPI memories, faults of the devices included.
 #include "common/TargetProfile.h"
 #include "programmer/FlashDriverIf.h"
 #include "programmer/ParallelFlashBlock.h"
