@@ -1,5 +1,7 @@
 #include "tests/support/kyvsim/KyvSimQspiDevice.h"
 
+#include <algorithm>
+
 namespace qor::kyvsim {
 namespace {
 
@@ -62,12 +64,21 @@ uint8_t KyvSimQspiDevice::ReadArray(uint32_t address) const {
     if (address >= Size())
         return 0xFF;
     auto flip = flips_.find(address);
-    return static_cast<uint8_t>(data_[address] ^ (flip == flips_.end() ? 0 : flip->second));
+    const uint8_t stored = address < data_.size() ? data_[address] : 0xFF;
+    return static_cast<uint8_t>(stored ^ (flip == flips_.end() ? 0 : flip->second));
 }
 
 void KyvSimQspiDevice::Poke(uint32_t address, uint8_t value) {
-    if (address < Size())
-        data_[address] = value;
+    if (address >= Size())
+        return;
+    Reach(address + 1);
+    data_[address] = value;
+}
+
+void KyvSimQspiDevice::Reach(uint32_t bytes) {
+    bytes = std::min(bytes, Size());
+    if (bytes > data_.size())
+        data_.resize(bytes, 0xFF);
 }
 
 void KyvSimQspiDevice::StartBusy() {
@@ -125,7 +136,7 @@ void KyvSimQspiDevice::End() {
             config_[i] = written_[at++];
         StartBusy();
     } else if ((command_ == ChipErase || command_ == ChipEraseAlternative) && writeEnabled_) {
-        for (uint32_t i = 0; i < Size(); ++i) {
+        for (uint32_t i = 0; i < data_.size(); ++i) {
             if (!stuckPages_.count(i / page_))
                 data_[i] = 0xFF;
         }
@@ -133,7 +144,7 @@ void KyvSimQspiDevice::End() {
     } else if (IsErase(command_) && writeEnabled_) {
         uint32_t unit = command_ == 0x20 || command_ == 0x21 ? 0x1000 : sector_;
         uint32_t first = address_ / unit * unit;
-        for (uint32_t i = 0; i < unit && first + i < Size(); ++i) {
+        for (uint32_t i = 0; i < unit && first + i < data_.size(); ++i) {
             if (!stuckPages_.count((first + i) / page_))
                 data_[first + i] = 0xFF;
         }
@@ -141,9 +152,11 @@ void KyvSimQspiDevice::End() {
     } else if (IsProgram(command_) && writeEnabled_) {
         uint32_t base = address_ / page_ * page_;
         if (!stuckPages_.count(address_ / page_)) {
+            Reach(base + page_);
             for (size_t i = 0; i < written_.size(); ++i) {
                 uint32_t at = base + static_cast<uint32_t>((address_ - base + i) % page_);
-                data_[at] &= written_[i];
+                if (at < data_.size())
+                    data_[at] &= written_[i];
             }
         }
         StartBusy();

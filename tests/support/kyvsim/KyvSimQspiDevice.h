@@ -19,8 +19,12 @@ namespace qor::kyvsim {
 
 class KyvSimQspiDevice {
 public:
-    void SetSize(uint32_t bytes) { data_.assign(bytes, 0xFF); }
-    uint32_t Size() const { return static_cast<uint32_t>(data_.size()); }
+    // An erased device of `bytes` bytes.
+    void SetSize(uint32_t bytes) {
+        size_ = bytes;
+        data_.clear();
+    }
+    uint32_t Size() const { return size_; }
     void SetId(const std::array<uint8_t, 8>& id) { id_ = id; }
     void SetPage(uint32_t bytes) { page_ = bytes; }
     void SetSector(uint32_t bytes) { sector_ = bytes; }
@@ -52,6 +56,13 @@ private:
     bool IsErase(uint8_t command) const;
     bool IsProgram(uint8_t command) const;
 
+    // Makes the array's first `bytes` bytes (at most Size()) addressable in data_.
+    void Reach(uint32_t bytes);
+
+    uint32_t size_ = 0;
+    // The array up to the highest byte ever written; the bytes after it are erased (FF). Each
+    // simulated target has several devices of 16 MiB: filling them at start-up cost a sanitized
+    // kyvsim seconds before it could print its line, for every test that starts one.
     std::vector<uint8_t> data_;
     std::array<uint8_t, 8> id_{};
     uint32_t page_ = 256;
