@@ -8,7 +8,8 @@
 #
 # Variables: PROGRAM, FOLDER, EACH, WORKING_DIRECTORY, ENVIRONMENT, CTEST_FILE, TIMEOUT (listing),
 # LABELS (of every test), SLOW (a regular expression over "Suite.Test" names: the tests it
-# matches get the label "slow"), LOCK (a resource lock or empty).
+# matches get the label "slow"), LOCK (a resource lock or empty), XVFB_RUN (empty, or xvfb-run, with
+# which each test starts on an X display of its own).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -50,8 +51,18 @@ macro(add_suite_test name filter slow)
   if(${slow})
     list(APPEND labels slow)
   endif()
+  # A display of its own: xvfb-run -a takes the first free display from the number given, and
+  # tests started at the same moment would race for the same one, so each starts its search
+  # somewhere else.
+  set(display_run "")
+  if(NOT "${XVFB_RUN}" STREQUAL "")
+    string(SHA1 digest "${name}")
+    string(SUBSTRING "${digest}" 0 4 digest)
+    math(EXPR display "(0x${digest} % 4000) + 1000")
+    set(display_run "[==[${XVFB_RUN}]==] -a -n ${display} ")
+  endif()
   string(APPEND script
-    "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+    "add_test([==[${name}]==] ${display_run}[==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
     " ENVIRONMENT [==[${ENVIRONMENT}]==] LABELS [==[${labels}]==]"
     " SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==]")

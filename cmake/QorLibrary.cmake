@@ -75,9 +75,10 @@ endfunction()
 # target (tests/support/kyvsim/, the rigs that start it) and to the "Suite.Test" names SLOW
 # matches (the stress tests); a slow test of an otherwise quick suite runs on its own.
 # GUI suites run once per TEST (<folder>.<suite>.<test>), each test with a toolkit of its own: their
-# cost is the windows, not the process. They share the one X display of the run (xvfb-run -a);
-# their tests show windows and press keys, so they hold the "display" lock and run one at a time
-# instead of taking the focus from each other.
+# cost is the windows, not the process. Their tests show windows and press keys: where xvfb-run is
+# installed each test starts on an X display of its own, so they run beside each other and beside
+# the rest; without it they share the display of the session, hold the "display" lock and run one
+# at a time instead of taking the focus from each other.
 function(qor_test_suite folder)
   cmake_parse_arguments(QT "GUI" "SLOW" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -131,9 +132,15 @@ function(qor_test_suite folder)
   endif()
   set(labels ${folder})
   set(lock)
+  set(xvfb_run)
   if(QT_GUI)
     list(APPEND labels gui)
-    set(lock display)
+    find_program(QOR_XVFB_RUN xvfb-run)
+    if(QOR_XVFB_RUN)
+      set(xvfb_run ${QOR_XVFB_RUN})
+    else()
+      set(lock display)
+    endif()
   endif()
   set(environment "QOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
   # Listed when CTest starts, after the build, as gtest_discover_tests does in PRE_TEST mode: again
@@ -151,7 +158,8 @@ function(qor_test_suite folder)
       [==[-DPROGRAM=$<TARGET_FILE:${target}>]==] [==[-DFOLDER=${folder}]==] [==[-DEACH=${QT_GUI}]==]
       [==[-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}]==] [==[-DENVIRONMENT=${environment}]==]
       [==[-DCTEST_FILE=${list_file}]==] -DTIMEOUT=120 [==[-DLABELS=${labels}]==]
-      [==[-DSLOW=${slow}]==] [==[-DLOCK=${lock}]==] -P [==[${script}]==]
+      [==[-DSLOW=${slow}]==] [==[-DLOCK=${lock}]==] [==[-DXVFB_RUN=${xvfb_run}]==]
+      -P [==[${script}]==]
       RESULT_VARIABLE listed)
     if(NOT listed EQUAL 0)
       file(REMOVE [==[${list_file}]==])
