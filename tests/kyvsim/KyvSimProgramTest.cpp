@@ -1,4 +1,5 @@
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/kyvsim/KyvSimControlClient.h"
 #include "tests/support/kyvsim/KyvSimProcess.h"
 
@@ -21,6 +22,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
+
+// A reply that comes returns as soon as it is whole, so the wait for one may be generous: a loaded
+// machine takes seconds where a quiet one takes a millisecond. That nothing (more) comes can only
+// be watched for a while.
+constexpr std::chrono::milliseconds ReplyWait = test::GenerousWait;
+constexpr std::chrono::milliseconds QuietWait = 300ms;
 
 std::string Scratch(const std::string& name) {
     std::filesystem::path folder =
@@ -89,14 +96,14 @@ TEST(KyvSimProgram, AnswersARawClientAndWritesItsTranscript) {
     ASSERT_TRUE(client.Valid());
 
     ASSERT_TRUE(client.Send({0x05, 0x10, 0x34, 0x12}));
-    EXPECT_EQ(client.Read(1, 2s), Bytes{0xAC});
+    EXPECT_EQ(client.Read(1, ReplyWait), Bytes{0xAC});
     ASSERT_TRUE(client.Send({0x04, 0x10}));
-    EXPECT_EQ(client.Read(2, 2s), (Bytes{0x34, 0x12}));
+    EXPECT_EQ(client.Read(2, ReplyWait), (Bytes{0x34, 0x12}));
     ASSERT_TRUE(client.Send({0x0B, 0x00, 0x02, 0x00, 0x00, 0xE8, 0x03}));
-    EXPECT_TRUE(client.Read(1, 300ms).empty());
+    EXPECT_TRUE(client.Read(1, QuietWait).empty());
     ASSERT_TRUE(client.Send({0x0B, 0x00, 0x02, 0x00, 0x00, 0xE8, 0x01}));
-    EXPECT_EQ(client.Read(976, 5s).size(), 976u);
-    EXPECT_TRUE(client.Read(1, 100ms).empty());
+    EXPECT_EQ(client.Read(976, ReplyWait).size(), 976u);
+    EXPECT_TRUE(client.Read(1, QuietWait).empty());
 
     EXPECT_EQ(sim.Stop(), 0);
     EXPECT_EQ(Lines(transcript), (std::vector<std::string>{
@@ -114,11 +121,11 @@ TEST(KyvSimProgram, PersonalitiesChangeTheLayoutAndTheAcknowledge) {
     ASSERT_TRUE(noAck.Start({"--chip", "QORA421"}, error)) << error;
     RawClient toQorc(qorc.SlavePath()), toNoAck(noAck.SlavePath());
     ASSERT_TRUE(toQorc.Send({0x01, 0xE0, 0x83, 0x56, 0x34, 0x12, 0x00, 0xE0, 0x83}));
-    EXPECT_EQ(toQorc.Read(4, 2s), (Bytes{0xAC, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(toQorc.Read(4, ReplyWait), (Bytes{0xAC, 0x56, 0x34, 0x12}));
     ASSERT_TRUE(toNoAck.Send({0x05, 0x10, 0x34, 0x12}));
-    EXPECT_TRUE(toNoAck.Read(1, 300ms).empty());
+    EXPECT_TRUE(toNoAck.Read(1, QuietWait).empty());
     ASSERT_TRUE(toNoAck.Send({0x04, 0x10}));
-    EXPECT_EQ(toNoAck.Read(2, 2s), (Bytes{0x34, 0x12}));
+    EXPECT_EQ(toNoAck.Read(2, ReplyWait), (Bytes{0x34, 0x12}));
 }
 
 TEST(KyvSimProgram, RefusesUnknownChipsAndArguments) {
@@ -164,7 +171,9 @@ TEST(KyvSimProgram, InjectsEachFault) {
         RawClient client(sim.SlavePath());
         auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(client.Send(c.request));
-        Bytes got = client.Read(c.expected.size() + 1, c.earliest + 700ms);
+        Bytes got = client.Read(c.expected.size(), ReplyWait);
+        const Bytes more = client.Read(1, QuietWait);
+        got.insert(got.end(), more.begin(), more.end());
         EXPECT_EQ(got, c.expected) << c.fault;
         if (c.earliest > 0ms) {
             EXPECT_GE(std::chrono::steady_clock::now() - start, c.earliest) << c.fault;
@@ -193,11 +202,11 @@ TEST(KyvSimProgram, ControlSocketSetsDumpsResetsAndQuits) {
 
     RawClient client(sim.SlavePath());
     ASSERT_TRUE(client.Send({0x0F, 0x08, 0x05}));
-    EXPECT_EQ(client.Read(2, 2s), (Bytes{0x7F, 0x7F}));
+    EXPECT_EQ(client.Read(2, ReplyWait), (Bytes{0x7F, 0x7F}));
     EXPECT_EQ(steer.Ask("reset"), "ok");
-    EXPECT_EQ(client.Read(1, 2s), Bytes{0xAC});
+    EXPECT_EQ(client.Read(1, ReplyWait), Bytes{0xAC});
     EXPECT_EQ(steer.Ask("quit"), "ok");
-    EXPECT_EQ(sim.Wait(2000), 0);
+    EXPECT_EQ(sim.Wait(static_cast<int>(ReplyWait.count())), 0);
     EXPECT_FALSE(std::filesystem::exists(control));
 }
 
@@ -227,14 +236,14 @@ TEST(KyvSimProgram, StartsFromAScenarioFile) {
     ASSERT_TRUE(sim.Start({"--scenario", path}, error)) << error;
     RawClient client(sim.SlavePath());
     ASSERT_TRUE(client.Send({0x0B, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04, 0x10, 0x00, 0xE0, 0x83, 0x0F, 0x08}));
-    EXPECT_EQ(client.Read(11, 2s), (Bytes{0x34, 0x12, 0x78, 0x56, 0xAB, 0x00, 0x56, 0x34, 0x12, 0x7F, 0x7F}));
+    EXPECT_EQ(client.Read(11, ReplyWait), (Bytes{0x34, 0x12, 0x78, 0x56, 0xAB, 0x00, 0x56, 0x34, 0x12, 0x7F, 0x7F}));
 
     // The command line wins over the file.
     test::KyvSimProcess other;
     ASSERT_TRUE(other.Start({"--scenario", path, "--chip", "QORB621"}, error)) << error;
     RawClient toOther(other.SlavePath());
     ASSERT_TRUE(toOther.Send({0x00, 0x10}));
-    EXPECT_EQ(toOther.Read(2, 2s), (Bytes{0x00, 0x00}));
+    EXPECT_EQ(toOther.Read(2, ReplyWait), (Bytes{0x00, 0x00}));
 
     for (const char* bad : {"[target]\nchip=QORC242\nspeed=fast\n", "[memory]\n0200=XYZ\n", "[ports]\na=b\n"}) {
         std::ofstream(path) << bad;

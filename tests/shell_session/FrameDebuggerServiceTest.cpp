@@ -15,6 +15,7 @@
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/FakeBuildService.h"
 #include "tests/shell_session/SessionRig.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -82,13 +83,10 @@ struct ServiceRig : test::SessionRig {
     }
     std::string Main() const { return folder + "src/main.s"; }
     bool PollUntilHalted() {
-        for (int i = 0; i < 2000; ++i) {
+        return test::WaitUntil([this] {
             bar->OnTimer();
-            if (bar->GetRunState() >= DebugBarModel::Halted)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+            return bar->GetRunState() >= DebugBarModel::Halted;
+        });
     }
 };
 

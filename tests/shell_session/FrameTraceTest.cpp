@@ -8,6 +8,7 @@
 #include "tests/debug/support/TraceRig.h"
 #include "tests/shell_session/SessionRig.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -132,10 +133,10 @@ TEST(FrameTrace, RecordsStreamedWhileRunningAndTheFifoAfterTheStopReachTheListIn
     ASSERT_EQ(rig.bar->GetRunState(), DebugBarModel::Running);
     // kyvsim answers the halt only once the records it is sending have gone out.
     std::future<std::string> halted = std::async(std::launch::async, [&rig] { return rig.sim.Control().Ask("halt"); });
-    for (int i = 0; i < 3000 && rig.bar->GetRunState() < DebugBarModel::Halted; ++i) {
+    test::WaitUntil([&] {
         t.Tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return rig.bar->GetRunState() >= DebugBarModel::Halted;
+    });
     ASSERT_EQ(halted.get(), "ok");
     ASSERT_EQ(rig.bar->GetRunState(), DebugBarModel::Halted);
     // The stop's refresh read the FIFO and cleared its header.

@@ -14,6 +14,7 @@
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell_session/SessionRig.h"
 #include "tests/shell_wx/FrameViewWindows.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,11 @@ TEST(DebugSessionGui, AMarginBreakpointInARealViewStopsGoWithTheExecutionMarkerT
     QOR_REQUIRE_WX();
     // The views' document world goes before the rig, whose session opens its documents.
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Qorlan source breakpoint", wxDefaultPosition, wxSize(720, 360));
-    qor::testing::RecordingDocumentFrame documentFrame;
+    qor::test::RecordingDocumentFrame documentFrame;
     ScriptedPrompt prompt;
-    qor::testing::FaultySourceFiles files;
-    qor::testing::ScriptedViewDialogs dialogs;
-    qor::testing::RecordingSourceViewFrame viewFrame;
+    qor::test::FaultySourceFiles files;
+    qor::test::ScriptedViewDialogs dialogs;
+    qor::test::RecordingSourceViewFrame viewFrame;
     test::FrameViewWindows windows;
     windows.frame = frame;
     windows.dialogs = &dialogs;
@@ -111,13 +112,10 @@ TEST(DebugSessionGui, AMarginBreakpointInARealViewStopsGoWithTheExecutionMarkerT
     EXPECT_FALSE(HasMarker(control, CallLine - 1, EditorMarker::KyvBreakpoint));
 
     ASSERT_TRUE(rig.bar->RunCommand(id::Go));
-    bool halted = false;
-    for (int i = 0; i < 2000 && !halted; ++i) {
+    const bool halted = test::WaitUntil([&] {
         rig.bar->OnTimer();
-        halted = rig.bar->GetRunState() >= DebugBarModel::Halted;
-        if (!halted)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return rig.bar->GetRunState() >= DebugBarModel::Halted;
+    });
     ASSERT_TRUE(halted) << ::testing::PrintToString(rig.sim.Transcript());
     EXPECT_EQ(rig.Ip(), 0x405u);
     test::SettleWx(100);
