@@ -8,22 +8,8 @@ set(qor_file_by_file_targets
   qor_shell
   qor_shell_wx
   test_asm
-  test_buildsys
-  test_common
-  test_debug
-  test_debugviews_wx
-  test_kyvsim
-  test_linker
   test_optimiser
-  test_platform
-  test_portscribe
-  test_programmer
-  test_project
-  test_shell
-  test_shell_frame_wx
-  test_shell_wx
   kyvsim_core
-  test_tools
 )
 if(QORLAN_UNITY)
   foreach(target IN LISTS qor_file_by_file_targets)

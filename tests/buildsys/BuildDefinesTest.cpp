@@ -3,6 +3,7 @@
 #include "buildsys/BuildDefines.h"
 #include "buildsys/BuildLog.h"
 #include "common/StringHash.h"
+#include "tests/support/ParsedProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,12 @@
 namespace qor {
 namespace {
 
+using test::Profile;
+
 std::vector<std::string> Items(const BuildDefines& defines) {
     std::vector<std::string> items;
     defines.ToStringArray(items);
     return items;
-}
-
-TargetProfile Profile(const char* text) {
-    TargetProfile profile;
-    EXPECT_EQ(ParseTargetProfile(profile, text), std::nullopt) << text;
-    return profile;
 }
 
 TEST(BuildDefines, FillFollowsTheOrderAndConditionsOfEverySymbol) {

@@ -15,6 +15,7 @@
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 
 namespace qor {
 namespace {
+
+using test::HoldsPrefix;
 
 using test::MapRow;
 using test::MapText;
@@ -36,16 +39,8 @@ using test::RecordingProjectOptimiser;
 using test::ScriptedCompileStep;
 using test::WriteFileBytes;
 
-bool Exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
-
 bool Holds(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-bool HoldsPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
 const char* const SourceText = "\tPUBLIC\t_main\r\n\tSEGMENT\tCODE\r\n_main\tRET\r\n";
@@ -153,7 +148,7 @@ TEST(BuildDriver, AssemblerSourcesAndObjectsInListOrderExcludedFilesNever) {
     EXPECT_TRUE(Holds(argv, "b.o"));
     EXPECT_TRUE(Holds(argv, "../lib/table.o"));
     EXPECT_FALSE(Holds(argv, "skipped.o"));
-    EXPECT_FALSE(Exists(out + "skipped.o"));
+    EXPECT_FALSE(std::filesystem::exists(out + "skipped.o"));
     EXPECT_EQ(ReadFileBytes(out + "proj.log").substr(0, 30), "---- Building project: proj Co");
     EXPECT_EQ(rig.pane.calls, (std::vector<std::string>{"update last", "reset position", "update last"}));
 }
@@ -296,8 +291,8 @@ TEST(BuildDriver, AnAssemblerErrorSkipsTheLinkAndRemovesTheImage) {
     EXPECT_TRUE(HoldsPrefix(log, "!E " + rig.folder + "b.s(1)"));
     EXPECT_EQ(log.back(), "Build completed 1 Error(s) 0 Warning(s) (0.00 +0.000)");
     EXPECT_FALSE(rig.result);
-    EXPECT_FALSE(Exists(rig.folder + "build/proj.hex"));
-    EXPECT_FALSE(Exists(rig.folder + "build/proj.dbg"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "build/proj.hex"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "build/proj.dbg"));
     EXPECT_TRUE(Holds(rig.pane.calls, "discard debug"));
 }
 
@@ -393,11 +388,11 @@ TEST(BuildDriver, CompilerOutputIsOptimisedAssembledAndRemovedWithSizeSummaryOnR
         SCOPED_TRACE(c.level);
 
         EXPECT_TRUE(Holds(log, "Compiling src/one.c (0.00 +0.000)"));
-        EXPECT_FALSE(Exists(rig.folder + "one.s"));
-        EXPECT_FALSE(Exists(rig.folder + "two.s"));
-        EXPECT_TRUE(Exists(rig.folder + "build/one.o"));
-        EXPECT_TRUE(Exists(rig.folder + "build/two.o"));
-        EXPECT_TRUE(Exists(rig.folder + "src/one.c"));
+        EXPECT_FALSE(std::filesystem::exists(rig.folder + "one.s"));
+        EXPECT_FALSE(std::filesystem::exists(rig.folder + "two.s"));
+        EXPECT_TRUE(std::filesystem::exists(rig.folder + "build/one.o"));
+        EXPECT_TRUE(std::filesystem::exists(rig.folder + "build/two.o"));
+        EXPECT_TRUE(std::filesystem::exists(rig.folder + "src/one.c"));
         if (c.summary)
             EXPECT_TRUE(HoldsPrefix(log, c.summary)) << c.summary;
         else
@@ -425,7 +420,7 @@ TEST(BuildDriver, RunningOutOfMemoryEndsTheBuildWithAnErrorAndNoImage) {
     EXPECT_TRUE(Holds(log, "!E Out of memory: the build stopped"));
     EXPECT_TRUE(HoldsPrefix(log, "Build completed 1 Error(s)"));
     EXPECT_TRUE(rig.flags.buildFailed);
-    EXPECT_FALSE(Exists(rig.folder + "build/proj.hex"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "build/proj.hex"));
     EXPECT_TRUE(rig.commands.empty()); // never linked
 }
 
@@ -439,8 +434,8 @@ TEST(BuildDriver, LinkOutputOtherThanWarningsFailsAndRemovesTheImage) {
     EXPECT_TRUE(Holds(log, "!E Undefined symbol"));
     EXPECT_TRUE(HoldsPrefix(log, "_missing"));
     EXPECT_FALSE(HoldsPrefix(log, "Build completed"));
-    EXPECT_FALSE(Exists(rig.folder + "build/proj.hex"));
-    EXPECT_FALSE(Exists(rig.folder + "build/proj.dbg"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "build/proj.hex"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "build/proj.dbg"));
     EXPECT_FALSE(rig.result);
 }
 
@@ -450,7 +445,7 @@ TEST(BuildDriver, WarningsOnlyLinkSucceeds) {
     rig.linkOutput = {"!W harmless"};
     const std::vector<std::string> log = rig.Build();
     EXPECT_EQ(log.back(), "Build completed 0 Error(s) 1 Warning(s) (0.00 +0.000)");
-    EXPECT_TRUE(Exists(rig.folder + "build/proj.hex"));
+    EXPECT_TRUE(std::filesystem::exists(rig.folder + "build/proj.hex"));
     EXPECT_TRUE(rig.result);
 }
 
@@ -509,7 +504,7 @@ TEST(BuildDriver, RefusedOutputFolderGivesOnlyTheClosingLineAndTouchesNothing) {
     EXPECT_EQ(log, std::vector<std::string>{"Build completed 0 Error(s) 0 Warning(s) (0.00 +0.000)"});
     EXPECT_FALSE(rig.result);
     EXPECT_TRUE(rig.flags.buildFailed);
-    EXPECT_FALSE(Exists(rig.folder + "build"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "build"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.folder), {}), before);
     ASSERT_FALSE(rig.prompt.Messages().empty());
     EXPECT_EQ(rig.prompt.Messages()[0].buttons, PromptButtons::YesNo);
@@ -521,7 +516,7 @@ TEST(BuildDriver, UnsavedDocumentRefusesTheBuild) {
     rig.documents.Add(rig.folder + "a.s", true).saveFails = true;
     const std::vector<std::string> log = rig.Build();
     EXPECT_EQ(log, std::vector<std::string>{"Build completed 0 Error(s) 0 Warning(s) (0.00 +0.000)"});
-    EXPECT_FALSE(Exists(rig.folder + "build/a.o"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "build/a.o"));
 }
 
 TEST(BuildDriver, BinaryImageInLibraryModeIsRefused) {
@@ -549,7 +544,7 @@ TEST(BuildDriver, OldListingAndDebugFileGoBeforeTheBuild) {
     WriteFileBytes(rig.folder + "build/proj.lst", "old");
     rig.documents.Add(rig.folder + "build/proj.lst");
     rig.Build();
-    EXPECT_FALSE(Exists(rig.folder + "build/proj.lst"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "build/proj.lst"));
     EXPECT_TRUE(Holds(rig.documents.calls, "close " + rig.folder + "build/proj.lst"));
 }
 
@@ -605,19 +600,19 @@ TEST(BuildDriver, TwoSourcesLinkedByKyvbind) {
         const std::vector<std::string>& log = host.Log().Lines();
         SCOPED_TRACE(broken);
         const std::string out = folder + "build/asm-two.";
-        EXPECT_TRUE(Exists(out + "log"));
+        EXPECT_TRUE(std::filesystem::exists(out + "log"));
         if (!broken) {
             EXPECT_TRUE(upToDate);
             EXPECT_TRUE(HoldsPrefix(log, "Linking..."));
             EXPECT_EQ(log.back(), "Build completed 0 Error(s) 0 Warning(s) (0.00 +0.000)");
             for (const char* extension : {"hex", "mp", "dbg"})
-                EXPECT_TRUE(Exists(out + extension)) << extension;
+                EXPECT_TRUE(std::filesystem::exists(out + extension)) << extension;
         } else {
             EXPECT_FALSE(upToDate);
             EXPECT_FALSE(HoldsPrefix(log, "Linking..."));
             EXPECT_EQ(log.back(), "Build completed 1 Error(s) 0 Warning(s) (0.00 +0.000)");
-            EXPECT_FALSE(Exists(out + "hex"));
-            EXPECT_FALSE(Exists(out + "dbg"));
+            EXPECT_FALSE(std::filesystem::exists(out + "hex"));
+            EXPECT_FALSE(std::filesystem::exists(out + "dbg"));
         }
     }
 }

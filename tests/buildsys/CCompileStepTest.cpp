@@ -23,10 +23,6 @@ namespace {
 using test::ReadFileBytes;
 using test::WriteFileBytes;
 
-bool Exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
-
 // What one scripted tool does when it is run: the files it writes into its folder, the lines it
 // prints and how it ends.
 struct ToolScript {
@@ -126,9 +122,9 @@ TEST(CCompileStep, ArgumentFilesToolsAndOutputsAllInTheProjectFolder) {
     EXPECT_EQ(rig.calls[1].argumentText, "-e \"-lsrc/main.c\" \"main.i\" \"main.s\"\r\n");
 
     for (const char* gone : {"_PreProc_", "_Compile_", "main.i", "main.so"})
-        EXPECT_FALSE(Exists(rig.folder + gone)) << gone;
+        EXPECT_FALSE(std::filesystem::exists(rig.folder + gone)) << gone;
     EXPECT_EQ(ReadFileBytes(rig.folder + "main.s"), "\tPUBLIC\t_main\r\n");
-    EXPECT_FALSE(Exists(rig.folder + "src/main.s"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "src/main.s"));
 }
 
 TEST(CCompileStep, NoIncludeFoldersAndNoSymbolsGiveTheBareLine) {
@@ -174,10 +170,10 @@ TEST(CCompileStep, ErrorLinesAndFailedToolEndsFailTheSourceAndKeepThePreprocesse
         EXPECT_EQ(log, expected);
         // A failed preprocessor leaves the compiler unrun.
         EXPECT_EQ(rig.calls.size(), c.preprocessorStatus != 0 ? 1u : 2u);
-        EXPECT_EQ(Exists(rig.folder + "main.i"), c.failed);
-        EXPECT_EQ(Exists(rig.folder + "main.s"), !c.failed);
+        EXPECT_EQ(std::filesystem::exists(rig.folder + "main.i"), c.failed);
+        EXPECT_EQ(std::filesystem::exists(rig.folder + "main.s"), !c.failed);
         for (const char* gone : {"_PreProc_", "_Compile_", "main.so"})
-            EXPECT_FALSE(Exists(rig.folder + gone)) << gone;
+            EXPECT_FALSE(std::filesystem::exists(rig.folder + gone)) << gone;
     }
 }
 
@@ -193,9 +189,9 @@ TEST(CCompileStep, ToolsThatCannotRunOrAreStoppedEndTheBuild) {
         EXPECT_EQ(log, std::vector<std::string>{"Build aborted (0.00 +0.000)"});
         EXPECT_EQ(rig.calls.size(), preprocessorRuns ? 2u : 1u);
         // The preprocessed text stays only for a compiler that was stopped.
-        EXPECT_EQ(Exists(rig.folder + "main.i"), preprocessorRuns);
+        EXPECT_EQ(std::filesystem::exists(rig.folder + "main.i"), preprocessorRuns);
         for (const char* gone : {"_PreProc_", "_Compile_", "main.s", "main.so"})
-            EXPECT_FALSE(Exists(rig.folder + gone)) << gone;
+            EXPECT_FALSE(std::filesystem::exists(rig.folder + gone)) << gone;
     }
 }
 
@@ -206,7 +202,7 @@ TEST(CCompileStep, OutputsOfAnEarlierRunAreNeverTakenForThisOnes) {
     rig.Compile();
     EXPECT_TRUE(rig.result);
     EXPECT_FALSE(rig.failed);
-    EXPECT_FALSE(Exists(rig.folder + "main.s"));
+    EXPECT_FALSE(std::filesystem::exists(rig.folder + "main.s"));
 }
 
 TEST(CCompileStep, OutputThatWouldReplaceAProjectFileRunsNothingAndDeletesNothing) {
@@ -239,7 +235,7 @@ TEST(CCompileStep, ArgumentFileThatCannotBeWrittenRunsNothing) {
         EXPECT_TRUE(rig.failed);
         EXPECT_EQ(log, std::vector<std::string>{"Unable to create Argument File (0.00 +0.000)"});
         EXPECT_TRUE(rig.calls.empty());
-        EXPECT_TRUE(Exists(rig.folder + blocked + "/keep"));
+        EXPECT_TRUE(std::filesystem::exists(rig.folder + blocked + "/keep"));
         EXPECT_FALSE(std::filesystem::is_regular_file(rig.folder + "_PreProc_"));
     }
 }

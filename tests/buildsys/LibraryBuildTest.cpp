@@ -20,14 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::VariantBuildRig;
 
-const std::string Fixtures = std::string(QOR_FIXTURES_DIR) + "/lib-variants/";
+const std::string LibVariantFixtures = std::string(QOR_FIXTURES_DIR) + "/lib-variants/";
 
 // A library project "libx" over copies of the fixture's sources.
 struct LibraryRig : VariantBuildRig {
     explicit LibraryRig(const std::string& folder, int32_t mode, const std::vector<std::string>& sources)
         : VariantBuildRig(folder, "libx") {
         for (const std::string& source : sources) {
-            fs::copy_file(Fixtures + source, folder + source);
+            fs::copy_file(LibVariantFixtures + source, folder + source);
             project.File(folder + source);
         }
         project.Settings([&](ProjectConfiguration& c) {

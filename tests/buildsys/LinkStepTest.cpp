@@ -12,6 +12,7 @@
 #include "support/FixtureQspiCatalog.h"
 #include "support/RecordingDocuments.h"
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/ParsedProfile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -26,25 +27,17 @@
 namespace qor {
 namespace {
 
+using test::Profile;
+
 using test::BuildProjectFixture;
 using test::FixtureQspiCatalog;
 using test::RecordingDocuments;
-
-bool Exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
 
 std::string Joined(const std::vector<std::string>& argv) {
     std::string text;
     for (const std::string& argument : argv)
         text += (text.empty() ? "" : " ") + argument;
     return text;
-}
-
-TargetProfile Profile(const char* text) {
-    TargetProfile profile;
-    EXPECT_EQ(ParseTargetProfile(profile, text), std::nullopt) << text;
-    return profile;
 }
 
 // A project "radio" in `folder` with two sources, an excluded one, an object and the system
@@ -421,9 +414,9 @@ TEST(KyvbindCommandLine, TraceBuildRemovesTheBinariesOfEarlierBuilds) {
         });
         EXPECT_EQ(Build(rig).log, c.log) << c.mode;
         for (const std::string& name : c.left)
-            EXPECT_TRUE(Exists(folder + "build/" + name)) << c.mode << " " << name;
+            EXPECT_TRUE(std::filesystem::exists(folder + "build/" + name)) << c.mode << " " << name;
     }
-    EXPECT_FALSE(Exists(folder + "build/radio.bin"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "build/radio.bin"));
 }
 
 TEST(KyvbindCommandLine, QspiNorWordsComeFromTheBoardsCatalogueDevice) {
@@ -611,7 +604,8 @@ TEST(KyvbindLinkJudging, OutputLinesAndExitDecideTheLink) {
         test::WriteFileBytes(folder + "build/radio.mp", "last map");
         bool staleLeft = true;
         rig.runner = [&](const ToolCommand& command, std::vector<std::string>& output) {
-            staleLeft = Exists(folder + "build/radio.hex") || Exists(folder + "build/radio.mp");
+            staleLeft = std::filesystem::exists(folder + "build/radio.hex") ||
+                        std::filesystem::exists(folder + "build/radio.mp");
             EXPECT_EQ(command.folder, folder + "build/");
             test::WriteFileBytes(folder + "build/radio.hex", "this build");
             output.insert(output.end(), c.lines.begin(), c.lines.end());
@@ -624,7 +618,7 @@ TEST(KyvbindLinkJudging, OutputLinesAndExitDecideTheLink) {
         expected.insert(expected.end(), c.output.begin(), c.output.end());
         EXPECT_EQ(output, expected) << c.name;
         EXPECT_FALSE(staleLeft) << c.name;
-        EXPECT_EQ(Exists(folder + "build/radio.hex"), c.linked) << c.name;
+        EXPECT_EQ(std::filesystem::exists(folder + "build/radio.hex"), c.linked) << c.name;
     }
 }
 
@@ -652,7 +646,7 @@ TEST(KyvbindLinkJudging, TheKeyReachesKyvbindOnlyThroughAPrivateFile) {
     ASSERT_FALSE(keyFile.empty());
     EXPECT_EQ(keyText, "-A{0123456789ABCDEFGHIJKLMN},0,0400\n");
     EXPECT_EQ(mode, 0600u);
-    EXPECT_FALSE(Exists(keyFile));
+    EXPECT_FALSE(std::filesystem::exists(keyFile));
     for (const std::string& line : host.Log().Lines())
         EXPECT_EQ(line.find("0123456789"), std::string::npos) << line;
 }
@@ -769,7 +763,7 @@ TEST_F(KyvbindLinkContract, KyvbindLinksWithEveryGoldenCommand) {
         if (command.find(" -U") != std::string::npos)
             written.push_back("radio.dfu");
         for (const std::string& name : written)
-            EXPECT_TRUE(Exists(folder + "build/" + name)) << c.name << ": " << name;
+            EXPECT_TRUE(std::filesystem::exists(folder + "build/" + name)) << c.name << ": " << name;
     }
 }
 
@@ -790,9 +784,9 @@ TEST_F(KyvbindLinkContract, ProjectTextsCannotAddOptionsToTheLink) {
     host.linkLibraries = rig.libraries;
     std::vector<std::string> output;
     RunLinker(host, rig.target, rig.placement, output);
-    EXPECT_FALSE(Exists(folder + "named.hex"));
-    EXPECT_FALSE(Exists(folder + "variable.hex"));
-    EXPECT_TRUE(Exists(folder + "build/radio.hex"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "named.hex"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "variable.hex"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "build/radio.hex"));
 }
 
 } // namespace

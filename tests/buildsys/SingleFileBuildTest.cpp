@@ -6,6 +6,7 @@
 #include "buildsys/TraceHeader.h"
 #include "support/BuildStepDoubles.h"
 #include "support/UpToDateRig.h"
+#include "tests/support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,9 @@
 namespace qor {
 namespace {
 
-using test::UpToDateRig;
+using test::HoldsPrefix;
 
-bool HoldsPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
-}
+using test::UpToDateRig;
 
 struct SingleFileRig : UpToDateRig {
     SingleFileRig() {

@@ -21,10 +21,6 @@ namespace {
 const std::string Bin = QOR_TEST_BIN_DIR;
 const std::string HelloFixture = std::string(QOR_FIXTURES_DIR) + "/c-hello";
 
-bool Exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
-
 // A project folder holding the fixture's sources.
 std::string HelloProject() {
     const std::string folder = ScratchFolder();
@@ -78,7 +74,7 @@ TEST(StandinTools, HelloCompilesToTextThatKyvasmAssemblesClean) {
     const ToolRun compiled = Compile(folder);
     EXPECT_TRUE(compiled.result.Succeeded());
     EXPECT_TRUE(compiled.lines.empty());
-    EXPECT_TRUE(Exists(folder + "hello.so"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "hello.so"));
     const std::string text = ReadFileBytes(folder + "hello.s");
     for (const char* expected :
          {"\tPUBLIC\t_twice\n", "\tPUBLIC\t_main\n", "\tEXTRN\t_add\n", "\tEXTRN\t_puts\n",
@@ -98,7 +94,7 @@ TEST(StandinTools, HelloCompilesToTextThatKyvasmAssemblesClean) {
         EXPECT_EQ(assembled.lines.back(), "0 error(s) 0 warning(s)");
         for (const std::string& line : assembled.lines)
             EXPECT_NE(line.substr(0, 1), "!") << line;
-        EXPECT_TRUE(Exists(folder + "hello.o"));
+        EXPECT_TRUE(std::filesystem::exists(folder + "hello.o"));
     }
 }
 
@@ -123,7 +119,7 @@ TEST(StandinTools, MarkersAreMeantForOneTool) {
     const ToolRun compiled = Compile(folder);
     EXPECT_EQ(compiled.lines, std::vector<std::string>{"!E hello.c(2): from the compiler"});
     EXPECT_EQ(compiled.result.exitStatus, 1);
-    EXPECT_FALSE(Exists(folder + "hello.s"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "hello.s"));
 }
 
 TEST(StandinTools, ReportsWhatTheyCannotFind) {
@@ -133,7 +129,7 @@ TEST(StandinTools, ReportsWhatTheyCannotFind) {
     const ToolRun preprocessed = Preprocess(folder);
     EXPECT_EQ(preprocessed.lines, std::vector<std::string>{"!E hello.c(3): cannot open include file \"stdio.h\""});
     EXPECT_EQ(preprocessed.result.exitStatus, 1);
-    EXPECT_FALSE(Exists(folder + "hello.i"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "hello.i"));
 
     WriteFileBytes(folder + "_Compile_", "-e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
     const ToolRun compiled = Compile(folder);
@@ -148,8 +144,8 @@ TEST(StandinTools, NoOutputMarkerLeavesNoFiles) {
     ASSERT_TRUE(Preprocess(folder).result.Succeeded());
     const ToolRun compiled = Compile(folder);
     EXPECT_TRUE(compiled.result.Succeeded());
-    EXPECT_FALSE(Exists(folder + "hello.s"));
-    EXPECT_FALSE(Exists(folder + "hello.so"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "hello.s"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "hello.so"));
 }
 
 TEST(StandinTools, LogRecordsEveryCall) {

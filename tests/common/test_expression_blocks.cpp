@@ -14,7 +14,7 @@
 namespace qor {
 namespace {
 
-using testing::FormulaContext;
+using test::FormulaContext;
 
 std::vector<unsigned char> CopyBlock(const FormulaContext& formula) {
     return {formula.Block(), formula.Block() + formula.BlockSize()};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qor::testing {
+namespace qor::test {
 
 class FormulaContext {
 public:
@@ -92,4 +92,4 @@ inline bool SameValue(double a, double b) {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-} // namespace qor::testing
+} // namespace qor::test

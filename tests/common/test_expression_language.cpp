@@ -13,8 +13,8 @@
 namespace qor {
 namespace {
 
-using testing::FormulaContext;
-using testing::SameValue;
+using test::FormulaContext;
+using test::SameValue;
 
 struct ValueCase {
     const char* formula;

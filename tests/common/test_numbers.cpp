@@ -9,13 +9,13 @@
 namespace qor {
 namespace {
 
-struct HexCase {
+struct HexNumberCase {
     std::string text;
     uint32_t value;
 };
 
 TEST(NumbersParseHex, Table) {
-    const std::vector<HexCase> cases = {
+    const std::vector<HexNumberCase> cases = {
         {"1A", 26},
         {"0x1a", 26},
         {"0X1A", 26},

@@ -40,7 +40,7 @@ private:
     std::deque<std::pair<uint64_t, uint8_t>> script_;
 };
 
-struct Rig {
+struct BreakStreamRig {
     ManualClock clock{1000};
     ScriptedBytes bytes{clock};
     std::vector<uint8_t> trace;
@@ -48,7 +48,7 @@ struct Rig {
 };
 
 TEST(BreakStream, TraceBytesPassAndTheStopSignalEndsTheWait) {
-    Rig rig;
+    BreakStreamRig rig;
     rig.bytes.At(1000, {0x01, 0xAA, 0xAA, 0x02, 0xAA, 0x55, 0x03});
     EXPECT_TRUE(rig.decoder.WaitKyvBreak());
     EXPECT_EQ(rig.trace, (std::vector<uint8_t>{0x01, 0xAA, 0x02}));
@@ -57,7 +57,7 @@ TEST(BreakStream, TraceBytesPassAndTheStopSignalEndsTheWait) {
 
 TEST(BreakStream, AnEscapeAtTheEndOfABurstWaitsItsGrace) {
     // The second byte 99 ms after the escape still makes the stop.
-    Rig early;
+    BreakStreamRig early;
     early.bytes.At(1000, {0x10, 0xAA});
     early.bytes.At(1099, {0x55});
     EXPECT_TRUE(early.decoder.WaitKyvBreak());
@@ -65,7 +65,7 @@ TEST(BreakStream, AnEscapeAtTheEndOfABurstWaitsItsGrace) {
     EXPECT_EQ(early.decoder.StopStamp(), 1099.0);
 
     // 100 ms without it: no stop, and the late 0x55 is a trace byte of the next look.
-    Rig late;
+    BreakStreamRig late;
     late.bytes.At(1000, {0xAA});
     late.bytes.At(1100, {0x55});
     EXPECT_FALSE(late.decoder.WaitKyvBreak());
@@ -75,7 +75,7 @@ TEST(BreakStream, AnEscapeAtTheEndOfABurstWaitsItsGrace) {
 }
 
 TEST(BreakStream, NothingWaitingAndAGarbledEscapeAreNoStop) {
-    Rig rig;
+    BreakStreamRig rig;
     EXPECT_FALSE(rig.decoder.WaitKyvBreak());
     EXPECT_EQ(rig.clock.NowMilliseconds(), 1000u);
     rig.bytes.At(1000, {0xAA, 0x12, 0x34});
@@ -84,16 +84,16 @@ TEST(BreakStream, NothingWaitingAndAGarbledEscapeAreNoStop) {
 }
 
 TEST(BreakStream, TheLongWaitEndsByStopTimeOrAbort) {
-    Rig stop;
+    BreakStreamRig stop;
     stop.bytes.At(1500, {0xAA, 0x55});
     EXPECT_EQ(stop.decoder.WaitKyvBreakOrAbort({}), BreakStreamDecoder::Wait::Stopped);
     EXPECT_EQ(stop.clock.NowMilliseconds(), 1500u);
 
-    Rig quiet;
+    BreakStreamRig quiet;
     EXPECT_EQ(quiet.decoder.WaitKyvBreakOrAbort({}), BreakStreamDecoder::Wait::TimedOut);
     EXPECT_EQ(quiet.clock.NowMilliseconds(), 1000u + BreakStreamDecoder::RunWaitMs);
 
-    Rig escape;
+    BreakStreamRig escape;
     int looks = 0;
     EXPECT_EQ(escape.decoder.WaitKyvBreakOrAbort([&] { return ++looks == 3; }), BreakStreamDecoder::Wait::Aborted);
     EXPECT_EQ(looks, 3);

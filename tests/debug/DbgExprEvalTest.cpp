@@ -29,18 +29,18 @@ namespace R = CoreRegister;
 using Lane = TargetLocation::ByteLane;
 
 // The map of the test program: a data area holding "table" (three longs) and "after".
-constexpr const char* MapText = "Area               Addr   Size   Decimal Units (Attributes)\r\n"
-                                "----------------   ----   ----   ------- ----- ------------\r\n"
-                                "            data     200    100       256 words (REL,RAM)\r\n"
-                                "\r\n"
-                                "   Addr Size Module\r\n"
-                                "  ----- ---- ----------------\r\n"
-                                "   00200 0100 main.o\r\n"
-                                "\r\n"
-                                "   Addr  Global Symbol\r\n"
-                                "  -----  ----------------\r\n"
-                                "   00200  table\r\n"
-                                "   00206  after\r\n";
+constexpr const char* MapFileText = "Area               Addr   Size   Decimal Units (Attributes)\r\n"
+                                    "----------------   ----   ----   ------- ----- ------------\r\n"
+                                    "            data     200    100       256 words (REL,RAM)\r\n"
+                                    "\r\n"
+                                    "   Addr Size Module\r\n"
+                                    "  ----- ---- ----------------\r\n"
+                                    "   00200 0100 main.o\r\n"
+                                    "\r\n"
+                                    "   Addr  Global Symbol\r\n"
+                                    "  -----  ----------------\r\n"
+                                    "   00200  table\r\n"
+                                    "   00206  after\r\n";
 
 class DbgExprEval : public ::testing::Test {
 protected:
@@ -331,7 +331,7 @@ TEST_F(DbgExprEval, CharactersIndexTwoToAWordAndStringsAreCut) {
 TEST_F(DbgExprEval, PointerValuesNameTheTableElementTheyPointAt) {
     MapFileReader map;
     const std::string path = test::ScratchFolder() + "eval.mp";
-    test::WriteFileBytes(path, MapText);
+    test::WriteFileBytes(path, MapFileText);
     ASSERT_TRUE(map.Read(path));
     context.SetMap(&map);
     SetWords(0x114, {0x0204});

@@ -13,10 +13,10 @@
 #include "debug/target/TargetAccess.h"
 #include "debug/wyx/WyxBreakpointStore.h"
 #include "tests/debug/support/HexImageText.h"
-#include "tests/debug/support/ParsedProfile.h"
 #include "tests/debug/support/ProjectSessionOnKyvSim.h"
 #include "tests/debug/support/RecordingDebugSessionHost.h"
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/ParsedProfile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 

@@ -55,7 +55,7 @@ TEST(DownloadFaults, SeededFaultsOnAPacedLine) {
     }
 }
 
-std::vector<uint16_t> Pattern(size_t count) {
+std::vector<uint16_t> DownloadPattern(size_t count) {
     std::vector<uint16_t> words(count);
     for (size_t i = 0; i < count; ++i)
         words[i] = static_cast<uint16_t>(0x2000 + i * 0x0101 + (i >> 5));
@@ -72,7 +72,7 @@ TEST(DownloadFaults, WhatWaitsInTheMonitorsBufferIsOneReplyHoweverMuchIsOnTheLin
         const char* buffer;
         bool overruns;
     };
-    const std::vector<uint16_t> words = Pattern(2048);
+    const std::vector<uint16_t> words = DownloadPattern(2048);
     std::vector<MSComm::DownloadPiece> pieces;
     for (size_t at = 0; at < words.size(); at += 64)
         pieces.push_back({0x20000 + static_cast<uint32_t>(at), words.data() + at, 64});
@@ -124,7 +124,7 @@ TEST(DownloadFaults, AWriteSentOverAVerifiedPieceIsFoundWhenTheDownloadIsReadBac
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        const std::vector<uint16_t> words = Pattern(c.words);
+        const std::vector<uint16_t> words = DownloadPattern(c.words);
         LinkOnKyvSim target;
         std::string error;
         TargetLinkTraits traits;

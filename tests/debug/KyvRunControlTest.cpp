@@ -9,6 +9,7 @@
 #include "platform/MonotonicClock.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/debug/support/RecordingRunViews.h"
+#include "tests/support/TextLines.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +23,20 @@ using test::HaltedTarget;
 using test::RecordingRunViews;
 
 // 0500 nop; 0501 call 0600; 0503 jump back to 0500; 0505 a jump to itself; 0600 nop; 0601 return.
-constexpr const char* Program = "set-mem 500 0000 C24C 0600 78FC 0000 78FF";
+constexpr const char* RunControlProgram = "set-mem 500 0000 C24C 0600 78FC 0000 78FF";
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
+using test::Contains;
 
-struct Rig {
+struct RunControlRig {
     HaltedTarget t{"QORB621"};
     MonotonicClock clock;
     RecordingRunViews views;
     std::unique_ptr<KyvRunControl> control;
 
-    Rig() {
+    RunControlRig() {
         if (!t.ok)
             return;
-        EXPECT_EQ(t.Ask(Program), "ok");
+        EXPECT_EQ(t.Ask(RunControlProgram), "ok");
         EXPECT_EQ(t.Ask("set-mem 600 0000 D1CA"), "ok");
         control = std::make_unique<KyvRunControl>(t.Access(), t.sim.Prompt(), clock, views);
         KyvRunSetup setup;
@@ -69,7 +67,7 @@ struct Rig {
 };
 
 TEST(KyvRunControl, StepOverACallStopsAfterItAndPutsTheWordBack) {
-    Rig rig;
+    RunControlRig rig;
     ASSERT_TRUE(rig.control);
     rig.StopAt(0x501);
     ASSERT_EQ(rig.Ip(), 0x501u);
@@ -83,7 +81,7 @@ TEST(KyvRunControl, StepOverACallStopsAfterItAndPutsTheWordBack) {
 }
 
 TEST(KyvRunControl, AJumpToItselfIsNeverRun) {
-    Rig rig;
+    RunControlRig rig;
     ASSERT_TRUE(rig.control);
     rig.StopAt(0x505);
     EXPECT_TRUE(rig.control->StepKyv(false, false, false));
@@ -93,7 +91,7 @@ TEST(KyvRunControl, AJumpToItselfIsNeverRun) {
 }
 
 TEST(KyvRunControl, GoOnABreakpointStepsOffItFirstThenRuns) {
-    Rig rig;
+    RunControlRig rig;
     ASSERT_TRUE(rig.control);
     // The host's own logic under a monitor that stops at the first trap word ahead, whatever the
     // words between do.
@@ -115,7 +113,7 @@ TEST(KyvRunControl, GoOnABreakpointStepsOffItFirstThenRuns) {
 }
 
 TEST(KyvRunControl, GoWithoutBreakpointsAsksAndNoLeavesTheCoreHalted) {
-    Rig rig;
+    RunControlRig rig;
     ASSERT_TRUE(rig.control);
     rig.StopAt(0x500);
     rig.t.sim.Prompt().Answer(PromptNo);
@@ -126,7 +124,7 @@ TEST(KyvRunControl, GoWithoutBreakpointsAsksAndNoLeavesTheCoreHalted) {
 }
 
 TEST(KyvRunControl, ABreakpointIsRemovedOnlyWhereItsWordCanBePutBack) {
-    Rig rig;
+    RunControlRig rig;
     ASSERT_TRUE(rig.control);
     rig.StopAt(0x500);
     rig.AddBreakpoint(0x503);
@@ -148,7 +146,7 @@ TEST(KyvRunControl, ABreakpointIsRemovedOnlyWhereItsWordCanBePutBack) {
 }
 
 TEST(KyvRunControl, AStepWhoseLineDiedLeavesNothingBehindOnceTheTargetIsBack) {
-    Rig rig;
+    RunControlRig rig;
     ASSERT_TRUE(rig.control);
     // A monitor that looks for the first trap word ahead instead of running the jump, so that
     // the step is still waiting when the line dies.
@@ -183,7 +181,7 @@ TEST(KyvRunControl, AStepWhoseLineDiedLeavesNothingBehindOnceTheTargetIsBack) {
     ASSERT_EQ(rig.t.Ask("reset"), "ok");
     rig.t.Link().SetLinked(true);
     EXPECT_EQ(rig.Words(), "FFFF FFFF FFFF FFFF FFFF FFFF");
-    EXPECT_EQ(rig.t.Ask(Program), "ok");
+    EXPECT_EQ(rig.t.Ask(RunControlProgram), "ok");
     EXPECT_EQ(rig.t.Ask("set-mem 600 0000 D1CA"), "ok");
     access.ArmBreakpoints(false);
     EXPECT_TRUE(rig.control->RepairTemporaryStops(true));
@@ -192,7 +190,7 @@ TEST(KyvRunControl, AStepWhoseLineDiedLeavesNothingBehindOnceTheTargetIsBack) {
 }
 
 TEST(KyvRunControl, AFailedStepIsToldAndDisablesTheRunCommands) {
-    Rig rig;
+    RunControlRig rig;
     ASSERT_TRUE(rig.control);
     // The host's own logic under a monitor that stops at the first trap word ahead, whatever the
     // words between do.
@@ -212,7 +210,7 @@ TEST(KyvRunControl, AFailedStepIsToldAndDisablesTheRunCommands) {
 }
 
 TEST(KyvRunControl, LineStepsFollowTheProgramsSourceLines) {
-    Rig rig;
+    RunControlRig rig;
     ASSERT_TRUE(rig.control);
     // prog.s: line 1 is the nop and the call, line 2 the jump back, line 3 the jump to itself.
     ProgramSymbolDirectory symbols;
@@ -293,7 +291,7 @@ TEST(KyvRunControl, AStopWithoutBreakpointIsTheMonitorsTrapRecordOrUnexpected) {
     EXPECT_TRUE(Contains(transcript, "GR v=00"));
 
     // Elsewhere a stop that no breakpoint explains is told.
-    Rig rig;
+    RunControlRig rig;
     ASSERT_TRUE(rig.control);
     rig.StopAt(0x500);
     EXPECT_FALSE(rig.control->HandleUnexpectedStop());

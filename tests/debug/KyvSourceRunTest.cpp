@@ -25,9 +25,9 @@ using test::HaltedTarget;
 // (12); 0504 call 0600 (13); 0506 nop (14); 0507 jump to itself. 0600 nop and 0601 return are
 // asm.s lines 5 and 6, known to the listing only. From 1000 on, jumps to the next word while
 // R0 = 0, without lines.
-constexpr const char* Program = "set-mem 500 0000 C24C 0700 0000 C24C 0600 0000 78FF";
+constexpr const char* SourceRunProgram = "set-mem 500 0000 C24C 0700 0000 C24C 0600 0000 78FF";
 
-struct Rig {
+struct SourceRunRig {
     HaltedTarget t;
     MonotonicClock clock;
     test::RecordingRunViews runViews;
@@ -37,10 +37,10 @@ struct Rig {
     std::unique_ptr<KyvRunControl> run;
     std::unique_ptr<KyvSourceRunControl> source;
 
-    explicit Rig(const char* chip = "QORB621") : t(chip) {
+    explicit SourceRunRig(const char* chip = "QORB621") : t(chip) {
         if (!t.ok)
             return;
-        EXPECT_EQ(t.Ask(Program), "ok");
+        EXPECT_EQ(t.Ask(SourceRunProgram), "ok");
         EXPECT_EQ(t.Ask("set-mem 600 0000 D1CA"), "ok");
         EXPECT_EQ(t.Ask("set-mem 700 0000 D1CA"), "ok");
         for (uint32_t chunk = 0; chunk < 11; ++chunk) {
@@ -87,7 +87,7 @@ struct Rig {
 };
 
 TEST(KyvSourceRun, StepIntoACallWithoutLinesRunsTheWholeCall) {
-    Rig rig;
+    SourceRunRig rig;
     ASSERT_TRUE(rig.run);
     rig.StopAt(0x501, 10);
     ASSERT_TRUE(rig.source->KyvStepLine(false));
@@ -100,7 +100,7 @@ TEST(KyvSourceRun, StepIntoACallWithoutLinesRunsTheWholeCall) {
 }
 
 TEST(KyvSourceRun, StepIntoAssemblerShowsTheListingAndStepOutReturnsToSource) {
-    Rig rig;
+    SourceRunRig rig;
     ASSERT_TRUE(rig.run);
     rig.StopAt(0x504, 12);
     ASSERT_TRUE(rig.source->KyvStepLine(false));
@@ -137,7 +137,7 @@ TEST(KyvSourceRun, StepOutStopsBehindTheCallOfEveryLength) {
         {"800 D0CF 0810 0000 0000", 0x802, "long call (two words)"},
     };
     for (const Case& c : cases) {
-        Rig rig;
+        SourceRunRig rig;
         ASSERT_TRUE(rig.run);
         ASSERT_EQ(rig.t.Ask(std::string("set-mem ") + c.caller), "ok");
         ASSERT_EQ(rig.t.Ask("set-mem 810 0000 D1CA"), "ok");
@@ -159,7 +159,7 @@ TEST(KyvSourceRun, StepOutStopsBehindTheCallOfEveryLength) {
 }
 
 TEST(KyvSourceRun, GoOnAShownBreakpointStepsFirstThenRuns) {
-    Rig rig;
+    SourceRunRig rig;
     ASSERT_TRUE(rig.run);
     // The host's own logic under a monitor that stops at the first trap word ahead, whatever the
     // words between do.
@@ -182,7 +182,7 @@ TEST(KyvSourceRun, GoOnAShownBreakpointStepsFirstThenRuns) {
 }
 
 TEST(KyvSourceRun, GoOnABreakpointNotYetShownShowsItAndRunsNothing) {
-    Rig rig;
+    SourceRunRig rig;
     ASSERT_TRUE(rig.run);
     rig.StopAt(0x503, -1);
     rig.AddBreakpoint(0x503, 11);
@@ -193,7 +193,7 @@ TEST(KyvSourceRun, GoOnABreakpointNotYetShownShowsItAndRunsNothing) {
 }
 
 TEST(KyvSourceRun, AThousandStepsWithoutALineGiveUp) {
-    Rig rig;
+    SourceRunRig rig;
     ASSERT_TRUE(rig.run);
     rig.StopAt(0x1000, -1);
     EXPECT_FALSE(rig.source->KyvStepLine(true));
@@ -229,7 +229,7 @@ TEST(KyvSourceRun, RuntimeMessagesExpandOnlyRegisterReferences) {
 }
 
 TEST(KyvSourceRun, ARuntimeErrorShowsTheExpandedMessageAtItsCaller) {
-    Rig rig;
+    SourceRunRig rig;
     ASSERT_TRUE(rig.run);
     // The handler's message pointer at IRAM 0x40, the text "Ov %R2" at 0x900, the caller on
     // the stack.
@@ -251,7 +251,7 @@ TEST(KyvSourceRun, ARuntimeErrorShowsTheExpandedMessageAtItsCaller) {
 }
 
 TEST(KyvSourceRun, HardwareBreakAnswerHeldWithShiftIsRemembered) {
-    Rig rig("QORC242");
+    SourceRunRig rig("QORC242");
     ASSERT_TRUE(rig.run);
     rig.StopAt(0x506, -1);
     ASSERT_FALSE(rig.t.Access().SetHardwareBreakpoint(1, 0x504));
@@ -278,7 +278,7 @@ TEST(KyvSourceRun, HardwareBreakAnswerHeldWithShiftIsRemembered) {
 }
 
 TEST(KyvSourceRun, NmiTrapCausesGiveTheirTitles) {
-    Rig rig("QORC242");
+    SourceRunRig rig("QORC242");
     ASSERT_TRUE(rig.run);
     rig.StopAt(0x506, -1);
     const std::pair<const char*, const char*> causes[] = {{"8200", "Bus Access trapped"},

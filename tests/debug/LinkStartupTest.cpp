@@ -5,6 +5,8 @@
 #include "debug/link/MSComm.h"
 #include "debug/link/TargetImages.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
+#include "tests/support/ParsedProfile.h"
+#include "tests/support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +18,14 @@
 namespace qor {
 namespace {
 
+using test::Profile;
+
 using test::LinkOnKyvSim;
 using Lines = std::vector<std::string>;
 
 constexpr unsigned Port = LinkOnKyvSim::PortNumber;
 
-TargetProfile Profile(const std::string& text) {
-    TargetProfile profile;
-    EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
-    return profile;
-}
-
-bool Contains(const Lines& lines, const std::string& text) {
-    for (const std::string& line : lines) {
-        if (line.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
+using test::Contains;
 
 std::vector<uint32_t> Numbers(const std::string& answer) {
     std::istringstream in(answer);

@@ -103,7 +103,7 @@ struct MapArea {
     std::vector<std::string> symbols; // "00400  _main"
 };
 
-std::string MapText(const std::vector<MapArea>& areas, const std::vector<std::string>& linkOrder) {
+std::string LinkMapText(const std::vector<MapArea>& areas, const std::vector<std::string>& linkOrder) {
     std::string text = "Note: Addresses and sizes for Kyv are in words\n\n";
     for (const MapArea& area : areas) {
         text += "Area               Addr   Size   Decimal Units (Attributes)\n"
@@ -123,14 +123,14 @@ std::string MapText(const std::vector<MapArea>& areas, const std::vector<std::st
     return text + "\n\nFiles linked by Module:\n\nm.o [2026-01-02 03:04]:\n\tm.s\n";
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> TextLines(const std::string& text) {
     std::vector<std::string> lines;
     SplitAtSeparator(lines, text, "\n", false);
     return lines;
 }
 
 TEST(PostLinkLinkMap, ReadsModulesSymbolsAndLinkOrder) {
-    const std::vector<std::string> text = Lines(MapText(
+    const std::vector<std::string> text = TextLines(LinkMapText(
         {{"text", {"00400 0010 m.o:m.s", "00410 0002 libx.a:y.s@_TARGET_IC==C2??"}, {"00400  _main", "00410  _y"}},
          {"systab", {"00600 0004 M.O:M.S"}, {"00610  _sys", "00400  _main"}}},
         {"libx.a:y.s@_TARGET_IC==C2??", "m.o:m.s"}));
@@ -158,9 +158,9 @@ TEST(PostLinkLinkMap, ReadsModulesSymbolsAndLinkOrder) {
 }
 
 TEST(PostLinkLinkMap, DamagedRowsAreNamed) {
-    const std::vector<std::string> text =
-        Lines(MapText({{"text", {"00400 0010 m.o:m.s", "0040G 0002 n.o:n.s", "00400 0010 m.o:m.s"}, {"0040Z  _bad"}}},
-                      {"m.o:m.s", "gone.o:gone.s"}));
+    const std::vector<std::string> text = TextLines(
+        LinkMapText({{"text", {"00400 0010 m.o:m.s", "0040G 0002 n.o:n.s", "00400 0010 m.o:m.s"}, {"0040Z  _bad"}}},
+                    {"m.o:m.s", "gone.o:gone.s"}));
     const std::vector<std::string_view> views(text.begin(), text.end());
     LinkMap map;
     std::string error;
@@ -176,11 +176,12 @@ TEST(PostLinkLinkMap, DamagedRowsAreNamed) {
 class PostLinkModuleListing : public ::testing::Test {
 protected:
     PostLinkModuleListing() {
-        const std::vector<std::string> text = Lines(MapText({{"text", {"00400 0020 m.o:m.s"}, {"00400  _main"}},
-                                                             {"const", {"00500 0004 m.o:m.s"}, {"00500  _tab"}},
-                                                             {"fixd", {"00020 0004 m.o:m.s"}, {}},
-                                                             {"systab", {"00600 0020 m.o:m.s"}, {"00610  _sys"}}},
-                                                            {"m.o:m.s"}));
+        const std::vector<std::string> text =
+            TextLines(LinkMapText({{"text", {"00400 0020 m.o:m.s"}, {"00400  _main"}},
+                                   {"const", {"00500 0004 m.o:m.s"}, {"00500  _tab"}},
+                                   {"fixd", {"00020 0004 m.o:m.s"}, {}},
+                                   {"systab", {"00600 0020 m.o:m.s"}, {"00610  _sys"}}},
+                                  {"m.o:m.s"}));
         const std::vector<std::string_view> views(text.begin(), text.end());
         std::string error;
         EXPECT_TRUE(ReadLinkMap(views, map, error)) << error;

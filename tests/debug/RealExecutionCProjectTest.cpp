@@ -15,9 +15,9 @@
 #include "tests/buildsys/support/RecordingDocuments.h"
 #include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/ListingDoubles.h"
-#include "tests/debug/support/ParsedProfile.h"
 #include "tests/debug/support/ProjectSessionOnKyvSim.h"
 #include "tests/debug/support/SourceRunDoubles.h"
+#include "tests/support/ParsedProfile.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>

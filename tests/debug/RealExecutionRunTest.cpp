@@ -8,9 +8,10 @@
 #include "debug/target/TargetAccess.h"
 #include "platform/MonotonicClock.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
-#include "tests/debug/support/ParsedProfile.h"
 #include "tests/debug/support/ProjectSessionOnKyvSim.h"
 #include "tests/debug/support/RecordingRunViews.h"
+#include "tests/support/ParsedProfile.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ constexpr uint32_t Scale = 0x410;
 constexpr uint32_t Stop = 0x402;
 
 // The app project's session, started: nothing scripts the stops, the core runs the program.
-struct Rig : test::ProjectSessionOnKyvSim {
-    Rig()
+struct RealRunRig : test::ProjectSessionOnKyvSim {
+    RealRunRig()
         : ProjectSessionOnKyvSim("QORB620", test::Profile("QORB620"), test::CopyFixtureProject("app"),
                                  "build/app.hex") {
         if (!ok)
@@ -48,7 +49,7 @@ struct Rig : test::ProjectSessionOnKyvSim {
 };
 
 TEST(RealExecutionRun, StepsIntoTheCallAndOverTheReturnsAsTheProgramRuns) {
-    Rig rig;
+    RealRunRig rig;
     ASSERT_TRUE(rig.ok);
     ASSERT_EQ(rig.Ip(), Main);
     const uint32_t sp = rig.Register(CoreRegister::SP);
@@ -77,7 +78,7 @@ TEST(RealExecutionRun, StepsIntoTheCallAndOverTheReturnsAsTheProgramRuns) {
 }
 
 TEST(RealExecutionRun, StepOverRunsTheWholeCallAndGoStopsAtABreakpointTheProgramReaches) {
-    Rig rig;
+    RealRunRig rig;
     ASSERT_TRUE(rig.ok);
     rig.run->OnStepInto();
     ASSERT_EQ(rig.Ip(), CallInMain);
@@ -93,13 +94,7 @@ TEST(RealExecutionRun, StepOverRunsTheWholeCallAndGoStopsAtABreakpointTheProgram
     location.fileName = "crt.s";
     ASSERT_TRUE(rig.run->ToggleBreakpoint(location));
     rig.run->OnGo();
-    bool stopped = false;
-    for (int i = 0; i < 2000 && !stopped; ++i) {
-        stopped = rig.run->PollKyvBreak();
-        if (!stopped)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(test::WaitUntil([&] { return rig.run->PollKyvBreak(); }));
     EXPECT_EQ(rig.Ip(), Stop);
     EXPECT_TRUE(rig.Messages().empty()) << ::testing::PrintToString(rig.Messages());
 }
@@ -136,13 +131,7 @@ TEST(RealExecutionRun, ALoopStopsAtItsBreakpointEachRoundWithItsGlobalAndTraceMo
     for (uint32_t round = 1; round <= 3; ++round) {
         views.trace.clear();
         run.OnGo();
-        bool stopped = false;
-        for (int i = 0; i < 2000 && !stopped; ++i) {
-            stopped = run.PollKyvBreak();
-            if (!stopped)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(stopped) << round;
+        ASSERT_TRUE(test::WaitUntil([&] { return run.PollKyvBreak(); })) << round;
         EXPECT_EQ(t.Access().GetCoreRegister(CoreRegister::IP), 0x505u);
         // The watch on the global sees the value the program wrote this round.
         EXPECT_EQ(t.Dump("iram 20"), "000" + std::to_string(round));

@@ -80,7 +80,7 @@ struct Session {
     }
 };
 
-TargetProfile QorcProfile() {
+TargetProfile StandaloneQorcProfile() {
     TargetProfile profile = test::Profile("QORC242");
     // What the simulated QORC242's configuration word tells.
     profile.kindA = MemoryKind::Sdram;
@@ -110,7 +110,7 @@ TEST(StandaloneSession, AnotherFamilyCannotBeDebugged) {
 }
 
 TEST(StandaloneSession, AQorcLoadMovesToTheNextPageAndAResetReloadsWithoutAsking) {
-    Session s("QORC242", QorcProfile(), 0x9000);
+    Session s("QORC242", StandaloneQorcProfile(), 0x9000);
     ASSERT_TRUE(s.ok);
     ASSERT_TRUE(s.session->StartTarget()) << ::testing::PrintToString(s.Messages());
     EXPECT_NE(std::find(s.host.calls.begin(), s.host.calls.end(), "PostLoadProgram"), s.host.calls.end());
@@ -148,7 +148,7 @@ TEST(StandaloneSession, AQorcLoadMovesToTheNextPageAndAResetReloadsWithoutAsking
 }
 
 TEST(StandaloneSession, ABlockThatDoesNotKeepItsWordsEndsTheLoad) {
-    Session s("QORC242", QorcProfile(), 0x9000);
+    Session s("QORC242", StandaloneQorcProfile(), 0x9000);
     ASSERT_TRUE(s.ok);
     ASSERT_TRUE(s.session->StartTarget());
     // The monitor resets as the last byte of a streamed half block (135 bytes with its command)

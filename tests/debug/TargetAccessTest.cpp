@@ -8,8 +8,10 @@
 #include "debug/target/ProjectBreakpoints.h"
 #include "debug/target/TargetLocation.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
+#include "tests/debug/support/HexImageText.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/RecordingTargetAccess.h"
+#include "tests/support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +24,9 @@ using test::LinkOnKyvSim;
 using Lines = std::vector<std::string>;
 namespace R = CoreRegister;
 
-std::string Hex(uint32_t value, int digits = 4) {
-    return HexMinWidth(value, digits);
-}
+using test::Hex;
 
-bool Contains(const Lines& lines, const std::string& text) {
-    for (const std::string& line : lines) {
-        if (line.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
+using test::Contains;
 
 using Target = test::HaltedTarget;
 using test::Profile;

@@ -3,6 +3,7 @@
 // the link gets over lost, corrupted, duplicated and late bytes and a dead line.
 #include "common/Numbers.h"
 #include "debug/link/MSComm.h"
+#include "tests/debug/support/HexImageText.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/serial/SteppingClock.h"
@@ -36,9 +37,7 @@ std::vector<uint16_t> Pattern(size_t count, uint16_t seed) {
     return words;
 }
 
-std::string Hex(uint32_t value, int digits = 4) {
-    return HexMinWidth(value, digits);
-}
+using test::Hex;
 
 // Fills external memory through the control socket, 64 words per line.
 void Preload(LinkOnKyvSim& target, uint32_t address, const std::vector<uint16_t>& words) {

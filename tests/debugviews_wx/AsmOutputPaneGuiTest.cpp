@@ -10,6 +10,7 @@
 #include "platform/wx/WxScreenshot.h"
 #include "tests/debug/support/DebuggerCommandDoubles.h"
 #include "tests/debugviews/support/ProjectPaneDoubles.h"
+#include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -25,11 +26,6 @@
 using namespace qor;
 
 namespace {
-
-class NoFile : public FileChooserIf {
-public:
-    std::optional<std::string> ChooseFile(const FileChooserRequest&) override { return std::nullopt; }
-};
 
 TEST(AsmOutputPaneGui, ShowsTheProjectAndSwitchesTabs) {
     QOR_REQUIRE_WX();
@@ -49,7 +45,7 @@ TEST(AsmOutputPaneGui, ShowsTheProjectAndSwitchesTabs) {
     WatchEnvironment env(info);
     WatchTreeModel watch1(env, true), watch2(env, true);
     model.SetWatchLists(&watch1, &watch2);
-    NoFile chooser;
+    test::ScriptedFileChooser chooser;
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Qorlan", wxDefaultPosition, wxSize(720, 360));
     auto* pane = new CWatchN(frame, model, watch1, watch2, chooser);

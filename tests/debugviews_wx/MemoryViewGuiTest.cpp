@@ -9,6 +9,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/wx/WxScreenshot.h"
 #include "tests/debug/support/RecordingTargetAccess.h"
+#include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,6 @@
 using namespace qor;
 
 namespace {
-
-class NoFile : public FileChooserIf {
-public:
-    std::optional<std::string> ChooseFile(const FileChooserRequest&) override { return std::nullopt; }
-};
 
 TEST(MemoryViewGui, OpensOnAnExpressionAndShowsWords) {
     QOR_REQUIRE_WX();
@@ -45,7 +41,7 @@ TEST(MemoryViewGui, OpensOnAnExpressionAndShowsWords) {
     MonotonicClock clock;
     LruList history("LRU-QUICKWATCH", 2);
     history.Touch("table")->numbers[0] = 20;
-    NoFile files;
+    test::ScriptedFileChooser files;
 
     auto* view = new CMemoryView(nullptr, env, clock, history, files, "Demo", test::ScratchRoot());
     view->Show();

@@ -9,9 +9,8 @@ namespace qor::kyvsim {
 namespace {
 
 using test::Bytes;
+using test::StopReply;
 using Sim = test::SimulatedChip;
-
-const Bytes StopReply = {0xAA, 0x55};
 
 TEST(KyvSimCore, StopFrameLiesWhereTheHostsRegisterTableReadsIt) {
     struct Case {

@@ -12,7 +12,7 @@ struct Exchange {
     const char* transcript; // the last line written
 };
 
-std::vector<uint8_t> Send(KyvSim& sim, const std::vector<uint8_t>& bytes) {
+std::vector<uint8_t> ImmediateReply(KyvSim& sim, const std::vector<uint8_t>& bytes) {
     for (uint8_t byte : bytes)
         sim.Receive(byte, 0);
     return sim.TakeDue(0);
@@ -46,33 +46,33 @@ TEST(KyvSimDecoder, AnswersEachCommandByTheChipsLayout) {
         KyvSim sim(*FindChip(c.chip));
         std::string last;
         sim.SetTranscript([&](const std::string& line) { last = line; });
-        EXPECT_EQ(Send(sim, c.request), c.reply) << c.transcript;
+        EXPECT_EQ(ImmediateReply(sim, c.request), c.reply) << c.transcript;
         EXPECT_EQ(last.substr(last.find(' ') + 1), c.transcript);
     }
 }
 
 TEST(KyvSimDecoder, WritesLandInTheMemoriesTheyName) {
     KyvSim qorb(*FindChip("QORB621"));
-    EXPECT_EQ(Send(qorb, {0x0C, 0x00, 0x10, 0x00, 0x00, 0x02, 0x00, 0x11, 0x11, 0x22, 0x22}),
+    EXPECT_EQ(ImmediateReply(qorb, {0x0C, 0x00, 0x10, 0x00, 0x00, 0x02, 0x00, 0x11, 0x11, 0x22, 0x22}),
               std::vector<uint8_t>{0xAC});
-    EXPECT_EQ(Send(qorb, {0x0B, 0xFF, 0x0F, 0x00, 0x00, 0x04, 0x00}),
+    EXPECT_EQ(ImmediateReply(qorb, {0x0B, 0xFF, 0x0F, 0x00, 0x00, 0x04, 0x00}),
               (std::vector<uint8_t>{0xFF, 0xFF, 0x11, 0x11, 0x22, 0x22, 0xFF, 0xFF}));
-    EXPECT_EQ(Send(qorb, {0x03, 0x05, 0x00, 0x02, 0x00, 0x78, 0x56}), std::vector<uint8_t>{0xAC});
+    EXPECT_EQ(ImmediateReply(qorb, {0x03, 0x05, 0x00, 0x02, 0x00, 0x78, 0x56}), std::vector<uint8_t>{0xAC});
     EXPECT_EQ(qorb.Memory().ReadWord(0x20005), 0x5678);
-    EXPECT_EQ(Send(qorb, {0x01, 0x10, 0x34, 0x12}), std::vector<uint8_t>{0xAC});
+    EXPECT_EQ(ImmediateReply(qorb, {0x01, 0x10, 0x34, 0x12}), std::vector<uint8_t>{0xAC});
     EXPECT_EQ(qorb.Memory().ReadIram(0x10), 0x1234u);
     // Byte-addressed flash: byte address 0x80 is word 0x40.
-    EXPECT_EQ(Send(qorb, {0x0F, 0x80, 0x00, 0x02, 0x11, 0x22}), std::vector<uint8_t>{0xAC});
+    EXPECT_EQ(ImmediateReply(qorb, {0x0F, 0x80, 0x00, 0x02, 0x11, 0x22}), std::vector<uint8_t>{0xAC});
     EXPECT_EQ(qorb.Memory().ReadWord(0x40), 0x2211);
 
     KyvSim qorc(*FindChip("QORC242"));
     qorc.Memory().WriteIram(0x3E0, 0x123456);
-    EXPECT_EQ(Send(qorc, {0x00, 0xE0, 0x83}), (std::vector<uint8_t>{0x56, 0x34, 0x12}));
-    EXPECT_EQ(Send(qorc, {0x01, 0xE1, 0x83, 0xEF, 0xCD, 0xAB}), std::vector<uint8_t>{0xAC});
+    EXPECT_EQ(ImmediateReply(qorc, {0x00, 0xE0, 0x83}), (std::vector<uint8_t>{0x56, 0x34, 0x12}));
+    EXPECT_EQ(ImmediateReply(qorc, {0x01, 0xE1, 0x83, 0xEF, 0xCD, 0xAB}), std::vector<uint8_t>{0xAC});
     EXPECT_EQ(qorc.Memory().ReadIram(0x3E1), 0xABCDEFu);
 
     KyvSim noAck(*FindChip("QORA421"));
-    EXPECT_TRUE(Send(noAck, {0x03, 0x00, 0x10, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x00}).empty());
+    EXPECT_TRUE(ImmediateReply(noAck, {0x03, 0x00, 0x10, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x00}).empty());
     EXPECT_EQ(noAck.Memory().ReadWord(0x1001), 0x0002);
 }
 
@@ -80,9 +80,9 @@ TEST(KyvSimDecoder, OverLimitBlocksAndUnknownBytesLeaveTheNextCommandReadable) {
     KyvSim sim(*FindChip("QORB621"));
     std::vector<uint8_t> tooLong = {0x0C, 0x00, 0x10, 0x00, 0x00, 0x81, 0x00};
     tooLong.insert(tooLong.end(), 129 * 2, 0x55);
-    EXPECT_TRUE(Send(sim, tooLong).empty());
+    EXPECT_TRUE(ImmediateReply(sim, tooLong).empty());
     EXPECT_EQ(sim.Memory().WrittenWords(), 0u);
-    EXPECT_EQ(Send(sim, {0x77, 0xC0, 0x04, 0x10}), (std::vector<uint8_t>{0x00, 0x00}));
+    EXPECT_EQ(ImmediateReply(sim, {0x77, 0xC0, 0x04, 0x10}), (std::vector<uint8_t>{0x00, 0x00}));
     EXPECT_EQ(sim.Decoder().PendingBytes(), 0u);
 }
 
@@ -93,18 +93,18 @@ TEST(KyvSimDecoder, HookedRegistersAnswerThroughTheirHooks) {
     sim.Memory().HookIo(
         0x20, [&](uint16_t stored) { return static_cast<uint16_t>(stored + ++reads); },
         [](uint16_t value) { return static_cast<uint16_t>(value & 0xFF); });
-    EXPECT_EQ(Send(sim, {0x05, 0x20, 0x34, 0x12}), std::vector<uint8_t>{0xAC});
-    EXPECT_EQ(Send(sim, {0x04, 0x20}), (std::vector<uint8_t>{0x35, 0x00}));
-    EXPECT_EQ(Send(sim, {0x04, 0x20}), (std::vector<uint8_t>{0x36, 0x00}));
+    EXPECT_EQ(ImmediateReply(sim, {0x05, 0x20, 0x34, 0x12}), std::vector<uint8_t>{0xAC});
+    EXPECT_EQ(ImmediateReply(sim, {0x04, 0x20}), (std::vector<uint8_t>{0x35, 0x00}));
+    EXPECT_EQ(ImmediateReply(sim, {0x04, 0x20}), (std::vector<uint8_t>{0x36, 0x00}));
     EXPECT_EQ(reads, 2);
 }
 
 TEST(KyvSimDecoder, ResetForgetsAPartialCommandAndSaysSo) {
     KyvSim sim(*FindChip("QORB621"));
-    EXPECT_TRUE(Send(sim, {0x05, 0x10}).empty());
+    EXPECT_TRUE(ImmediateReply(sim, {0x05, 0x10}).empty());
     sim.Reset(0);
     EXPECT_EQ(sim.TakeDue(0), std::vector<uint8_t>{0xAC});
-    EXPECT_EQ(Send(sim, {0x04, 0x10}), (std::vector<uint8_t>{0x00, 0x00}));
+    EXPECT_EQ(ImmediateReply(sim, {0x04, 0x10}), (std::vector<uint8_t>{0x00, 0x00}));
 }
 
 TEST(KyvSimDecoder, PacedRepliesTakeTheirTimeOnTheLine) {
@@ -131,8 +131,8 @@ TEST(KyvSimDecoder, TheCacheModelCountsLinesWhoseTagsWereNotAllRewritten) {
     std::string last;
     sim.SetTranscript([&](const std::string& line) { last = line.substr(line.find(' ') + 1); });
     auto writeWord = [&](uint32_t address) {
-        Send(sim, {0x03, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
-                   static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 24), 0x34, 0x12});
+        ImmediateReply(sim, {0x03, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                             static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 24), 0x34, 0x12});
     };
     // Lines 0x10 and 0x11; above the limit nothing is cached.
     writeWord(0x80);
@@ -142,11 +142,11 @@ TEST(KyvSimDecoder, TheCacheModelCountsLinesWhoseTagsWereNotAllRewritten) {
     writeWord(0x40010);
     writeWord(0x40410);
     writeWord(0x40011);
-    Send(sim, {0x0A, 0x00});
+    ImmediateReply(sim, {0x0A, 0x00});
     EXPECT_EQ(last, "GR v=00 stale=1 -> none");
     // The core runs free until the stop request; only then does the monitor take the next GR.
-    Send(sim, {0xFF});
-    Send(sim, {0x0A, 0x00});
+    ImmediateReply(sim, {0xFF});
+    ImmediateReply(sim, {0x0A, 0x00});
     EXPECT_EQ(last, "GR v=00 stale=0 -> none");
 
     KyvSimCacheLayout layout;

@@ -31,10 +31,10 @@ Bytes WriteBlock(uint32_t address, const std::vector<uint16_t>& words) {
     return bytes;
 }
 
-struct Sim {
+struct TranscribedSim {
     KyvSim sim;
     std::vector<std::string> lines;
-    explicit Sim(const char* chip) : sim(*FindChip(chip)) {
+    explicit TranscribedSim(const char* chip) : sim(*FindChip(chip)) {
         sim.SetTranscript([this](const std::string& line) { lines.push_back(line.substr(line.find(' ') + 1)); });
     }
     void Send(const Bytes& bytes, double now = 0) {
@@ -63,7 +63,7 @@ TEST(KyvSimLine, TheReceiveBufferHoldsWhatComesWhileTheMonitorAnswersAndLosesThe
         words[i] = static_cast<uint16_t>(0x4000 + i);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buffer);
-        Sim s("QORB621");
+        TranscribedSim s("QORB621");
         s.sim.SetByteTime(1.0);
         s.sim.SetReceiveBuffer(c.buffer);
         s.Send(BlockCommand(0x0B, 0x2000, 100));
@@ -84,7 +84,7 @@ TEST(KyvSimLine, TheReceiveBufferHoldsWhatComesWhileTheMonitorAnswersAndLosesThe
 // Unpaced, a reply takes no time and nothing ever waits: the old behaviour of every test that
 // does not ask for the line rate.
 TEST(KyvSimLine, WithoutLineTimeNothingWaits) {
-    Sim s("QORB621");
+    TranscribedSim s("QORB621");
     s.sim.SetReceiveBuffer(1);
     s.Send(BlockCommand(0x0B, 0x2000, 100));
     s.Send(WriteBlock(0x3000, std::vector<uint16_t>(120, 0x1111)));
@@ -95,7 +95,7 @@ TEST(KyvSimLine, WithoutLineTimeNothingWaits) {
 // Bytes that waited are taken when the reply is out, even when nothing else comes: the program
 // wakes for it.
 TEST(KyvSimLine, WaitingBytesAreTakenWhenTheReplyIsOut) {
-    Sim s("QORB621");
+    TranscribedSim s("QORB621");
     s.sim.SetByteTime(1.0);
     s.Send(BlockCommand(0x0B, 0x2000, 4));
     s.Send({0x04, 0x10});
@@ -114,7 +114,7 @@ TEST(KyvSimLine, ARunningCoreTakesNothingButTheQorcStopRequest) {
     };
     for (const Case& c : {Case{"QORC242", true}, Case{"QORB621", false}}) {
         SCOPED_TRACE(c.chip);
-        Sim s(c.chip);
+        TranscribedSim s(c.chip);
         ASSERT_EQ(s.Control("set-io 10 1234"), "ok");
         // No trap word anywhere: the core runs free.
         s.Send({0x09, 0x00, 0x01});
@@ -137,7 +137,7 @@ TEST(KyvSimLine, ARunningCoreTakesNothingButTheQorcStopRequest) {
 // What the host wrote is gone after a reset; what the target started with, the internal flash
 // and the fuses are not.
 TEST(KyvSimLine, AResetBringsTheMemoriesBackToPowerOn) {
-    Sim s("QORB621");
+    TranscribedSim s("QORB621");
     ASSERT_EQ(s.Control("set-mem 200 1234"), "ok");
     ASSERT_EQ(s.Control("set-io 20 0042"), "ok");
     s.sim.KeepAsPowerOn();
@@ -188,7 +188,7 @@ TEST(KyvSimLine, AFaultFindsTheByteOfTheCommandItNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        Sim s("QORB621");
+        TranscribedSim s("QORB621");
         if (*c.fault) {
             ASSERT_EQ(s.Control(std::string("fault ") + c.fault), "ok");
         }
@@ -205,7 +205,7 @@ TEST(KyvSimLine, AFaultFindsTheByteOfTheCommandItNames) {
 }
 
 TEST(KyvSimLine, FaultsThatCannotBeAimedSoAreRefused) {
-    Sim s("QORB621");
+    TranscribedSim s("QORB621");
     for (const char* bad : {"fault drop out WrBlock 1", "fault corrupt 01 out cmd 1 at 2", "fault reset in cmd 2",
                             "fault drop in Nothing 1", "fault drop in cmd 1 at 0", "fault drop in at 2"}) {
         EXPECT_EQ(s.Control(bad).rfind("error:", 0), 0u) << bad;

@@ -15,10 +15,9 @@ namespace qor::kyvsim {
 namespace {
 
 using test::Bytes;
+using test::StopReply;
 
-const Bytes StopReply = {0xAA, 0x55};
-
-struct Sim : test::SimulatedChip {
+struct RunningChip : test::SimulatedChip {
     using SimulatedChip::SimulatedChip;
     Bytes Go(uint16_t address) {
         return Send({0x09, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)});
@@ -33,7 +32,7 @@ constexpr const char* Program = "set-mem 100 0105 0200 7C20 69FE D0CF 0200 E710"
 constexpr const char* Routine = "set-mem 200 0307 D1CA";
 
 TEST(KyvSimRun, ALoopAndACallRunToTheTrapWordAndLeaveTheirRegistersInTheFrame) {
-    Sim s("QORB621");
+    RunningChip s("QORB621");
     ASSERT_EQ(s.Control(Program), "ok");
     ASSERT_EQ(s.Control(Routine), "ok");
     EXPECT_EQ(s.Go(0x100), StopReply);
@@ -48,7 +47,7 @@ TEST(KyvSimRun, ALoopAndACallRunToTheTrapWordAndLeaveTheirRegistersInTheFrame) {
 }
 
 TEST(KyvSimRun, AHardwareBreakpointStopsBeforeItsInstruction) {
-    Sim s("QORB621");
+    RunningChip s("QORB621");
     ASSERT_EQ(s.Control(Program), "ok");
     ASSERT_EQ(s.Control(Routine), "ok");
     ASSERT_EQ(s.Control("set-io C0 200"), "ok");
@@ -62,7 +61,7 @@ TEST(KyvSimRun, AHardwareBreakpointStopsBeforeItsInstruction) {
 }
 
 TEST(KyvSimRun, ResumeTakesTheRegistersTheHostChangedInTheFrame) {
-    Sim s("QORB621");
+    RunningChip s("QORB621");
     ASSERT_EQ(s.Control(Program), "ok");
     ASSERT_EQ(s.Control(Routine), "ok");
     // 0500 STW R1,21H; 0501 trap.
@@ -76,7 +75,7 @@ TEST(KyvSimRun, ResumeTakesTheRegistersTheHostChangedInTheFrame) {
 }
 
 TEST(KyvSimRun, AProgramThatNeverStopsRunsInSlicesUntilTheStopRequest) {
-    Sim s("QORC242");
+    RunningChip s("QORC242");
     // 0300 INCW 20H; 0301 SJMP 0300.
     ASSERT_EQ(s.Control("set-mem 300 7C20 78FE"), "ok");
     EXPECT_TRUE(s.Go(0x300).empty());
@@ -91,7 +90,7 @@ TEST(KyvSimRun, AProgramThatNeverStopsRunsInSlicesUntilTheStopRequest) {
 }
 
 TEST(KyvSimRun, AtItsStepLimitTheProgramGoesFreeUntilHalted) {
-    Sim s("QORA420");
+    RunningChip s("QORA420");
     ASSERT_EQ(s.Control("set-step-limit A"), "ok");
     ASSERT_EQ(s.Control("set-mem 300 7C20 78FE"), "ok");
     EXPECT_TRUE(s.Go(0x300).empty());
@@ -104,7 +103,7 @@ TEST(KyvSimRun, AtItsStepLimitTheProgramGoesFreeUntilHalted) {
 }
 
 TEST(KyvSimRun, AWordTheCoreCannotRunFallsBackToTheLookAheadAndSaysWhy) {
-    Sim s("QORB621");
+    RunningChip s("QORB621");
     // 0400 LFW 20H (no given effect), then nothing up to the trap word at 0405.
     ASSERT_EQ(s.Control("set-mem 400 7B20"), "ok");
     ASSERT_EQ(s.Control("set-mem 405 E710"), "ok");
@@ -133,7 +132,7 @@ TEST(KyvSimRun, ATraceCallSendsItsRecordWhenTraceIsEnabled) {
         {"0", {0xAA, 0x55}},
     };
     for (const Case& c : cases) {
-        Sim s("QORB621");
+        RunningChip s("QORB621");
         ASSERT_EQ(s.Control("set-mem 800 0000 0000 0000 0000 0100 0000 0104 0000"), "ok");
         ASSERT_EQ(s.Control(std::string("set-mem 900 ") + c.control), "ok");
         ASSERT_EQ(s.Control("set-mem 100 05AA D448 0243 D0CF 0800 E710"), "ok");
@@ -156,7 +155,7 @@ TEST(KyvSimRun, AProgramReportsThroughTheRomAndReturnsToTheMonitor) {
         {"QORA431", "set-mem 500 005A D748 01C1 C74B 0042 C74B D748 0149 C749", "return=0149 monitor"},
     };
     for (const Case& c : cases) {
-        Sim s(c.chip);
+        RunningChip s(c.chip);
         ASSERT_EQ(s.Control(c.program), "ok");
         // The reports and no stop reply: the program did not stop, it ended.
         EXPECT_EQ(s.Go(0x500), (Bytes{0x5A, 0x42})) << c.chip;
@@ -171,7 +170,7 @@ TEST(KyvSimRun, AProgramReportsThroughTheRomAndReturnsToTheMonitor) {
 // 0500 LIW DP0H,2; CLRW DP0L; the three command cycles through DP0+R1; LI R0,1234H;
 // STX R0,DP0; LX R2,DP0; LX R3,DP0; LX R4,DP0; trap.
 TEST(KyvSimRun, AProgramPollingAFlashReadsTheDeviceNotItsOwnWrite) {
-    Sim s("QORB621");
+    RunningChip s("QORB621");
     ASSERT_EQ(s.Control("nor attach 1 227E 8x1000 at 20000:0:8000"), "ok");
     ASSERT_EQ(s.Control("set-mem 500 7909 0002 7A08 00AA D148 0555 C890 0055 D148 02AA C890 00A0 D148 0555 C890 "
                         "D048 1234 C880 C280 C380 C480 E710"),
@@ -188,7 +187,7 @@ TEST(KyvSimRun, ALineFaultReplacesOrSwallowsWhatAProgramReports) {
     for (int fault : {0x00, -1}) {
         KyvSimChip chip = *FindChip("QORC242");
         chip.sentByte = fault;
-        Sim s(chip);
+        RunningChip s(chip);
         ASSERT_EQ(s.Control("set-mem 500 005A 0703 C74B D748 0381 C749"), "ok");
         EXPECT_EQ(s.Go(0x500), fault < 0 ? Bytes{} : Bytes{0x00}) << fault;
     }

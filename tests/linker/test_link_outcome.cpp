@@ -51,14 +51,6 @@ std::string BootWith(const std::string& fixupLine) {
 const char* const Far = "XH\nH 01 areas 0001 global symbols\nM f.s\nA far size 0001 flags 00\nS _far Def0000\n"
                         "V 000000 4444\n";
 
-std::vector<uint16_t> Words(const std::string& bytes) {
-    std::vector<uint16_t> words(bytes.size() / 2);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] =
-            static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
-    return words;
-}
-
 // objcopy's binary of a HEX file: from its lowest address on, gaps filled with zero bytes.
 std::string ObjcopyBinary(const fs::path& dir, const std::string& hex) {
     const std::string out = (dir / (hex + ".objcopy")).string();

@@ -172,14 +172,6 @@ TEST(SealedImage, ByteModeAndWindowAreLogged) {
     EXPECT_EQ(run.sealed, Plain(8)); // nothing marked for encryption
 }
 
-std::vector<uint16_t> Words(const std::string& bytes) {
-    std::vector<uint16_t> words(bytes.size() / 2);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] =
-            static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
-    return words;
-}
-
 // CRC-16/USB bit by bit over the little-endian bytes of the words.
 uint16_t BitwiseCrc16(const std::vector<uint16_t>& words, size_t count) {
     uint32_t crc = 0xFFFF;

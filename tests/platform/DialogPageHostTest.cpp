@@ -67,8 +67,6 @@ protected:
     FakeHostMetrics metrics_{{6, 13}};
 };
 
-} // namespace
-
 TEST_F(PageHostTest, BaseUnitsAndOriginPlaceControls) {
     DialogPageHost host(Lookup());
     EXPECT_FALSE(host.CreateControlsFromTemplate("General", 206)) << "not attached";
@@ -176,3 +174,5 @@ TEST_F(PageHostTest, FailuresAddNoPageAndRefusedControlsKeepTheirPlace) {
     EXPECT_EQ(factory_.controls.size(), 2u);
     EXPECT_TRUE(host.ShowPage(207));
 }
+
+} // namespace

@@ -26,7 +26,7 @@ public:
 };
 
 UcfAssociationPlaces Places(const std::string& program = "/opt/qorlan/bin/portscribe") {
-    const std::string root = test::ScratchFolder();
+    const std::string root = qor::test::ScratchFolder();
     return {root + "data/", root + "config/", program, "/opt/qorlan/share/portscribe.png"};
 }
 
@@ -47,13 +47,13 @@ TEST(UcfAssociation, RegisterCheckAndRemove) {
     EXPECT_EQ(UcfAssociation(false, places, tools), 0);
     ASSERT_EQ(tools.runs.size(), 2u);
     EXPECT_EQ(tools.runs[0], (std::vector<std::string>{"/usr/bin/update-mime-database", places.dataHome + "mime"}));
-    const std::string entry = test::ReadFileBytes(places.dataHome + "applications/kelvo-portscribe.desktop");
+    const std::string entry = qor::test::ReadFileBytes(places.dataHome + "applications/kelvo-portscribe.desktop");
     EXPECT_NE(entry.find("\nExec=\"/opt/qorlan/bin/portscribe\" %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nMimeType=application/x-kelvo-ucf;\n"), std::string::npos);
 
     EXPECT_EQ(RemoveAssociation(places, tools), 0);
     EXPECT_EQ(FilesBelow(places.dataHome), 0u);
-    EXPECT_EQ(test::ReadFileBytes(places.configHome + "mimeapps.list"), "[Default Applications]\n");
+    EXPECT_EQ(qor::test::ReadFileBytes(places.configHome + "mimeapps.list"), "[Default Applications]\n");
     EXPECT_EQ(UcfAssociation(false, places, tools), -1);
 }
 
@@ -61,18 +61,18 @@ TEST(UcfAssociation, ChangedAssociationsGiveTheirCodes) {
     const UcfAssociationPlaces places = Places();
     RecordingDesktopTools tools;
     std::filesystem::create_directories(places.configHome);
-    test::WriteFileBytes(places.configHome + "mimeapps.list",
-                         "[Default Applications]\ntext/plain=editor.desktop\n[Added Associations]\nx=y\n");
+    qor::test::WriteFileBytes(places.configHome + "mimeapps.list",
+                              "[Default Applications]\ntext/plain=editor.desktop\n[Added Associations]\nx=y\n");
     ASSERT_EQ(UcfAssociation(true, places, tools), 0);
     // The user's other defaults stay.
-    const std::string apps = test::ReadFileBytes(places.configHome + "mimeapps.list");
+    const std::string apps = qor::test::ReadFileBytes(places.configHome + "mimeapps.list");
     EXPECT_EQ(apps,
               "[Default Applications]\ntext/plain=editor.desktop\napplication/x-kelvo-ucf=kelvo-portscribe.desktop\n"
               "[Added Associations]\nx=y\n");
 
     // Another program took over the type.
-    test::WriteFileBytes(places.configHome + "mimeapps.list",
-                         "[Default Applications]\napplication/x-kelvo-ucf=other.desktop\n");
+    qor::test::WriteFileBytes(places.configHome + "mimeapps.list",
+                              "[Default Applications]\napplication/x-kelvo-ucf=other.desktop\n");
     EXPECT_EQ(UcfAssociation(false, places, tools), -2);
     ASSERT_EQ(UcfAssociation(true, places, tools), 0);
 
@@ -82,7 +82,7 @@ TEST(UcfAssociation, ChangedAssociationsGiveTheirCodes) {
     EXPECT_EQ(UcfAssociation(false, moved, tools), -5);
 
     const std::string entryPath = places.dataHome + "applications/kelvo-portscribe.desktop";
-    test::WriteFileBytes(entryPath, "[Desktop Entry]\nName=Portscribe\n");
+    qor::test::WriteFileBytes(entryPath, "[Desktop Entry]\nName=Portscribe\n");
     EXPECT_EQ(UcfAssociation(false, places, tools), -4);
     std::filesystem::remove(entryPath);
     EXPECT_EQ(UcfAssociation(false, places, tools), -3);
@@ -98,7 +98,7 @@ TEST(UcfAssociation, TheDesktopToolsAcceptTheFiles) {
     ScriptedPrompt prompt;
     ProcessDesktopTools tools(prompt);
     ASSERT_EQ(UcfAssociation(true, places, tools), 0);
-    EXPECT_NE(test::ReadFileBytes(places.dataHome + "mime/globs2").find("application/x-kelvo-ucf:*.ucf"),
+    EXPECT_NE(qor::test::ReadFileBytes(places.dataHome + "mime/globs2").find("application/x-kelvo-ucf:*.ucf"),
               std::string::npos);
     std::vector<std::string> output;
     const ToolRunResult validated = RunToolProcess(

@@ -127,21 +127,21 @@ TEST(UcfFile, WriterLinesAndSectionName) {
 }
 
 TEST(UcfFile, LoadShowsTheImportErrorAndKeepsTheConfiguration) {
-    const std::string folder = test::ScratchFolder();
+    const std::string folder = qor::test::ScratchFolder();
     EditedConfig config;
     config.path = "old.ucf";
     config.record.VendorID = 9;
     const EditedConfig before = config;
     ScriptedPrompt prompt;
 
-    test::WriteFileBytes(folder + "bad.ucf", "[S]\r\nVendorID=12AB\r\n");
+    qor::test::WriteFileBytes(folder + "bad.ucf", "[S]\r\nVendorID=12AB\r\n");
     EXPECT_FALSE(LoadConfigFile(config, prompt, folder + "bad.ucf"));
     ASSERT_EQ(prompt.Messages().size(), 1u);
     EXPECT_EQ(prompt.Messages()[0].text, folder + "bad.ucf: Badly formatted Hex-Value in Line 2");
     EXPECT_EQ(prompt.Messages()[0].caption, "Import-Error");
 
-    test::WriteFileBytes(folder + "tiny.ucf", "[S]\n");
-    test::WriteFileBytes(folder + "comments.ucf", "; only\r\n\r\n; comments\r\n");
+    qor::test::WriteFileBytes(folder + "tiny.ucf", "[S]\n");
+    qor::test::WriteFileBytes(folder + "comments.ucf", "; only\r\n\r\n; comments\r\n");
     for (const char* silent : {"tiny.ucf", "comments.ucf", "missing.ucf"})
         EXPECT_FALSE(LoadConfigFile(config, prompt, folder + silent)) << silent;
     EXPECT_EQ(prompt.Messages().size(), 1u);
@@ -159,34 +159,34 @@ TEST(UcfFile, LoadShowsTheImportErrorAndKeepsTheConfiguration) {
 
 TEST(UcfFile, MutatedFilesNeverBreakTheReader) {
     std::mt19937 random(7);
-    test::MutationFuzzOptions options;
+    qor::test::MutationFuzzOptions options;
     options.iterations = 5000;
     options.maxLength = 2048;
     options.dictionary = {"[", "]", "=", "\"", "\\x", "0x", ";", "\r\n", "MidiInName05=", "BusPower="};
-    test::RunMutationFuzz({WriteUcfText(u"Seed", RandomRecord(random)).substr(0, 1500), "[S]\r\nVendorID=1h\r\n"},
-                          options, [](std::string_view text) {
-                              const UcfReadResult read = ReadUcfText(text);
-                              if (read.errorText.empty() && read.sectionSeen) {
-                                  EXPECT_TRUE(ReadUcfText(WriteUcfText(u"S", read.record)).record == read.record);
-                              }
-                          });
+    qor::test::RunMutationFuzz({WriteUcfText(u"Seed", RandomRecord(random)).substr(0, 1500), "[S]\r\nVendorID=1h\r\n"},
+                               options, [](std::string_view text) {
+                                   const UcfReadResult read = ReadUcfText(text);
+                                   if (read.errorText.empty() && read.sectionSeen) {
+                                       EXPECT_TRUE(ReadUcfText(WriteUcfText(u"S", read.record)).record == read.record);
+                                   }
+                               });
 }
 
-test::ProgramResult Ucfcheck(const std::string& path) {
-    test::ProgramRequest request;
+qor::test::ProgramResult Ucfcheck(const std::string& path) {
+    qor::test::ProgramRequest request;
     request.argv = {UCFCHECK_PROGRAM, path};
-    return test::RunProgram(request);
+    return qor::test::RunProgram(request);
 }
 
 TEST(UcfFile, UcfcheckPrintsTheImportError) {
-    const test::ProgramResult broken = Ucfcheck(test::FixturePath("broken.ucf"));
+    const qor::test::ProgramResult broken = Ucfcheck(qor::test::FixturePath("broken.ucf"));
     EXPECT_EQ(broken.exitStatus, 1);
     EXPECT_NE(broken.output.find("Import-Error: "), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("broken.ucf: No Section in Line 1\n"), std::string::npos) << broken.output;
 
-    const std::string path = test::ScratchFolder() + "ok.ucf";
-    test::WriteFileBytes(path, "[Ok]\r\nVendorID=0x1234\r\n");
-    const test::ProgramResult ok = Ucfcheck(path);
+    const std::string path = qor::test::ScratchFolder() + "ok.ucf";
+    qor::test::WriteFileBytes(path, "[Ok]\r\nVendorID=0x1234\r\n");
+    const qor::test::ProgramResult ok = Ucfcheck(path);
     EXPECT_EQ(ok.exitStatus, 0);
     EXPECT_EQ(ok.output.substr(0, 14), "ChipID=0\nAudio");
     EXPECT_NE(ok.output.find("\nVendorID=0x1234\n"), std::string::npos);

@@ -21,7 +21,7 @@ ConfigRecord MidiRecord(uint32_t in, uint32_t out) {
 }
 
 // "IN/OUT,EMBEDDED/EXTERNAL,id<-source/pin" per jack, in byte order.
-std::vector<std::string> Jacks(const USBDESC& root) {
+std::vector<std::string> JackConnections(const USBDESC& root) {
     std::vector<std::string> jacks;
     for (const USBDESC* node : NodesOf(root)) {
         if (const auto* jack = dynamic_cast<const DESCMIDIJACK*>(node)) {
@@ -63,7 +63,7 @@ TEST(UsbDescMidi, JacksAndEndpointsPerPortCounts) {
         DESCCONFIG* config = set->FullSpeedDevice()->AddConfiguration(0, 0x80, 50);
         DESCAC10INTERFACE* control = nullptr;
         DESCMSINTERFACE* midi = AddMidiFunction(control, MidiRecord(c.in, c.out), *set, *config, 64, 64);
-        EXPECT_EQ(Jacks(*config), c.jacks);
+        EXPECT_EQ(JackConnections(*config), c.jacks);
         EXPECT_EQ(JackList(*config, 0x03), c.outList);
         EXPECT_EQ(JackList(*config, 0x83), c.inList);
         EXPECT_EQ(midi->Byte(4), (c.in > 0) + (c.out > 0)) << "bNumEndpoints";

@@ -15,12 +15,6 @@
 namespace qor::portscribe::test {
 namespace {
 
-ConfigRecord Fixture(const char* name) {
-    const UcfFileRead read = ReadConfigFile(qor::test::FixturePath(name));
-    EXPECT_EQ(read.status, UcfFileStatus::Loaded) << name;
-    return read.content.record;
-}
-
 std::vector<UsbInterfaceType> InterfaceTypes(const DESCCONFIG& config) {
     std::vector<UsbInterfaceType> types;
     for (uint8_t number = 0; number < config.InterfaceCount(); ++number)
@@ -60,7 +54,7 @@ std::u16string StringAt(const DescriptorSet& set, uint8_t index) {
 
 TEST(UsbDescSet, HsFullFixtureInterfacesAssociationsAndJacks) {
     ScriptedPrompt prompt;
-    const auto set = BuildDescriptorSet(Fixture("hs_full.ucf"), prompt);
+    const auto set = BuildDescriptorSet(FixtureConfig("hs_full"), prompt);
     ASSERT_NE(set, nullptr);
     const DESCCONFIG& hs = *set->HighSpeedDevice()->Configuration();
     const DESCCONFIG& fs = *set->FullSpeedDevice()->Configuration();
@@ -186,7 +180,7 @@ TEST(UsbDescSet, BusPowerProductIdsAndSerialNumber) {
 
 TEST(UsbDescSet, QualifiersCopyTheirDevice) {
     ScriptedPrompt prompt;
-    const auto set = BuildDescriptorSet(Fixture("hs_full.ucf"), prompt);
+    const auto set = BuildDescriptorSet(FixtureConfig("hs_full"), prompt);
     for (DESCDEVICE* device : {set->FullSpeedDevice(), set->HighSpeedDevice()}) {
         DESCDEVQUAL* qualifier = device->Qualifier();
         EXPECT_EQ(qualifier, device->Qualifier()) << "made once";
@@ -226,7 +220,7 @@ TEST(UsbDescSet, LegacyWin7CutsOnlyTheHighSpeedMidiOutEndpoint) {
 }
 
 TEST(UsbDescSet, DfuModeOnlySetHoldsNothingElse) {
-    ConfigRecord record = Fixture("dfu_only.ucf");
+    ConfigRecord record = FixtureConfig("dfu_only");
     record.BulkType = 2;
     record.MidiInChn = 1;
     record.MidiInName[0] = u"In";

@@ -4,6 +4,10 @@
 #include "portscribe/Audio10Function.h"
 #include "portscribe/ConfigRecord.h"
 #include "portscribe/DescriptorSet.h"
+#include "portscribe/UcfFile.h"
+#include "tests/support/FixturePath.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +15,16 @@
 #include <vector>
 
 namespace qor::portscribe::test {
+
+// The version the golden texts were written with, instead of the build's own.
+inline constexpr const char* FrozenVersion = "1.00";
+
+// The configuration of the fixture file <name>.ucf.
+inline ConfigRecord FixtureConfig(const char* name) {
+    const UcfFileRead read = ReadConfigFile(qor::test::FixturePath(std::string(name) + ".ucf"));
+    EXPECT_EQ(read.status, UcfFileStatus::Loaded) << name;
+    return read.content.record;
+}
 
 inline std::unique_ptr<DescriptorSet> SetOn(uint32_t chipId, uint16_t bcdUsb = 0x0101) {
     DescriptorSetRequest request;

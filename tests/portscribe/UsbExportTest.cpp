@@ -21,8 +21,6 @@
 namespace qor::portscribe::test {
 namespace {
 
-constexpr const char* FrozenVersion = "1.00";
-
 constexpr std::pair<ExportKind, const char*> Kinds[] = {
     {ExportKind::Assembler, "s"}, {ExportKind::Block, "blk.s"}, {ExportKind::CArray, "c"},
     {ExportKind::Binary, "hex"},  {ExportKind::Equates, "inc"}, {ExportKind::Object, "o"},
@@ -35,12 +33,6 @@ std::unique_ptr<DescriptorSet> BuildSet(const ConfigRecord& record) {
     return BuildDescriptorSet(record, prompt);
 }
 
-ConfigRecord Fixture(const char* name) {
-    const UcfFileRead read = ReadConfigFile(qor::test::FixturePath(std::string(name) + ".ucf"));
-    EXPECT_EQ(read.status, UcfFileStatus::Loaded);
-    return read.content.record;
-}
-
 ExportOutput Export(const ConfigRecord& record, ExportKind kind, const std::string& path) {
     auto set = BuildSet(record);
     return BuildExportText(*set, kind, ExportBaseName(path), ExportSymbolName(record.SymbolName), FrozenVersion);
@@ -50,7 +42,7 @@ TEST(UsbExport, EveryKindMatchesItsGoldenFile) {
     ConfigRecord rpc = PlainRecord(0xCA00);
     rpc.BulkType = 1;
     const std::vector<std::pair<std::string, ConfigRecord>> configurations = {
-        {"hs_full", Fixture("hs_full")}, {"midi_only", Fixture("midi_only")}, {"fs_rpc_only", rpc}};
+        {"hs_full", FixtureConfig("hs_full")}, {"midi_only", FixtureConfig("midi_only")}, {"fs_rpc_only", rpc}};
     for (const auto& [name, record] : configurations) {
         for (const auto& [kind, extension] : Kinds) {
             SCOPED_TRACE(name + " " + extension);
@@ -62,7 +54,7 @@ TEST(UsbExport, EveryKindMatchesItsGoldenFile) {
 }
 
 TEST(UsbExport, TheCArrayAndTheBlockHoldTheConvertedWords) {
-    const ConfigRecord record = Fixture("hs_full");
+    const ConfigRecord record = FixtureConfig("hs_full");
     const ExportOutput binary = Export(record, ExportKind::Binary, "hs_full.ucf");
     const ExportOutput c = Export(record, ExportKind::CArray, "hs_full.ucf");
     ASSERT_FALSE(binary.block.empty());
@@ -85,7 +77,7 @@ TEST(UsbExport, NamesComeFromTheConfigurationsPath) {
     EXPECT_EQ(DefaultExportFileName("unnamed"), "unnamed");
     EXPECT_EQ(DefaultExportFileName("a-b_c.d"), "a-b_cd");
 
-    const ConfigRecord record = Fixture("midi_only");
+    const ConfigRecord record = FixtureConfig("midi_only");
     const ExportOutput unnamed = Export(record, ExportKind::Object, "");
     EXPECT_NE(unnamed.text.find("\r\nM unnamed.s\r\n"), std::string::npos);
     const ExportOutput named = Export(record, ExportKind::Object, "/x/My Config (v2).ucf");
@@ -124,7 +116,7 @@ struct SaveFixture {
 
 TEST(UsbExport, SavingWritesTheBlockOrTheTextAndRemembersTheFolder) {
     const std::string folder = qor::test::ScratchFolder();
-    const ConfigRecord record = Fixture("hs_full");
+    const ConfigRecord record = FixtureConfig("hs_full");
     for (const auto& [kind, extension] : Kinds) {
         SCOPED_TRACE(extension);
         SaveFixture f;
@@ -173,7 +165,7 @@ TEST(UsbExport, EachKindAsksWithItsOwnDialog) {
 
 TEST(UsbExport, ACancelledSaveWritesNothingAndKeepsTheFolder) {
     SaveFixture f;
-    const ExportOutput output = Export(Fixture("midi_only"), ExportKind::CArray, "midi_only.ucf");
+    const ExportOutput output = Export(FixtureConfig("midi_only"), ExportKind::CArray, "midi_only.ucf");
     EXPECT_EQ(SaveExportFile(f.context, output, "midi_only"), 0u);
     EXPECT_FALSE(f.settings.HasValue("Portscribe", "FilePath"));
 }
@@ -186,7 +178,7 @@ TEST(UsbExport, AFolderThatCannotBeWrittenGetsTheMessageAndNoFile) {
     const std::string target = access(folder.c_str(), W_OK) == 0 ? "/proc/usb.c" : folder + "/usb.c";
     SaveFixture f;
     f.chooser.answer = target;
-    const ExportOutput output = Export(Fixture("midi_only"), ExportKind::CArray, "midi_only.ucf");
+    const ExportOutput output = Export(FixtureConfig("midi_only"), ExportKind::CArray, "midi_only.ucf");
     EXPECT_EQ(SaveExportFile(f.context, output, "midi_only"), 0u);
     ASSERT_EQ(f.prompt.Messages().size(), 1u);
     EXPECT_EQ(f.prompt.Messages()[0].text, target);

@@ -18,8 +18,6 @@
 namespace qor::portscribe::test {
 namespace {
 
-constexpr const char* FrozenVersion = "1.00";
-
 std::unique_ptr<DescriptorSet> BuildValid(const ConfigRecord& record) {
     MessageList messages;
     EXPECT_TRUE(ValidateConfig(record, BandwidthStatusOf(record), messages))
@@ -91,12 +89,6 @@ ConfigRecord FullSpeedOddLength() {
     return record;
 }
 
-ConfigRecord Fixture(const char* name) {
-    const UcfFileRead read = ReadConfigFile(qor::test::FixturePath(std::string(name) + ".ucf"));
-    EXPECT_EQ(read.status, UcfFileStatus::Loaded);
-    return read.content.record;
-}
-
 struct GoldenCase {
     const char* name;
     ConfigRecord record;
@@ -104,10 +96,10 @@ struct GoldenCase {
 
 TEST(UsbTable, TablesMatchTheirGoldenFiles) {
     const std::vector<GoldenCase> cases = {
-        {"fs_rpc_only", FullSpeedRpcOnly()},     {"fs_dfu_only", FullSpeedDfuOnly()},
-        {"hs_rpc_only", HighSpeedRpcOnly()},     {"fs_audio_midi", FullSpeedAudioMidi()},
-        {"fs_odd_length", FullSpeedOddLength()}, {"hs_full", Fixture("hs_full")},
-        {"dfu_mode_only", Fixture("dfu_only")},
+        {"fs_rpc_only", FullSpeedRpcOnly()},          {"fs_dfu_only", FullSpeedDfuOnly()},
+        {"hs_rpc_only", HighSpeedRpcOnly()},          {"fs_audio_midi", FullSpeedAudioMidi()},
+        {"fs_odd_length", FullSpeedOddLength()},      {"hs_full", FixtureConfig("hs_full")},
+        {"dfu_mode_only", FixtureConfig("dfu_only")},
     };
     for (const GoldenCase& c : cases) {
         SCOPED_TRACE(c.name);

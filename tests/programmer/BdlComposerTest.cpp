@@ -4,6 +4,7 @@
 #include "programmer/BdlComposer.h"
 #include "common/TargetProfile.h"
 #include "programmer/BoardList.h"
+#include "tests/support/ParsedProfile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -14,11 +15,7 @@
 namespace qor {
 namespace {
 
-TargetProfile Profile(const char* text) {
-    TargetProfile profile;
-    EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
-    return profile;
-}
+using test::Profile;
 
 FlashDeviceEntry Entry(const FlashManufacturer& maker, int kind, const char* name) {
     FlashDeviceEntry entry;

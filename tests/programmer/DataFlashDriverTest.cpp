@@ -94,7 +94,7 @@ struct DataFlashTarget {
     }
 };
 
-std::string Words(const std::vector<uint16_t>& image, size_t first, size_t count) {
+std::string HexWords(const std::vector<uint16_t>& image, size_t first, size_t count) {
     std::string text;
     for (size_t i = first; i < first + count; ++i)
         text += (text.empty() ? "" : " ") + HexMinWidth(image[i], 4);
@@ -111,8 +111,8 @@ TEST(DataFlashDriver, ThreePagesAreProgrammedAndVerified) {
     EXPECT_EQ(t.LastResult(), "Serial Flash: Program and Verify Success");
     EXPECT_EQ(t.driver.PageWords(), 128u);
     EXPECT_EQ(t.driver.PageShift(), 8);
-    EXPECT_EQ(t.Serial(0, 2), Words(image, 0, 2));
-    EXPECT_EQ(t.Serial(0x17E, 3), Words(image, 0x17E, 2) + " FFFF");
+    EXPECT_EQ(t.Serial(0, 2), HexWords(image, 0, 2));
+    EXPECT_EQ(t.Serial(0x17E, 3), HexWords(image, 0x17E, 2) + " FFFF");
     t.Flash().Window().Select(0);
     EXPECT_TRUE(t.driver.Verify(t.Flash(), {image, 0, image.size()})) << t.LastResult();
 }
@@ -271,7 +271,7 @@ TEST(DataFlashDriver, ShortLastPageKeepsTheRestOfThePage) {
     ASSERT_TRUE(t.Use("AT45TINY"));
     const std::vector<uint16_t> image = TestImage(130);
     EXPECT_TRUE(t.driver.Program(t.Flash(), {image, 0, image.size()})) << t.LastResult();
-    EXPECT_EQ(t.Serial(0x81, 2), Words(image, 0x81, 1) + " FFFF");
+    EXPECT_EQ(t.Serial(0x81, 2), HexWords(image, 0x81, 1) + " FFFF");
     EXPECT_EQ(t.Serial(0x90, 1), "4321");
 }
 
@@ -305,7 +305,7 @@ TEST(DataFlashDriver, QorB6xxWithTheDedicatedSelect) {
     EXPECT_TRUE(t.driver.BlankCheck(t.Flash())) << t.LastResult();
     const std::vector<uint16_t> image = TestImage(2 * 132);
     EXPECT_TRUE(t.driver.Program(t.Flash(), {image, 0, image.size()})) << t.LastResult();
-    EXPECT_EQ(t.Serial(0x84, 1), Words(image, 0x84, 1));
+    EXPECT_EQ(t.Serial(0x84, 1), HexWords(image, 0x84, 1));
     EXPECT_FALSE(t.driver.BlankCheck(t.Flash()));
     EXPECT_EQ(t.LastResult(), "Serial Flash: Device is NOT BLANK - Addr= 00000000: Read=" + HexMinWidth(image[0], 4));
     EXPECT_TRUE(t.driver.Erase(t.Flash())) << t.LastResult();

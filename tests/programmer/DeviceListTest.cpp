@@ -2,6 +2,7 @@
 // description fixtures.
 #include "programmer/DeviceListExport.h"
 #include "programmer/FlashDriverSet.h"
+#include "tests/programmer/support/QorflashRun.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
@@ -30,14 +31,6 @@ Lines CrLfLines(const std::string& text) {
         start = end + 2;
     }
     return lines;
-}
-
-test::ProgramResult Qorflash(const Lines& arguments) {
-    test::ProgramRequest request;
-    request.argv = {QORFLASH_PROGRAM};
-    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
-    request.timeout = std::chrono::seconds(60);
-    return test::RunProgram(request);
 }
 
 TEST(DeviceList, CsvQuotesCellsHoldingSeparatorsOrQuotes) {
@@ -77,7 +70,8 @@ TEST(DeviceList, RowsSortByteByByteAndEqualRowsKeepTheirOrder) {
 
 TEST(DeviceList, TextTableMatchesItsGoldenFile) {
     const std::string out = test::ScratchFolder() + "list.txt";
-    const test::ProgramResult result = Qorflash({"devlist", "--driver-dir", test::FixturePath("tdf/table"), "-o", out});
+    const test::ProgramResult result =
+        test::RunQorflash({"devlist", "--driver-dir", test::FixturePath("tdf/table"), "-o", out});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     const std::string text = test::ReadFileBytes(out);
     EXPECT_EQ(text, test::ReadFileBytes(test::FixturePath("tdf/table.txt")));
@@ -91,7 +85,7 @@ TEST(DeviceList, TextTableMatchesItsGoldenFile) {
 TEST(DeviceList, CsvOfTheGoodDescriptions) {
     const std::string out = test::ScratchFolder() + "d.csv";
     const test::ProgramResult result =
-        Qorflash({"devlist", "--csv", "--driver-dir", test::FixturePath("tdf/good"), "-o", out});
+        test::RunQorflash({"devlist", "--csv", "--driver-dir", test::FixturePath("tdf/good"), "-o", out});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_EQ(result.errors, "");
     const Lines lines = CrLfLines(test::ReadFileBytes(out));
@@ -108,7 +102,7 @@ TEST(DeviceList, CsvOfTheGoodDescriptions) {
 TEST(DeviceList, BadDescriptionsAreReportedAndTheGoodOnesListed) {
     const std::string out = test::ScratchFolder() + "d.csv";
     const test::ProgramResult result =
-        Qorflash({"devlist", "--csv", "--driver-dir", test::FixturePath("tdf/bad"), "-o", out});
+        test::RunQorflash({"devlist", "--csv", "--driver-dir", test::FixturePath("tdf/bad"), "-o", out});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.errors.find("Error(s) in bad.TDF:\n"
                                  "NOSIZE: Missing DeviceSize\n"
@@ -125,18 +119,19 @@ TEST(DeviceList, BadDescriptionsAreReportedAndTheGoodOnesListed) {
 TEST(DeviceList, FailuresAndUsage) {
     const std::string folder = test::ScratchFolder();
     const std::string out = folder + "d.txt";
-    test::ProgramResult result = Qorflash({"devlist", "--driver-dir", folder, "-o", out});
+    test::ProgramResult result = test::RunQorflash({"devlist", "--driver-dir", folder, "-o", out});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.errors.find("No TDF Files in " + folder), std::string::npos) << result.errors;
     EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is written without descriptions";
 
-    result = Qorflash({"devlist", "--driver-dir", test::FixturePath("tdf/good"), "-o", folder + "missing/d.txt"});
+    result =
+        test::RunQorflash({"devlist", "--driver-dir", test::FixturePath("tdf/good"), "-o", folder + "missing/d.txt"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.errors.find("cannot write"), std::string::npos);
 
     for (const Lines& usage : {Lines{}, Lines{"devlist"}, Lines{"devlist", "--driver-dir", folder},
                                Lines{"devlist", "-o"}, Lines{"devlist", "--bogus"}, Lines{"burn"}}) {
-        result = Qorflash(usage);
+        result = test::RunQorflash(usage);
         EXPECT_EQ(result.exitStatus, 2) << usage.size();
         EXPECT_NE(result.errors.find("usage: qorflash"), std::string::npos);
     }

@@ -27,7 +27,7 @@ struct NandChip : FlashTarget {
     }
 };
 
-std::vector<uint16_t> Pattern(size_t count) {
+std::vector<uint16_t> NandPattern(size_t count) {
     std::vector<uint16_t> words(count);
     for (size_t i = 0; i < count; ++i)
         words[i] = static_cast<uint16_t>(0x5A00 + 7 * i);
@@ -55,7 +55,7 @@ TEST(NandDriver, SixteenBitPartIsDetectedAndSetsTheBusWidth) {
     EXPECT_EQ(nand.Parameters().addressCycles, 0x23);
     EXPECT_EQ(t.Lines("WrXtMem lo=8008 hi=0A00 v=0001").size(), 1u);
     EXPECT_TRUE(t.Lines("WrXtMem lo=800C hi=0A00 v=0200").empty());
-    ASSERT_TRUE(nand.Program(t.Flash(), Pattern(100))) << t.LastResult();
+    ASSERT_TRUE(nand.Program(t.Flash(), NandPattern(100))) << t.LastResult();
     // Reset with the part's bus width, and the status reads of a 16-bit part.
     EXPECT_EQ(t.Lines("WrXtMem lo=8008 hi=0A00 v=0001").size(), 3u);
     EXPECT_FALSE(t.Lines("WrXtMem lo=800C hi=0A00 v=0200").empty());
@@ -72,7 +72,7 @@ TEST(NandDriver, PartWithoutOnfiPageIsRefusedAndTheWindowCleared) {
     EXPECT_EQ(error, "Device not ONFI compatible");
     EXPECT_FALSE(nand.Detected());
     EXPECT_EQ(nand.DataWindow(), 0u);
-    EXPECT_FALSE(nand.Program(t.Flash(), Pattern(10)));
+    EXPECT_FALSE(nand.Program(t.Flash(), NandPattern(10)));
     EXPECT_EQ(t.LastResult(), "No ONFI NAND device detected");
     EXPECT_TRUE(t.Lines("lo=800A hi=0A00 v=0060").empty());
 }
@@ -86,7 +86,7 @@ TEST(NandDriver, ImagesUpToBlockZeroProgramAndVerify) {
         FlashDriverNAND nand;
         std::string error;
         ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
-        const std::vector<uint16_t> image = Pattern(words);
+        const std::vector<uint16_t> image = NandPattern(words);
         ASSERT_TRUE(nand.Program(t.Flash(), image)) << words << ": " << t.LastResult();
         EXPECT_EQ(t.LastResult(), "Program and Verify Success") << words;
         for (size_t at : {size_t{0}, size_t{0x3FE}, words - 2, size_t{0xFFC}})
@@ -104,10 +104,10 @@ TEST(NandDriver, ImageLargerThanBlockZeroIsRefusedBeforeTheErase) {
     FlashDriverNAND nand;
     std::string error;
     ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
-    EXPECT_FALSE(nand.Program(t.Flash(), Pattern(4097)));
+    EXPECT_FALSE(nand.Program(t.Flash(), NandPattern(4097)));
     EXPECT_EQ(t.LastResult(), "Image of 4097 words does not fit block 0 (4096 words)");
     t.Flash().Window().Select(0x400);
-    EXPECT_FALSE(nand.Program(t.Flash(), Pattern(10)));
+    EXPECT_FALSE(nand.Program(t.Flash(), NandPattern(10)));
     EXPECT_EQ(t.LastResult(), "NAND programming starts at address 0, not 00000400");
     // Not even a reset reached the controller after detection.
     EXPECT_TRUE(t.Lines("lo=800A hi=0A00 v=0060").empty());
@@ -122,7 +122,7 @@ TEST(NandDriver, PageTheEccCannotCorrectIsNamedByAnEccAddress) {
     FlashDriverNAND nand;
     std::string error;
     ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
-    EXPECT_FALSE(nand.Program(t.Flash(), Pattern(3000)));
+    EXPECT_FALSE(nand.Program(t.Flash(), NandPattern(3000)));
     EXPECT_EQ(t.LastResult(), "Verify FAILED at ECC00400: Exp=0000 Read=E006");
 }
 
@@ -133,7 +133,7 @@ TEST(NandDriver, PageThatDoesNotProgramFails) {
     FlashDriverNAND nand;
     std::string error;
     ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
-    const std::vector<uint16_t> image = Pattern(4096);
+    const std::vector<uint16_t> image = NandPattern(4096);
     EXPECT_FALSE(nand.Program(t.Flash(), image));
     EXPECT_EQ(t.LastResult(), "Program FAILED at 00000800: Exp=" + HexString4(image[0x800]) + " Read=????");
     EXPECT_EQ(t.Ask("nand dump 800"), "FFFF");

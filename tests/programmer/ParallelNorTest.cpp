@@ -7,6 +7,7 @@
 #include "programmer/FlashDriverTDF.h"
 #include "programmer/TdfFile.h"
 #include "tests/programmer/support/FlashTarget.h"
+#include "tests/programmer/support/ParallelFlashData.h"
 #include "tests/support/FixturePath.h"
 
 #include <gtest/gtest.h>
@@ -19,27 +20,10 @@ namespace {
 
 using test::FlashTarget;
 
-TdfDrv Description(const std::string& name) {
-    TdfFile file;
-    TdfSyntaxError syntax;
-    EXPECT_TRUE(ReadTdfFile(test::FixturePath("parallel/" + name), file, syntax)) << syntax.reason;
-    TdfDrv drv;
-    std::string messages, warnings;
-    EXPECT_TRUE(ParseParallelFlashDescription(file, drv, messages, warnings)) << messages;
-    return drv;
-}
-
 FlashDriverTDF Driver(const std::string& name) {
     FlashDriverTDF driver;
-    driver.UseDescription(Description(name));
+    driver.UseDescription(test::ParallelDescription(name));
     return driver;
-}
-
-std::vector<uint16_t> Pattern(size_t count, uint16_t seed) {
-    std::vector<uint16_t> words(count);
-    for (size_t i = 0; i < count; ++i)
-        words[i] = static_cast<uint16_t>(seed + 0x101 * i);
-    return words;
 }
 
 std::string Dump(const std::vector<uint16_t>& words) {
@@ -160,7 +144,7 @@ TEST(ParallelNor, OldChipRefusesWordsBelow1024AndProgramsAndVerifiesFromThereUp)
     FlashDriverTDF driver = Driver("Parts.TDF");
     std::string error;
     ASSERT_TRUE(driver.Prepare(t.Flash(), error)) << error;
-    const std::vector<uint16_t> image = Pattern(0x500, 0x1200);
+    const std::vector<uint16_t> image = test::Pattern(0x500, 0x1200);
     EXPECT_FALSE(driver.Program(t.Flash(), image));
     EXPECT_EQ(LastResult(t), "Parallel Flash: Program FAILED: words 00000000-000003FF cannot be programmed on this "
                              "chip (start at 00000400 or above)");
@@ -193,7 +177,7 @@ TEST(ParallelNor, PollingErrorBitsTwiceFailAndPutThePartBackIntoReadArray) {
     t.Tell("nor fault stuck-page 1002");
     t.Flash().Window().Select(0x1000);
     const size_t before = t.Transcript().size();
-    EXPECT_FALSE(driver.Program(t.Flash(), Pattern(4, 0x7000)));
+    EXPECT_FALSE(driver.Program(t.Flash(), test::Pattern(4, 0x7000)));
     EXPECT_EQ(LastResult(t), "Parallel Flash: Program FAILED at 00001002: Exp=7202 Read=FFFF");
     EXPECT_EQ(t.Ask("nor state"), "array");
     // Each of the three attempts ends on the status word with both error bits, read twice, then
@@ -260,7 +244,7 @@ TEST(ParallelNor, StatusRegisterPartsClearTheErrorAndReadTheArrayAgain) {
     std::string error;
     ASSERT_TRUE(driver.Prepare(t.Flash(), error)) << error;
     t.Flash().Window().Select(0x1000);
-    const std::vector<uint16_t> image = Pattern(8, 0x3300);
+    const std::vector<uint16_t> image = test::Pattern(8, 0x3300);
     ASSERT_TRUE(driver.EraseRange(t.Flash(), 8)) << LastResult(t);
     ASSERT_TRUE(driver.Program(t.Flash(), image)) << LastResult(t);
     EXPECT_EQ(t.Ask("nor dump 1000 8"), Dump(image));
@@ -284,7 +268,7 @@ TEST(ParallelNor, BlockDriverProgramsPagesAndQuickVerifies) {
     EXPECT_TRUE(t.Flash().TargetDriverLoaded());
     // A start inside a write-buffer page and an end inside another.
     t.Flash().Window().Select(0xFFF8);
-    const std::vector<uint16_t> image = Pattern(0x213, 0x0F00);
+    const std::vector<uint16_t> image = test::Pattern(0x213, 0x0F00);
     ASSERT_TRUE(driver.EraseRange(t.Flash(), static_cast<uint32_t>(image.size()))) << LastResult(t);
     ASSERT_TRUE(driver.Program(t.Flash(), image)) << LastResult(t);
     EXPECT_EQ(LastResult(t), "Parallel Flash: Program and Verify Success");
@@ -320,7 +304,7 @@ TEST(ParallelNor, BlockDriverTakesTheProgramTableWithItsCodes) {
     EXPECT_TRUE(error.empty());
 
     // A page write: the block pair carries the page's words, the count stays a code.
-    TdfDrv page = Description("Cfi.TDF");
+    TdfDrv page = test::ParallelDescription("Cfi.TDF");
     FlashDriverTDF pages;
     pages.UseDescription(page);
     const std::vector<uint16_t> block = pages.BlockDriverParameters(error);
@@ -343,7 +327,7 @@ TEST(ParallelNor, BlockDriverProgramsWordByWordWithTheStatusRegister) {
     std::string error;
     t.Flash().Window().Select(0x3000);
     ASSERT_TRUE(driver.Prepare(t.Flash(), error)) << error;
-    const std::vector<uint16_t> image = Pattern(0x30, 0x4400);
+    const std::vector<uint16_t> image = test::Pattern(0x30, 0x4400);
     ASSERT_TRUE(driver.EraseRange(t.Flash(), 0x30)) << LastResult(t);
     ASSERT_TRUE(driver.Program(t.Flash(), image)) << LastResult(t);
     EXPECT_EQ(LastResult(t), "Parallel Flash: Program and Verify Success");
@@ -351,7 +335,7 @@ TEST(ParallelNor, BlockDriverProgramsWordByWordWithTheStatusRegister) {
     EXPECT_EQ(t.Ask("nor state"), "array");
     t.Tell("nor fault stuck-page 3011");
     t.Flash().Window().Select(0x3000);
-    EXPECT_FALSE(driver.Program(t.Flash(), Pattern(0x30, 0)));
+    EXPECT_FALSE(driver.Program(t.Flash(), test::Pattern(0x30, 0)));
     EXPECT_EQ(LastResult(t), "Parallel Flash: Program FAILED at 00003011: Exp=1111 Read=" + HexString4(image[0x11]));
 }
 

@@ -5,6 +5,7 @@
 #include "programmer/FlashResult.h"
 #include "programmer/TdfFile.h"
 #include "tests/programmer/support/EngineTarget.h"
+#include "tests/programmer/support/ParallelFlashData.h"
 #include "tests/support/FixturePath.h"
 
 #include <gtest/gtest.h>
@@ -17,27 +18,10 @@ namespace {
 using test::EngineTarget;
 namespace T = ProgrammingTarget;
 
-std::vector<uint16_t> Pattern(size_t count, uint16_t seed) {
-    std::vector<uint16_t> words(count);
-    for (size_t i = 0; i < count; ++i)
-        words[i] = static_cast<uint16_t>(seed + 0x101 * i);
-    return words;
-}
-
 std::string Hex(uint32_t value, int digits = 4) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, value);
     return text;
-}
-
-TdfDrv Description(const std::string& name) {
-    TdfFile file;
-    TdfSyntaxError syntax;
-    EXPECT_TRUE(ReadTdfFile(test::FixturePath("parallel/" + name), file, syntax)) << syntax.reason;
-    TdfDrv drv;
-    std::string messages, warnings;
-    EXPECT_TRUE(ParseParallelFlashDescription(file, drv, messages, warnings)) << messages;
-    return drv;
 }
 
 // A QORB720 running its code from internal RAM (where the block driver goes), with a CFI NOR
@@ -50,7 +34,7 @@ struct B7x0Board : EngineTarget {
         Tell("flash-at-base");
         Tell("nor attach 0001 227E 3Fx8000,8x1000 cfi buffer 10 at 20000:0:20000 when D:4:4 "
              "at 20000:20000:1E0000 when D:4:0");
-        set.ParallelDriver().UseDescription(Description("Cfi.TDF"));
+        set.ParallelDriver().UseDescription(test::ParallelDescription("Cfi.TDF"));
     }
     std::string Nor(uint32_t address, uint32_t count = 1) {
         return Ask("nor dump " + Hex(address, 1) + " " + Hex(count, 1));
@@ -67,7 +51,7 @@ std::string Words(const std::vector<uint16_t>& image, size_t first, size_t count
 TEST(ProgrammingEngine, B7x0ImageIsSplitOverEmbeddedFlashAndBothWindowsErasedFirst) {
     B7x0Board t;
     ASSERT_TRUE(t.ok);
-    const std::vector<uint16_t> image = Pattern(0x28000, 0x1357);
+    const std::vector<uint16_t> image = test::Pattern(0x28000, 0x1357);
     t.Load(image);
     t.set.SetTarget(T::EmbeddedParallel);
     std::string error;
@@ -129,7 +113,7 @@ TEST(ProgrammingEngine, QspiImageFromZeroPastTheLowWindowStaysOnOneController) {
     t.Tell("qspi poke 0 1FFFE 0 0 0 0");
     ASSERT_NO_FATAL_FAILURE(t.UseQspiDevice("Winbond:W25Q128", T::Qspi));
     std::string error;
-    const std::vector<uint16_t> image = Pattern(0x10100, 0x3579);
+    const std::vector<uint16_t> image = test::Pattern(0x10100, 0x3579);
     t.Load(image);
     t.set.SetTarget(T::Qspi);
     ASSERT_TRUE(t.set.ProgramDevice(t.Flash(), error)) << error;
@@ -148,7 +132,7 @@ TEST(ProgrammingEngine, NandTargetRefusesAStartOtherThanZeroEvenWhenTheImageFits
     EngineTarget t("QORC220");
     ASSERT_TRUE(t.ok);
     t.Tell("nand attach");
-    t.Load(Pattern(100, 0x2000));
+    t.Load(test::Pattern(100, 0x2000));
     t.set.SetTarget(T::Nand);
     t.Flash().SetStartAddress(0x400);
     std::string error;
@@ -174,7 +158,7 @@ TEST(ProgrammingEngine, ChipOnTheWrongInterfaceIsRefusedBeforeAnyWrite) {
     EngineTarget t("QORB620");
     ASSERT_TRUE(t.ok);
     t.Link().SetInterfaceKind(MSComm::InterfaceModemLines);
-    t.Load(Pattern(64, 0x100));
+    t.Load(test::Pattern(64, 0x100));
     t.set.SetTarget(T::ExternalRam);
     std::string error;
     EXPECT_FALSE(t.set.ProgramDevice(t.Flash(), error));
@@ -189,7 +173,7 @@ TEST(ProgrammingEngine, TargetDriverIsNotLoadedIntoTheEmbeddedFlashTheCodeRunsFr
     TargetProfile fromFlash;
     ASSERT_FALSE(ParseTargetProfile(fromFlash, "QORB720 FLASH").has_value());
     t.Link().UseProfile(fromFlash);
-    t.Load(Pattern(0x5000, 0x77));
+    t.Load(test::Pattern(0x5000, 0x77));
     t.set.SetTarget(T::EmbeddedParallel);
     std::string error;
     EXPECT_FALSE(t.set.ProgramDevice(flash, error));
@@ -248,13 +232,13 @@ TEST_P(ProgrammingEngineFailure, EndsWithAFailureLineAndNeverWithSuccess) {
     FlashDriverSet& set = t.set;
     std::string error;
     if (c.target == T::EmbeddedParallel || c.target == T::Parallel) {
-        set.ParallelDriver().UseDescription(Description("Cfi.TDF"));
+        set.ParallelDriver().UseDescription(test::ParallelDescription("Cfi.TDF"));
     } else if (c.target == T::Serial) {
         ASSERT_NO_FATAL_FAILURE(t.UseTinySerialFlash());
     } else if (c.target == T::Qspi) {
         ASSERT_NO_FATAL_FAILURE(t.UseQspiDevice("Winbond:W25Q128", T::Qspi));
     }
-    t.Load(Pattern(c.words, 0x4321));
+    t.Load(test::Pattern(c.words, 0x4321));
     set.SetTarget(c.target);
     t.Flash().AbortAfterPolls(c.abortAfterPolls);
     ASSERT_TRUE(set.ProgramDevice(t.Flash(), error)) << error;
@@ -390,13 +374,13 @@ TEST_P(ProgrammingEngineRefusal, RefusesBeforeAnythingIsErasedOrWritten) {
     FlashDriverSet& set = t.set;
     std::string error;
     if (c.target == T::Parallel) {
-        set.ParallelDriver().UseDescription(Description("Cfi.TDF"));
+        set.ParallelDriver().UseDescription(test::ParallelDescription("Cfi.TDF"));
     } else if (c.target == T::Serial) {
         ASSERT_NO_FATAL_FAILURE(t.UseTinySerialFlash());
     } else if (c.device) {
         ASSERT_NO_FATAL_FAILURE(t.UseQspiDevice(c.device, c.target));
     }
-    t.Load(Pattern(c.words, 0x2468));
+    t.Load(test::Pattern(c.words, 0x2468));
     set.SetTarget(c.target);
     t.Flash().SetStartAddress(static_cast<int>(c.start));
     error.clear();

@@ -8,6 +8,7 @@
 #include "tests/support/TestFiles.h"
 
 #include "common/Numbers.h"
+#include "tests/programmer/support/QorflashRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ namespace qor {
 namespace {
 
 using test::LinkOnKyvSim;
-
-test::ProgramResult Qorflash(std::vector<std::string> arguments) {
-    test::ProgramRequest request;
-    request.argv = {QORFLASH_PROGRAM};
-    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
-    request.timeout = std::chrono::seconds(60);
-    return test::RunProgram(request);
-}
 
 std::vector<uint16_t> Image(size_t words) {
     std::vector<uint16_t> image(words);
@@ -73,14 +66,14 @@ TEST(ProgrammingEngine, QorflashProgramsAndVerifiesQspiOverThePort) {
                                              "--device",   "Winbond:W25Q128", "--yes"};
     std::vector<std::string> program = {"program", "qspi", hex};
     program.insert(program.end(), common.begin(), common.end());
-    const test::ProgramResult programmed = Qorflash(program);
+    const test::ProgramResult programmed = test::RunQorflash(program);
     EXPECT_EQ(programmed.exitStatus, 0) << programmed.output << programmed.errors;
     EXPECT_NE(programmed.output.find("QSPI Flash: Program and Verify Success\n"), std::string::npos)
         << programmed.output;
 
     std::vector<std::string> verify = {"verify", "qspi", hex};
     verify.insert(verify.end(), common.begin(), common.end());
-    const test::ProgramResult verified = Qorflash(verify);
+    const test::ProgramResult verified = test::RunQorflash(verify);
     EXPECT_EQ(verified.exitStatus, 0) << verified.output << verified.errors;
     EXPECT_TRUE(verified.output.ends_with("QSPI Flash: Verify Success\n")) << verified.output;
 
@@ -95,7 +88,7 @@ TEST(ProgrammingEngine, QorflashProgramsAndVerifiesQspiOverThePort) {
 
     std::vector<std::string> blank = {"blank", "qspi"};
     blank.insert(blank.end(), common.begin(), common.end());
-    const test::ProgramResult checked = Qorflash(blank);
+    const test::ProgramResult checked = test::RunQorflash(blank);
     EXPECT_EQ(checked.exitStatus, 1);
     EXPECT_TRUE(checked.output.ends_with("Blank check not available for this target\n")) << checked.output;
 }
@@ -108,8 +101,8 @@ TEST(ProgrammingEngine, QorflashPadsAnOddBinaryAndSaysSo) {
     const std::string path = test::ScratchFolder() + "odd.bin";
     test::WriteFileBytes(path, std::string("\x11\x22\x33\x44\x55", 5));
     const test::ProgramResult run =
-        Qorflash({"program", "qspi", path, "--chip", "QORC220", "--port", board.Port(), "--driver-dir",
-                  test::FixturePath("serialflash/tdf"), "--device", "Winbond:W25Q128", "--yes"});
+        test::RunQorflash({"program", "qspi", path, "--chip", "QORC220", "--port", board.Port(), "--driver-dir",
+                           test::FixturePath("serialflash/tdf"), "--device", "Winbond:W25Q128", "--yes"});
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_NE(run.errors.find("qorflash: " + path +
                               ": Warning: file size in 16bit word is not an integer; the last "
@@ -128,8 +121,8 @@ TEST(ProgrammingEngine, QorflashYesNeverSwitchesTheDataFlashPageSize) {
     const std::string bin = test::ScratchFolder() + "data.bin";
     test::WriteFileBytes(bin, std::string(264, '\x5A'));
     const test::ProgramResult run =
-        Qorflash({"program", "serial", bin, "--chip", "QORC220", "--port", board.Port(), "--driver-dir",
-                  test::FixturePath("serialflash/tdf"), "--device", "AT45TINY", "--pins", "83", "--yes"});
+        test::RunQorflash({"program", "serial", bin, "--chip", "QORC220", "--port", board.Port(), "--driver-dir",
+                           test::FixturePath("serialflash/tdf"), "--device", "AT45TINY", "--pins", "83", "--yes"});
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_NE(run.errors.find("or NO to continue with 264 Bytes per Page! -> No\n"), std::string::npos) << run.errors;
     EXPECT_EQ(board.Ask("spi sent").find("3D 2A 80 A6"), std::string::npos);
@@ -144,15 +137,16 @@ TEST(ProgrammingEngine, QorflashRunsTheLinkAtTheFastRate) {
         PtyBoard pty({"--scenario", test::FixturePath(QspiScenario)}, board);
         ASSERT_TRUE(pty.ok);
         const std::string hex = WriteImage(Image(0x200), test::ScratchFolder());
-        const test::ProgramResult run = Qorflash({"program", "qspi", hex, "--chip", "QORC220", "--port", pty.Port(),
-                                                  "--driver-dir", test::FixturePath("serialflash/tdf"), "--device",
-                                                  "Winbond:W25Q128", "--yes", "--baud", "921600"});
+        const test::ProgramResult run = test::RunQorflash(
+            {"program", "qspi", hex, "--chip", "QORC220", "--port", pty.Port(), "--driver-dir",
+             test::FixturePath("serialflash/tdf"), "--device", "Winbond:W25Q128", "--yes", "--baud", "921600"});
         EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
         EXPECT_TRUE(run.output.ends_with("QSPI Flash: Program and Verify Success\n")) << run.output;
         EXPECT_EQ(pty.Ask("speed"), speed);
     }
-    EXPECT_EQ(
-        Qorflash({"program", "qspi", "x.hex", "--chip", "QORC220", "--port", "COM1", "--baud", "fast"}).exitStatus, 2);
+    EXPECT_EQ(test::RunQorflash({"program", "qspi", "x.hex", "--chip", "QORC220", "--port", "COM1", "--baud", "fast"})
+                  .exitStatus,
+              2);
 }
 
 TEST(ProgrammingEngine, QorflashTakesChipAndDeviceFromTheBoard) {
@@ -165,18 +159,18 @@ TEST(ProgrammingEngine, QorflashTakesChipAndDeviceFromTheBoard) {
         "--yes"};
     std::vector<std::string> program = {"program", "qspi", hex};
     program.insert(program.end(), common.begin(), common.end());
-    const test::ProgramResult programmed = Qorflash(program);
+    const test::ProgramResult programmed = test::RunQorflash(program);
     EXPECT_EQ(programmed.exitStatus, 0) << programmed.output << programmed.errors;
     EXPECT_NE(programmed.output.find("QSPI Flash: Program and Verify Success\n"), std::string::npos)
         << programmed.output;
 
     // A board that is not defined, and a board without --driver-dir for its device.
     std::vector<std::string> unknown = {"verify", "qspi", hex, "--board", "nothing", "--port", board.Port()};
-    EXPECT_EQ(Qorflash(unknown).exitStatus, 2);
+    EXPECT_EQ(test::RunQorflash(unknown).exitStatus, 2);
     std::vector<std::string> noDrivers = {
         "verify", "qspi",      hex, "--board", "EVB220", "--bdl", test::FixturePath("serialflash/evb220.bdl"),
         "--port", board.Port()};
-    const test::ProgramResult refused = Qorflash(noDrivers);
+    const test::ProgramResult refused = test::RunQorflash(noDrivers);
     EXPECT_EQ(refused.exitStatus, 2);
     EXPECT_NE(refused.errors.find("--board needs --driver-dir"), std::string::npos) << refused.errors;
 }
@@ -243,7 +237,7 @@ TEST(ProgrammingEngine, QorflashFailuresExitOneWithoutASuccessLine) {
         const std::string hex = WriteImage(Image(0x300), test::ScratchFolder());
         std::vector<std::string> arguments = {"program", c.target, hex, "--port", board.Port()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const test::ProgramResult run = Qorflash(arguments);
+        const test::ProgramResult run = test::RunQorflash(arguments);
         EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
         // An erase may have succeeded on the way; no write is reported as one.
         EXPECT_EQ(run.output.find("Program Success"), std::string::npos) << run.output;

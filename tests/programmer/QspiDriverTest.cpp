@@ -20,10 +20,10 @@ namespace {
 using test::LinkOnKyvSim;
 using test::RecordingFlashIf;
 
-constexpr size_t ImageWords = 4096; // 8 KiB
+constexpr size_t QspiImageWords = 4096; // 8 KiB
 
 std::vector<uint16_t> TestImage() {
-    std::vector<uint16_t> words(ImageWords);
+    std::vector<uint16_t> words(QspiImageWords);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = static_cast<uint16_t>(i * 0x9E37 + 0x1234);
     return words;

@@ -12,7 +12,7 @@
 namespace qor {
 namespace {
 
-std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+std::string ReplacedEverywhere(std::string text, std::string_view from, std::string_view to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
@@ -24,7 +24,7 @@ protected:
         folder = test::ScratchFolder();
         state.projectFolder = folder;
         state.baseName = "prog";
-        fixture = Replaced(test::ReadFileBytes(test::FixturePath("browse/prog.dap")), "@DIR@/", folder);
+        fixture = ReplacedEverywhere(test::ReadFileBytes(test::FixturePath("browse/prog.dap")), "@DIR@/", folder);
         ASSERT_FALSE(fixture.empty());
     }
     // Writes the text as prog.dap and loads it.
@@ -125,9 +125,9 @@ TEST_F(BrowseInfoTest, LoadRestoresTheProgramAndTheDebugger) {
 }
 
 TEST_F(BrowseInfoTest, WatchListsAndLinePairs) {
-    ASSERT_TRUE(Load(Replaced(Replaced(fixture, "0;counter\r\n1;x+1\r\n", "1;x+1\r\n0;y\r\n2;y\r\n"),
-                              "[SRCLINES]\r\n10;12;13;\r\n[ADDR]\r\n256;258;-1;\r\n",
-                              "[SRCLINES]\r\n10;12;\r\n[ADDR]\r\n256;258;300;\r\n")));
+    ASSERT_TRUE(Load(ReplacedEverywhere(
+        ReplacedEverywhere(fixture, "0;counter\r\n1;x+1\r\n", "1;x+1\r\n0;y\r\n2;y\r\n"),
+        "[SRCLINES]\r\n10;12;13;\r\n[ADDR]\r\n256;258;-1;\r\n", "[SRCLINES]\r\n10;12;\r\n[ADDR]\r\n256;258;300;\r\n")));
     EXPECT_EQ(watches.lists[1], (std::vector<std::string>{"x+1"}));
     EXPECT_EQ(watches.lists[0], (std::vector<std::string>{"y", "y"}));
     // Lists of unequal length pair up to the shorter one.
@@ -151,7 +151,7 @@ TEST_F(BrowseInfoTest, WithoutEndWhatWasReadStaysButNothingRunsAfter) {
     EXPECT_EQ(prompt.StatusTexts(), (std::vector<std::string>{"Loading browse info..."}));
 
     // An unknown section ends the reading as well.
-    ASSERT_TRUE(Load(Replaced(fixture, "[XDATA]", "[Xdata]")));
+    ASSERT_TRUE(Load(ReplacedEverywhere(fixture, "[XDATA]", "[Xdata]")));
     EXPECT_EQ(state.xdataSymbol, "");
     EXPECT_EQ(directory.GetModuleCount(), 0);
     EXPECT_EQ(watches.lists[1], (std::vector<std::string>{"x+1"}));
@@ -161,7 +161,7 @@ TEST_F(BrowseInfoTest, WithoutEndWhatWasReadStaysButNothingRunsAfter) {
 TEST_F(BrowseInfoTest, SignatureCheck) {
     // A Wyx program without its signature: one warning, registered with -1 for value and kind;
     // the Kyv module is never checked.
-    ASSERT_TRUE(Load(Replaced(fixture, "$SIGNATURE;4660;0;0\r\n", "")));
+    ASSERT_TRUE(Load(ReplacedEverywhere(fixture, "$SIGNATURE;4660;0;0\r\n", "")));
     ASSERT_EQ(prompt.Messages().size(), 1u);
     EXPECT_EQ(prompt.Messages()[0].text,
               "WARNING: Wyx program FILTER has no $SIGNATURE \nDebugging may not be possible");
@@ -179,7 +179,7 @@ TEST_F(BrowseInfoTest, SignatureCheck) {
 
 TEST_F(BrowseInfoTest, BadTargetTakesTheFallbackChipAndLostFilesAreSkipped) {
     panes.missing = {folder + "prog.lst"};
-    ASSERT_TRUE(Load(Replaced(fixture, "QORC231 INTRAM(32k)+EXTSDR(8M,CL3/Row12/Col9)", "NOCHIP 12")));
+    ASSERT_TRUE(Load(ReplacedEverywhere(fixture, "QORC231 INTRAM(32k)+EXTSDR(8M,CL3/Row12/Col9)", "NOCHIP 12")));
     EXPECT_EQ(state.profile.Cpu().name, "QORB720");
     ASSERT_EQ(panes.windows.size(), 1u);
     EXPECT_EQ(panes.windows[0].path, folder + "prog.s");
@@ -188,7 +188,7 @@ TEST_F(BrowseInfoTest, BadTargetTakesTheFallbackChipAndLostFilesAreSkipped) {
 TEST_F(BrowseInfoTest, OwnSourceAndOtherWindowsAreNotKept) {
     // The program's own source is not opened from the file; on saving only module sources and
     // the linked listing are written.
-    ASSERT_TRUE(Load(Replaced(fixture, "prog.lst;10;12;3", "PROG.SRC;1;1;1")));
+    ASSERT_TRUE(Load(ReplacedEverywhere(fixture, "prog.lst;10;12;3", "PROG.SRC;1;1;1")));
     EXPECT_EQ(panes.windows.size(), 1u);
     panes.OpenDocument(folder + "other.s");
     panes.OpenDocument(folder + "PROG.LST");

@@ -52,7 +52,7 @@ LoadedState Capture(ProjectModel& model) {
     return state;
 }
 
-std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+std::string ReplacedOnce(std::string text, const std::string& what, const std::string& with) {
     const size_t at = text.find(what);
     EXPECT_NE(at, std::string::npos) << what;
     return at == std::string::npos ? text : text.replace(at, what.size(), with);
@@ -69,13 +69,13 @@ TEST(ProjectFileRoundTrip, MutatedFilesKeepTheirFilesFoldersBoardAndChip) {
     const std::string base = test::ReadFile(demo.file);
     const std::vector<std::string> seeds = {
         base,
-        Replaced(Replaced(base, "Sources;0;1", "Sources%3Bold;0;1"), "1;src\\util.s", "1;src\\util%3Bv2.s"),
-        Replaced(base, "1;src\\main.s\r\n", "1;src\\100%.s\r\n0;.\r\n1;src\\main.s\r\n"),
-        Replaced(base, "QORB710 FLASH\r\nQORB710 FLASH\r\n[OS]", "Lost Board\r\nQORX999 FLASH\r\n[OS]"),
-        Replaced(base, "QORB710 FLASH\r\nQORB710 FLASH\r\n[OS]", "\r\nQORX999 FLASH\r\n[OS]"),
-        Replaced(base, "QORB710 FLASH\r\nQORB710 FLASH\r\n[OS]", "RB1\r\nQORB710\r\n[OS]"),
-        Replaced(base, "[PROJECTTREE]\r\nSources;0;1\r\nIncludes;0;0\r\n",
-                 "[PROJECTTREE]\r\nSources;0;1\r\nDeep;1;1\r\nIncludes;0;0\r\n"),
+        ReplacedOnce(ReplacedOnce(base, "Sources;0;1", "Sources%3Bold;0;1"), "1;src\\util.s", "1;src\\util%3Bv2.s"),
+        ReplacedOnce(base, "1;src\\main.s\r\n", "1;src\\100%.s\r\n0;.\r\n1;src\\main.s\r\n"),
+        ReplacedOnce(base, "QORB710 FLASH\r\nQORB710 FLASH\r\n[OS]", "Lost Board\r\nQORX999 FLASH\r\n[OS]"),
+        ReplacedOnce(base, "QORB710 FLASH\r\nQORB710 FLASH\r\n[OS]", "\r\nQORX999 FLASH\r\n[OS]"),
+        ReplacedOnce(base, "QORB710 FLASH\r\nQORB710 FLASH\r\n[OS]", "RB1\r\nQORB710\r\n[OS]"),
+        ReplacedOnce(base, "[PROJECTTREE]\r\nSources;0;1\r\nIncludes;0;0\r\n",
+                     "[PROJECTTREE]\r\nSources;0;1\r\nDeep;1;1\r\nIncludes;0;0\r\n"),
     };
     test::MutationFuzzOptions options;
     options.seed = 138;

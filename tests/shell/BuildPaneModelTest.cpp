@@ -32,7 +32,7 @@ std::vector<std::string> Paths(const std::string& folder, const std::vector<std:
 
 // The drop of main.c (new), util.c (in the project) and notes.txt.
 struct Drop {
-    qor::testing::FakeFrame frame;
+    qor::test::FakeFrame frame;
     ScriptedPrompt prompt;
     int boardLoads = 0;
 
@@ -331,7 +331,7 @@ TEST_F(BuildPaneModelPane, ABuildStartForgetsTheLineLastOpened) {
     EXPECT_EQ(list.selections, (std::vector<int>{-1}));
 }
 
-std::vector<std::string> Texts(const std::vector<PopupItem>& items) {
+std::vector<std::string> IdsAndTexts(const std::vector<PopupItem>& items) {
     std::vector<std::string> texts;
     for (const PopupItem& item : items)
         texts.push_back(item.kind == PopupItem::Kind::Separator ? "-" : std::to_string(item.id) + " " + item.text);
@@ -356,14 +356,14 @@ struct ProjectTreeRig {
 TEST(BuildPaneModel, ProjectTreeMenuByItem) {
     ProjectTreeRig rig;
     EXPECT_EQ(
-        Texts(ProjectTreeMenu(rig.folder, rig.files, "/p/")),
+        IdsAndTexts(ProjectTreeMenu(rig.folder, rig.files, "/p/")),
         (std::vector<std::string>{"0 Sources", "-", "33001 Cancel ignore\t>", "33002 Ignore Folder\t<",
                                   "33003 Remove Folder (pull contents here)\tShift+Del", "33004 Add Project Folder"}));
     EXPECT_EQ(ProjectTreeMenu(rig.folder, rig.files, "/p/")[0].kind, PopupItem::Kind::Title);
-    EXPECT_EQ(Texts(ProjectTreeMenu(rig.file, rig.files, "/p/")),
+    EXPECT_EQ(IdsAndTexts(ProjectTreeMenu(rig.file, rig.files, "/p/")),
               (std::vector<std::string>{"0 src/a.c", "-", "33002 Ignore File\t<",
                                         "33003 Remove File from project\tShift+Del", "33004 Add Project Folder"}));
-    EXPECT_EQ(Texts(ProjectTreeMenu(nullptr, rig.files, "/p/")),
+    EXPECT_EQ(IdsAndTexts(ProjectTreeMenu(nullptr, rig.files, "/p/")),
               (std::vector<std::string>{"33004 Add Project Folder"}));
 
     // Ignoring deletes the image, and the file's menu then offers to take it back.

@@ -43,19 +43,19 @@ TEST(BuiltinStyles, KeysOfTheFrame) {
     EXPECT_EQ(FindBuiltinStyle("Dark"), nullptr);
 }
 
-struct Applied {
+struct StyledEditor {
     bool result = false;
     FakeEditorControl editor;
 };
 
-void ApplyBuiltin(Applied& out, int id, const char* language) {
+void ApplyBuiltin(StyledEditor& out, int id, const char* language) {
     StylePropertySet set;
     ASSERT_TRUE(LoadStyleResource(set, id, nullptr));
     out.result = ApplyEditorProperties(set, out.editor, language);
 }
 
 TEST(BuiltinStyles, DarkOnCpp) {
-    Applied a;
+    StyledEditor a;
     ApplyBuiltin(a, StyleResource::DarkDefault, "cpp");
     EXPECT_TRUE(a.result);
     const FakeEditorControl& e = a.editor;
@@ -90,7 +90,7 @@ TEST(BuiltinStyles, DarkOnCpp) {
 }
 
 TEST(BuiltinStyles, DarkOnAsm) {
-    Applied a;
+    StyledEditor a;
     ApplyBuiltin(a, StyleResource::DarkDefault, "asm");
     EXPECT_TRUE(a.result);
     const FakeEditorControl& e = a.editor;
@@ -109,7 +109,7 @@ TEST(BuiltinStyles, DarkOnAsm) {
 
 TEST(BuiltinStyles, ClassicOnAnyView) {
     for (const char* language : {"cpp", "asm", "wyx"}) {
-        Applied a;
+        StyledEditor a;
         ApplyBuiltin(a, StyleResource::QorlanClassic, language);
         const FakeEditorControl& e = a.editor;
         EXPECT_EQ(a.result, std::string(language) == "cpp");

@@ -21,7 +21,7 @@ using namespace qor;
 
 namespace {
 
-struct Frame {
+struct DebugBarFrame {
     FakeBuildService build;
     ProfileSettings settings;
     ScriptedPrompt prompt;
@@ -39,7 +39,7 @@ struct Frame {
     CommandRouter router;
     std::unique_ptr<FrameCommands> commands;
 
-    Frame() {
+    DebugBarFrame() {
         host.folder = "/p/";
         FrameCommandParts parts(build, settings, prompt);
         parts.debugViews = &service;
@@ -52,7 +52,7 @@ struct Frame {
 };
 
 TEST(DebugBarService, CommandsReachThePanesOnceAttached) {
-    Frame f;
+    DebugBarFrame f;
     EXPECT_FALSE(f.Enabled(FrameCommandId::StepInto));
     f.service.Attach(&f.bar, &f.pane);
     f.pane.SetBuildLines({"!E /p/a.s(1): one", "!E /p/a.s(4): two"});

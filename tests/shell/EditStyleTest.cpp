@@ -18,11 +18,11 @@ using test::LastSent;
 
 struct EditStyle : ::testing::Test {
     std::string dir = ::qor::test::ScratchFolder();
-    testing::RecordingDocumentFrame frame;
+    test::RecordingDocumentFrame frame;
     ScriptedPrompt prompt;
-    testing::FaultySourceFiles files;
-    testing::ScriptedViewDialogs dialogs;
-    testing::FakeDocumentWindows windows{files, prompt, dialogs};
+    test::FaultySourceFiles files;
+    test::ScriptedViewDialogs dialogs;
+    test::FakeDocumentWindows windows{files, prompt, dialogs};
     CQorMultiDocTemplate documents{frame, windows, prompt, files};
     ActiveEditStyle style;
     std::vector<std::string> traced;

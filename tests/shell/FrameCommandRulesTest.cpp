@@ -31,7 +31,7 @@ struct FrameState {
     std::vector<int> groups; // trace statements, all disabled
 };
 
-struct Frame {
+struct RulesFrame {
     FakeBuildService build;
     FakeDebuggerService debugger;
     FakeDebugViewsService debugViews;
@@ -46,7 +46,7 @@ struct Frame {
     CommandRouter router;
     std::unique_ptr<FrameCommands> commands;
 
-    explicit Frame(const FrameState& state) : s(state) {
+    explicit RulesFrame(const FrameState& state) : s(state) {
         build.sessionActive = s.session;
         debugger.target = s.target;
         debugViews.enabledCommands = s.barEnabled;
@@ -279,7 +279,7 @@ TEST(FrameCommandRules, Table) {
          {"GoToTraceStatementSource 1"}},
     };
     for (const Case& c : cases) {
-        Frame frame(c.state);
+        RulesFrame frame(c.state);
         const CommandState state = frame.router.QueryState(c.id);
         EXPECT_EQ(state.enabled, c.enabled) << c.what;
         EXPECT_EQ(state.check, c.check) << c.what;
@@ -297,7 +297,7 @@ TEST(FrameCommandRules, ToolResultIsPastedOnlyWithAView) {
     for (bool view : {false, true}) {
         FrameState state;
         state.activeView = view;
-        Frame frame(state);
+        RulesFrame frame(state);
         frame.tools.insertResult = true;
         frame.router.Execute(32892);
         EXPECT_EQ(frame.frameCalls, view ? std::vector<std::string>{"Paste"} : std::vector<std::string>{});
@@ -307,7 +307,7 @@ TEST(FrameCommandRules, ToolResultIsPastedOnlyWithAView) {
 // The style file in use keeps its check mark when the menu asks for its items' states; a
 // built-in style or an id beyond the files checks none.
 TEST(FrameCommandRules, TheStyleFileInUseIsChecked) {
-    Frame frame(FrameState{});
+    RulesFrame frame(FrameState{});
     FrameCommandParts parts(frame.build, frame.settings, frame.prompt);
     std::vector<std::string> chosen;
     parts.styleFiles = [] { return std::vector<std::string>{"mine", "theirs"}; };
@@ -328,7 +328,7 @@ TEST(FrameCommandRules, TheStyleFileInUseIsChecked) {
 }
 
 TEST(FrameCommandRules, ComPortKeepsTheChoiceOnlyOnOk) {
-    Frame frame(FrameState{});
+    RulesFrame frame(FrameState{});
     frame.debugger.comChosen = 3;
     frame.debugger.legacyChosen = true;
     frame.debugger.comDialogOk = false;
@@ -366,7 +366,7 @@ TEST(FrameCommandRules, TraceStatements) {
     for (const Case& c : cases) {
         FrameState state;
         state.groups = c.groups;
-        Frame frame(state);
+        RulesFrame frame(state);
         for (auto& statement : frame.debugger.trace)
             statement.enabled = c.startEnabled;
         EXPECT_TRUE(frame.router.QueryState(c.id).enabled) << c.what;

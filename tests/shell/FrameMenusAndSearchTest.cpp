@@ -15,7 +15,7 @@ using namespace qor;
 
 namespace {
 
-std::vector<std::string> Texts(const std::vector<PopupItem>& items) {
+std::vector<std::string> TextsAndChecks(const std::vector<PopupItem>& items) {
     std::vector<std::string> texts;
     for (const PopupItem& item : items)
         texts.push_back(item.kind == PopupItem::Kind::Separator ? "-" : item.text + (item.checked ? " *" : ""));
@@ -44,7 +44,7 @@ TEST(FrameDynamicMenus, SyntaxHighlightWithoutStyleFiles) {
     s.autoDoc = 1;
     s.apiHighlight = 0;
     s.editStyle = "*Light";
-    EXPECT_EQ(Texts(SyntaxHighlightMenu(s, {})),
+    EXPECT_EQ(TextsAndChecks(SyntaxHighlightMenu(s, {})),
               (std::vector<std::string>{"Autocomplete *", "Autocalltip", "Auto Document Project *", "Highlight API",
                                         "-", "Qorlan Classic", "Light Default *", "Dark Default", "-", "Edit Styles"}));
 }
@@ -79,10 +79,11 @@ TEST(FrameDynamicMenus, TwentyStyleFilesGiveNineteenItems) {
 }
 
 TEST(FrameDynamicMenus, DocumentationAndTools) {
-    EXPECT_EQ(Texts(DocumentationPopup({})), std::vector<std::string>{"(no valid documentation in doc folder)"});
+    EXPECT_EQ(TextsAndChecks(DocumentationPopup({})),
+              std::vector<std::string>{"(no valid documentation in doc folder)"});
     EXPECT_EQ(DocumentationPopup({}).front().id, 12000);
     EXPECT_TRUE(ExternalToolsItems(std::nullopt).empty());
-    EXPECT_EQ(Texts(ExternalToolsItems(std::vector<PopupItem>{PopupCommand(7500, "lint")})),
+    EXPECT_EQ(TextsAndChecks(ExternalToolsItems(std::vector<PopupItem>{PopupCommand(7500, "lint")})),
               (std::vector<std::string>{"-", "External Tools..."}));
 }
 

@@ -24,7 +24,7 @@ public:
     size_t offered = 0;
 };
 
-class FrameShellTest : public testing::SourceViewWorld {
+class FrameShellTest : public test::SourceViewWorld {
 protected:
     FrameShellTest() {
         project.listingPath = dir + "app.lst";
@@ -45,7 +45,7 @@ protected:
         configuration.TraceEnabled = 1;
     }
 
-    testing::FakeFrame project;
+    test::FakeFrame project;
     FakeBuildService build;
     LineDatabase lines;
     CBuild debug{prompt, lines};

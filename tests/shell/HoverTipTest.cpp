@@ -38,7 +38,7 @@ HoverEvaluation Value(HoverValue::Kind kind, const std::string& type, uint32_t a
     return e;
 }
 
-class HoverTip : public testing::SourceViewWorld {
+class HoverTip : public test::SourceViewWorld {
 protected:
     HoverTip() {
         context.hoverEvaluator = &evaluator;

@@ -20,7 +20,7 @@ struct NoSources : DocLocatorIf {
     bool LocateDocEntry(int) override { return false; }
 };
 
-class LibraryIndexFrame : public testing::SourceViewWorld {
+class LibraryIndexFrame : public test::SourceViewWorld {
 protected:
     LibraryIndexFrame() {
         context.libraryIndex = &loader.Index();

@@ -15,8 +15,8 @@
 namespace qor {
 namespace {
 
-using testing::FakeDocuments;
-using testing::FakeFrame;
+using test::FakeDocuments;
+using test::FakeFrame;
 
 struct ProjectFileNew : ::testing::Test {
     std::string folder = test::ScratchFolder();

@@ -8,7 +8,7 @@
 namespace qor {
 namespace {
 
-class SourceViewCommands : public testing::SourceViewWorld {
+class SourceViewCommands : public test::SourceViewWorld {
 protected:
     SourceViewCommands() { context.commands = &commands; }
 

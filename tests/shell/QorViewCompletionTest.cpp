@@ -10,7 +10,7 @@
 namespace qor {
 namespace {
 
-class ViewCompletion : public testing::SourceViewWorld {
+class ViewCompletion : public test::SourceViewWorld {
 protected:
     ViewCompletion() {
         context.libraryIndex = &index;

@@ -72,7 +72,7 @@ protected:
     std::string folder;
     FakeBuildService build;
     EditorWindows windows;
-    testing::FakeFrame frame;
+    test::FakeFrame frame;
     ScriptedPrompt prompt;
     HeadlessBuildEnvironment environment;
     std::vector<int> posted;

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-namespace qor::testing {
+namespace qor::test {
 
 class SourceViewWorld : public ::testing::Test {
 protected:
@@ -63,4 +63,4 @@ protected:
     CQorDoc* active = nullptr;
 };
 
-} // namespace qor::testing
+} // namespace qor::test

@@ -22,7 +22,7 @@
 namespace qor {
 namespace {
 
-namespace cmd = StyleEditorCommand;
+namespace editorCmd = StyleEditorCommand;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -117,31 +117,32 @@ TEST_F(StyleEditor, FileMenuListsNineteenOfTheFolderFilesInNameOrder) {
     Write("notes.txt", "");
     const std::vector<PopupItem> items = model.FileMenu();
     std::vector<int> ids = MenuIds();
-    std::vector<int> expected = {cmd::Save, cmd::SaveAs, 0, 7205, 7202, 7201, 0};
+    std::vector<int> expected = {editorCmd::Save, editorCmd::SaveAs, 0, 7205, 7202, 7201, 0};
     for (int i = 0; i < 19; ++i)
-        expected.push_back(cmd::FirstFile + i);
-    expected.insert(expected.end(), {0, cmd::Close});
+        expected.push_back(editorCmd::FirstFile + i);
+    expected.insert(expected.end(), {0, editorCmd::Close});
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(items[3].text, "Qorlan Classic");
     EXPECT_EQ(items[7].text, "s00");
     EXPECT_EQ(items[25].text, "s18");
 
-    EXPECT_EQ(model.Command(cmd::FirstFile + 18), StyleEditorEnd::Open);
+    EXPECT_EQ(model.Command(editorCmd::FirstFile + 18), StyleEditorEnd::Open);
     EXPECT_EQ(model.Title(), "Style Editor - s18");
     // An id behind the listing is ignored.
-    EXPECT_EQ(model.Command(cmd::LastFile), StyleEditorEnd::Open);
+    EXPECT_EQ(model.Command(editorCmd::LastFile), StyleEditorEnd::Open);
     EXPECT_EQ(model.CurrentName(), "s18");
 }
 
 TEST_F(StyleEditor, WithoutStyleFilesTheMenuHasNoFileGroup) {
     model.Open("*Dark", dir);
-    EXPECT_EQ(MenuIds(), (std::vector<int>{cmd::Save, cmd::SaveAs, 0, 7205, 7202, 7201, 0, cmd::Close}));
+    EXPECT_EQ(MenuIds(),
+              (std::vector<int>{editorCmd::Save, editorCmd::SaveAs, 0, 7205, 7202, 7201, 0, editorCmd::Close}));
 }
 
 TEST_F(StyleEditor, SaveAsCutsTheNameAndAlwaysWritesIntoTheConfigurationFolder) {
     model.Open("*Light", dir);
     chooser.answer = "/somewhere/else/my.style.sec";
-    EXPECT_EQ(model.Command(cmd::SaveAs), StyleEditorEnd::Open);
+    EXPECT_EQ(model.Command(editorCmd::SaveAs), StyleEditorEnd::Open);
     ASSERT_EQ(chooser.requests.size(), 1u);
     EXPECT_EQ(chooser.requests[0].folder, dir);
     EXPECT_EQ(chooser.requests[0].defaultExtension, "sec");
@@ -161,13 +162,13 @@ TEST_F(StyleEditor, SaveAsCutsTheNameAndAlwaysWritesIntoTheConfigurationFolder) 
 TEST_F(StyleEditor, SaveAndApplyOfABuiltinConfigurationAsksForANameFirst) {
     model.Open("*Light", dir);
     chooser.answer.reset();
-    EXPECT_EQ(model.Command(cmd::SaveAndApply), StyleEditorEnd::Open);
+    EXPECT_EQ(model.Command(editorCmd::SaveAndApply), StyleEditorEnd::Open);
     EXPECT_EQ(chooser.requests.size(), 1u);
     EXPECT_TRUE(ListStyleFiles(dir).empty());
     EXPECT_EQ(model.ChosenName(), "*Light");
 
     chooser.answer = dir + "night.sec";
-    EXPECT_EQ(model.Command(cmd::SaveAndApply), StyleEditorEnd::Applied);
+    EXPECT_EQ(model.Command(editorCmd::SaveAndApply), StyleEditorEnd::Applied);
     EXPECT_EQ(model.ChosenName(), "night");
     EXPECT_TRUE(std::filesystem::exists(dir + "night.sec"));
 }
@@ -177,11 +178,11 @@ TEST_F(StyleEditor, SavingAfterChoosingAFileThatDoesNotParseWritesUnderThatFile)
     Write("broken.sec", "global.tabwidth=8\nstyle.cpp.0=-\n");
     model.Open("good", dir);
     model.FileMenu();
-    EXPECT_EQ(model.Command(cmd::FirstFile + 0), StyleEditorEnd::Open); // broken
+    EXPECT_EQ(model.Command(editorCmd::FirstFile + 0), StyleEditorEnd::Open); // broken
     EXPECT_FALSE(model.Parsed());
     EXPECT_EQ(text.Annotation(1), "31:2 Error: syntax error");
     EXPECT_EQ(model.Title(), "Style Editor - broken");
-    model.Command(cmd::Save);
+    model.Command(editorCmd::Save);
     EXPECT_EQ(ReadAll(dir + "good.sec"), "global.tabwidth=3\n");
     EXPECT_EQ(ReadAll(dir + "broken.sec"), "global.tabwidth=8\r\nstyle.cpp.0=-\r\n");
 }
@@ -217,7 +218,7 @@ TEST_F(StyleEditor, ClosingAskToSaveOnlyModifiedText) {
             text.SetText("global.tabwidth=5\n");
         for (int answer : c.answers)
             prompt.Answer(answer);
-        EXPECT_EQ(editor.Command(cmd::Close), c.end);
+        EXPECT_EQ(editor.Command(editorCmd::Close), c.end);
         EXPECT_EQ(prompt.Messages().size(), c.answers.size());
         if (!prompt.Messages().empty()) {
             EXPECT_EQ(prompt.Messages()[0].text, "Save modified configuration?");

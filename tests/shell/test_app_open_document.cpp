@@ -16,22 +16,22 @@
 namespace qor {
 namespace {
 
-using testing::FakeDocuments;
-using testing::FakeFrame;
+using test::FakeDocuments;
+using test::FakeFrame;
 
 struct OpenFixture : ::testing::Test {
     FakeFrame frame;
     FakeDocuments documents;
     ScriptedPrompt prompt;
     bool recentFlag = false;
-    std::string dir = testing::ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string dir = test::ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     DocumentId Open(const std::string& path) {
         OpenDocumentContext context{frame, documents, prompt, recentFlag};
         return OpenDocumentFile(path, context);
     }
     std::string Existing(const std::string& name) {
-        testing::WriteFile(dir + name, "x\r\n");
+        test::WriteFileBytes(dir + name, "x\r\n");
         return dir + name;
     }
 };

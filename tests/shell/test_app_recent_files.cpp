@@ -27,8 +27,8 @@ TEST(RecentFileList, MostRecentFirstAtMostTen) {
 }
 
 TEST(RecentFileList, SameFileSpeltTwiceIsOneEntry) {
-    std::string dir = testing::ScratchFolder("recent-files");
-    testing::WriteFile(dir + "prog.src", "x\n");
+    std::string dir = test::AppScratchFolder("recent-files");
+    test::WriteFileBytes(dir + "prog.src", "x\n");
     RecentFileList list;
     list.Add(dir + "prog.src");
     list.Add(dir + "./prog.src");
@@ -59,7 +59,7 @@ TEST(RecentFileList, ProfileAndMenuItems) {
 }
 
 TEST(RecentFileList, RecordedOnlyWhileTheFlagIsSet) {
-    std::string dir = testing::ScratchFolder("recent-flag");
+    std::string dir = test::AppScratchFolder("recent-flag");
     QorAppCore app(dir + "q.ini", dir + "bin/qorlan");
     app.AddToRecentFileList("/p/plain.c");
     EXPECT_TRUE(app.RecentFiles().Entries().empty());

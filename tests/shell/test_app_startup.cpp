@@ -61,7 +61,7 @@ TEST(AppCommandLine, FileAndOptions) {
 }
 
 TEST(AppStartup, FreshProfileStartsMaximisedAndWritesEveryDefault) {
-    std::string dir = testing::ScratchFolder("startup-fresh");
+    std::string dir = test::AppScratchFolder("startup-fresh");
     std::string profile = dir + "config/Qorlan/Qorlan.ini";
     QorAppCore app(profile, dir + "opt/bin/qorlan");
     FakeHost host;
@@ -80,7 +80,7 @@ TEST(AppStartup, FreshProfileStartsMaximisedAndWritesEveryDefault) {
 }
 
 TEST(AppStartup, CommandLineFileOpensBeforePlacement) {
-    std::string dir = testing::ScratchFolder("startup-file");
+    std::string dir = test::AppScratchFolder("startup-file");
     QorAppCore app(dir + "q.ini", dir + "bin/qorlan");
     FakeHost host;
     ASSERT_TRUE(app.InitInstance(host, {"some.s"}));
@@ -90,7 +90,7 @@ TEST(AppStartup, CommandLineFileOpensBeforePlacement) {
 }
 
 TEST(AppStartup, EmbeddedStartOpensAndPlacesNothing) {
-    std::string dir = testing::ScratchFolder("startup-embedded");
+    std::string dir = test::AppScratchFolder("startup-embedded");
     QorAppCore app(dir + "q.ini", dir + "bin/qorlan");
     FakeHost host;
     ASSERT_TRUE(app.InitInstance(host, {"-Embedding", "x.c"}));
@@ -98,7 +98,7 @@ TEST(AppStartup, EmbeddedStartOpensAndPlacesNothing) {
 }
 
 TEST(AppStartup, SavedRectangleOnScreenIsRestored) {
-    std::string dir = testing::ScratchFolder("startup-rect");
+    std::string dir = test::AppScratchFolder("startup-rect");
     SettingsStore preset;
     preset.SetInt("Settings", "winmaxi", 0);
     preset.SetInt("Settings", "winX", 40);
@@ -114,7 +114,7 @@ TEST(AppStartup, SavedRectangleOnScreenIsRestored) {
 }
 
 TEST(AppStartup, OffScreenPositionAndBadThemeAreWrittenBackMended) {
-    std::string dir = testing::ScratchFolder("startup-mend");
+    std::string dir = test::AppScratchFolder("startup-mend");
     SettingsStore preset;
     preset.SetInt("Settings", "winmaxi", 0);
     preset.SetInt("Settings", "winX", 20000);
@@ -141,7 +141,7 @@ TEST(AppStartup, OffScreenPositionAndBadThemeAreWrittenBackMended) {
 }
 
 TEST(AppStartup, FailedStartWritesNothing) {
-    std::string dir = testing::ScratchFolder("startup-fail");
+    std::string dir = test::AppScratchFolder("startup-fail");
     QorAppCore app(dir + "q.ini", dir + "bin/qorlan");
     FakeHost host;
     host.frameCreates = false;

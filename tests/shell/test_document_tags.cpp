@@ -5,7 +5,7 @@
 namespace qor {
 namespace {
 
-using DocumentTags = testing::SourceViewWorld;
+using DocumentTags = test::SourceViewWorld;
 
 TEST_F(DocumentTags, ToggleTwiceOnOneLineClearsAndOnAnotherLineMoves) {
     CQorDoc& x = Open("x.s");

@@ -60,7 +60,7 @@ TEST(ClosePlacement, WindowStateDecidesWhatIsKept) {
 }
 
 TEST(CloseSequence, StopsTheSessionClosesTheProjectAndKeepsPanes) {
-    testing::FakeFrame frame;
+    test::FakeFrame frame;
     FakeBuildService build;
     build.sessionActive = true;
     frame.projectOpen = true;
@@ -80,7 +80,7 @@ TEST(CloseSequence, StopsTheSessionClosesTheProjectAndKeepsPanes) {
     EXPECT_EQ(s.winW, 100);
     EXPECT_EQ(s.winH, 200);
 
-    testing::FakeFrame idle;
+    test::FakeFrame idle;
     FakeBuildService idleBuild;
     CloseMainFrame(idle, idleBuild, s, state);
     EXPECT_EQ(idle.calls, std::vector<std::string>{"CloseAssemblerProject"});

@@ -33,7 +33,7 @@ TEST(RecentProjectMenu, OpeningAnEntryByLoadResult) {
     } cases[] = {{1, false, false}, {2, false, true}, {0, true, true}, {3, true, true}};
     for (const Case& c : cases) {
         RecentProjects r = Numbered();
-        testing::FakeFrame frame;
+        test::FakeFrame frame;
         FakeBuildService build;
         build.sessionActive = true;
         frame.loadResult = c.loadResult;
@@ -50,7 +50,7 @@ TEST(RecentProjectMenu, OpeningAnEntryByLoadResult) {
 
 TEST(RecentProjectMenu, EmptyEntryDoesNothing) {
     RecentProjects r;
-    testing::FakeFrame frame;
+    test::FakeFrame frame;
     FakeBuildService build;
     OpenRecentProject(r, 0, frame, build);
     EXPECT_TRUE(frame.calls.empty());

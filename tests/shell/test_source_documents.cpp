@@ -15,10 +15,10 @@
 namespace qor {
 namespace {
 
-using testing::FakeDocumentWindows;
-using testing::FaultySourceFiles;
-using testing::RecordingDocumentFrame;
-using testing::ScriptedViewDialogs;
+using test::FakeDocumentWindows;
+using test::FaultySourceFiles;
+using test::RecordingDocumentFrame;
+using test::ScriptedViewDialogs;
 
 struct SourceDocuments : ::testing::Test {
     std::string dir = ::qor::test::ScratchFolder();

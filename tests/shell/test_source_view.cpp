@@ -6,7 +6,7 @@
 namespace qor {
 namespace {
 
-using SourceView = testing::SourceViewWorld;
+using SourceView = test::SourceViewWorld;
 
 // Presses Enter at the end of line 0 and gives what the editor holds then.
 std::string EnterAfterFirstLine(FakeEditorControl& editor) {

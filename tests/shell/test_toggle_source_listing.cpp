@@ -11,28 +11,28 @@
 namespace qor {
 namespace {
 
-std::string Lines(int count) {
+std::string NumberedLines(int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
         text += "line " + std::to_string(i) + "\n";
     return text;
 }
 
-class ToggleSourceListingTest : public testing::SourceViewWorld {
+class ToggleSourceListingTest : public test::SourceViewWorld {
 protected:
     ToggleSourceListingTest() {
         project.listingPath = dir + "app.lst";
         project.projectOpen = frame.projectOpen = true;
         frame.outputImage = "app";
-        Write("app.lst", Lines(30));
-        Write("main.s", Lines(10));
-        Write("mod.c", Lines(10));
+        Write("app.lst", NumberedLines(30));
+        Write("main.s", NumberedLines(10));
+        Write("mod.c", NumberedLines(10));
     }
     void Toggle(int line = -1) { ToggleSourceListing(parts, line); }
     int ActiveLine() { return ActiveView()->Editor().GetCurrentLine(); }
     std::string ActivePath() { return active ? active->Path() : std::string(); }
 
-    testing::FakeFrame project;
+    test::FakeFrame project;
     FakeBuildService build;
     ProgramSymbolDirectory directory;
     const ProgramSymbolDirectory* program = nullptr;
@@ -106,7 +106,7 @@ TEST_F(ToggleSourceListingTest, AGivenLineOverridesTheLineFound) {
 }
 
 TEST_F(ToggleSourceListingTest, TheLinesOwnAssemblerListingWhenTheLinkedOneHasNone) {
-    Write("main.lis", Lines(20));
+    Write("main.lis", NumberedLines(20));
     build.assemblerListingLines[{dir + "main.s", 2}] = {dir + "main.lis", 9};
     CQorDoc& source = OpenPath(dir + "main.s");
     CaretToLine(source, 2);
@@ -199,8 +199,8 @@ TEST_F(ToggleSourceListingTest, AStandAloneProgramUsesItsSymbolDirectory) {
     project.projectOpen = frame.projectOpen = false;
     project.programName = frame.programName = "prog";
     project.programFolder = dir;
-    Write("prog.s", Lines(10));
-    Write("prog.lis", Lines(10));
+    Write("prog.s", NumberedLines(10));
+    Write("prog.lis", NumberedLines(10));
     // Listing line 1 is source line 0, line 2 source line 3 (no code), line 3 source line 4.
     ProgramModuleRef module = directory.AddModule(dir + "prog.s", 1, 0, false, false, "", -1, 0);
     module.AddListedLine(false, 0, 0x100);
@@ -216,8 +216,8 @@ TEST_F(ToggleSourceListingTest, AStandAloneProgramUsesItsSymbolDirectory) {
 
     // A ".src" program has its listing in ".lst", which is the program's listing document.
     documents.CloseDocument(source);
-    Write("prog.src", Lines(10));
-    Write("prog.lst", Lines(10));
+    Write("prog.src", NumberedLines(10));
+    Write("prog.lst", NumberedLines(10));
     CQorDoc& src = OpenPath(dir + "prog.src");
     documents.CloseDocument(*documents.FindDocument(dir + "prog.lis"));
     directory.Clear();

@@ -10,8 +10,8 @@
 #include "project/ProjectConfiguration.h"
 #include "shell/ProjectSessionSettings.h"
 #include "tests/debug/support/HexImageText.h"
-#include "tests/debug/support/ParsedProfile.h"
 #include "tests/shell_session/SessionRig.h"
+#include "tests/support/ParsedProfile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 

@@ -20,8 +20,8 @@
 #include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/ListingDoubles.h"
-#include "tests/debug/support/ParsedProfile.h"
 #include "tests/debugviews/support/RecordingShell.h"
+#include "tests/support/ParsedProfile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 

@@ -31,7 +31,7 @@ struct PaneWindow {
     test::RecordingBuildPaneHost host;
     ScriptedPrompt prompt;
     LineDatabase lines;
-    qor::testing::FakeFrame project;
+    qor::test::FakeFrame project;
     CBuildPane* pane = new CBuildPane(frame, host, prompt, lines, project);
 };
 

@@ -21,7 +21,7 @@ using namespace qor;
 
 namespace {
 
-const std::string Fixtures = QOR_PROGRAMMER_FIXTURES;
+const std::string BdlFixtures = QOR_PROGRAMMER_FIXTURES;
 
 void Press(CMakeBDL* dialog, uint32_t id) {
     wxCommandEvent click(wxEVT_BUTTON, WxControlFactory::WxIdOf(id));
@@ -52,7 +52,7 @@ TEST(BdlWriterGui, DetectedBoardPreviewAndSave) {
     inputs.frame = &frame;
     inputs.comIf = &comIf;
     inputs.port = {test::LinkOnKyvSim::PortNumber, false, 0};
-    inputs.driverFolder = Fixtures + "/detection";
+    inputs.driverFolder = BdlFixtures + "/detection";
     std::unique_ptr<BdlComposer> composer = AutoDetectBoard(inputs, drivers);
     ASSERT_NE(composer, nullptr);
 

@@ -30,7 +30,7 @@ using namespace qor;
 namespace {
 
 // The dialog the command has open.
-WxBinImport* OpenDialog() {
+WxBinImport* OpenBinImportDialog() {
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* dialog = dynamic_cast<WxBinImport*>(window); dialog && dialog->IsShown())
             return dialog;
@@ -55,7 +55,7 @@ std::string TextOf(WxBinImport* dialog, uint32_t id) {
 // test fails and nothing is left waiting.
 void WhenShown(const std::function<void(WxBinImport*)>& drive) {
     wxTheApp->CallAfter([drive] {
-        WxBinImport* dialog = OpenDialog();
+        WxBinImport* dialog = OpenBinImportDialog();
         ASSERT_NE(dialog, nullptr);
         drive(dialog);
     });

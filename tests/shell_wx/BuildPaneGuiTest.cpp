@@ -73,7 +73,7 @@ protected:
     test::RecordingBuildPaneHost host;
     ScriptedPrompt prompt;
     LineDatabase lines;
-    qor::testing::FakeFrame project;
+    qor::test::FakeFrame project;
     ManualClock clock;
     wxFrame* frame = nullptr;
     CBuildPane* pane = nullptr;
@@ -241,7 +241,7 @@ TEST(BuildPaneGuiBuild, ABuildShowsItsLinesWhileItRuns) {
     test::RecordingBuildPaneHost host;
     host.list.projectFolder = folder;
     LineDatabase lines;
-    qor::testing::FakeFrame project;
+    qor::test::FakeFrame project;
     NoDocuments documents;
     MainFrameBuildService build(prompt, model, "/nonexistent/", "/nonexistent/include/");
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Build pane");

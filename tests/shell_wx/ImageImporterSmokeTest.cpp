@@ -11,6 +11,7 @@
 #include "shell/wx/ImagePreview.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support_wx/DialogButtons.h"
 #include "tools/images/ImporterState.h"
 #include "tools/images/MemoryImage.h"
 
@@ -23,11 +24,7 @@ namespace {
 
 const std::string ArrowPng = std::string(QOR_DOC_FIXTURES) + "/../img/arrow.png";
 
-void Click(QorDialog* dialog, uint32_t id) {
-    wxCommandEvent click(wxEVT_BUTTON, static_cast<int>(id));
-    click.SetEventObject(dialog->Item(id));
-    dialog->Item(id)->GetEventHandler()->ProcessEvent(click);
-}
+using qor::test::Click;
 
 } // namespace
 

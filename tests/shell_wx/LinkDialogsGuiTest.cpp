@@ -14,6 +14,8 @@
 #include "tests/debug/support/ScanPortsOnKyvSim.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support_wx/DialogButtons.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +50,7 @@ void Close(wxWindow& window) {
     test::SettleWx(100);
 }
 
-void Click(QorDialog& dialog, uint32_t id) {
-    wxCommandEvent click(wxEVT_BUTTON, static_cast<int>(id));
-    click.SetEventObject(dialog.Item(id));
-    dialog.Item(id)->GetEventHandler()->ProcessEvent(click);
-}
+using qor::test::Click;
 
 } // namespace
 
@@ -83,10 +81,10 @@ TEST(LinkDialogsGui, CommTestSendsTheTypedCommandAndLogsTheReply) {
     EXPECT_TRUE(dialog.IsShown());
 
     // The reply: the register's two bytes, low first.
-    for (int i = 0; i < 100 && dialog.LogText().find("12") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    qor::test::WaitUntil([&] {
         dialog.DrainReceived();
-    }
+        return dialog.LogText().find("12") != std::string::npos;
+    });
     EXPECT_EQ(dialog.LogText(), "> RdIo[04] 0F\r\n 34 12");
     Shoot(dialog, "comm-test.png");
     Close(dialog);

@@ -17,7 +17,7 @@ using namespace qor;
 
 namespace {
 
-COptimDialog* OpenDialog() {
+COptimDialog* OpenOptimDialog() {
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* dialog = dynamic_cast<COptimDialog*>(window); dialog && dialog->IsShown())
             return dialog;
@@ -38,7 +38,7 @@ bool Checked(COptimDialog* dialog, uint32_t id) {
 
 void WhenShown(const std::function<void(COptimDialog*)>& drive) {
     wxTheApp->CallAfter([drive] {
-        COptimDialog* dialog = OpenDialog();
+        COptimDialog* dialog = OpenOptimDialog();
         ASSERT_NE(dialog, nullptr);
         drive(dialog);
     });

@@ -25,7 +25,7 @@ using namespace qor;
 
 namespace {
 
-const std::string Fixtures = QOR_PROGRAMMER_FIXTURES;
+const std::string ProgrammerFixtures = QOR_PROGRAMMER_FIXTURES;
 
 // The dialog with its message boxes recorded (stopping answered No, the rest Yes), and ESC pressed on the first
 // progress steps of an operation when asked.
@@ -65,13 +65,14 @@ struct Board {
         EXPECT_FALSE(ParseTargetProfile(profile, "QORC220").has_value());
         profile.kindB = MemoryKind::QspiNor;
         std::string error;
-        ok = sim.Start({"--scenario", Fixtures + "/serialflash/kyvsim/qspi16m.ini"}, TargetLinkTraits{}, error);
+        ok = sim.Start({"--scenario", ProgrammerFixtures + "/serialflash/kyvsim/qspi16m.ini"}, TargetLinkTraits{},
+                       error);
         EXPECT_TRUE(ok) << error;
         sim.Link().UseProfile(profile);
         ProgrammerInputs inputs;
         inputs.link = &sim.Link();
         inputs.profile = profile;
-        inputs.driverFolder = Fixtures + "/serialflash/tdf";
+        inputs.driverFolder = ProgrammerFixtures + "/serialflash/tdf";
         settings.SetString(ProgrammerSection, "ManufacturerQspi", "Winbond");
         settings.SetString(ProgrammerSection, "DeviceQspi", "W25Q128");
         model = std::make_unique<ProgrammerModel>(std::move(inputs), settings, timers);

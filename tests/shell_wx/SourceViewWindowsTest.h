@@ -37,11 +37,11 @@ protected:
         SettleWx();
     }
 
-    ::qor::testing::RecordingDocumentFrame frame_;
+    ::qor::test::RecordingDocumentFrame frame_;
     ScriptedPrompt prompt_;
-    ::qor::testing::FaultySourceFiles files_;
-    ::qor::testing::ScriptedViewDialogs dialogs_;
-    ::qor::testing::RecordingSourceViewFrame viewFrame_;
+    ::qor::test::FaultySourceFiles files_;
+    ::qor::test::ScriptedViewDialogs dialogs_;
+    ::qor::test::RecordingSourceViewFrame viewFrame_;
     FrameViewWindows windows_;
     std::unique_ptr<CQorMultiDocTemplate> documents_;
     std::unique_ptr<SourceViewContext> context_;

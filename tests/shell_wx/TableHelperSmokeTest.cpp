@@ -12,6 +12,7 @@
 #include "shell/wx/TableHelperDialog.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support_wx/DialogButtons.h"
 #include "tools/tables/TableTextWriter.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,7 @@ using namespace qor;
 
 namespace {
 
-void Click(QorDialog* dialog, uint32_t id) {
-    wxCommandEvent click(wxEVT_BUTTON, static_cast<int>(id));
-    click.SetEventObject(dialog->Item(id));
-    dialog->Item(id)->GetEventHandler()->ProcessEvent(click);
-}
+using qor::test::Click;
 
 void Type(QorDialog* dialog, uint32_t id, const std::string& text) {
     auto* field = dynamic_cast<wxTextCtrl*>(dialog->Item(id));

@@ -15,6 +15,7 @@
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support_wx/DialogButtons.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,7 @@ void WhenShown(const std::function<void(Dialog*)>& drive) {
     });
 }
 
-void Click(QorDialog* dialog, uint32_t id) {
-    wxCommandEvent click(wxEVT_BUTTON, static_cast<int>(id));
-    click.SetEventObject(dialog->Item(id));
-    dialog->Item(id)->GetEventHandler()->ProcessEvent(click);
-}
+using qor::test::Click;
 
 std::string FieldText(QorDialog* dialog, uint32_t id) {
     auto* edit = wxDynamicCast(dialog->Item(id), wxTextCtrl);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* MonoFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-bool Ink(const MemoryImage& image, int x, int y) {
+bool InkWithinPicture(const MemoryImage& image, int x, int y) {
     return x < image->biWidth && y < PictureRows(image) && PictureGetPixel(image, x, y) == 0;
 }
 
@@ -58,7 +58,7 @@ TEST(Reimport, GlyphkilnTableGivesTheRasterisersCells) {
         for (int y = 0; y < std::max(cell.Height(), PictureRows(*image)); ++y) {
             for (int x = 0; x < std::max(cell.Width(), (*image)->biWidth); ++x) {
                 const bool drawn = x < cell.Width() && y < cell.Height() && cell.Ink(x, y);
-                EXPECT_EQ(Ink(*image, x, y), drawn) << x << "," << y;
+                EXPECT_EQ(InkWithinPicture(*image, x, y), drawn) << x << "," << y;
                 inked += drawn;
             }
         }

@@ -39,8 +39,6 @@ struct PageFixture : ::testing::Test {
     MouseOutcome last;
 };
 
-} // namespace
-
 using MarkdownModelPage = PageFixture;
 
 TEST_F(MarkdownModelPage, HistoryKeepsFiveHundredPagesAndDropsTheOldest) {
@@ -194,8 +192,6 @@ TEST_F(MarkdownModelPage, RightClickOffersTheWordLinkOrSelection) {
     EXPECT_FALSE(page.RightUp(60, 10).has_value()); // released on another word
 }
 
-namespace {
-
 class RecordingLinkHost : public MarkdownLinkHostIf, public MarkdownSourcesIf {
 public:
     std::vector<std::string> folders;
@@ -222,8 +218,6 @@ public:
         return textFound;
     }
 };
-
-} // namespace
 
 TEST(MarkdownModelLinks, DecisionByTarget) {
     const std::string folder = qor::test::ScratchFolder();
@@ -281,3 +275,5 @@ TEST(MarkdownModelLinks, FollowingALink) {
     };
     EXPECT_EQ(host.calls, expected);
 }
+
+} // namespace

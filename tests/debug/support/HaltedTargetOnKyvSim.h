@@ -5,7 +5,7 @@
 #include "debug/link/MSComm.h"
 #include "debug/target/TargetAccess.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
-#include "tests/debug/support/ParsedProfile.h"
+#include "tests/support/ParsedProfile.h"
 
 #include <gtest/gtest.h>
 

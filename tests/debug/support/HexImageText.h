@@ -10,6 +10,11 @@
 
 namespace qor::test {
 
+// A value in hex, at least `digits` digits.
+inline std::string Hex(uint32_t value, int digits = 4) {
+    return HexMinWidth(value, digits);
+}
+
 inline std::string HexImage(uint32_t base, const std::vector<uint16_t>& words) {
     std::string text;
     auto record = [&](uint8_t type, uint16_t address, const std::vector<uint8_t>& data) {

@@ -12,6 +12,9 @@ namespace qor::kyvsim::test {
 
 using Bytes = std::vector<uint8_t>;
 
+// What the monitor sends when the core stops.
+inline const Bytes StopReply = {0xAA, 0x55};
+
 struct SimulatedChip {
     KyvSim sim;
     std::string last;

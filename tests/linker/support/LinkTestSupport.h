@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,15 @@
 #include <vector>
 
 namespace qor::kyvbind::test {
+
+// The little-endian words of an image file's bytes.
+inline std::vector<uint16_t> Words(const std::string& bytes) {
+    std::vector<uint16_t> words(bytes.size() / 2);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] =
+            static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    return words;
+}
 
 inline std::string Fixture(const std::string& name) {
     return ::qor::test::FixturePath(name);

@@ -5,8 +5,8 @@
 #include "debug/link/MSComm.h"
 #include "platform/ComPortOpener.h"
 #include "platform/MonotonicClock.h"
-#include "tests/debug/support/ParsedProfile.h"
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/ParsedProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,21 +3,18 @@
 #pragma once
 #include "shell/MainFrameServices.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-namespace qor::testing {
+namespace qor::test {
 
 // A fresh folder for one test of the application, ending with '/'.
-inline std::string ScratchFolder(const std::string& name) {
+inline std::string AppScratchFolder(const std::string& name) {
     return ::qor::test::ScratchFolder("qorapp-" + name);
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 class FakeFrame : public FrameProjectIf {
@@ -82,4 +79,4 @@ public:
     void RestoreBreakpointMarkers() override { ++markerRestores; }
 };
 
-} // namespace qor::testing
+} // namespace qor::test

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace qor::testing {
+namespace qor::test {
 
 class RecordingDocumentFrame : public DocumentFrameIf {
 public:
@@ -160,4 +160,4 @@ private:
     std::map<CQorDoc*, std::vector<std::unique_ptr<Window>>> windows_;
 };
 
-} // namespace qor::testing
+} // namespace qor::test
