@@ -5,6 +5,8 @@
 #include "buildsys/ProgramImage.h"
 #include "common/UnknownValue.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -33,6 +35,21 @@ CallStackUnwinder::CallStackUnwinder(CallStackTargetIf& target, CallStackSymbols
 
 uint16_t CallStackUnwinder::ProgramWord(uint32_t address) const {
     return program_.WordAt(address);
+}
+
+// Only below the IRAM limit, where the searches read.
+uint32_t CallStackUnwinder::IramWord(uint32_t index) {
+    if (iram_.empty()) {
+        iram_.resize(setup_.iramLimit);
+        iramBlockRead_.resize((setup_.iramLimit + IramBlockWords - 1) / IramBlockWords);
+    }
+    const uint32_t block = index / IramBlockWords;
+    if (!iramBlockRead_[block]) {
+        const uint32_t first = block * IramBlockWords;
+        target_.IramWords(first, std::min(IramBlockWords, setup_.iramLimit - first), &iram_[first]);
+        iramBlockRead_[block] = true;
+    }
+    return iram_[index];
 }
 
 namespace {
@@ -102,7 +119,7 @@ std::optional<CallStackUnwinder::XdataReturn> CallStackUnwinder::FindXdataReturn
 std::optional<CallStackUnwinder::IramReturn>
 CallStackUnwinder::FindIramReturn(uint32_t target, uint32_t start, bool strict, std::optional<uint32_t> standingAt) {
     for (uint32_t i = start; i < setup_.iramLimit; ++i) {
-        const uint32_t r = target_.IramWord(i);
+        const uint32_t r = IramWord(i);
         if (!Known(r) || r <= LowestReturn)
             continue;
         const uint16_t w1 = ProgramWord(r - 2);
@@ -146,6 +163,9 @@ bool CallStackUnwinder::WrapperArgumentsMatch(uint32_t start, int32_t words) con
 }
 
 CallStackFrameList CallStackUnwinder::Unwind() {
+    // The core may have run since a walk before this one.
+    iram_.clear();
+    iramBlockRead_.clear();
     CallStackFrameList frames;
     const uint32_t ipValue = target_.CoreRegister(core_reg::Ip);
     const uint32_t spValue = target_.CoreRegister(core_reg::Sp);
@@ -267,42 +287,36 @@ CallStackFrameList CallStackUnwinder::Unwind() {
             scopeFailed = true;
         }
 
-        if (scopeFailed) {
-            // Without scope, XDATA first; a frame pointer that does not move on ends the walk.
-            if (auto found = FindXdataReturn(ip, fp, false)) {
-                AddFrame(frames, CallFrameKind::XdataNoScope, ip, {}, {}, -1, fp);
-                if (found->callerFramePointer <= fp)
-                    return frames;
-                ip = found->callSite;
-                fp = found->callerFramePointer;
-                continue;
-            }
-            if (auto found = FindIramReturn(ip, sp, false, ip)) {
-                AddFrame(frames, CallFrameKind::IramNoScope, ip, {}, {}, -1, sp);
-                ip = found->callSite;
-                sp = found->nextIndex;
-                continue;
-            }
-            return frames;
-        }
-        // Without scope, IRAM first.
-        if (auto found = FindIramReturn(ip, sp, false, ip)) {
-            AddFrame(frames, CallFrameKind::IramNoScope, ip, {}, {}, -1, sp);
-            if (found->nextIndex == sp)
-                return frames;
-            ip = found->callSite;
-            sp = found->nextIndex;
-            continue;
-        }
-        if (auto found = FindXdataReturn(ip, fp, false)) {
+        // Without scope: after a scope whose searches failed the XDATA stack first, else the IRAM
+        // stack first. A stack pointer that does not move on ends the walk.
+        enum class Step { NotFound, Next, End };
+        const auto noScopeXdata = [&] {
+            auto found = FindXdataReturn(ip, fp, false);
+            if (!found)
+                return Step::NotFound;
             AddFrame(frames, CallFrameKind::XdataNoScope, ip, {}, {}, -1, fp);
             if (found->callerFramePointer <= fp)
-                return frames;
+                return Step::End;
             ip = found->callSite;
             fp = found->callerFramePointer;
-            continue;
-        }
-        return frames;
+            return Step::Next;
+        };
+        const auto noScopeIram = [&] {
+            auto found = FindIramReturn(ip, sp, false, ip);
+            if (!found)
+                return Step::NotFound;
+            AddFrame(frames, CallFrameKind::IramNoScope, ip, {}, {}, -1, sp);
+            if (found->nextIndex == sp)
+                return Step::End;
+            ip = found->callSite;
+            sp = found->nextIndex;
+            return Step::Next;
+        };
+        Step step = scopeFailed ? noScopeXdata() : noScopeIram();
+        if (step == Step::NotFound)
+            step = scopeFailed ? noScopeIram() : noScopeXdata();
+        if (step != Step::Next)
+            return frames;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -32,6 +33,12 @@ public:
     virtual uint32_t CoreRegister(int index) = 0;
     virtual bool WriteCoreRegister(int index, uint32_t value) = 0;
     virtual uint32_t IramWord(uint32_t index) = 0;
+    // `count` words from `start` on, each as IramWord answers it; a target that can read a run of
+    // words faster than one by one says so here.
+    virtual void IramWords(uint32_t start, uint32_t count, uint32_t* words) {
+        for (uint32_t i = 0; i < count; ++i)
+            words[i] = IramWord(start + i);
+    }
     virtual bool WriteIramWord(uint32_t index, uint16_t value) = 0;
     virtual uint32_t XdataWord(uint32_t address) = 0;
     virtual bool WriteXdataWord(uint32_t address, uint16_t value) = 0;
@@ -62,6 +69,8 @@ class CallStackUnwinder {
 public:
     // The walk ends after this many frames.
     static constexpr size_t MaxFrames = 256;
+    // The internal RAM is read in aligned blocks of this many words, each once per walk.
+    static constexpr uint32_t IramBlockWords = 64;
 
     CallStackUnwinder(CallStackTargetIf& target, CallStackSymbolsIf& symbols, const MapFileReader& map,
                       const ProgramImage& program, const CallStackSetup& setup);
@@ -87,6 +96,7 @@ public:
 
 private:
     uint16_t ProgramWord(uint32_t address) const;
+    uint32_t IramWord(uint32_t index);
     bool IsLongXdataCall(uint16_t first, uint16_t second, uint32_t& target) const;
     bool IsLongIramCall(uint16_t first, uint16_t second, uint32_t& target) const;
     bool WrapperArgumentsMatch(uint32_t start, int32_t words) const;
@@ -96,6 +106,10 @@ private:
     const MapFileReader& map_;
     const ProgramImage& program_;
     CallStackSetup setup_;
+    // The searches of one walk read the same words again and again, each one a wait for the
+    // target: a word read once is kept for the walk (the core is halted).
+    std::vector<uint32_t> iram_;
+    std::vector<bool> iramBlockRead_;
 };
 
 // The position the source views show for the debugger: a file, a function and a line.

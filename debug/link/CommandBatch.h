@@ -1,8 +1,9 @@
 // Monitor commands gathered to go out together (MSComm::SendBatch, TakeBatch, RunBatch): the line
 // carries them back to back instead of idling a turnaround for each reply, and a second batch may
 // follow the first before its replies are in. Every command's reply is known before it is sent
-// (an acknowledge or one word), so the replies are taken apart in the order sent. A batch is meant
-// for a short sequence that belongs together, such as one flash page with its set-up.
+// (an acknowledge, one word, or an internal-RAM word of the chip's width), so the replies are taken
+// apart in the order sent. A batch is meant for a short sequence that belongs together, such as
+// one flash page with its set-up or a run of internal-RAM words.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace qor {
 class CommandBatch {
 public:
     struct Command {
-        enum class Kind { WriteIo, WriteWord, WriteBlock, ReadIo, ReadWord };
+        enum class Kind { WriteIo, WriteWord, WriteBlock, ReadIo, ReadWord, ReadIram };
         Kind kind;
         uint32_t address; // the register for the I/O commands
         uint16_t value;
@@ -32,11 +33,13 @@ public:
     // The reads answer the index of their value.
     size_t ReadIo(uint8_t reg) { return Read(Command::Kind::ReadIo, reg); }
     size_t ReadWord(uint32_t address) { return Read(Command::Kind::ReadWord, address); }
+    size_t ReadIram(uint16_t address) { return Read(Command::Kind::ReadIram, address); }
 
-    // After a batch that ran: the word read by read `index`.
-    uint16_t Value(size_t index) const { return values_[index]; }
+    // After a batch that ran: the word read by read `index` (24 bits for the internal RAM of
+    // QORCxxx chips, else 16).
+    uint32_t Value(size_t index) const { return values_[index]; }
     const std::vector<Command>& Commands() const { return commands_; }
-    std::vector<uint16_t>& Values() { return values_; }
+    std::vector<uint32_t>& Values() { return values_; }
     void Clear() {
         commands_.clear();
         values_.clear();
@@ -60,7 +63,7 @@ private:
     }
 
     std::vector<Command> commands_;
-    std::vector<uint16_t> values_;
+    std::vector<uint32_t> values_;
     LinkState link_;
 };
 

@@ -25,7 +25,15 @@ void AppendAddress(std::vector<uint8_t>& bytes, uint32_t address) {
 }
 
 bool IsRead(CommandBatch::Command::Kind kind) {
-    return kind == CommandBatch::Command::Kind::ReadIo || kind == CommandBatch::Command::Kind::ReadWord;
+    return kind == CommandBatch::Command::Kind::ReadIo || kind == CommandBatch::Command::Kind::ReadWord ||
+           kind == CommandBatch::Command::Kind::ReadIram;
+}
+
+// An acknowledge, a word, or an internal-RAM word of the chip's width.
+size_t ReplyBytes(CommandBatch::Command::Kind kind, bool qorc) {
+    if (kind == CommandBatch::Command::Kind::ReadIram)
+        return qorc ? 3 : 2;
+    return IsRead(kind) ? 2 : 1;
 }
 
 } // namespace
@@ -53,7 +61,13 @@ bool MSComm::RunBatchOneByOne(CommandBatch& batch) {
             value = c.kind == Kind::ReadIo ? ReadIo(static_cast<uint8_t>(c.address)) : ReadXtMemAt(c.address);
             if (value > 0xFFFF)
                 return false;
-            batch.Values()[read++] = static_cast<uint16_t>(value);
+            batch.Values()[read++] = value;
+            break;
+        case Kind::ReadIram:
+            value = ReadIram(static_cast<uint16_t>(c.address));
+            if (value == UnknownValue)
+                return false;
+            batch.Values()[read++] = value;
             break;
         }
     }
@@ -112,8 +126,15 @@ bool MSComm::SendBatch(CommandBatch& batch) {
             bytes.push_back(RdXtMem);
             AppendAddress(bytes, c.address);
             break;
+        case Kind::ReadIram:
+            bytes.push_back(RdIram);
+            if (traits_.IsQorC())
+                AppendWord(bytes, static_cast<uint16_t>(c.address | QorcIramAddressFlag));
+            else
+                bytes.push_back(static_cast<uint8_t>(c.address));
+            break;
         }
-        state.replyBytes += IsRead(c.kind) ? 2 : 1;
+        state.replyBytes += ReplyBytes(c.kind, traits_.IsQorC());
     }
     // Only the first batch on a quiet line may throw away what came unasked.
     if (batchesOut_ == 0)
@@ -157,15 +178,18 @@ bool MSComm::TakeBatch(CommandBatch& batch) {
     for (const CommandBatch::Command& c : batch.Commands()) {
         if (!ok)
             break;
-        uint8_t first = 0, second = 0;
-        double stamp = 0;
-        ok = transport_.TakeReceivedByte(first, stamp);
-        if (ok && IsRead(c.kind)) {
-            ok = transport_.TakeReceivedByte(second, stamp);
-            batch.Values()[read++] = static_cast<uint16_t>(first | (second << 8));
-        } else if (ok) {
-            ok = first == Acknowledge;
+        const size_t length = ReplyBytes(c.kind, traits_.IsQorC());
+        uint32_t value = 0;
+        for (size_t i = 0; ok && i < length; ++i) {
+            uint8_t byte = 0;
+            double stamp = 0;
+            ok = transport_.TakeReceivedByte(byte, stamp);
+            value |= uint32_t{byte} << (8 * i);
         }
+        if (ok && IsRead(c.kind))
+            batch.Values()[read++] = value;
+        else if (ok)
+            ok = value == Acknowledge;
     }
     if (ok) {
         batchLineBytes_ -= state.lineBytes;

@@ -5,6 +5,8 @@
 #include "debug/info/CBuild.h"
 #include "debug/target/ITargetAccess.h"
 
+#include <algorithm>
+
 namespace qor {
 
 uint32_t TargetCallStackAccess::CoreRegister(int index) {
@@ -18,6 +20,13 @@ bool TargetCallStackAccess::WriteCoreRegister(int index, uint32_t value) {
 
 uint32_t TargetCallStackAccess::IramWord(uint32_t index) {
     return index <= 0xFFFF ? target_.ReadIramWord(static_cast<uint16_t>(index)) : UnknownValue;
+}
+
+void TargetCallStackAccess::IramWords(uint32_t start, uint32_t count, uint32_t* words) {
+    const uint32_t reachable = start <= 0xFFFF ? std::min(count, 0x10000 - start) : 0;
+    if (reachable > 0)
+        target_.ReadIramWords(static_cast<uint16_t>(start), reachable, words);
+    std::fill(words + reachable, words + count, UnknownValue);
 }
 
 bool TargetCallStackAccess::WriteIramWord(uint32_t index, uint16_t value) {

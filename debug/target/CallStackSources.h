@@ -16,6 +16,7 @@ public:
     uint32_t CoreRegister(int index) override;
     bool WriteCoreRegister(int index, uint32_t value) override;
     uint32_t IramWord(uint32_t index) override;
+    void IramWords(uint32_t start, uint32_t count, uint32_t* words) override;
     bool WriteIramWord(uint32_t index, uint16_t value) override;
     uint32_t XdataWord(uint32_t address) override;
     bool WriteXdataWord(uint32_t address, uint16_t value) override;

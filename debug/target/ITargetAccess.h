@@ -6,6 +6,9 @@
 #include "debug/target/RunState.h"
 #include "debug/target/TargetBreakpointList.h"
 
+#include "common/UnknownValue.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -56,6 +59,14 @@ public:
     virtual uint32_t ReadIoRegister(uint8_t reg) = 0;
     virtual bool WriteIoRegister(uint8_t reg, uint16_t value) = 0;
     virtual uint32_t ReadIramWord(uint16_t address) = 0;
+    // Internal-RAM words from address on, each as ReadIramWord answers it (UnknownValue where it
+    // fails or lies beyond 0xFFFF). Word by word unless the target has a faster way.
+    virtual void ReadIramWords(uint16_t address, size_t count, uint32_t* words) {
+        for (size_t i = 0; i < count; ++i) {
+            const size_t at = size_t{address} + i;
+            words[i] = at <= 0xFFFF ? ReadIramWord(static_cast<uint16_t>(at)) : UnknownValue;
+        }
+    }
     virtual bool WriteIramWord(uint16_t address, uint16_t value) = 0;
 
     virtual uint32_t ReadWyx(uint16_t address, uint16_t word) = 0;

@@ -112,6 +112,7 @@ public:
     uint32_t ReadIoRegister(uint8_t reg) override;
     bool WriteIoRegister(uint8_t reg, uint16_t value) override;
     uint32_t ReadIramWord(uint16_t address) override;
+    void ReadIramWords(uint16_t address, size_t count, uint32_t* words) override;
     bool WriteIramWord(uint16_t address, uint16_t value) override;
 
     // DSP words of the QORAxxx chips and the Wyx cores of the later ones (TargetAccessDsp.cpp).

@@ -2,8 +2,11 @@
 // values. Only QORCxxx chips send a 16-bit internal-RAM address; the others send one byte, so a
 // higher address would silently reach another word and is refused here instead.
 #include "common/UnknownValue.h"
+#include "debug/link/CommandBatch.h"
 #include "debug/link/MSComm.h"
 #include "debug/target/TargetAccess.h"
+
+#include <algorithm>
 
 namespace qor {
 namespace {
@@ -38,6 +41,33 @@ uint32_t TargetAccess::ReadIramWord(uint16_t address) {
     if (!link_.Traits().IsQorC() && address > LastByteAddressedIram)
         return UnknownValue;
     return link_.ReadIram(address);
+}
+
+// A run of words (the call stack's search reads the internal RAM up to its end) goes out as
+// batches of single-word reads, one wait for the line per batch instead of one per word. A batch's
+// commands wait in the monitor's receive buffer while it answers the first ones, so a batch holds
+// no more command bytes than that buffer; a batch that goes wrong is read again word by word,
+// with the single reads' own retries.
+void TargetAccess::ReadIramWords(uint16_t address, size_t count, uint32_t* words) {
+    const bool qorc = link_.Traits().IsQorC();
+    const size_t last = qorc ? 0xFFFF : LastByteAddressedIram;
+    const size_t piece = monitor::MonitorReceiveBytes / (qorc ? 3 : 2);
+    size_t done = 0;
+    while (done < count) {
+        const size_t first = size_t{address} + done;
+        if (first > last) {
+            std::fill(words + done, words + count, UnknownValue);
+            return;
+        }
+        const size_t n = std::min({piece, count - done, last + 1 - first});
+        CommandBatch batch;
+        for (size_t i = 0; i < n; ++i)
+            batch.ReadIram(static_cast<uint16_t>(first + i));
+        const bool ran = link_.RunBatch(batch);
+        for (size_t i = 0; i < n; ++i)
+            words[done + i] = ran ? batch.Value(i) : ReadIramWord(static_cast<uint16_t>(first + i));
+        done += n;
+    }
 }
 
 bool TargetAccess::WriteIramWord(uint16_t address, uint16_t value) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,7 +30,15 @@ public:
         log.push_back("reg " + std::to_string(index) + "=" + std::to_string(value));
         return true;
     }
-    uint32_t IramWord(uint32_t index) override { return index < iram.size() ? iram[index] : UnknownValue; }
+    uint32_t IramWord(uint32_t index) override {
+        ++singleReads;
+        return Iram(index);
+    }
+    void IramWords(uint32_t start, uint32_t count, uint32_t* words) override {
+        blockReads.push_back(start);
+        for (uint32_t i = 0; i < count; ++i)
+            words[i] = Iram(start + i);
+    }
     bool WriteIramWord(uint32_t index, uint16_t value) override {
         log.push_back("iram " + std::to_string(index) + "=" + std::to_string(value));
         iram.at(index) = value;
@@ -49,6 +58,12 @@ public:
     std::vector<uint16_t> iram = std::vector<uint16_t>(0x400, 0);
     std::map<uint32_t, uint16_t> xdata;
     Lines log;
+    // Each a wait for the line on a real target.
+    int singleReads = 0;
+    std::vector<uint32_t> blockReads;
+
+private:
+    uint32_t Iram(uint32_t index) const { return index < iram.size() ? iram[index] : UnknownValue; }
 };
 
 struct FakeFunction {
@@ -174,6 +189,35 @@ TEST_F(CallStackTest, MapSymbolsAndTheScopeLessSearchesFindTheRest) {
     const auto rows = Rows(frames);
     EXPECT_EQ(rows[0], (CallStackRow{"I:0040", "04085", "start.o:start.s", "scan_loop"}));
     EXPECT_EQ(rows[1], (CallStackRow{"X:7F00", "05001", "", "No scope, recovered from XSTACK"}));
+}
+
+TEST_F(CallStackTest, AWalkReadsTheInternalRamInBlocksEachOnce) {
+    // Three searches run from SP to the end of the internal RAM; the target is asked for each
+    // block of it once.
+    setup.iramLimit = 0x1000;
+    target.iram.resize(setup.iramLimit);
+    target.registers[core_reg::Ip] = 0x4085;
+    target.iram[0x50] = 0x5003;
+    Call(0x5003, 0xD0CF, 0x4080);
+    XdataFrame(0x7F00, 0x7F08, 0x7002);
+    Call(0x7002, 0xC24C, 0x5001);
+    XdataFrame(0x7F08, 0x7F10, 0x8002);
+    Call(0x8002, 0xC24C, 0x7000);
+
+    const auto rows = Rows(Unwind());
+    ASSERT_EQ(rows.size(), 3u) << rows.back().function;
+    EXPECT_EQ(rows[1], (CallStackRow{"X:7F00", "05001", "", "No scope, recovered from XSTACK"}));
+    EXPECT_EQ(rows[2], (CallStackRow{"X:7F08", "07000", "", "No scope, recovered from XSTACK"}));
+    EXPECT_EQ(target.singleReads, 0);
+    std::vector<uint32_t> blocks = target.blockReads;
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end()) << ::testing::PrintToString(blocks);
+    EXPECT_EQ(blocks.size(), setup.iramLimit / CallStackUnwinder::IramBlockWords - 1) << "every block from SP's on";
+
+    // A walk after the core ran reads the stack again.
+    target.blockReads.clear();
+    Unwind();
+    EXPECT_FALSE(target.blockReads.empty());
 }
 
 TEST_F(CallStackTest, StacksOutOfBoundsAndAssemblerProjectsGiveOneErrorFrame) {

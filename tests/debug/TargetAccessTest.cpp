@@ -555,6 +555,40 @@ TEST(TargetAccess, LocationWordOrderFollowsTheKind) {
     }
 }
 
+// ---- Internal RAM ---------------------------------------------------------------------------
+
+// A run of internal-RAM words reads as the single reads do, in a few waits for the line: the
+// 24-bit words of a QORCxxx chip beyond one batch, and the byte-addressed internal RAM of an older
+// chip, which ends at 0xFF.
+TEST(TargetAccess, InternalRamRunsReadAsSingleWordsInAFewBatches) {
+    struct Case {
+        const char* chip;
+        uint16_t start;
+        size_t count;
+        size_t maxWrites;
+        bool endsAtFF;
+    };
+    const Case cases[] = {{"QORC220", 0x3F0, 300, 4, false}, {"QORB621", 0xE0, 48, 1, true}};
+    for (const Case& c : cases) {
+        Target t(c.chip);
+        ASSERT_TRUE(t.ok) << c.chip;
+        for (uint32_t i = 0; i < c.count; i += 7)
+            ASSERT_EQ(t.Ask("set-iram " + Hex(c.start + i, 3) + " " + Hex(0xA51234 + i * 0x10101, 6)), "ok");
+        TargetAccess& a = t.Access();
+        const size_t writesBefore = t.sim.Capture().hostWrites.size();
+        std::vector<uint32_t> run(c.count);
+        a.ReadIramWords(c.start, c.count, run.data());
+        t.sim.Settle();
+        EXPECT_LE(t.sim.Capture().hostWrites.size() - writesBefore, c.maxWrites) << c.chip;
+        for (size_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(run[i], a.ReadIramWord(static_cast<uint16_t>(c.start + i))) << c.chip << " word " << i;
+        EXPECT_NE(run[7], 0u) << c.chip;
+        if (c.endsAtFF) {
+            EXPECT_EQ(run.back(), UnknownValue);
+        }
+    }
+}
+
 TEST(TargetAccess, RecordingDoubleKeepsWhatViewsAsk) {
     test::RecordingTargetAccess fake;
     fake.SetRegister(R::IP, 0x120);
