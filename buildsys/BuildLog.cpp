@@ -1,6 +1,7 @@
 // Counting, time suffixes and the ".log" file of the build log.
 #include "buildsys/BuildLog.h"
 
+#include "common/ReplacingFile.h"
 #include "common/SequentialFiles.h"
 
 #include <charconv>
@@ -79,6 +80,8 @@ bool BuildLog::WriteTo(std::ostream& out) const {
 
 bool BuildLog::WriteBuildLog(const std::string& path) const {
     std::ostringstream text;
+    // Every build writes it again, as it does an object: no wait for the disk.
+    const RebuildableOutputs rebuildable;
     return WriteTo(text) && ReplaceFileContents(path, text.str());
 }
 

@@ -11,6 +11,9 @@ set(QOR_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 function(qor_program target)
   cmake_parse_arguments(QP "FIXTURE" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QOR_BIN_DIR})
+  # A shared library the program never calls is not loaded at each start (libcurl and what it
+  # needs, for the programs that make no transfer).
+  target_link_options(${target} PRIVATE LINKER:--as-needed)
   if(NOT QP_FIXTURE)
     install(TARGETS ${target} RUNTIME DESTINATION bin COMPONENT ${target})
     set_property(GLOBAL APPEND PROPERTY QOR_PROGRAMS ${target})

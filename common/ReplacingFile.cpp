@@ -17,6 +17,8 @@
 namespace qor {
 namespace {
 
+std::atomic<uint64_t> diskWaits{0};
+
 // Where to write a file named by a stored path: its folder as it exists (found ignoring case
 // when needed), the file name as given.
 std::string WritePathFor(const std::string& path) {
@@ -224,7 +226,10 @@ bool ReplacingFile::Commit() {
     }
     // The data must be on disk before the rename makes it the file, or a crash could leave an
     // empty file where the old one was; a build's output may be made again instead.
-    ok = ok && (RebuildableOutputs::Active() || ::fsync(fd_) == 0);
+    if (ok && !RebuildableOutputs::Active()) {
+        diskWaits.fetch_add(1, std::memory_order_relaxed);
+        ok = ::fsync(fd_) == 0;
+    }
     // An unnamed file gets its temporary name only now, to be renamed at once.
     bool named = !unnamed_;
     if (ok && unnamed_) {
@@ -270,6 +275,10 @@ RebuildableOutputs::RebuildableOutputs() : wasActive_(rebuildableOutputs) {
 
 RebuildableOutputs::~RebuildableOutputs() {
     rebuildableOutputs = wasActive_;
+}
+
+uint64_t ReplacingFile::DiskWaits() {
+    return diskWaits.load(std::memory_order_relaxed);
 }
 
 bool RebuildableOutputs::Active() {

@@ -57,6 +57,9 @@ public:
     bool Commit();
     // Ends the replacement without a commit: the temporary is removed.
     void Discard();
+    // How many commits of this process have waited for their data to reach the disk: what a
+    // build that should wait for none shows its waits by.
+    static uint64_t DiskWaits();
 
 private:
     static constexpr size_t ChunkSize = 256 * 1024;

@@ -7,6 +7,7 @@
 #include "buildsys/BuildHost.h"
 #include "buildsys/ImageTraceMarker.h"
 #include "common/Paths.h"
+#include "common/ReplacingFile.h"
 #include "platform/Process.h"
 #include "support/BuildProjectFixture.h"
 #include "support/BuildStepDoubles.h"
@@ -126,7 +127,10 @@ TEST(BuildDriver, AssemblerSourcesAndObjectsInListOrderExcludedFilesNever) {
     DriverRig rig;
     rig.project.File(rig.Source("a.s")).File(rig.Source("skipped.s"), true).File(rig.folder + "lib/table.o");
     rig.project.File(rig.Source("b.s"));
+    const uint64_t diskWaits = ReplacingFile::DiskWaits();
     const std::vector<std::string> log = rig.Build();
+    // Objects, image and log are made again by the next build: none is waited for to reach the disk.
+    EXPECT_EQ(ReplacingFile::DiskWaits(), diskWaits);
 
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0], "---- Building project: proj Configuration: <default>  ---- (0.00 +0.000)");

@@ -1,4 +1,5 @@
 #include "common/ReplacingFile.h"
+#include "common/SequentialFiles.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -197,6 +198,7 @@ TEST(RebuildableOutputs, ScopedToItsThreadAndNestedAndStillReplacesWhole) {
     const std::string path = test::ScratchFolder() + "out.o";
     test::WriteFileBytes(path, "old");
     EXPECT_FALSE(RebuildableOutputs::Active());
+    const uint64_t diskWaits = ReplacingFile::DiskWaits();
     {
         const RebuildableOutputs outer;
         {
@@ -214,8 +216,12 @@ TEST(RebuildableOutputs, ScopedToItsThreadAndNestedAndStillReplacesWhole) {
         EXPECT_EQ(test::ReadFileBytes(path), "old");
         ASSERT_TRUE(file.Commit());
     }
+    EXPECT_EQ(ReplacingFile::DiskWaits(), diskWaits);
     EXPECT_FALSE(RebuildableOutputs::Active());
     EXPECT_EQ(test::ReadFileBytes(path), "new object");
+    // A user's save outside the scope waits.
+    ASSERT_TRUE(ReplaceFileContents(path, "saved"));
+    EXPECT_EQ(ReplacingFile::DiskWaits(), diskWaits + 1);
 }
 
 } // namespace
