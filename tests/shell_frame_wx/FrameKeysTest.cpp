@@ -54,12 +54,10 @@ TEST(QorlanFrameKeys, CtrlNAndCtrlOWorkWithNoDocumentOpen) {
     EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
 }
 
-// The first document after the start, made with Ctrl+N and typed into: Ctrl+S saves it (Save
-// As for a new document) at once, as it does in every later one. Known fault, open: the menu bar
-// that holds Save (and Build & Start Target, F7) replaces the no-document bar only from a call
-// posted when the tab opens, which has been seen to run seconds later, after the typing; until
-// then Ctrl+S and F7 belong to no item. Enabled once that is mended.
-TEST(QorlanFrameKeys, DISABLED_CtrlSSavesTheFirstNewDocument) {
+// The first document after the start, made with Ctrl+N and typed into: its keys answer at once,
+// as in every later one. F7 in the untitled text finds no assembler program to build and says
+// so; Ctrl+S saves the text (Save As for a new document).
+TEST(QorlanFrameKeys, F7AndCtrlSAnswerInTheFirstNewDocument) {
     test::QorlanInProcess qorlan("keys-first-save");
     QOR_START_QORLAN(qorlan, {});
     test::XKeyboard keyboard;
@@ -76,11 +74,24 @@ TEST(QorlanFrameKeys, DISABLED_CtrlSSavesTheFirstNewDocument) {
     ASSERT_TRUE(keyboard.Type("nop\n"));
     ASSERT_TRUE(qorlan.WaitUntil([&] { return editor->GetLineCount() == 2; })) << editor->GetText();
 
+    const std::string noProgram = "No assembler source document found, cannot build";
+    qorlan.Dialogs().Answer(noProgram, wxID_OK);
+    ASSERT_TRUE(keyboard.Chord("F7"));
+    EXPECT_TRUE(qorlan.WaitUntil(
+        [&] {
+            const std::vector<std::string>& seen = qorlan.Dialogs().Seen();
+            return std::any_of(seen.begin(), seen.end(),
+                               [&](const std::string& box) { return box.find(noProgram) != std::string::npos; });
+        },
+        std::chrono::seconds(10)))
+        << ::testing::PrintToString(qorlan.Dialogs().Seen());
+
     const std::string file = qorlan.Home() + "first.s";
     qorlan.Dialogs().ChooseFile("Save As", file);
     ASSERT_TRUE(keyboard.Chord("Control_L+s"));
     EXPECT_TRUE(qorlan.WaitUntil([&] { return test::ReadFileBytes(file) == "nop\r\n"; }, std::chrono::seconds(10)))
         << ::testing::PrintToString(qorlan.Dialogs().Seen());
+    EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
 }
 
 // The recent-file list holds the stand-alone assembler programs opened, not every file: a plain

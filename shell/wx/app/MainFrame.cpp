@@ -63,6 +63,8 @@ CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
 }
 
 CMainFrame::~CMainFrame() {
+    // The documents closing below leave the menu bar as it is.
+    closing_ = true;
     app_.ForgetMainFrame();
     // Documents closing below must not reach the assembler project over parts already gone.
     project_.AttachAssemblerProject(nullptr);
@@ -147,7 +149,7 @@ bool CMainFrame::Create() {
         },
         &buildPane_->Model(), buildPane_);
     build_.SetAutoDocument([this] { return app_.Settings().autoDoc != 0; });
-    sources_->tabsChanged = [this] { ScheduleMenuSwitch(); };
+    sources_->tabsChanged = [this] { ShowMenuForDocuments(); };
     sources_->titleChanged = [this] { UpdateTitle(); };
     sources_->offerRecentFile = [this](const std::string& path) { app_.AddToRecentFileList(path); };
     sources_->editStyle = &editStyle_;
@@ -301,7 +303,13 @@ void CMainFrame::SetMenuFor(FrameMenuId id) {
     for (const std::string& text : refused)
         std::fprintf(stderr, "qorlan: menu item without a window id: %s\n", text.c_str());
     SetMenuBar(bar);
-    delete old;
+    TakeMenuKeysAtOnce(*this);
+    // The command that opened or closed a document may be running from an item of the bar
+    // replaced: that bar goes once the event in hand has been handled.
+    if (old) {
+        retiredMenuBars_.emplace_back(old);
+        timers_.Post([this] { retiredMenuBars_.clear(); });
+    }
     int project = bar->FindMenu("Project");
     projectMenu_ = project == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(project));
     fileMenu_ = bar->GetMenuCount() ? bar->GetMenu(0) : nullptr;
@@ -507,18 +515,17 @@ std::vector<WatchedDocumentIf*> CMainFrame::WatchedDocuments() const {
 
 void CMainFrame::OnPageClosed(wxAuiNotebookEvent& event) {
     event.Skip();
-    ScheduleMenuSwitch();
+    ShowMenuForDocuments();
 }
 
-// The menu bar changes after the event in hand: the command that opened or closed a document
-// may be running from the very menu that is replaced.
-void CMainFrame::ScheduleMenuSwitch() {
-    timers_.Post([this] {
-        if (!documents_)
-            return;
-        SetMenuFor(documents_->Count() ? FrameMenuId::SourceDocument : FrameMenuId::NoDocument);
-        UpdateTitle();
-    });
+// The menu bar (and with it the keys of its items: Ctrl+S, F7) follows the documents as a tab
+// comes or goes, before the user's next key is read. A call posted for it was seen to run only
+// after the typing that followed.
+void CMainFrame::ShowMenuForDocuments() {
+    if (closing_ || !documents_)
+        return;
+    SetMenuFor(documents_->Count() ? FrameMenuId::SourceDocument : FrameMenuId::NoDocument);
+    UpdateTitle();
 }
 
 DocumentId CMainFrame::OpenDocument(const std::string& path) {

@@ -127,7 +127,7 @@ public:
 private:
     void BuildCommands();
     void SetMenuFor(FrameMenuId id);
-    void ScheduleMenuSwitch();
+    void ShowMenuForDocuments();
     void RefreshLockIndicators();
     void RefreshRecentMenus();
     void KeepFocusOnScreen();
@@ -247,6 +247,7 @@ private:
     FrameMenuId menuId_ = FrameMenuId::NoDocument;
     wxMenu* projectMenu_ = nullptr;
     wxMenu* fileMenu_ = nullptr;
+    std::vector<std::unique_ptr<wxMenuBar>> retiredMenuBars_;
     // The recent lists as the File and Project popups show them now.
     std::string recentListsShown_;
     bool closing_ = false;

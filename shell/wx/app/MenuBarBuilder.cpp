@@ -4,6 +4,8 @@
 #include "platform/wx/WxMenuBuilder.h"
 #include "platform/wx/WxText.h"
 
+#include <dlfcn.h>
+
 namespace qor {
 
 void ReplaceMenuItemsFrom(wxMenu* menu, size_t first, const std::vector<MenuItem>& items) {
@@ -34,6 +36,16 @@ void ReplaceMenuItemsFrom(wxMenu* menu, size_t first, const std::vector<MenuItem
         }
         }
     }
+}
+
+// The window's "keys-changed" signal makes it read its keys again now rather than from the idle
+// call it schedules. GLib is looked up at run time, since its headers are no build dependency;
+// without it (another wx port) the keys follow as that port does it.
+void TakeMenuKeysAtOnce(wxFrame& frame) {
+    using EmitByName = void (*)(void* instance, const char* signal, ...);
+    auto emit = reinterpret_cast<EmitByName>(dlsym(RTLD_DEFAULT, "g_signal_emit_by_name"));
+    if (emit && frame.GetHandle())
+        emit(frame.GetHandle(), "keys-changed");
 }
 
 } // namespace qor
