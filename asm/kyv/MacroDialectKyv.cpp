@@ -80,13 +80,11 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
     if (match.kind != KeywordKind::BuiltInValue)
         return false;
     switch (match.code) {
-    case 0x102: {
-        const SystemMacroClock system;
-        value = MacroDateTimeValue(clock_ ? *clock_ : static_cast<const MacroClock&>(system));
+    case 0x102:
+        value = DateTimeValue();
         return true;
-    }
     case 0x103:
-        value = MacroVersionValue(version_);
+        value = VersionValue();
         return true;
     case 0x104:
         value = FileNameValue(options_.sourceFileName);

@@ -19,10 +19,6 @@ class MacroDialectKyv : public MacroDialect {
 public:
     explicit MacroDialectKyv(CAsm16& assembler);
 
-    // The clock of %__datetime (not owned; null: the system clock).
-    void SetClock(const MacroClock* clock) { clock_ = clock; }
-    void SetVersion(const ProgramVersion& version) { version_ = version; }
-
     std::string Lex(std::string_view text) override;
     std::string ScanDefinitionLine(std::string_view text, bool& problem) override;
     void ReportScanProblem() override;
@@ -73,8 +69,6 @@ private:
     KyvStatementLexer& lexer_;
     KyvExpressionEvaluator& evaluator_;
     KyvSymbolTable& symbols_;
-    const MacroClock* clock_ = nullptr;
-    ProgramVersion version_ = BuildProgramVersion();
     std::string scanProblem_;
 };
 

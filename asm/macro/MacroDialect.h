@@ -4,6 +4,7 @@
 // evaluator, message functions, built-in values and a few texts, and each supplies those
 // through one implementation of this interface.
 #pragma once
+#include "asm/macro/MacroBuiltins.h"
 #include "asm/macro/MacroTable.h"
 
 #include <cstdint>
@@ -32,6 +33,10 @@ inline void TabSeparateStatementFields(std::string& text) {
 class MacroDialect {
 public:
     virtual ~MacroDialect() = default;
+
+    // The clock of %__datetime (not owned; null: the system clock).
+    void SetClock(const MacroClock* clock) { clock_ = clock; }
+    void SetVersion(const ProgramVersion& version) { version_ = version; }
 
     // ---- Text ------------------------------------------------------------------------------
     // Readable text lexed in the normal mode (strings become quoted hex, operators codes).
@@ -102,6 +107,18 @@ public:
     virtual std::string RunLines(const std::vector<MacroRunLine>& lines, int32_t fileLine,
                                  const std::string& passThrough, const std::string& arguments, PreprocessScope* scope,
                                  bool newScope) = 0;
+
+protected:
+    // The values of %__datetime and %__version, which both assemblers give alike.
+    std::string DateTimeValue() const {
+        const SystemMacroClock system;
+        return MacroDateTimeValue(clock_ ? *clock_ : static_cast<const MacroClock&>(system));
+    }
+    std::string VersionValue() const { return MacroVersionValue(version_); }
+
+private:
+    const MacroClock* clock_ = nullptr;
+    ProgramVersion version_ = BuildProgramVersion();
 };
 
 } // namespace qor

@@ -66,10 +66,9 @@ bool MacroDialectWyx::BuiltinValue(std::string_view name, std::string& value) {
         return false;
     const std::string_view rest = name.substr(3);
     if (StrEqualNoCase(rest, "datetime")) {
-        const SystemMacroClock system;
-        value = MacroDateTimeValue(clock_ ? *clock_ : static_cast<const MacroClock&>(system));
+        value = DateTimeValue();
     } else if (StrEqualNoCase(rest, "version")) {
-        value = MacroVersionValue(version_);
+        value = VersionValue();
     } else if (StrEqualNoCase(rest, "srcfile")) {
         value = FileNameValue(host_.sourceFileName);
     } else if (StrEqualNoCase(rest, "case")) {

@@ -43,10 +43,6 @@ public:
     // The link lexes, evaluates and reports for the dialect.
     MacroDialectWyx(WyxAssemblerLink& link, WyxMacroHost host) : link_(link), host_(std::move(host)) {}
 
-    // The clock of %__datetime (not owned; null: the system clock).
-    void SetClock(const MacroClock* clock) { clock_ = clock; }
-    void SetVersion(const ProgramVersion& version) { version_ = version; }
-
     std::string Lex(std::string_view text) override;
     // The Wyx line preparation reports its lexer problems itself.
     std::string ScanDefinitionLine(std::string_view text, bool& problem) override;
@@ -86,8 +82,6 @@ private:
 
     WyxAssemblerLink& link_;
     WyxMacroHost host_;
-    const MacroClock* clock_ = nullptr;
-    ProgramVersion version_ = BuildProgramVersion();
 };
 
 } // namespace qor
