@@ -57,10 +57,9 @@ std::string Join(const std::vector<std::string>& parts, size_t from) {
 
 std::string PathToFileSystem(std::string_view path) {
     std::string text(path);
-    for (char& c : text) {
-        if (c == '\\')
-            c = '/';
-    }
+    // Most paths have no backslash: one scan for it instead of a test of every character.
+    for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 1))
+        text[at] = '/';
     return text;
 }
 

@@ -10,8 +10,6 @@ bool IsSectionHeader(const std::string& line) {
     return !line.empty() && line[0] == '[';
 }
 
-namespace {} // namespace
-
 ProjectFileText ProjectFileText::FromContent(std::string_view content) {
     ProjectFileText text;
     LineScanner scanner(content);
@@ -50,6 +48,9 @@ size_t ProjectFileText::FindSection(std::string_view keyword, std::string_view c
         stop = ProjectFileHeader::ConfigEnd;
     }
     for (size_t i = from; i < lines_.size(); ++i) {
+        // Both the header and the stop are headers: the many list lines cost one look each.
+        if (!IsSectionHeader(lines_[i]))
+            continue;
         if (lines_[i] == stop)
             return NotFound;
         if (StrEqualNoCase(lines_[i], header))
