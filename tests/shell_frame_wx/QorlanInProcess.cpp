@@ -247,8 +247,13 @@ std::string QorlanInProcess::Shown() const {
 
 void QorlanInProcess::Close(bool force) {
     Frame().Close(force);
-    WaitUntil([this] { return App().MainFrame() == nullptr; });
+    WaitUntilClosed();
+}
+
+bool QorlanInProcess::WaitUntilClosed() {
+    const bool closed = WaitUntil([this] { return App().MainFrame() == nullptr; });
     App().OnExit();
+    return closed;
 }
 
 } // namespace qor::test

@@ -65,6 +65,9 @@ public:
     // Closes the frame as the user does (its questions go to the dialog script; `force` asks
     // none) and lets the application write its settings.
     void Close(bool force = false);
+    // Lets a close already asked for run to its end and the application write its settings;
+    // false when the frame stays.
+    bool WaitUntilClosed();
 
 private:
     std::string name_;

@@ -21,6 +21,7 @@
 #include "shell/wx/app/ToolbarIcons.h"
 
 #include <cstdio>
+#include <wx/evtloop.h>
 #include <wx/iconbndl.h>
 #include <wx/panel.h>
 #include <wx/toolbar.h>
@@ -438,6 +439,18 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         event.Skip();
         return;
     }
+    // A timer may fire inside a wait of the event loop that holds the window's own events back:
+    // Paste's update rule waits so for the clipboard's answer while the tool bar is being updated.
+    // Closing there would close the documents under the handlers still running, so the close is
+    // posted: the wait holds the posted call back until it is over.
+    if (const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        loop && loop->IsYielding() && !loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_UI)) {
+        const bool force = !event.CanVeto();
+        if (event.CanVeto())
+            event.Veto();
+        timers_.Post([this, force] { Close(force); });
+        return;
+    }
     if (sources_ && event.CanVeto()) {
         for (CQorDoc* document : sources_->Documents().Documents()) {
             if (!document->SaveModified()) {
@@ -472,20 +485,10 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     CloseMainFrame(project_, build_, app_.Settings(), state);
 
     timers_.KillTimer(this, UpdateCheckTimerId);
-    // A hidden frame gets no more idle updates of its menus and tools, which would reach the
-    // command handlers being taken down here. Closing the assembler project's documents above can
-    // leave the frame shown to GTK for one more idle pass, so update events stop for every window
-    // not asking for them: the program is ending.
+    // The frame's parts go with the frame, once the loop deletes it: the close may come from a
+    // command of these very parts (File Exit) with their handlers still on the stack, and idle
+    // updates of the menus and tools may still ask them for their state until then.
     Hide();
-    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
-    bridge_.reset();
-    frameCommands_.reset();
-    listingParts_.reset();
-    projectCommands_.reset();
-    projectServices_.reset();
-    sources_.reset();
-    documents_.reset();
-    panes_.reset();
     Destroy();
 }
 
