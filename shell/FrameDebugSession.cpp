@@ -334,6 +334,9 @@ void FrameDebugSession::PostLoadProgram() {
             return;
         parts_.bar.RunLinkCommand([this] { live_->kyv.LoadProgram(); });
         SyncBar();
+        // The program now stands at its entry: the views mark it as after a step, a listing with
+        // its own marker.
+        ViewMarkersChanged();
     });
 }
 

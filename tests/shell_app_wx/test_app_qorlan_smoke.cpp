@@ -224,7 +224,9 @@ TEST(QorlanSmoke, BuildWithoutAProjectAssemblesTheOpenProgramAndShowsItsListing)
     RunResult run = q.Start({program, "--command=32816"});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_NE(std::find(run.report.begin(), run.report.end(), "tab prog.lst"), run.report.end());
-    EXPECT_NE(std::find(run.report.begin(), run.report.end(), "pane build"), run.report.end());
+    // The program's messages show in the output pane; the project's pane stays hidden.
+    EXPECT_NE(std::find(run.report.begin(), run.report.end(), "pane output"), run.report.end());
+    EXPECT_EQ(std::find(run.report.begin(), run.report.end(), "pane build"), run.report.end());
     EXPECT_TRUE(std::any_of(run.report.begin(), run.report.end(), [](const std::string& line) {
         return line.rfind("build !E", 0) == 0 && line.find("prog.src") != std::string::npos;
     })) << ::testing::PrintToString(run.report);

@@ -137,12 +137,17 @@ TEST(FrameDebugSession, WithoutAProjectTheOpenListingsProgramIsLoadedOnceTheStar
     }
     test::WriteFileBytes(rig.folder + "prog.bin", bytes);
     rig.setup.kyv.listingPath = rig.folder + "prog.lis";
+    int markerRefreshes = 0;
+    rig.session->viewMarkersChanged = [&] { ++markerRefreshes; };
     ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
     EXPECT_FALSE(rig.TranscriptHas("WrBlock"));
+    markerRefreshes = 0;
     rig.timers.Pump();
     EXPECT_TRUE(rig.TranscriptHas("WrBlock lo=0000 hi=0000 n="));
     EXPECT_TRUE(rig.bar->programLoaded) << ::testing::PrintToString(rig.Messages());
     EXPECT_EQ(rig.bar->GetRunState(), DebugBarModel::Halted);
+    // The views mark where the loaded program stands, as after a step.
+    EXPECT_GT(markerRefreshes, 0);
     rig.session->StopSession();
     EXPECT_FALSE(rig.bar->programLoaded);
 }

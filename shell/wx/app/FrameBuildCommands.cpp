@@ -45,11 +45,10 @@ void CMainFrame::AddBuildCommands() {
     };
     // The start after the build runs once the build's command has returned.
     parts.postStartTarget = [this](int flag) { PostStartTarget(flag); };
+    // A program built without a project reports in the output pane (its Build tab); the
+    // project's pane stays as the project's close left it.
     parts.programBuilt = [this](const StandaloneResult& result) {
         build_.SetStandaloneMemoryUse(result.memoryUse);
-        if (panes_)
-            panes_->Show(BuildPane, true);
-        buildPane_->Model().ShowBuildTab();
         if (assemblerProject_)
             assemblerProject_->ProgramBuilt(result);
     };

@@ -145,8 +145,10 @@ bool CMainFrame::Create() {
         sources_->Engines(),
         [this](bool running) {
             panes_->Show(DebugBarPane, running);
+            // A program debugged without a project reports in the output pane; the project's own
+            // pane stays as its close left it.
             if (running)
-                panes_->Show(BuildPane, true);
+                panes_->Show(project_.ProjectOpen() ? BuildPane : OutputPane, true);
         },
         &buildPane_->Model(), buildPane_);
     build_.SetAutoDocument([this] { return app_.Settings().autoDoc != 0; });
