@@ -2,6 +2,7 @@
 
 #include "platform/wx/WxText.h"
 
+#include <dlfcn.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -18,6 +19,10 @@ ScriptedModalDialogs::~ScriptedModalDialogs() {
 
 void ScriptedModalDialogs::Answer(const std::string& part, int id) {
     boxes_.push_back({part, id});
+}
+
+void ScriptedModalDialogs::AnswerShown(const std::string& part, int id) {
+    boxes_.push_back({part, id, true});
 }
 
 void ScriptedModalDialogs::Drive(const std::string& title, std::function<void(wxDialog&)> drive) {
@@ -58,6 +63,24 @@ void AcceptWhenModal(wxFileDialog* file, const std::string& path, int tries = 20
     });
 }
 
+// GTK's message box runs a loop of its own and ends only with a response of the toolkit's
+// (looked up at run time: GTK's headers are no build dependency of the tests).
+void RespondWhenShown(wxDialog* box, int id, int rounds = 40) {
+    box->CallAfter([box, id, rounds] {
+        if (rounds > 0 || !box->GetHandle()) {
+            wxMilliSleep(5);
+            RespondWhenShown(box, id, rounds > 0 ? rounds - 1 : 0);
+            return;
+        }
+        using Respond = void (*)(void* dialog, int response);
+        auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+        // GTK_RESPONSE_OK, _CANCEL, _YES and _NO.
+        const int response = id == wxID_YES ? -8 : id == wxID_NO ? -9 : id == wxID_CANCEL ? -6 : -5;
+        if (respond)
+            respond(box->GetHandle(), response);
+    });
+}
+
 } // namespace
 
 int ScriptedModalDialogs::Enter(wxDialog* dialog) {
@@ -77,8 +100,12 @@ int ScriptedModalDialogs::Answer(wxDialog* dialog) {
         const std::string text = FromWx(box->GetMessage());
         seen_.push_back("box " + title + ": " + text);
         for (const BoxRule& rule : boxes_)
-            if (title.find(rule.part) != std::string::npos || text.find(rule.part) != std::string::npos)
-                return rule.id;
+            if (title.find(rule.part) != std::string::npos || text.find(rule.part) != std::string::npos) {
+                if (!rule.shown)
+                    return rule.id;
+                RespondWhenShown(box, rule.id);
+                return wxID_NONE;
+            }
         unexpected_.push_back(seen_.back());
         const long style = box->GetMessageDialogStyle();
         return (style & wxCANCEL) ? wxID_CANCEL : (style & wxYES_NO) ? wxID_NO : wxID_OK;

@@ -20,6 +20,9 @@ public:
 
     // A message box (title or text containing `part`) answered with the wx id (wxID_YES, ...).
     void Answer(const std::string& part, int id);
+    // The same, but the box shows for real (its own loop runs a while, as while the user reads
+    // it) before it is answered as a click on its button answers it.
+    void AnswerShown(const std::string& part, int id);
     // A dialog whose title contains `title` runs; `drive` gets it once it is shown.
     void Drive(const std::string& title, std::function<void(wxDialog&)> drive);
     // A file dialog whose title contains `title` returns the path with wxID_OK.
@@ -40,6 +43,7 @@ private:
     struct BoxRule {
         std::string part;
         int id;
+        bool shown = false;
     };
     struct DialogRule {
         std::string title;

@@ -160,7 +160,7 @@ TEST_F(StandaloneSession, ClosingTheListingTabAsksOnce) {
     qorlan.Settle();
     ASSERT_EQ(qorlan.ActiveDocument()->Title(), "blink.lst");
     qorlan.Dialogs().ClearSeen();
-    qorlan.Dialogs().Answer("No debug possible if this file is closed", wxID_YES);
+    qorlan.Dialogs().AnswerShown("No debug possible if this file is closed", wxID_YES);
     ASSERT_TRUE(ClickCloseOfActiveTab(qorlan));
     EXPECT_TRUE(qorlan.WaitUntil([&] { return qorlan.Tabs() == std::vector<std::string>{"blink.src"}; }))
         << qorlan.Shown();
