@@ -4,7 +4,6 @@
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPass1.h"
@@ -12,11 +11,12 @@
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
@@ -29,9 +29,9 @@ namespace qor {
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
     : inputs_{environment, directory, readCache}, links_(std::make_unique<KyvRunLinks>(*this)),
-      reporter_(std::make_unique<KyvDiagnostics>(*this)), lexer_(std::make_unique<KyvStatementLexer>(*this)),
-      evaluator_(std::make_unique<KyvExpressionEvaluator>(*this)),
+      reporter_(std::make_unique<KyvDiagnostics>(*this)), lexer_(std::make_unique<KyvStatementLexer>(run_)),
       symbolTable_(std::make_unique<KyvSymbolTable>(*links_, keywords_, run_, options)),
+      evaluator_(std::make_unique<KyvExpressionEvaluator>(run_, *reporter_, *lexer_, *symbolTable_)),
       trace_(std::make_unique<KyvTrace>(*this)),
       segments_(std::make_unique<KyvSegments>(
           KyvSegmentsLinks{*links_, *links_, *links_, *symbolTable_, run_, inputs_.environment})),

@@ -203,8 +203,8 @@ private:
     std::unique_ptr<KyvRunLinks> links_;
     std::unique_ptr<KyvDiagnostics> reporter_;
     std::unique_ptr<KyvStatementLexer> lexer_;
-    std::unique_ptr<KyvExpressionEvaluator> evaluator_;
     std::unique_ptr<KyvSymbolTable> symbolTable_;
+    std::unique_ptr<KyvExpressionEvaluator> evaluator_;
     std::unique_ptr<KyvTrace> trace_;
     std::unique_ptr<KyvSegments> segments_;
     std::unique_ptr<KyvDebugRecords> debugRecordWriter_;

@@ -6,8 +6,8 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"

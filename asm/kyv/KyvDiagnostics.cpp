@@ -4,7 +4,7 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"

@@ -9,7 +9,7 @@
 #include "asm/base/AsmTextHelpers.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 

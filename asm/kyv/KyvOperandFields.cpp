@@ -6,8 +6,8 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvArithmetic.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "common/Numbers.h"

@@ -4,9 +4,9 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
 #include "asm/kyv/output/KyvObjectWriter.h"

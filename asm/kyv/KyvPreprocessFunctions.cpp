@@ -8,8 +8,8 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvPass1.h"
-#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 
 #include "common/TextHelpers.h"

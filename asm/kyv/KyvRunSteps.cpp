@@ -4,10 +4,10 @@
 #include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 

@@ -5,7 +5,7 @@
 
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvInstruction.h"
 #include "common/TextHelpers.h"
 

@@ -8,7 +8,7 @@
 #include "asm/kyv/CTraceMarker.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"

@@ -5,10 +5,10 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"

@@ -5,9 +5,9 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"

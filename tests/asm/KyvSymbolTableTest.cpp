@@ -2,6 +2,8 @@
 // tables and the run state are plain objects, so no assembler is built.
 #include "asm/kyv/front/KyvSymbolTable.h"
 
+#include "support/FakeKyvSymbolHost.h"
+
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
@@ -18,48 +20,6 @@
 namespace qor {
 namespace {
 
-// Evaluates a decimal number or a known name; anything else does not evaluate.
-class FakeSymbolHost : public KyvSymbolHost {
-public:
-    void ReportError(const std::string& message) override { errors.push_back(message); }
-    bool EvaluateExpression(const std::string& text, AsmValue& result, uint32_t& flags) override {
-        int32_t value = 0;
-        if (!EvaluateValue(text, value, flags))
-            return false;
-        result = AsmValue::FromInt(value);
-        return true;
-    }
-    bool EvaluateValue(std::string_view text, int32_t& value, uint32_t& flags) override {
-        ++evaluations;
-        const auto known = values.find(std::string(text));
-        if (known != values.end()) {
-            value = known->second;
-            flags = SymbolFlag::Absolute;
-            return true;
-        }
-        if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-            return false;
-        value = std::stoi(std::string(text));
-        flags = SymbolFlag::Absolute;
-        return true;
-    }
-    bool LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) override {
-        found = name == "PROG:ENTRY";
-        if (found) {
-            *value = 0x123;
-            *flags = 0x80030000u;
-        }
-        return true;
-    }
-    uint32_t CodeChecksum() override { return 0xBEEF; }
-    void DeclareExternal(std::string_view name) override { externals.emplace_back(name); }
-
-    std::vector<std::string> errors;
-    std::vector<std::string> externals;
-    std::map<std::string, int32_t> values;
-    int evaluations = 0;
-};
-
 struct SymbolBench {
     SymbolBench() {
         keywords.LoadDirectives(Asm16DirectiveTable());
@@ -67,7 +27,7 @@ struct SymbolBench {
         table.Clear();
     }
 
-    FakeSymbolHost host;
+    FakeKyvSymbolHost host;
     KeywordTrie keywords;
     KyvRunState run;
     Asm16Options options;

@@ -1,9 +1,9 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvNesting.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 
 #include <gtest/gtest.h>

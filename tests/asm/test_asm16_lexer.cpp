@@ -1,8 +1,8 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"

@@ -4,8 +4,8 @@
 // unchanged without the lexer noting anything.
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 

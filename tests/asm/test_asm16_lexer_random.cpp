@@ -2,9 +2,9 @@
 // gives must agree, and no line may fault it.
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 

@@ -1,7 +1,7 @@
 // Values of the macro language: lists, quoted strings, properties and their failures, and the
 // normal form of assigned values.
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 

@@ -7,13 +7,14 @@
 // Relocatable values admit only what the object format can express: adding or subtracting
 // absolute offsets, the distance between two labels of one area, and one scaling by a small
 // factor. Everything else is refused with a message.
-#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvArithmetic.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvInstruction.h"
 #include "asm/kyv/front/KyvNesting.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -123,8 +124,13 @@ size_t MatchingParenthesis(std::string_view text, size_t open) {
 
 } // namespace
 
-KyvExpressionEvaluator::KyvExpressionEvaluator(CAsm16& assembler)
-    : a_(assembler), run_(assembler.Run()), reporter_(assembler.Reporter()), lexer_(assembler.Lexer()) {}
+bool KyvExpressionEvaluator::OldSyntax() const {
+    return lexer_.OldSyntax();
+}
+
+void KyvExpressionEvaluator::SetOldSyntax(bool on) {
+    lexer_.SetOldSyntax(on);
+}
 
 void KyvExpressionEvaluator::SetRelocation(std::string_view name, uint32_t kind) {
     relocationName_.assign(name);
@@ -139,16 +145,16 @@ bool KyvExpressionEvaluator::Evaluate(std::string_view text, int32_t& value, uin
     // Most texts (a name, a number, a sum of them) are what lexing gives for them: they are
     // evaluated as they stand, without the copy. Lexing one level deeper than the limit would
     // leave its message, so there the text takes the lexer.
-    if (KyvStatementLexer::IsLexedPlain(text) && a_.Lexer().NestingDepth() < kyv::MaxNesting)
+    if (KyvStatementLexer::IsLexedPlain(text) && lexer_.NestingDepth() < kyv::MaxNesting)
         return EvaluateLexed(text, value, kind, rejectRegisterName);
     std::string lexed(text);
-    a_.Lexer().LexLine(lexed, true);
+    lexer_.LexLine(lexed, true);
     return EvaluateLexed(lexed, value, kind, rejectRegisterName);
 }
 
 bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value, uint32_t& kind,
                                            bool rejectRegisterName) {
-    if (oldSyntax_)
+    if (lexer_.OldSyntax())
         return EvalExpressionOld(text, value, kind, true);
     if (IsPlainName(text))
         return EvaluateName(text, value, kind, rejectRegisterName);
@@ -164,7 +170,7 @@ bool KyvExpressionEvaluator::EvaluateNumberOrExpression(std::string_view text, i
         ClearRelocation();
         value = 0;
         kind = 1;
-        kyv::NestingGuard guard(a_.Lexer().NestingDepth());
+        kyv::NestingGuard guard(lexer_.NestingDepth());
         if (guard.Exceeded())
             return TooDeep();
         value = number;
@@ -189,8 +195,8 @@ bool KyvExpressionEvaluator::EvaluateName(std::string_view name, int32_t& value,
     // An absolute plain integer read below the nesting limit leaves no relocation and no
     // message, and reads nothing that the nesting count guards: it takes no count and no
     // saved registers.
-    if (!rejectRegisterName && a_.Lexer().NestingDepth() < kyv::MaxNesting) {
-        const SymbolRecord* record = a_.SymbolTable().RecentPlainInteger(name);
+    if (!rejectRegisterName && lexer_.NestingDepth() < kyv::MaxNesting) {
+        const SymbolRecord* record = symbols_.RecentPlainInteger(name);
         if (record && (record->flags & SymbolFlag::Absolute)) {
             ClearRelocation();
             value = static_cast<int32_t>(static_cast<uint32_t>(record->value.IntValue()));
@@ -206,7 +212,7 @@ bool KyvExpressionEvaluator::EvaluateNameInFull(std::string_view name, int32_t& 
     ClearRelocation();
     value = 0;
     kind = 1;
-    kyv::NestingGuard guard(a_.Lexer().NestingDepth());
+    kyv::NestingGuard guard(lexer_.NestingDepth());
     if (guard.Exceeded())
         return TooDeep();
     if (rejectRegisterName && IsRegisterName(name))
@@ -219,7 +225,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     ClearRelocation();
     value = 0;
     kind = 1;
-    kyv::NestingGuard guard(a_.Lexer().NestingDepth());
+    kyv::NestingGuard guard(lexer_.NestingDepth());
     if (guard.Exceeded())
         return TooDeep();
 
@@ -231,7 +237,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         if (!text.empty() && text[0] == '+')
             text.remove_prefix(1);
         if (text.empty()) {
-            a_.Lexer().SetStatementMessage("Empty expression");
+            lexer_.SetStatementMessage("Empty expression");
             return false;
         }
         split = FindSplit(text);
@@ -240,7 +246,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             break;
         const size_t close = MatchingParenthesis(text, open);
         if (close == std::string_view::npos) {
-            a_.Reporter().ReportError("Missing right parenthesis");
+            diagnostics_.Error("Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
@@ -269,7 +275,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             return false;
         ClearRelocation();
         if (!IsAbsolute(operandKind)) {
-            a_.Reporter().ReportError(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
+            diagnostics_.Error(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
             return false;
         }
         if (op == '~')
@@ -299,8 +305,8 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         kind = 1;
         if (opClass <= Bitwise) {
             if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
-                a_.Reporter().ReportError(opClass == Logical ? "Boolean operations not allowed on relocatable symbols"
-                                                             : "Logical operations not allowed on relocatable symbols");
+                diagnostics_.Error(opClass == Logical ? "Boolean operations not allowed on relocatable symbols"
+                                                      : "Logical operations not allowed on relocatable symbols");
                 return false;
             }
             switch (op) {
@@ -324,11 +330,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         }
         if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
             if (kl != kr) {
-                a_.Reporter().ReportError("Cannot compare symbols in different segments");
+                diagnostics_.Error("Cannot compare symbols in different segments");
                 return false;
             }
             if (kl != 0) {
-                a_.Reporter().ReportError("Cannot compare external symbols");
+                diagnostics_.Error("Cannot compare external symbols");
                 return false;
             }
         }
@@ -358,7 +364,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     if (opClass == Shift) {
         ClearRelocation();
         if (!IsAbsolute(kr)) {
-            a_.Reporter().ReportError("Cannot shift by relocatable value");
+            diagnostics_.Error("Cannot shift by relocatable value");
             return false;
         }
         if (IsAbsolute(kl)) {
@@ -373,11 +379,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             return true;
         }
         if (kl & ScaleMask) {
-            a_.Reporter().ReportError("Relocatable symbol already multiplied/divided");
+            diagnostics_.Error("Relocatable symbol already multiplied/divided");
             return false;
         }
         if (static_cast<uint32_t>(r) > 4) {
-            a_.Reporter().ReportError("Out of range relocation shift [0..4]");
+            diagnostics_.Error("Out of range relocation shift [0..4]");
             return false;
         }
         const int32_t factor = 1 << r;
@@ -390,10 +396,10 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     if (opClass == Additive) {
         if (!leftName.empty())
             SetRelocation(leftName, leftKind);
-        if ((a_.Run().ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
+        if ((run_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress ||
              (kr & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress))
-            a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
+            diagnostics_.Warning("Expression includes register address. Is this the intent ?", 2);
         const bool absL = IsAbsolute(kl);
         const bool absR = IsAbsolute(kr);
         if (op == '+') {
@@ -406,7 +412,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
                 kind = kr;
             else {
                 ClearRelocation();
-                a_.Reporter().ReportError("Not a relocatable or absolute expression");
+                diagnostics_.Error("Not a relocatable or absolute expression");
                 return false;
             }
             return true;
@@ -420,10 +426,10 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             ClearRelocation();
             kind = 1;
             if (kl & SymbolFlag::External)
-                a_.Reporter().ReportError("Cannot subtract externals");
+                diagnostics_.Error("Cannot subtract externals");
         } else {
             ClearRelocation();
-            a_.Reporter().ReportError("Not a relocatable or absolute expression");
+            diagnostics_.Error("Not a relocatable or absolute expression");
             return false;
         }
         return true;
@@ -432,11 +438,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     // Multiplicative.
     ClearRelocation();
     if (!IsAbsolute(kr)) {
-        a_.Reporter().ReportError("Cannot multiply/divide by relocatable value");
+        diagnostics_.Error("Cannot multiply/divide by relocatable value");
         return false;
     }
     if (op == OpRemainder && !IsAbsolute(kl)) {
-        a_.Reporter().ReportError("modulo on relocatable symbol");
+        diagnostics_.Error("modulo on relocatable symbol");
         return false;
     }
     if (IsAbsolute(kl)) {
@@ -446,7 +452,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             return true;
         }
         if (r == 0) {
-            a_.Reporter().ReportError("Division by zero");
+            diagnostics_.Error("Division by zero");
             return false;
         }
         value = op == '/' ? kyv::Divide(l, r) : kyv::Remainder(l, r);
@@ -454,7 +460,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     }
     if (r == 0) {
         if (op == '/') {
-            a_.Reporter().ReportError("Division by zero");
+            diagnostics_.Error("Division by zero");
             return false;
         }
         value = 0;
@@ -468,11 +474,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         return true;
     }
     if (kl & ScaleMask) {
-        a_.Reporter().ReportError("Relocatable symbol already multiplied/divided");
+        diagnostics_.Error("Relocatable symbol already multiplied/divided");
         return false;
     }
     if (static_cast<uint32_t>(r) > 16) {
-        a_.Reporter().ReportError("Out of range relocation multiply/divide [1..16]");
+        diagnostics_.Error("Out of range relocation multiply/divide [1..16]");
         return false;
     }
     value = op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r);
@@ -520,25 +526,25 @@ bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& val
 }
 
 bool KyvExpressionEvaluator::TooDeep() {
-    a_.Reporter().ReportError(kyv::NestingMessage);
+    diagnostics_.Error(kyv::NestingMessage);
     return false;
 }
 
 bool KyvExpressionEvaluator::RegisterInExpression(std::string_view name) {
-    a_.Lexer().SetStatementMessage(std::string(name) + ": Illegal use of register in an expression");
+    lexer_.SetStatementMessage(std::string(name) + ": Illegal use of register in an expression");
     return false;
 }
 
 bool KyvExpressionEvaluator::Undefined(std::string_view name) {
-    a_.Lexer().SetStatementMessage(std::string(name) + ": Undefined symbol");
+    lexer_.SetStatementMessage(std::string(name) + ": Undefined symbol");
     return false;
 }
 
 bool KyvExpressionEvaluator::ValueOfName(std::string_view name, NameForm form, int32_t& value, uint32_t& kind) {
     uint32_t word = 0;
     uint32_t flags = 0;
-    const bool found = form == NameForm::Plain ? a_.SymbolTable().LookupPlainName(name, word, flags)
-                                               : a_.SymbolTable().Lookup(name, &word, &flags);
+    const bool found =
+        form == NameForm::Plain ? symbols_.LookupPlainName(name, word, flags) : symbols_.Lookup(name, &word, &flags);
     if (!found)
         return Undefined(name);
     if (form == NameForm::InternalRam)

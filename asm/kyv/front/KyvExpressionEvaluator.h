@@ -2,6 +2,8 @@
 // value and its kind word (absolute, relocatable into an area, external, scaled), and leaves
 // behind the relocation symbol that the object writer needs for the word it goes into. Two
 // syntaxes: the current one and the old one that $OLDSYNTAX selects for the rest of the run.
+// Built from the run state, a diagnostic sink, the lexer and the symbol table, so that it is
+// tried without an assembler.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,13 +12,15 @@
 namespace qor {
 
 struct KyvRunState;
-class KyvDiagnostics;
+class KyvDiagnosticSink;
 class KyvStatementLexer;
-class CAsm16;
+class KyvSymbolTable;
 
 class KyvExpressionEvaluator {
 public:
-    explicit KyvExpressionEvaluator(CAsm16& assembler);
+    KyvExpressionEvaluator(const KyvRunState& run, KyvDiagnosticSink& diagnostics, KyvStatementLexer& lexer,
+                           KyvSymbolTable& symbols)
+        : run_(run), diagnostics_(diagnostics), lexer_(lexer), symbols_(symbols) {}
 
     // Source text: lexed first, then evaluated in the syntax the source chose.
     bool Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
@@ -46,8 +50,9 @@ public:
     // A field relative to the program counter: the linker has nothing to relocate in it.
     void ClearRelocationName() { relocationName_.clear(); }
 
-    bool OldSyntax() const { return oldSyntax_; }
-    void SetOldSyntax(bool on) { oldSyntax_ = on; }
+    // The syntax is the lexer's to know, which reads the text first.
+    bool OldSyntax() const;
+    void SetOldSyntax(bool on);
 
 private:
     bool EvaluateOperand(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
@@ -82,13 +87,12 @@ private:
         return (c >= '0' && c <= '9') || c == '\'' || c == '+' || c == '-' || c == '.';
     }
 
-    CAsm16& a_;
-    KyvRunState& run_;
-    KyvDiagnostics& reporter_;
+    const KyvRunState& run_;
+    KyvDiagnosticSink& diagnostics_;
     KyvStatementLexer& lexer_;
+    KyvSymbolTable& symbols_;
     std::string relocationName_;
     uint32_t relocationKind_ = 1;
-    bool oldSyntax_ = false;
 };
 
 } // namespace qor

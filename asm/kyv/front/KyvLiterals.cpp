@@ -1,10 +1,9 @@
 // Kyv number literals and value texts. ParseLiteral reads the forms a Kyv operand may take
 // (hex-pair strings, 0x.., ..H, 0b.., ..B, decimal, 1.23 fractions); the value text carries a
 // relocatable value with its symbol and kind word through a line of text.
-#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "common/Numbers.h"
 
 #include <charconv>

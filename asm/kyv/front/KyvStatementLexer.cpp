@@ -4,12 +4,11 @@
 // bracketed by operator bytes. Every later stage (preprocessor, macros, passes, evaluator)
 // works on this text, so the lexer runs many times per line: most lines take one plain walk that
 // gives what the steps would, the others the steps (KyvLexSteps.cpp), each one linear scan.
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvLexSteps.h"
 #include "asm/kyv/front/KyvNesting.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -271,8 +270,6 @@ bool LexedAsItIs(std::string_view text) {
 
 } // namespace
 
-KyvStatementLexer::KyvStatementLexer(CAsm16& assembler) : a_(assembler), run_(assembler.Run()) {}
-
 bool KyvStatementLexer::TakesPlainWalk(std::string_view line) {
     bool started = false;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -342,7 +339,7 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
     const size_t from = kyv::BlanksToKeep(std::string_view(text.data(), lexed), keep);
     kyv::OperatorScan scan;
     const size_t size = kyv::LexOperators(text.data(), lexed, scan, from, keep);
-    if (!a_.Evaluator().OldSyntax() && scan.oldNotEqual && scan.comparison) {
+    if (!oldSyntax_ && scan.oldNotEqual && scan.comparison) {
         // The message shows the line with all its blanks: the operators are taken again.
         std::string shown;
         shown.resize(kyv::LexStrings(line, keepStrings, problems, shown));

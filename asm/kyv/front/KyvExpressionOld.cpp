@@ -2,14 +2,15 @@
 // shifts < >, one for * /, evaluated from the left; a leading minus negates the whole
 // expression. It knows no logical, relational or remainder operators and stays silent about
 // most failures, as sources written for that syntax expect.
-#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
 
 #include "asm/base/AsmTextHelpers.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvArithmetic.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvInstruction.h"
 #include "asm/kyv/front/KyvNesting.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -48,7 +49,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
         }
         if (close >= text.size()) {
             if (reportErrors)
-                reporter_.ReportError("Missing right parenthesis");
+                diagnostics_.Error("Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
@@ -101,7 +102,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
                 return false;
             if (op == '/' && r == 0) {
                 if (reportErrors)
-                    reporter_.ReportError("Division by zero");
+                    diagnostics_.Error("Division by zero");
                 return false;
             }
             return finish(op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r), 1);
@@ -112,7 +113,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
         if (reportErrors && (run_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress ||
              (kr & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress))
-            reporter_.ReportMessage("Expression includes register address. Is this the intent ?", 2);
+            diagnostics_.Warning("Expression includes register address. Is this the intent ?", 2);
         switch (op) {
         case '+':
             if (!absL && !absR)
@@ -163,7 +164,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
         return finish(literal, 1);
     uint32_t word = 0;
     uint32_t flags = 0;
-    if (!a_.SymbolTable().Lookup(text, &word, &flags))
+    if (!symbols_.Lookup(text, &word, &flags))
         return false;
     if (negate && !IsAbsolute(flags))
         return false;
