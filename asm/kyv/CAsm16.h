@@ -18,11 +18,14 @@
 #include "asm/kyv/KyvMacroLanguage.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/JumpFixLocation.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvOperand.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvTraceFifoState.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/macro/MacroTable.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/TargetProfile.h"
@@ -54,7 +57,10 @@ class KyvListing;
 class KyvObjectWriter;
 class KyvPass1;
 class KyvPass2;
+class KyvPreprocessOutput;
 class KyvPreprocessor;
+struct KyvPassParts;
+struct KyvRunParts;
 class KyvRunLinks;
 class KyvRunSteps;
 class KyvSegments;
@@ -66,30 +72,10 @@ class KyvWordOutput;
 class KyvWyxInclusion;
 class SequentialReadCache;
 
-// A location whose jump pass 2 found out of range: the file and its zero-based line.
-struct JumpFixLocation {
-    std::string fileName;
-    int32_t line = 0;
-    bool operator==(const JumpFixLocation&) const = default;
-};
-
-// One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
-// operation with its long-form 'L' already appended) and the text its listing shows. Views of
-// pass 2's copy of the line's text, so that no field is copied per statement; never of the
-// source line itself, whose short text moves when a report attaches notes to it.
-struct InstructionStatement {
-    std::string_view operation;
-    std::string_view operands[3];
-    std::string_view text;
-    bool longForm = false; // the operation is the long-form twin pass 1 chose
-};
-
 class CAsm16 {
 public:
     // A repeated run must settle within this many runs; jump fixing that does not is reported.
     static constexpr int MaxJumpFixRuns = 8;
-    // The longest chain of macro callers a diagnostic traces.
-    static constexpr size_t MaxMacroTraceDepth = 4096;
 
     CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
            uint32_t optionWord, SequentialReadCache& readCache);
@@ -198,37 +184,43 @@ private:
     AsmSourcefile lines_;
     KeywordTrie keywords_;
     EmbeddedFileList embedded_;
+    // The parameters and locals of the open XFUNC, the trace FIFO and the macro definitions with
+    // their expansions: state that more than one part reads.
+    LocalVariableTable locals_;
+    TraceFifoState traceFifo_;
+    MacroTable macroTable_;
     // What the parts ask of each other; built first, as the parts are built from it. The parts
     // follow in the order they are built: each holds the parts it uses, built before it.
     std::unique_ptr<KyvRunLinks> links_;
-    std::unique_ptr<KyvDiagnostics> reporter_;
     std::unique_ptr<KyvStatementLexer> lexer_;
+    std::unique_ptr<KyvDiagnostics> reporter_;
     std::unique_ptr<KyvSymbolTable> symbolTable_;
     std::unique_ptr<KyvExpressionEvaluator> evaluator_;
-    std::unique_ptr<KyvTrace> trace_;
+    // The front end as the features and passes read it.
+    std::unique_ptr<KyvRunParts> parts_;
+    std::unique_ptr<KyvPreprocessOutput> output_;
     std::unique_ptr<KyvSegments> segments_;
     std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
     std::unique_ptr<KyvObjectWriter> objectWriter_;
     std::unique_ptr<KyvListing> listing_;
     std::unique_ptr<KyvCodeImage> image_;
     std::unique_ptr<KyvWordOutput> words_;
+    std::unique_ptr<KyvTrace> trace_;
+    std::unique_ptr<KyvEncoder> encoder_;
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport_;
     std::unique_ptr<KyvLfunc> lfunc_;
     std::unique_ptr<KyvWyxInclusion> wyx_;
+    std::unique_ptr<KyvMacroLanguage> macroLanguage_;
     std::unique_ptr<KyvPreprocessor> preprocessor_;
-    std::unique_ptr<KyvEncoder> encoder_;
     std::unique_ptr<KyvRunSteps> steps_;
+    std::unique_ptr<KyvPassParts> passParts_;
     std::unique_ptr<KyvPass1> pass1_;
     std::unique_ptr<KyvPass2> pass2_;
-    std::unique_ptr<KyvMacroLanguage> macroLanguage_;
 
     std::vector<JumpFixLocation> persistentJumpFixes_;
     // The lines of persistentJumpFixes_ by file, so that a look-up does not walk the list.
     std::unordered_map<std::string, std::unordered_set<int32_t>> persistentJumpFixLines_;
 };
-
-// The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
-uint32_t HashNameNoCase(std::string_view text);
 
 } // namespace qor

@@ -2,14 +2,23 @@
 // ordinary statements between them.
 #include "asm/kyv/KyvCSupport.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -70,10 +79,11 @@ bool IsIdentifierSeparator(char c) {
 
 } // namespace
 
-KyvCSupport::KyvCSupport(CAsm16& assembler, KyvOperandValues& values)
-    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      expanded_(assembler.ExpandedLines()), evaluator_(assembler.Evaluator()), symbols_(assembler.SymbolTable()),
-      registers_(values, assembler.Keywords(), assembler.options) {}
+KyvCSupport::KyvCSupport(const KyvRunParts& parts, KyvOperandValues& values, KyvPreprocessOutput& output,
+                         const LocalVariableTable& locals, KyvEncoder& encoder)
+    : run_(parts.run), keywords_(parts.keywords), output_(output), locals_(locals), encoder_(encoder),
+      options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded), evaluator_(parts.evaluator),
+      symbols_(parts.symbols), registers_(values, parts.keywords, parts.options) {}
 
 int KyvCSupport::ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement) {
     std::string out;
@@ -108,15 +118,15 @@ bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputInd
 int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumber) {
     if (!run_.emulatesCSupport && !run_.rejectsCSupport)
         return 0;
-    const int32_t statementIndex = a_.Preprocessor().OutputIndex();
+    const int32_t statementIndex = output_.OutputIndex();
     if (!statement.label.empty())
         registers_.InvalidateRegisters();
 
-    const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
+    const auto forms = Asm16InstructionForms(keywords_, statement.operation);
     const uint32_t id = forms.empty() ? 0 : forms[0]->id;
     const bool cSupport = !forms.empty() && forms[0]->cSupport != 0;
     const bool tracking = options_.registerTracking;
-    const auto emit = [&](const std::string& text) { a_.Preprocessor().AddExpansionLine(text, lineNumber); };
+    const auto emit = [&](const std::string& text) { output_.AddExpansionLine(text, lineNumber); };
 
     // Ordinary statements: the register table learns what they load or overwrite.
     if (tracking && id == Id::LI) {
@@ -152,12 +162,12 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
         return 0;
     }
 
-    a_.Preprocessor().DisableLineAt(statementIndex);
+    output_.DisableLineAt(statementIndex);
     std::string op1 = statement.operands[0];
     std::string op2 = statement.operands[1];
     std::string op3 = statement.operands[2];
     if (run_.openFunction.xfuncLine != 0) {
-        const LocalVariableTable& locals = a_.Pass1().Locals();
+        const LocalVariableTable& locals = locals_;
         for (size_t i = 0; i < locals.names.size(); ++i) {
             const int32_t offset = locals.offsets[i];
             const std::string replacement = "BP" + std::string(offset >= 0 ? "+" : "") + IntToString(offset);
@@ -180,7 +190,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
 
     const auto call = [&](const std::string& routine) {
         emit("\tLCALL\t" + routine);
-        a_.Preprocessor().AddExternName(routine);
+        output_.AddExternName(routine);
     };
 
     switch (id) {
@@ -300,10 +310,10 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
         if (run_.openFunction.lfuncLine != 0)
             reporter_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
         else
-            a_.Preprocessor().MarkRetSeen();
+            output_.MarkRetSeen();
         emit("\tLI\tR7," + op1 + "+1");
         emit("\tLJMP\t__XRET");
-        a_.Preprocessor().AddExternName("__XRET");
+        output_.AddExternName("__XRET");
         return 1;
     case Id::LXS:
     case Id::STXS:
@@ -314,7 +324,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
 }
 
 int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber) {
-    const auto emit = [&](const std::string& text) { a_.Preprocessor().AddExpansionLine(text, lineNumber); };
+    const auto emit = [&](const std::string& text) { output_.AddExpansionLine(text, lineNumber); };
     const std::string mnemonic = load ? "LXS" : "STXS";
     const std::string access = load ? "\tLX\t" : "\tSTX\t";
     if (!registers_.IsRegisterOperandValue(op1)) {
@@ -323,7 +333,7 @@ int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std:
         return 0;
     }
     const int d = registers_.RegisterNumber(op1);
-    const std::string address = a_.Encoder().FoldBpOperand(op2);
+    const std::string address = encoder_.FoldBpOperand(op2);
     const std::string held = "*" + address;
     const bool tracking = options_.registerTracking;
 

@@ -19,14 +19,19 @@ class KyvDiagnostics;
 class AsmSourcefile;
 class KyvExpressionEvaluator;
 class KyvSymbolTable;
-class CAsm16;
+class KeywordTrie;
+class KyvEncoder;
+class KyvPreprocessOutput;
+struct KyvRunParts;
+struct LocalVariableTable;
 class AsmSourceLine;
 class KyvOperandValues;
 struct PreprocessStatement;
 
 class KyvCSupport {
 public:
-    KyvCSupport(CAsm16& assembler, KyvOperandValues& values);
+    KyvCSupport(const KyvRunParts& parts, KyvOperandValues& values, KyvPreprocessOutput& output,
+                const LocalVariableTable& locals, KyvEncoder& encoder);
 
     // The statement written at outputIndex of the expanded source: true when it was expanded
     // here (the preprocessor goes no further with it).
@@ -44,8 +49,11 @@ private:
     // LXS (load) and STXS: the frame access through a base register near BP.
     int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
 
-    CAsm16& a_;
     KyvRunState& run_;
+    const KeywordTrie& keywords_;
+    KyvPreprocessOutput& output_;
+    const LocalVariableTable& locals_;
+    KyvEncoder& encoder_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;

@@ -2,9 +2,19 @@
 #include "asm/kyv/KyvDiagnostics.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvListing.h"
+#include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/JumpFixLocation.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvListingName.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/macro/MacroTable.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -26,8 +36,9 @@ std::string DecodeMessage(std::string_view message) {
 
 } // namespace
 
-KyvDiagnostics::KyvDiagnostics(CAsm16& assembler)
-    : a_(assembler), run_(assembler.Run()), options_(assembler.options), expanded_(assembler.ExpandedLines()) {}
+KyvDiagnostics::KyvDiagnostics(KyvRunState& run, Asm16Options& options, AsmSourcefile& expanded,
+                               BuildEnvironment& environment, KyvStatementLexer& lexer, const MacroTable& macros)
+    : run_(run), options_(options), expanded_(expanded), environment_(environment), lexer_(lexer), macros_(macros) {}
 
 KyvDiagnostics::~KyvDiagnostics() = default;
 
@@ -135,16 +146,15 @@ const std::string& KyvDiagnostics::RelativeToOutput(const std::string& file) con
     if (!lastRelativeName_ || lastRelativeName_->file != file || lastRelativeName_->outputFolder != outputFolder) {
         lastRelativeName_ =
             RelativeName{file, outputFolder, PathFromFolder(file, outputFolder, [this](const std::string& text) {
-                             return a_.Inputs().environment.ExpandUserVariables(text);
+                             return environment_.ExpandUserVariables(text);
                          })};
     }
     return lastRelativeName_->relative;
 }
 
 std::string KyvDiagnostics::WrittenNameFromOutput(const std::string& name) const {
-    return PathMakeRelative(name, options_.outputFolder, [this](const std::string& text) {
-        return a_.Inputs().environment.ExpandUserVariables(text);
-    });
+    return PathMakeRelative(name, options_.outputFolder,
+                            [this](const std::string& text) { return environment_.ExpandUserVariables(text); });
 }
 
 std::string KyvDiagnostics::StripSourceFolder(const std::string& path) const {
@@ -158,7 +168,7 @@ void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) 
     // Each error keeps its one diagnostic line, now named by the listing line.
     const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
     for (auto it = first; it != last; ++it)
-        lines_.Set(it->second.diagnostic, "!E " + a_.ListingWriter().Name(run_.currentFileName) + "(" +
+        lines_.Set(it->second.diagnostic, "!E " + KyvListingName(environment_, run_.currentFileName) + "(" +
                                               IntToString(listingLine) + "): " + it->second.message);
     unlistedErrors_.erase(first, last);
 }
@@ -181,7 +191,7 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
         return;
 
     if (compilerOutput) {
-        lines_.Add("!E " + a_.ListingWriter().Name(file) + "(" + IntToString(index) + "): " + decoded);
+        lines_.Add("!E " + KyvListingName(environment_, file) + "(" + IntToString(index) + "): " + decoded);
         unlistedErrors_.emplace(index, UnlistedError{lines_.Count() - 1, decoded});
     } else {
         const std::string prefix = "!E " + file + "(" + fileLine + "): ";
@@ -302,7 +312,7 @@ void KyvDiagnostics::TakeNested(const CStrArray& messages, int32_t errors, int32
 const MacroInvocation* KyvDiagnostics::InvocationOfLine(int32_t lineIndex) const {
     // The map holds an expansion from the line written before its body (where it began) to
     // its last body line; the line it began at belongs to the enclosing expansion, if any.
-    const MacroInvocation* invocation = a_.MacroLanguage().Table().InvocationAt(lineIndex);
+    const MacroInvocation* invocation = macros_.InvocationAt(lineIndex);
     while (invocation && lineIndex <= invocation->firstOutputLine)
         invocation = invocation->previous;
     return invocation;
@@ -311,12 +321,12 @@ const MacroInvocation* KyvDiagnostics::InvocationOfLine(int32_t lineIndex) const
 void KyvDiagnostics::TraceLineText(const AsmSourceLine& line, std::string& text) {
     // The line as the lexer scans it. Showing a message must not change what the lexer keeps
     // for the statement being read.
-    const std::string savedMessage = a_.Lexer().StatementMessage();
-    const bool savedNewOperator = a_.Lexer().NewOperatorSeen();
+    const std::string savedMessage = lexer_.StatementMessage();
+    const bool savedNewOperator = lexer_.NewOperatorSeen();
     text.clear();
-    a_.Lexer().ScanLine(text, line.text, false, false);
-    a_.Lexer().SetStatementMessage(savedMessage);
-    a_.Lexer().SetNewOperatorSeen(savedNewOperator);
+    lexer_.ScanLine(text, line.text, false, false);
+    lexer_.SetStatementMessage(savedMessage);
+    lexer_.SetNewOperatorSeen(savedNewOperator);
     if (!text.empty() && text[0] == ';')
         text.clear();
 }
@@ -326,7 +336,7 @@ void KyvDiagnostics::AddMacroTrace(std::string_view prefix, int32_t lineIndex) {
     const AsmSourcefile& lines = expanded_;
     if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines.Count())
         return;
-    const MacroTable& macros = a_.MacroLanguage().Table();
+    const MacroTable& macros = macros_;
     const auto definitionOf = [&macros](const MacroInvocation* call) -> const MacroDefinition* {
         if (call->macroIndex < 0 || static_cast<size_t>(call->macroIndex) >= macros.DefinitionCount())
             return nullptr;
@@ -350,7 +360,7 @@ void KyvDiagnostics::AddMacroTrace(std::string_view prefix, int32_t lineIndex) {
     // Each invocation began before the one it called, so the chain ends; the bound guards a
     // damaged table all the same.
     size_t steps = 0;
-    for (const MacroInvocation* caller = invocation->previous; caller && steps < CAsm16::MaxMacroTraceDepth;
+    for (const MacroInvocation* caller = invocation->previous; caller && steps < MaxMacroTraceDepth;
          caller = caller->previous, ++steps) {
         if (const MacroDefinition* definition = definitionOf(caller))
             lines_.Add(trace_.assign(prefix)

@@ -24,7 +24,9 @@ namespace qor {
 struct KyvRunState;
 struct Asm16Options;
 class AsmSourcefile;
-class CAsm16;
+class BuildEnvironment;
+class KyvStatementLexer;
+class MacroTable;
 struct JumpFixLocation;
 struct MacroInvocation;
 struct OpenFunctionState;
@@ -37,7 +39,14 @@ public:
         bool plain = false; // known to decode to itself
     };
 
-    explicit KyvDiagnostics(CAsm16& assembler);
+    // The longest chain of macro callers a diagnostic traces.
+    static constexpr size_t MaxMacroTraceDepth = 4096;
+
+    // The reporter attaches to the lines of the expanded source, names files as the build's
+    // environment sees them, scans a line again for its macro trace and reads the macro
+    // expansions behind a line.
+    KyvDiagnostics(KyvRunState& run, Asm16Options& options, AsmSourcefile& expanded, BuildEnvironment& environment,
+                   KyvStatementLexer& lexer, const MacroTable& macros);
     ~KyvDiagnostics();
 
     void ReportError(const std::string& message, bool collectForJumpFix = false);
@@ -168,10 +177,12 @@ private:
             lastWarning_->form = DiagnosticLines::NoForm;
     }
 
-    CAsm16& a_;
     KyvRunState& run_;
     Asm16Options& options_;
     AsmSourcefile& expanded_;
+    BuildEnvironment& environment_;
+    KyvStatementLexer& lexer_;
+    const MacroTable& macros_;
     // A long run can report a warning for every line.
     DiagnosticLines lines_;
     // Compiler output names an error by its listing line, known only once its source line is

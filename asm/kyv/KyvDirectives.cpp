@@ -2,14 +2,24 @@
 #include "asm/kyv/KyvDirectives.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvKeywordTables.h"
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -72,9 +82,11 @@ bool IsCompleteKeyText(std::string_view text) {
 
 } // namespace
 
-KyvDirectives::KyvDirectives(CAsm16& assembler)
-    : asm_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      expanded_(assembler.ExpandedLines()), evaluator_(assembler.Evaluator()), symbols_(assembler.SymbolTable()) {}
+KyvDirectives::KyvDirectives(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvWyxInclusion& wyx,
+                             KyvPreprocessor& preprocessor)
+    : run_(parts.run), options_(parts.options), inputs_(parts.inputs), keywords_(parts.keywords),
+      reporter_(parts.reporter), expanded_(parts.expanded), evaluator_(parts.evaluator), symbols_(parts.symbols),
+      output_(output), wyx_(wyx), preprocessor_(preprocessor) {}
 
 std::string WithoutKeyText(const std::string& text) {
     const size_t dollar = text.find('$');
@@ -92,7 +104,6 @@ void KyvDirectives::Reset() {
 }
 
 bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
-    KyvPreprocessor& preprocessor = asm_.Preprocessor();
     const std::string& argument = statement.operation;
     int32_t value = 0;
     uint32_t kind = 0;
@@ -109,17 +120,17 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
         break;
     case Code::IncWyx:
     case Code::IncWyxDeflate: {
-        const std::string includer = preprocessor.FileName();
-        if (!asm_.WyxInclusion().Include(line, statement.LabelCode() == Code::IncWyxDeflate))
+        const std::string includer = preprocessor_.FileName();
+        if (!wyx_.Include(line, includer, statement.LabelCode() == Code::IncWyxDeflate))
             return false;
-        preprocessor.ReturnToIncluder(includer);
+        preprocessor_.ReturnToIncluder(includer);
         break;
     }
     case Code::List:
     case Code::NoList:
         if (statement.operationKeyword.kind != KeywordKind::Instruction &&
             statement.operationKeyword.code == Code::IfKeyword)
-            preprocessor.Conditionals().SetSkippedBranchesDropped(statement.LabelCode() != Code::List);
+            preprocessor_.Conditionals().SetSkippedBranchesDropped(statement.LabelCode() != Code::List);
         break;
     case Code::Name:
         if (!moduleName_.empty())
@@ -186,8 +197,8 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
         break;
     case Code::XdataPage:
         if (run_.relocatable) {
-            preprocessor.DisableOutputLine();
-            preprocessor.WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
+            output_.DisableOutputLine();
+            output_.WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
         } else if (symbols_.Records().Lookup("XDATAPAGE")) {
             reporter_.ReportMessage("Only one $XDATAPAGE allowed, this one is ignored", 3);
         } else if (evaluator_.Evaluate(argument, value, kind, false)) {
@@ -218,8 +229,8 @@ void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
     }
     run_.target = parsed;
     targetText_ = text;
-    asm_.Inputs().environment.ApplyTargetProfile(text);
-    asm_.LoadKeywordTables();
+    inputs_.environment.ApplyTargetProfile(text);
+    LoadKyvKeywordTables(keywords_, run_, options_);
 
     const CpuClass& cpu = run_.target.Cpu();
     const uint32_t mask = options_.genericTarget ? 0 : cpu.classMask;
@@ -245,7 +256,7 @@ void KyvDirectives::RunAesKey() {
     const std::string keyText = DirectiveArgument(line.text);
     line.SetText(WithoutKeyText(line.text));
 
-    BuildEnvironment& env = asm_.Inputs().environment;
+    BuildEnvironment& env = inputs_.environment;
     if (keyText.empty() || !IsCompleteKeyText(keyText) || !env.aesKey.Parse(keyText)) {
         env.aesKey.Parse("");
         reporter_.ReportError("Unable to properly parse AES String (check for additional characters on line)");
@@ -282,16 +293,16 @@ void KyvDirectives::RunAesRegion(const std::string& argument, int32_t lineNumber
         reporter_.ReportError("Missing Delimiter or Range in " + argument);
         return;
     }
-    if (!asm_.Inputs().environment.aesRegions.Add(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
-                                                  static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]),
-                                                  byteFlag ? 1 : 0)) {
+    if (!inputs_.environment.aesRegions.Add(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
+                                            static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]),
+                                            byteFlag ? 1 : 0)) {
         reporter_.ReportError("$AESREGION: no more than " + IntToString(AesRegionList::MaxRegions) + " regions, " +
                               argument + " not added");
         return;
     }
-    asm_.Preprocessor().WriteGeneratedLine(" ; 0x" + HexString4(static_cast<uint32_t>(values[0])) + "-0x" +
-                                               HexString4(static_cast<uint32_t>(values[1])),
-                                           lineNumber);
+    output_.WriteGeneratedLine(" ; 0x" + HexString4(static_cast<uint32_t>(values[0])) + "-0x" +
+                                   HexString4(static_cast<uint32_t>(values[1])),
+                               lineNumber);
 }
 
 } // namespace qor

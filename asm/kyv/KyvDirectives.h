@@ -15,12 +15,18 @@ class AsmSourcefile;
 class KyvExpressionEvaluator;
 class KyvSymbolTable;
 class AsmSourceLine;
-class CAsm16;
+class KeywordTrie;
+class KyvPreprocessOutput;
+class KyvPreprocessor;
+class KyvWyxInclusion;
+struct KyvRunInputs;
+struct KyvRunParts;
 struct PreprocessStatement;
 
 class KyvDirectives {
 public:
-    explicit KyvDirectives(CAsm16& assembler);
+    KyvDirectives(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvWyxInclusion& wyx,
+                  KyvPreprocessor& preprocessor);
 
     // The directive the statement's label names; false when the preprocessor call must end
     // at once.
@@ -34,13 +40,17 @@ private:
     void RunAesKey();
     void RunAesRegion(const std::string& argument, int32_t lineNumber);
 
-    CAsm16& asm_;
     KyvRunState& run_;
     Asm16Options& options_;
+    KyvRunInputs& inputs_;
+    KeywordTrie& keywords_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;
     KyvExpressionEvaluator& evaluator_;
     KyvSymbolTable& symbols_;
+    KyvPreprocessOutput& output_;
+    KyvWyxInclusion& wyx_;
+    KyvPreprocessor& preprocessor_;
     std::string moduleName_;
     std::string targetText_;
 };

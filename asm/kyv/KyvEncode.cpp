@@ -5,17 +5,25 @@
 // takes still emits the words pass 1 counted, so that later addresses stay right.
 #include "asm/kyv/KyvEncoder.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/KyvWordListing.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -147,10 +155,11 @@ constexpr uint64_t ExpressionKey = TokenKey(OperandExpressionToken);
 
 } // namespace
 
-KyvEncoder::KyvEncoder(CAsm16& assembler)
-    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()), symbols_(assembler.SymbolTable()),
-      segments_(assembler.Segments()), listing_(assembler.ListingWriter()) {}
+KyvEncoder::KyvEncoder(const KyvRunParts& parts, KyvSegments& segments, KyvListing& listing, KyvWordEmitter& words,
+                       const LocalVariableTable& locals)
+    : run_(parts.run), options_(parts.options), reporter_(parts.reporter), lexer_(parts.lexer),
+      evaluator_(parts.evaluator), symbols_(parts.symbols), segments_(segments), listing_(listing),
+      keywords_(parts.keywords), words_(words), locals_(locals) {}
 
 namespace kyv::encode {
 
@@ -267,7 +276,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     std::string_view* operands = statement.operands;
 
     lexer_.ClearStatementMessage();
-    const KeywordTrie::Node* node = a_.Keywords().FindNode(statement.operation);
+    const KeywordTrie::Node* node = keywords_.FindNode(statement.operation);
     const bool isInstruction = node && node->kind == KeywordKind::Instruction && !node->instructions.empty();
     const uint32_t id = isInstruction ? node->instructions.front()->id : 0;
     const uint8_t forms = FormsOf(id);
@@ -508,12 +517,12 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
     }
     WordListing listing = listing_.WordLines();
     listing.Opcode(location, word, " ", statement.text);
-    a_.Words().EmitWord(segments_.LocationCounter(), word & 0xFFFF, NoRelocation, 1);
+    words_.EmitWord(segments_.LocationCounter(), word & 0xFFFF, NoRelocation, 1);
     segments_.AdvanceWord();
     for (int32_t i = 0; i < further; ++i) {
         const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
         listing.Further(extra, {});
-        a_.Words().EmitWord(segments_.LocationCounter(), extra, NoRelocation, 1);
+        words_.EmitWord(segments_.LocationCounter(), extra, NoRelocation, 1);
         segments_.AdvanceWord();
     }
 }
@@ -524,7 +533,7 @@ inline void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& va
     const int32_t location = segments_.LocationCounter();
     WordListing listing = listing_.WordLines();
     const uint32_t first = (match.taken->wordTemplate | match.bits[0]) & 0xFFFF;
-    a_.Words().EmitWord(location, first, NoRelocation, 1);
+    words_.EmitWord(location, first, NoRelocation, 1);
     listing.Opcode(location, first, {}, text);
     segments_.AdvanceWord();
     const uint32_t word = static_cast<uint32_t>(value.value);
@@ -533,17 +542,17 @@ inline void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& va
     if (value.evaluated && !(value.flags & SymbolFlag::Absolute) && !value.relocationName->empty()) {
         const bool external = (value.flags & SymbolFlag::External) != 0;
         listing.Further(low, external ? " RE" : " R ");
-        a_.Words().EmitWord(segments_.LocationCounter(), low, *value.relocationName, value.flags | 0x2000);
+        words_.EmitWord(segments_.LocationCounter(), low, *value.relocationName, value.flags | 0x2000);
         segments_.AdvanceWord();
         listing.Further(high, " S");
-        a_.Words().EmitWord(segments_.LocationCounter(), high, NoRelocation, 1);
+        words_.EmitWord(segments_.LocationCounter(), high, NoRelocation, 1);
         segments_.AdvanceWord();
     } else {
         listing.Further(low, {});
-        a_.Words().EmitWord(segments_.LocationCounter(), low, NoRelocation, 1);
+        words_.EmitWord(segments_.LocationCounter(), low, NoRelocation, 1);
         segments_.AdvanceWord();
         listing.Further(high, {});
-        a_.Words().EmitWord(segments_.LocationCounter(), high, NoRelocation, 1);
+        words_.EmitWord(segments_.LocationCounter(), high, NoRelocation, 1);
         segments_.AdvanceWord();
     }
 }
@@ -573,7 +582,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
         if ((d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7 && CacheCriticalRcall())
             reporter_.ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
                                   ", please relocate or insert ALIGN RCALL before");
-        a_.Words().EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
+        words_.EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
         listing.Opcode(location, d, RelocationMarker(lastExpressionFlags, evaluator.RelocationName()).View(), text);
         segments_.AdvanceWord();
         return;
@@ -583,7 +592,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
     uint32_t secondKind = 0;
     std::string secondName;
     if (taken->id == Id::Liw) {
-        a_.Words().EmitWord(location, d & 0xFFFF, *op[0].relocationName, op[0].relocationKind | 0x4000);
+        words_.EmitWord(location, d & 0xFFFF, *op[0].relocationName, op[0].relocationKind | 0x4000);
         listing.Opcode(location, d, RelocationMarker(op[0].flags, *op[0].relocationName).View(), text);
         secondMarker = RelocationMarker(op[1].flags, *op[1].relocationName);
         secondName = *op[1].relocationName;
@@ -593,7 +602,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
         else if (prepared.segmentPart)
             secondKind += 0x8000;
     } else {
-        a_.Words().EmitWord(location, d & 0xFFFF, NoRelocation, 1);
+        words_.EmitWord(location, d & 0xFFFF, NoRelocation, 1);
         listing.Opcode(location, d, {}, text);
         secondName = evaluator.RelocationName();
         secondKind = evaluator.RelocationKind();
@@ -619,7 +628,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
     listing.Further(d >> 16, secondMarker.View());
     const uint32_t extra =
         kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(match.request.secondWordRelocationExtra);
-    a_.Words().EmitWord(segments_.LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
+    words_.EmitWord(segments_.LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
     segments_.AdvanceWord();
 }
 

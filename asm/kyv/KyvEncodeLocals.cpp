@@ -3,8 +3,17 @@
 // the stack forms (LXS, STXS, DLXS, DSTXS).
 #include "asm/kyv/KyvEncoder.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 
@@ -46,7 +55,7 @@ bool ReplaceToken(std::string& text, const std::string& name, const std::string&
 } // namespace
 
 void KyvEncoder::SubstituteLocals(bool stackForm, std::string* operands) {
-    const LocalVariableTable& locals = a_.Pass1().Locals();
+    const LocalVariableTable& locals = locals_;
     const size_t count = std::min(locals.names.size(), locals.offsets.size());
     for (size_t i = 0; i < count; ++i) {
         const int32_t offset = locals.offsets[i];

@@ -20,9 +20,10 @@ class KyvExpressionEvaluator;
 class KyvSymbolTable;
 class KyvSegments;
 class KyvListing;
-class CAsm16;
+class KyvWordEmitter;
+struct KyvRunParts;
+struct LocalVariableTable;
 struct Asm16Instruction;
-struct InstructionStatement;
 
 // The steps' own records of one statement (KyvEncode.cpp).
 namespace kyv::encode {
@@ -31,9 +32,21 @@ struct Operands;
 struct Match;
 } // namespace kyv::encode
 
+// One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
+// operation with its long-form 'L' already appended) and the text its listing shows. Views of
+// pass 2's copy of the line's text, so that no field is copied per statement; never of the
+// source line itself, whose short text moves when a report attaches notes to it.
+struct InstructionStatement {
+    std::string_view operation;
+    std::string_view operands[3];
+    std::string_view text;
+    bool longForm = false; // the operation is the long-form twin pass 1 chose
+};
+
 class KyvEncoder {
 public:
-    explicit KyvEncoder(CAsm16& assembler);
+    KyvEncoder(const KyvRunParts& parts, KyvSegments& segments, KyvListing& listing, KyvWordEmitter& words,
+               const LocalVariableTable& locals);
 
     // Matches the operands against the mnemonic's records, emits the words pass 1 counted with
     // their relocations and lists them.
@@ -87,7 +100,6 @@ private:
     // stack offsets, written BP+offset in the operands of the stack forms.
     void SubstituteLocals(bool stackForm, std::string* operands);
 
-    CAsm16& a_;
     KyvRunState& run_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
@@ -96,6 +108,9 @@ private:
     KyvSymbolTable& symbols_;
     KyvSegments& segments_;
     KyvListing& listing_;
+    const KeywordTrie& keywords_;
+    KyvWordEmitter& words_;
+    const LocalVariableTable& locals_;
     // Buffers reused from statement to statement: the operands that XFUNC locals or a call
     // mapping rewrite, the upper-case copies of operands that are not upper case already, and the
     // relocation names of the operands that have one.

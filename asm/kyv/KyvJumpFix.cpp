@@ -4,8 +4,18 @@
 // so the listing still shows what was written.
 #include "asm/kyv/KyvPreprocessor.h"
 
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "common/AsmSourcefile.h"
 
 #include <array>
 
@@ -64,8 +74,8 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
     AsmSourceLine& own = lines.AddLine("$" + source.text);
     own.CopyAttributes(source);
     own.directive = true;
-    outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-    run_.lineIndex = outputIndex_;
+    output_.FollowLastLine();
+    run_.lineIndex = output_.OutputIndex();
 
     reporter_.ReportMessage("Jump out of range fixed", 2);
 
@@ -73,7 +83,7 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
         AsmSourceLine& added = lines.AddLine(text);
         added.SetFile("", number);
         added.generated = true;
-        outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
+        output_.FollowLastLine();
     };
     std::string label = statement.label;
     if (!label.empty() && label.back() == ':')

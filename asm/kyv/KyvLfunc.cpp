@@ -1,12 +1,21 @@
 // LFUNC declarations and the register use of their bodies.
 #include "asm/kyv/KyvLfunc.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -42,9 +51,9 @@ std::vector<std::string> CommaItems(const std::string& text) {
 
 } // namespace
 
-KyvLfunc::KyvLfunc(CAsm16& assembler)
-    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()) {}
+KyvLfunc::KyvLfunc(const KyvRunParts& parts, KyvPreprocessOutput& output)
+    : run_(parts.run), inputs_(parts.inputs), keywords_(parts.keywords), output_(output), options_(parts.options),
+      reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer) {}
 
 bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText) {
     bool marked[8] = {};
@@ -168,10 +177,10 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
     }
 
     if (asmLabel)
-        a_.Preprocessor().WriteGeneratedLine(" PUBLIC " + label + "(" + signature + ")", lineNumber);
+        output_.WriteGeneratedLine(" PUBLIC " + label + "(" + signature + ")", lineNumber);
     const std::string mangled = "_" + label + "$" + registerText + "$" + savedText;
-    a_.Preprocessor().WriteGeneratedLine(mangled + ":", lineNumber);
-    a_.Preprocessor().WriteGeneratedLine(" PUBLIC " + mangled, lineNumber);
+    output_.WriteGeneratedLine(mangled + ":", lineNumber);
+    output_.WriteGeneratedLine(" PUBLIC " + mangled, lineNumber);
     if (wrapper && label.find('$') == std::string::npos && !failed)
         PushWrapperFrame(label, names, registers);
 }
@@ -179,7 +188,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
 void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
     if (run_.openFunction.lfuncLine == 0)
         return;
-    const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
+    const auto forms = Asm16InstructionForms(keywords_, statement.operation);
     if (forms.empty())
         return;
     std::string mnemonic = statement.operation;

@@ -21,7 +21,10 @@ struct KyvRunState;
 struct Asm16Options;
 class KyvDiagnostics;
 class KyvStatementLexer;
-class CAsm16;
+class KyvPreprocessOutput;
+struct KyvRunInputs;
+struct KyvRunParts;
+class KeywordTrie;
 class IntArray;
 class AsmSourceLine;
 struct PreprocessStatement;
@@ -29,7 +32,7 @@ class AsmSourcefile;
 
 class KyvLfunc {
 public:
-    explicit KyvLfunc(CAsm16& assembler);
+    KyvLfunc(const KyvRunParts& parts, KyvPreprocessOutput& output);
 
     // Parses and records the declaration; writes its PUBLIC lines after it.
     void Declare(const PreprocessStatement& statement, const AsmSourceLine& line);
@@ -53,8 +56,10 @@ public:
     const CStrArray& WrapperLibraryText() const { return wrapperLibraryText_; }
 
 private:
-    CAsm16& a_;
     KyvRunState& run_;
+    KyvRunInputs& inputs_;
+    const KeywordTrie& keywords_;
+    KyvPreprocessOutput& output_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;

@@ -11,6 +11,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
@@ -44,11 +45,11 @@ void KyvLfunc::PushWrapperFrame(std::string_view name, const CStrArray& texts, c
 }
 
 void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
-    wrapperObjectPath_ = a_.Inputs().environment.outputFolder + PathBaseName(options_.sourceFileName) + "_XW.o";
+    wrapperObjectPath_ = inputs_.environment.outputFolder + PathBaseName(options_.sourceFileName) + "_XW.o";
     const bool xretCapable = (run_.target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options_.genericTarget;
     if (wrapperSource.Count() == 0) {
         wrapperSource.AddLine("; wrapper object file: " +
-                              PathMakeRelative(wrapperObjectPath_, a_.Inputs().environment.outputFolder));
+                              PathMakeRelative(wrapperObjectPath_, inputs_.environment.outputFolder));
         if (!xretCapable)
             wrapperSource.AddLine("\tEXTRN\t__XRET");
         if (run_.linkFirst)
@@ -102,15 +103,15 @@ void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& fr
 void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     if (wrapperSource.Count() == 0)
         return;
-    if (!a_.Inputs().environment.IsProjectLoaded()) {
+    if (!inputs_.environment.IsProjectLoaded()) {
         reporter_.ReportMessage("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'",
                                 1);
         return;
     }
     wrapperSource.AddLine("\tEND");
 
-    auto nested = std::make_unique<CAsm16>(a_.Inputs().environment, a_.Inputs().directory, run_.target, run_.optionWord,
-                                           a_.Inputs().readCache);
+    auto nested = std::make_unique<CAsm16>(inputs_.environment, inputs_.directory, run_.target, run_.optionWord,
+                                           inputs_.readCache);
     nested->options.sourceFolder = options_.sourceFolder;
     nested->options.outputFolder = options_.outputFolder;
     nested->options.sourceFileName = PathBaseName(wrapperObjectPath_) + ".s";
@@ -139,7 +140,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     }
     const int32_t lineNumber = expanded_.Count() > 0 ? expanded_[expanded_.Count() - 1].fileLine : 0;
     for (std::string_view line : nested->ListingWriter().Lines())
-        a_.Preprocessor().AddExpansionLine(";;;" + std::string(line), lineNumber);
+        output_.AddExpansionLine(";;;" + std::string(line), lineNumber);
 }
 
 void KyvLfunc::BuildWrappers() {

@@ -8,6 +8,7 @@
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvWordListing.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvListingName.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
@@ -22,8 +23,7 @@ void KyvListing::OpenModule(const std::string& fileName) {
 }
 
 std::string KyvListing::Name(std::string_view fileName) const {
-    // The listing is named after the output path without its extension.
-    return PathWithoutExtension(in_.inputs.environment.OutputPathFor(fileName)) + ".lis";
+    return KyvListingName(in_.inputs.environment, fileName);
 }
 
 void KyvListing::ListText(std::string_view text) {

@@ -1,18 +1,20 @@
 // The macro language of a Kyv run: the macro definitions with the expansions of the run, the
 // Kyv side of the language (the preprocessor it runs, clock, version), and the engine over
-// both. They are built in that order, each from the one before, so they live together.
+// both. The table is the run's (the reporter reads the expansions behind a line); the dialect
+// and the engine are built here, in that order, each from the one before.
 #pragma once
 #include "asm/kyv/MacroDialectKyv.h"
 #include "asm/macro/MacroEngine.h"
-#include "asm/macro/MacroTable.h"
 
 namespace qor {
 
-class CAsm16;
+class MacroTable;
 
 class KyvMacroLanguage {
 public:
-    explicit KyvMacroLanguage(CAsm16& assembler) : dialect_(assembler), engine_(table_, dialect_) {}
+    KyvMacroLanguage(MacroTable& table, const KyvRunParts& parts, KyvPreprocessOutput& output,
+                     KyvPreprocessHost& preprocessor)
+        : table_(table), dialect_(parts, output, preprocessor), engine_(table_, dialect_) {}
     KyvMacroLanguage(const KyvMacroLanguage&) = delete;
     KyvMacroLanguage& operator=(const KyvMacroLanguage&) = delete;
 
@@ -21,7 +23,7 @@ public:
     MacroEngine& Engine() { return engine_; }
 
 private:
-    MacroTable table_;
+    MacroTable& table_;
     MacroDialectKyv dialect_;
     MacroEngine engine_;
 };

@@ -4,12 +4,21 @@
 // range is reported and still encoded, so that pass 2 emits the words pass 1 counted.
 #include "asm/kyv/KyvEncoder.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvArithmetic.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvSegments.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 

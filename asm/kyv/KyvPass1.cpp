@@ -2,19 +2,32 @@
 // instructions, DS, DB, DW, DD, END and the segment and area switches.
 #include "asm/kyv/KyvPass1.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvPassParts.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvTraceFifoState.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -65,11 +78,12 @@ int32_t DataWordCount(int32_t operandCount, bool doubleWords) {
 
 } // namespace
 
-KyvPass1::KyvPass1(CAsm16& assembler)
-    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
-      symbols_(assembler.SymbolTable()), debugRecords_(assembler.DebugRecordWriter()), segments_(assembler.Segments()) {
-}
+KyvPass1::KyvPass1(const KyvRunParts& parts, const KyvPassParts& passParts)
+    : run_(parts.run), keywords_(parts.keywords), options_(parts.options), reporter_(parts.reporter),
+      expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
+      debugRecords_(passParts.debugRecords), segments_(passParts.segments), segmentSwitch_(passParts.segmentSwitch),
+      objectWriter_(passParts.objectWriter), encoder_(passParts.encoder), wyx_(passParts.wyx),
+      embedded_(passParts.embedded), locals_(passParts.locals), traceFifo_(passParts.traceFifo) {}
 
 void KyvPass1::Reset() {
     locals_.Clear();
@@ -126,7 +140,7 @@ void KyvPass1::CheckCCall(std::string_view mnemonic) {
     if (options_.cCallPolicy <= 0)
         return;
     const std::string where =
-        reporter_.WrittenNameFromOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
+        reporter_.WrittenNameFromOutput(traceFifo_.currentCFile) + "(" + traceFifo_.currentCLine + "): ";
     if (options_.cCallPolicy >= 2) {
         reporter_.AddExtraErrorLine("!E " + where + "RCALL/XRCALL not allowed in C");
     } else {
@@ -152,8 +166,8 @@ int KyvPass1::Instruction(std::string_view mnemonic, InstructionForms forms, int
     if (!forms.empty()) {
         const std::string_view* const operands = statement_.operands;
         bool longForm = false;
-        segments_.AdvanceWords(a_.Encoder().InstructionExtraWords(forms.front()->sizeClass, operands[0], operands[1],
-                                                                  operands[2], longForm));
+        segments_.AdvanceWords(
+            encoder_.InstructionExtraWords(forms.front()->sizeClass, operands[0], operands[1], operands[2], longForm));
         result = longForm ? 1 : 0;
     }
     segments_.RaiseHighestCode();
@@ -219,7 +233,7 @@ void KyvPass1::End() {
     if (segments_.OpenArea().area.empty()) {
         segments_.SavedCounters()[static_cast<size_t>(segments_.CurrentSegment())] = segments_.LocationCounter();
     } else {
-        a_.Steps().SwitchSegment(segments_.OpenArea(), SegmentTarget{});
+        segmentSwitch_.SwitchSegment(segments_.OpenArea(), SegmentTarget{});
     }
     const auto sizeOf = [this](std::string_view name) {
         const int32_t index = segments_.Areas().Find(name);
@@ -277,7 +291,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
 
     const std::string_view mnemonic = statement_.operation;
     // One look-up serves the directive dispatch and the instruction's size.
-    const KeywordTrie::Node* const keyword = a_.Keywords().FindNode(mnemonic);
+    const KeywordTrie::Node* const keyword = keywords_.FindNode(mnemonic);
     const bool instruction = keyword && keyword->kind == KeywordKind::Instruction;
     const int code = keyword && !instruction ? keyword->code : 0;
     const bool dot = !mnemonic.empty() && mnemonic[0] == '.';

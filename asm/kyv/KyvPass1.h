@@ -15,6 +15,7 @@
 namespace qor {
 
 struct KyvRunState;
+class KeywordTrie;
 struct Asm16Options;
 class KyvDiagnostics;
 class AsmSourcefile;
@@ -24,12 +25,20 @@ class KyvSymbolTable;
 class KyvDebugRecords;
 class AsmSourceLine;
 struct Asm16Instruction;
-class CAsm16;
+class KyvCodeImage;
+class KyvEncoder;
+class KyvObjectWriter;
 class KyvSegments;
+class KyvSegmentsHost;
+class KyvWyxInclusion;
+class EmbeddedFileList;
+struct KyvPassParts;
+struct KyvRunParts;
+struct TraceFifoState;
 
 class KyvPass1 {
 public:
-    explicit KyvPass1(CAsm16& assembler);
+    KyvPass1(const KyvRunParts& parts, const KyvPassParts& passParts);
 
     // Pass 1 runs once after each preprocessing: its state starts with the preprocessor's.
     void Reset();
@@ -41,11 +50,11 @@ public:
     // .area of compiler output (a debug directive line of pass 1).
     void Area(const std::string& rawText);
 
-    // The parameters and locals of the open XFUNC: the preprocessor enters them for the
-    // expansions of its body, each pass again for its statements, the encoder substitutes them.
-    LocalVariableTable& Locals() { return locals_; }
+    // The parameters and locals of the open XFUNC as this pass entered them.
     const LocalVariableTable& Locals() const { return locals_; }
-    // Enters a local variable; returns its size in words.
+    // Enters a local variable of the open XFUNC; returns its size in words. The preprocessor
+    // enters them for the expansions of its body, each pass again for its statements, the
+    // encoder substitutes them.
     int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
 
 private:
@@ -83,8 +92,8 @@ private:
     // The debug directives of compiler output.
     void DotDirective(const AsmSourceLine& line);
 
-    CAsm16& a_;
     KyvRunState& run_;
+    const KeywordTrie& keywords_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;
@@ -93,7 +102,13 @@ private:
     KyvSymbolTable& symbols_;
     KyvDebugRecords& debugRecords_;
     KyvSegments& segments_;
-    LocalVariableTable locals_;
+    KyvSegmentsHost& segmentSwitch_;
+    KyvObjectWriter& objectWriter_;
+    KyvEncoder& encoder_;
+    KyvWyxInclusion& wyx_;
+    EmbeddedFileList& embedded_;
+    LocalVariableTable& locals_;
+    const TraceFifoState& traceFifo_;
     std::string fileName_;
     // The statement being read, kept from line to line for its buffers.
     kyv::ScannedStatement statement_;

@@ -3,16 +3,30 @@
 // FATAL, ALIGN, $EMBED and the Wyx inclusion.
 #include "asm/kyv/KyvPass1.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvTraceFifoState.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -78,7 +92,7 @@ void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine
         debugRecords_.Add(" .dbline FFFFFFFF " + HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
     }
     int32_t offset = 2;
-    for (const auto& [parameter, type] : a_.Preprocessor().ParameterItems(line)) {
+    for (const auto& [parameter, type] : lexer_.ParameterItems(line.text)) {
         if (debug)
             debugRecords_.Add(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
         offset += EnterLocalVariable(parameter, type, offset);
@@ -144,7 +158,7 @@ void KyvPass1::Local(const AsmSourceLine& line) {
         return;
     }
     int32_t offset = -1;
-    for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line)) {
+    for (const auto& [name, type] : lexer_.ParameterItems(line.text)) {
         const int32_t size = EnterLocalVariable(name, type, offset);
         if (options_.autoDebugRecords)
             debugRecords_.Add(" .dbsym l " + name + " " + IntToString(locals_.offsets.back()) + " " + type);
@@ -198,9 +212,9 @@ void KyvPass1::Fatal(const AsmSourceLine& line) {
     }
     const int bytes = QuotedHexByteCount(operands);
     const SegmentTarget saved = segments_.OpenArea();
-    a_.Steps().SwitchSegment(saved, SegmentTarget{-1, "cnstu", "ROM", "REL"});
+    segmentSwitch_.SwitchSegment(saved, SegmentTarget{-1, "cnstu", "ROM", "REL"});
     segments_.AdvanceWords((std::max(bytes, 0) + 2) / 2);
-    a_.Steps().SwitchSegment(segments_.OpenArea(), saved);
+    segmentSwitch_.SwitchSegment(segments_.OpenArea(), saved);
     segments_.AdvanceWords(6);
 }
 
@@ -280,7 +294,7 @@ void KyvPass1::Embed(const std::string& scannedText) {
         reporter_.ReportError("$EMBED: file " + cleaned + " can not be opened");
         return;
     }
-    const EmbeddedFile* file = a_.EmbeddedFiles().Add(cleaned, path);
+    const EmbeddedFile* file = embedded_.Add(cleaned, path);
     if (!file) {
         reporter_.ReportError("$EMBED: file " + cleaned + " can not be processed");
         return;
@@ -297,16 +311,16 @@ void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
             reporter_.ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
             reporter_.ReportError(word + " not allowed outside CODE segment / text area");
-            a_.WyxInclusion().Skip(line);
+            wyx_.Skip(line);
             return;
         }
     }
     if (!run_.wyxCore) {
         reporter_.ReportError("Wyx dsp is not supported in this target configuration");
-        a_.WyxInclusion().Skip(line);
+        wyx_.Skip(line);
         return;
     }
-    a_.WyxInclusion().Pass1(line);
+    wyx_.Pass1(line);
 }
 
 } // namespace qor

@@ -2,15 +2,29 @@
 // ORG with its label, PUBLIC, EXTRN with the decorated names of prototypes, and SYMBOL.
 #include "asm/kyv/KyvPass1.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvPassParts.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/KyvTraceFifoState.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -154,7 +168,7 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
         const std::string name = kyv::SplitArgumentSpec(item, prototype);
         SymbolRecord* record = symbols_.Records().Lookup(name);
         if (!record) {
-            a_.ObjectWriter().Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
+            objectWriter_.Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Redefinable) {
             reporter_.ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
         } else if (record->flags & SymbolFlag::External) {
@@ -164,15 +178,15 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
             record->flags = (record->flags & ~SymbolFlag::External) | SymbolFlag::Public;
             if (!prototype.empty())
                 record->attachedText = prototype;
-            a_.ObjectWriter().Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
+            objectWriter_.Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Public) {
             reporter_.ReportError("Symbol " + name + " already public!");
         } else {
             record->flags = PublicFlags(record->flags);
             // A name declared PUBLIC before its definition is in the list already: one entry.
-            if (!a_.ObjectWriter().Publics().Contains(name))
-                a_.ObjectWriter().Publics().Add(name, AreaIndexOf(record->flags),
-                                                static_cast<int32_t>(record->value.ToFixedWord(0)));
+            if (!objectWriter_.Publics().Contains(name))
+                objectWriter_.Publics().Add(name, AreaIndexOf(record->flags),
+                                            static_cast<int32_t>(record->value.ToFixedWord(0)));
         }
     }
 }
@@ -187,7 +201,7 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
     const auto declare = [this](const std::string& name, const std::string& prototype) {
         if (!symbols_.Define(name, 0, SymbolFlag::External, false))
             return;
-        a_.ObjectWriter().Externals().Add(name);
+        objectWriter_.Externals().Add(name);
         if (!prototype.empty())
             symbols_.Records().Lookup(name)->attachedText = prototype;
     };
@@ -278,8 +292,7 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
         return;
     }
     record->flags = PublicFlags(record->flags);
-    a_.ObjectWriter().Publics().Add(name, AreaIndexOf(record->flags),
-                                    static_cast<int32_t>(record->value.ToFixedWord(0)));
+    objectWriter_.Publics().Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
     debugRecords_.Add(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
     debugRecords_.DropPendingLabel();
 }

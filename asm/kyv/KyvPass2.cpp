@@ -6,22 +6,34 @@
 #include "asm/kyv/KyvPass2.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -40,10 +52,13 @@ inline constexpr int CodeIf = 0xD7;
 
 } // namespace
 
-KyvPass2::KyvPass2(CAsm16& assembler)
-    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
-      symbols_(assembler.SymbolTable()), listing_(assembler.ListingWriter()), segments_(assembler.Segments()) {}
+KyvPass2::KyvPass2(const KyvRunParts& parts, const KyvPassParts& passParts, KyvPass1& pass1)
+    : run_(parts.run), inputs_(parts.inputs), keywords_(parts.keywords), options_(parts.options),
+      reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator),
+      symbols_(parts.symbols), listing_(passParts.listing), segments_(passParts.segments),
+      segmentSwitch_(passParts.segmentSwitch), objectWriter_(passParts.objectWriter), words_(passParts.words),
+      image_(passParts.image), encoder_(passParts.encoder), wyx_(passParts.wyx), embedded_(passParts.embedded),
+      locals_(passParts.locals), pass1_(pass1) {}
 
 void KyvPass2::Begin() {
     // The compiler-output mode is the build's at the start of every run; $JUMPFIX changes it
@@ -82,7 +97,7 @@ void KyvPass2::Line(int32_t lineIndex) {
 
     // A line pass 1 found to be its own words is read from the copy of its text without a scan:
     // it is neither empty nor a directive.
-    const bool words = a_.Pass1().IsOwnWords(lineIndex);
+    const bool words = pass1_.IsOwnWords(lineIndex);
     lineText_.assign(text.View());
     if (words) {
         kyv::SplitSourceWords(lineText_, statement_);
@@ -125,7 +140,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         return;
     }
 
-    const KeywordMatch keyword = a_.Keywords().Lookup(operation);
+    const KeywordMatch keyword = keywords_.Lookup(operation);
     const bool statementKeyword = keyword.kind == KeywordKind::Statement;
     if (statementKeyword && (keyword.code == CodeEqu || keyword.code == CodeSet)) {
         EquSet(keyword.code, std::string(label), std::string(operands[0]), text);
@@ -162,7 +177,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         Statement(keyword.code, statement_.text, std::string(operands[0]), std::string(operands[1]), line);
         return;
     }
-    a_.Encoder().EncodeInstruction(
+    encoder_.EncodeInstruction(
         InstructionStatement{operation, {operands[0], operands[1], operands[2]}, lineText_, line.longForm});
 }
 
@@ -170,7 +185,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
                              const AsmSourceLine& line) {
     const LineText& text = line.text;
     const auto listIt = [&] { listing_.ListText(text); };
-    const int parameterCode = parameter.empty() ? 0 : a_.Keywords().Lookup(parameter).code;
+    const int parameterCode = parameter.empty() ? 0 : keywords_.Lookup(parameter).code;
 
     if (word == "$NOLIST") {
         bool switchOff = false;
@@ -208,9 +223,9 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         segments_.FlushPendingByte(true);
         listIt();
         if (run_.wyxCore && (segments_.InCodeArea() || segments_.InConstantArea()))
-            a_.WyxInclusion().Pass2(scanned, line);
+            wyx_.Pass2(scanned, line);
         else
-            a_.WyxInclusion().Skip(line);
+            wyx_.Skip(line);
         return;
     }
     if (word == "$EMBED") {
@@ -225,7 +240,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         for (char& c : name)
             if (c == '/')
                 c = '\\';
-        const EmbeddedFile* file = a_.EmbeddedFiles().Find(name);
+        const EmbeddedFile* file = embedded_.Find(name);
         if (!file) {
             reporter_.ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
             return;
@@ -236,7 +251,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         for (size_t i = 0; i < length; i += 2) {
             const uint32_t low = bytes[i];
             const uint32_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
-            a_.Words().EmitWord(segments_.LocationCounter(), low | high << 8, std::string(), 1);
+            words_.EmitWord(segments_.LocationCounter(), low | high << 8, std::string(), 1);
             segments_.AdvanceWord();
         }
         return;
@@ -317,7 +332,7 @@ void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
     if (!segments_.OpenArea().area.empty())
         listing_.ListAreaEnd(segments_.LocationCounter());
     const SegmentTarget from = segments_.OpenArea();
-    a_.Steps().SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
+    segmentSwitch_.SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
     listing_.ListTextAt(segments_.LocationCounter(), line.text);
 }
 
@@ -344,8 +359,8 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
             segment = SegmentXdata;
         else
             reporter_.ReportError("Segment: syntax error");
-        a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}},
-                                 SegmentTarget{segment, {}, {}, {}});
+        segmentSwitch_.SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}},
+                                     SegmentTarget{segment, {}, {}, {}});
         segments_.CurrentSegment() = segment;
         listAt();
         break;
@@ -367,10 +382,10 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
     case 0xCC:
         segments_.FlushPendingByte(true);
         if (segments_.OpenArea().area.empty()) {
-            a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
+            segmentSwitch_.SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
         } else {
             listing_.ListAreaEnd(segments_.LocationCounter());
-            a_.Steps().SwitchSegment(segments_.OpenArea(), SegmentTarget{});
+            segmentSwitch_.SwitchSegment(segments_.OpenArea(), SegmentTarget{});
         }
         break;
     case 0xCD: {
@@ -394,10 +409,10 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         if (run_.relocatable) {
             // The parameters are entered again: pass 1 left the table of the last function.
             run_.openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-            a_.Pass1().Locals().Clear();
+            locals_.Clear();
             int32_t offset = 2;
-            for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
-                offset += a_.Pass1().EnterLocalVariable(name, type, offset);
+            for (const auto& [name, type] : lexer_.ParameterItems(line.text))
+                offset += pass1_.EnterLocalVariable(name, type, offset);
             symbols_.SetValue("$SZPARAM", offset - 2);
         }
         break;
@@ -413,8 +428,8 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         listPlain();
         if (run_.openFunction.xfuncLine != 0) {
             int32_t offset = -1;
-            for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
-                offset -= a_.Pass1().EnterLocalVariable(name, type, offset);
+            for (const auto& [name, type] : lexer_.ParameterItems(line.text))
+                offset -= pass1_.EnterLocalVariable(name, type, offset);
             symbols_.SetValue("$SZLOCAL", -1 - offset);
         }
         break;

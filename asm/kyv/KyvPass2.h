@@ -23,8 +23,20 @@ class KyvExpressionEvaluator;
 class KyvSymbolTable;
 class KyvListing;
 class AsmSourceLine;
-class CAsm16;
+class EmbeddedFileList;
+class KeywordTrie;
+class KyvCodeImage;
+class KyvEncoder;
+class KyvObjectWriter;
+class KyvPass1;
 class KyvSegments;
+class KyvSegmentsHost;
+class KyvWordEmitter;
+class KyvWyxInclusion;
+struct KyvPassParts;
+struct KyvRunInputs;
+struct KyvRunParts;
+struct LocalVariableTable;
 
 // The state pass 2 keeps from line to line; a fresh run starts from the default.
 struct Pass2State {
@@ -40,7 +52,7 @@ struct Pass2State {
 
 class KyvPass2 {
 public:
-    explicit KyvPass2(CAsm16& assembler);
+    KyvPass2(const KyvRunParts& parts, const KyvPassParts& passParts, KyvPass1& pass1);
 
     // Emits the words, object records and listing lines of one statement (the first line
     // starts the pass).
@@ -65,8 +77,9 @@ private:
     // Adds a label of the current module to the program symbol directory when it is defined.
     void AddDirectoryLabel(std::string_view name, const AsmSourceLine& line);
 
-    CAsm16& a_;
     KyvRunState& run_;
+    KyvRunInputs& inputs_;
+    const KeywordTrie& keywords_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;
@@ -75,6 +88,15 @@ private:
     KyvSymbolTable& symbols_;
     KyvListing& listing_;
     KyvSegments& segments_;
+    KyvSegmentsHost& segmentSwitch_;
+    KyvObjectWriter& objectWriter_;
+    KyvWordEmitter& words_;
+    KyvCodeImage& image_;
+    KyvEncoder& encoder_;
+    KyvWyxInclusion& wyx_;
+    EmbeddedFileList& embedded_;
+    LocalVariableTable& locals_;
+    KyvPass1& pass1_;
     Pass2State state_;
     // The statement being read, kept from line to line for its buffers.
     kyv::ScannedStatement statement_;

@@ -4,20 +4,33 @@
 #include "asm/kyv/KyvPass2.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvPassParts.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvWordListing.h"
+#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -103,9 +116,9 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
         const bool xdataCells = segments_.CurrentSegment() == SegmentXdata && !state_.xdataPageZero;
         for (uint32_t k = 0; k < static_cast<uint32_t>(count) && base + k < 0x10000; ++k) {
             const size_t cell = (xdataCells ? 0x10000u : 0u) + base + k;
-            if (cell >= a_.Image().Cells())
+            if (cell >= image_.Cells())
                 break;
-            if (a_.Image().Reserve(cell))
+            if (image_.Reserve(cell))
                 overlap = true;
         }
         if (overlap)
@@ -134,7 +147,7 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
             cell = location;
         else if (segments_.CurrentSegment() == SegmentXdata)
             cell = state_.xdataPageZero ? location : 0x10000 + location;
-        if (cell < a_.Image().Cells() && a_.Image().IsWritten(cell))
+        if (cell < image_.Cells() && image_.IsWritten(cell))
             reporter_.ReportMessage("Risk of data overlap", 2);
     }
     listing_.ListTextAt(segments_.LocationCounter(), text);
@@ -164,7 +177,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         // Compared as pass 1 compares it when it counts the bytes.
         if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
             for (int i = 0; i < 4; ++i)
-                bytes += static_cast<char>(a_.Inputs().environment.AppVersionByte(i));
+                bytes += static_cast<char>(inputs_.environment.AppVersionByte(i));
         } else if (StrEqualNoCase(operand, "WORDALIGN")) {
             if (bytes.size() % 2)
                 bytes += '\0';
@@ -194,7 +207,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         const int32_t location = segments_.LocationCounter();
         // The word goes out before its line is listed: the line carries what the image reports.
         if (i % 2 == 1) {
-            a_.Words().EmitWord(location, byte << 8 | static_cast<unsigned char>(bytes[i - 1]), std::string(), 0);
+            words_.EmitWord(location, byte << 8 | static_cast<unsigned char>(bytes[i - 1]), std::string(), 0);
             segments_.AdvanceWord();
         }
         listing.Byte(location, byte, i % 2 == 1, textShown ? std::string_view() : text);
@@ -265,17 +278,17 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
                 listing.Word(at, listed, marker);
         };
         if (!doubleWords) {
-            a_.Words().EmitWord(location, word & 0xFFFF, name, kind);
+            words_.EmitWord(location, word & 0xFFFF, name, kind);
             if (segmentPart && options_.objectRecordFormat != 1)
-                a_.ObjectWriter().PairFarAddressRecords();
+                objectWriter_.PairFarAddressRecords();
             listWord(location, word, shownText);
             segments_.AdvanceWord();
         } else {
-            a_.Words().EmitWord(location, word & 0xFFFF, name, kind + 0x2000);
+            words_.EmitWord(location, word & 0xFFFF, name, kind + 0x2000);
             listWord(location, word, shownText);
             segments_.AdvanceWord();
             const uint32_t high = static_cast<uint32_t>(value >> 16);
-            a_.Words().EmitWord(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
+            words_.EmitWord(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
             listWord(segments_.LocationCounter(), high, false);
             segments_.AdvanceWord();
         }
@@ -293,7 +306,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!a_.Encoder().CacheCriticalRcall())
+        if (!encoder_.CacheCriticalRcall())
             return;
         modulus = 8;
         match = 7;
@@ -315,7 +328,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // At most modulus - 1 words bring any location to the wanted remainder.
     while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
                                    static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
-        a_.Words().EmitWord(segments_.LocationCounter(), 0x8000, std::string(), 0);
+        words_.EmitWord(segments_.LocationCounter(), 0x8000, std::string(), 0);
         listing_.ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
                           segments_.LocationCounter());
         segments_.AdvanceWord();
@@ -343,7 +356,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
 
     const SegmentTarget saved = segments_.OpenArea();
     const SegmentTarget constants{-1, "cnstu", saved.areaClass, saved.attribute};
-    a_.Steps().SwitchSegment(saved, constants);
+    segmentSwitch_.SwitchSegment(saved, constants);
     uint32_t flags = (static_cast<uint32_t>(segments_.CurrentArea()) | 0x8000u) << 16;
     if (static_cast<size_t>(segments_.CurrentArea()) < segments_.Areas().Count() &&
         segments_.Areas()[static_cast<size_t>(segments_.CurrentArea())].absolute)
@@ -357,15 +370,15 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
     for (size_t i = 0; i < message.size(); i += 2) {
         const uint32_t word = static_cast<unsigned char>(message[i]) |
                               static_cast<uint32_t>(static_cast<unsigned char>(message[i + 1])) << 8;
-        a_.Words().EmitWord(segments_.LocationCounter(), word, std::string(), 0);
+        words_.EmitWord(segments_.LocationCounter(), word, std::string(), 0);
         segments_.AdvanceWord();
     }
-    a_.Steps().SwitchSegment(constants, saved);
+    segmentSwitch_.SwitchSegment(constants, saved);
     listing_.ListTextAt(segments_.LocationCounter(), text);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
-        a_.Words().EmitWord(segments_.LocationCounter(), word, expression, wordFlags);
+        words_.EmitWord(segments_.LocationCounter(), word, expression, wordFlags);
         segments_.AdvanceWord();
     };
     listing_.ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label +

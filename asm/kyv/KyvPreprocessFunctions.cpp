@@ -4,13 +4,21 @@
 // recorded; ENDFUNC checks that the function returned and closes it.
 #include "asm/kyv/KyvPreprocessor.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvLfunc.h"
-#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "common/AsmSourcefile.h"
 
 #include "common/TextHelpers.h"
 
@@ -26,43 +34,26 @@ int32_t HeaderItemSize(const std::string& type) {
 } // namespace
 
 void KyvPreprocessor::EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset) {
-    LocalVariableTable& locals = asm_.Pass1().Locals();
+    LocalVariableTable& locals = locals_;
     locals.names.push_back(name);
     locals.types.push_back(type);
     locals.offsets.push_back(offset);
 }
 
-std::vector<std::pair<std::string, std::string>> KyvPreprocessor::ParameterItems(const AsmSourceLine& line) {
-    std::string scanned;
-    lexer_.ScanLine(scanned, line.text, true, false);
-    std::vector<std::pair<std::string, std::string>> items;
-    const std::string operandText = kyv::OperandText(scanned);
-    std::string_view cursor = operandText;
-    std::string item;
-    while (kyv::NextCommaField(cursor, item)) {
-        const size_t colon = item.find(':');
-        if (colon == std::string::npos)
-            items.emplace_back(item, "s");
-        else
-            items.emplace_back(item.substr(0, colon), item.substr(colon + 1));
-    }
-    return items;
-}
-
 void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line,
                                          int32_t lineNumber) {
-    retSeen_ = false;
+    output_.ClearRetSeen();
     const bool xfunc = StrEqualNoCase(statement.operation, "XFUNC");
     if (xfunc && !statement.label.empty()) {
-        WriteGeneratedLine(" PUBLIC _" + statement.label, line.fileLine);
+        output_.WriteGeneratedLine(" PUBLIC _" + statement.label, line.fileLine);
     }
     OpenFunctionState& open = run_.openFunction;
     open.name = statement.label;
     open.xfuncLine = lineNumber > 0 ? lineNumber : 1;
-    asm_.Pass1().Locals().Clear();
+    locals_.Clear();
     // The C-support and TRACE expansions read the table while the body is preprocessed.
     int32_t offset = 2;
-    for (const auto& [name, type] : ParameterItems(line)) {
+    for (const auto& [name, type] : lexer_.ParameterItems(line.text)) {
         EnterPreprocessedLocal(name, type, offset);
         offset += HeaderItemSize(type);
     }
@@ -71,7 +62,7 @@ void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, c
 
 void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
     int32_t size = 0;
-    for (const auto& [name, type] : ParameterItems(line)) {
+    for (const auto& [name, type] : lexer_.ParameterItems(line.text)) {
         EnterPreprocessedLocal(name, type, -1 - size);
         size += HeaderItemSize(type);
     }
@@ -80,8 +71,8 @@ void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
 
 void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line,
                                            int32_t lineNumber) {
-    retSeen_ = false;
-    asm_.Lfunc().Declare(statement, line);
+    output_.ClearRetSeen();
+    lfunc_.Declare(statement, line);
     reporter_.CheckOpenFunctions(run_.openFunction);
     OpenFunctionState& open = run_.openFunction;
     open.name = statement.label;
@@ -93,15 +84,15 @@ void KyvPreprocessor::CloseFunction(const PreprocessStatement& statement) {
     std::string upper = statement.operands[0];
     for (char& c : upper)
         c = AsciiToUpper(c);
-    if (!retSeen_ && upper.find("NORET") == std::string::npos) {
+    if (!output_.RetSeen() && upper.find("NORET") == std::string::npos) {
         if (open.xfuncLine != 0)
             reporter_.ReportMessage("XFUNC: no XRET found", 2);
         else if (open.lfuncLine != 0)
             reporter_.ReportMessage("LFUNC: no RET found", 2);
     }
     if (open.lfuncLine != 0)
-        asm_.Lfunc().CheckRegisterSaves();
-    retSeen_ = false;
+        lfunc_.CheckRegisterSaves();
+    output_.ClearRetSeen();
     open = OpenFunctionState{};
 }
 

@@ -4,9 +4,18 @@
 // have a segment into SEGMENT lines in absolute ones.
 #include "asm/kyv/KyvPreprocessor.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "common/AsmSourcefile.h"
 
 #include "common/TextHelpers.h"
 
@@ -62,8 +71,8 @@ void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int
         reporter_.ReportError(name + ": Invalid segment");
         return;
     }
-    DisableOutputLine();
-    WriteGeneratedLine(match->area, lineNumber);
+    output_.DisableOutputLine();
+    output_.WriteGeneratedLine(match->area, lineNumber);
     TrackArea(match->area);
 }
 
@@ -126,8 +135,8 @@ void KyvPreprocessor::CheckAreaStatement(const PreprocessStatement& statement, i
         segment = "IDATA";
     if (!segment)
         return;
-    DisableOutputLine();
-    WriteGeneratedLine(std::string(" SEGMENT ") + segment, lineNumber);
+    output_.DisableOutputLine();
+    output_.WriteGeneratedLine(std::string(" SEGMENT ") + segment, lineNumber);
     TrackAbsoluteSegment(segment);
 }
 

@@ -6,19 +6,28 @@
 // that caused them with the generated flag.
 #include "asm/kyv/KyvPreprocessor.h"
 
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunLinks.h"
+#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/AsmSourcefile.h"
 
@@ -114,11 +123,13 @@ std::string ReadableOperands(const std::string& statementText, bool raw) {
 
 } // namespace
 
-KyvPreprocessor::KyvPreprocessor(CAsm16& assembler, KyvRunLinks& links)
-    : asm_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
-      symbols_(assembler.SymbolTable()), directives_(assembler),
-      conditionals_(links, links, links, assembler.Keywords()) {}
+KyvPreprocessor::KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, KyvRunLinks& links,
+                                 KyvPreprocessOutput& output, MacroEngine& macros, const KyvFeatures& features)
+    : asm_(assembler), run_(parts.run), options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded),
+      keywords_(parts.keywords), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
+      output_(output), macros_(macros), lfunc_(features.lfunc), trace_(features.trace), cSupport_(features.cSupport),
+      locals_(features.locals), directives_(parts, output, features.wyx, *this),
+      conditionals_(links, links, links, parts.keywords) {}
 
 KyvPreprocessor::~KyvPreprocessor() = default;
 
@@ -126,19 +137,17 @@ void KyvPreprocessor::Run(AsmSourcefile& source, const std::string& fileName) {
     depth_ = 0;
     stopped_ = false;
     fileChanged_ = false;
-    retSeen_ = false;
-    outputIndex_ = -1;
+    output_.Reset();
     fileName_.clear();
     segmentName_.clear();
     segmentStack_.clear();
     segment_ = SegmentCode;
     areaName_.clear();
     areaStack_.clear();
-    externNames_.clear();
     directives_.Reset();
     conditionals_.SetSkippedBranchesDropped(false);
     // A stopped run leaves its LFUNC frames behind; a repeated run must not wrap them twice.
-    asm_.Lfunc().FreeWrapperFrames();
+    lfunc_.FreeWrapperFrames();
 
     // The expanded source holds about every source line (disabled ones too), and more.
     expanded_.Reserve(source.Count());
@@ -150,7 +159,7 @@ void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatem
     statement.text = text;
     kyv::SplitStatement(text, statement.label, statement.operation, statement.operands[0], statement.operands[1],
                         statement.operands[2]);
-    const KeywordTrie& keywords = asm_.Keywords();
+    const KeywordTrie& keywords = keywords_;
     statement.labelKeyword = statement.label.empty() ? KeywordMatch{} : keywords.Lookup(statement.label);
     statement.operationKeyword = statement.operation.empty() ? KeywordMatch{} : keywords.Lookup(statement.operation);
 }
@@ -172,8 +181,8 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
     AsmSourcefile& lines = expanded_;
     AsmSourceLine& first = lines.AddLine("");
     first.SetFile(fileName, 1);
-    outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-    run_.lineIndex = outputIndex_;
+    output_.FollowLastLine();
+    run_.lineIndex = output_.OutputIndex();
     run_.currentFileName = fileName;
     for (const std::string& define : options_.buildDefines) {
         const size_t equals = define.find('=');
@@ -183,7 +192,7 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
         if (name.empty())
             continue;
         if (name[0] == '%') {
-            asm_.MacroLanguage().Engine().SetMacroVariable(name, value, scope.Root());
+            macros_.SetMacroVariable(name, value, scope.Root());
             continue;
         }
         if (!symbols_.DefineFromText(name, value, false))
@@ -192,7 +201,7 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
             AsmSourceLine& record = lines.AddLine(" .dbsym e " + name + " " + name + " ks");
             record.generated = true;
             record.fileLine = 1;
-            outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
+            output_.FollowLastLine();
         }
     }
 }
@@ -202,7 +211,7 @@ void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, AsmSource
     // The engine rewrites the text only when it substitutes something, so the text of a line
     // without substitutions is not copied. A rewritten statement is read from the line it was
     // written to, as written there, unless that line reads as before.
-    if (!asm_.MacroLanguage().Engine().SubstituteLine(statement.text, outputIndex, scope))
+    if (!macros_.SubstituteLine(statement.text, outputIndex, scope))
         return;
     const AsmSourceLine& written = expanded_[static_cast<size_t>(outputIndex)];
     if (written.text == copy.text) {
@@ -217,19 +226,18 @@ void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, AsmSource
 
 int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
     const MacroSourceLines lines{input.Count(), [&input](size_t n) -> std::string { return input[n].text; }};
-    return static_cast<int32_t>(
-        asm_.MacroLanguage().Engine().DefineMacro(lines, run_.currentFileName, static_cast<size_t>(index)));
+    return static_cast<int32_t>(macros_.DefineMacro(lines, run_.currentFileName, static_cast<size_t>(index)));
 }
 
 void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
     run_.openFunction = OpenFunctionState{};
-    asm_.Lfunc().BuildWrappers();
+    lfunc_.BuildWrappers();
     AsmSourcefile& lines = expanded_;
-    for (const std::string& name : externNames_) {
+    for (const std::string& name : output_.ExternNames()) {
         AsmSourceLine& line = lines.AddLine("\tEXTRN\t" + name);
         line.generated = true;
         line.fileLine = lineNumber;
-        outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
+        output_.FollowLastLine();
     }
 }
 
@@ -251,8 +259,8 @@ void KyvPreprocessor::PlaceLine(AsmSourceLine& line, const std::string& fileName
 }
 
 void KyvPreprocessor::WrittenLine(const std::string& lexMessage) {
-    outputIndex_ = static_cast<int32_t>(expanded_.Count()) - 1;
-    run_.lineIndex = outputIndex_;
+    output_.FollowLastLine();
+    run_.lineIndex = output_.OutputIndex();
     if (!lexMessage.empty())
         reporter_.ReportMessage(lexMessage, 3);
 }
@@ -272,11 +280,10 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
     kyv::SplitLabelAndOperation(scanned, label, operation);
     if (!label.empty() && (label[0] == '$' || label[0] == '%'))
         return false;
-    if (!operation.empty() &&
-        (asm_.MacroLanguage().Engine().FindMacro(operation) >= 0 || !PassedOver(asm_.Keywords().Lookup(operation))))
+    if (!operation.empty() && (macros_.FindMacro(operation) >= 0 || !PassedOver(keywords_.Lookup(operation))))
         return false;
     // Last, as a line in a form the substitution does not read is relexed here.
-    return !asm_.MacroLanguage().Engine().MayChange(scanned);
+    return !macros_.MayChange(scanned);
 }
 
 std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
@@ -291,7 +298,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
     result = PreprocessNil;
     PreprocessScope scope(caller, newScope);
     if (newScope && caller)
-        asm_.MacroLanguage().Engine().BindMacroArguments(arguments, scope);
+        macros_.BindMacroArguments(arguments, scope);
     if (!caller && !options_.buildDefines.empty())
         DefineBuildSymbols(fileName, scope);
 
@@ -346,14 +353,14 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         // Step 3: the line goes to the output.
         lines.AddLineCopy(copy);
         WrittenLine(lexMessage);
-        int32_t statementIndex = outputIndex_;
+        int32_t statementIndex = output_.OutputIndex();
 
         // Steps 4 to 8: features that rewrite whole lines.
         SubstituteMacros(statement, copy, scanned, statementIndex, scope);
-        asm_.Trace().HandleCSourceMarkers(statement, statementIndex);
-        if (asm_.Trace().Expand(statement, statementIndex) || statement.text.empty())
+        trace_.HandleCSourceMarkers(statement, statementIndex);
+        if (trace_.Expand(statement, statementIndex) || statement.text.empty())
             continue;
-        if (asm_.CSupport().Expand(statement, statementIndex))
+        if (cSupport_.Expand(statement, statementIndex))
             continue;
         if (OnlyBlanksBeforeComment(copy.text))
             continue;
@@ -367,18 +374,18 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             const bool isXret = (statement.IsInstruction() && StrEqualNoCase(statement.operation, "XRET")) ||
                                 StrEqualNoCase(statement.operands[0], "__XRET");
             if (isRet && lfuncOpen && !xfuncOpen)
-                retSeen_ = true;
+                output_.MarkRetSeen();
             if (isXret) {
                 if (lfuncOpen && !xfuncOpen)
                     reporter_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
                 else if (xfuncOpen)
-                    retSeen_ = true;
+                    output_.MarkRetSeen();
             }
         }
         if (lfuncOpen)
-            asm_.Lfunc().TrackRegisters(statement);
+            lfunc_.TrackRegisters(statement);
         if (StrEqualNoCase(statement.operation, ".dbfunc"))
-            asm_.CSupport().Registers().Reset();
+            cSupport_.Registers().Reset();
 
         // Step 12: the dispatch table, first rule that applies.
         const int label = statement.LabelCode();
@@ -415,8 +422,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             else if (!symbols_.DefineFromText(statement.label, statement.operands[0], true))
                 reporter_.ReportError(statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
-            asm_.MacroLanguage().Engine().AssignStatement(statement.label, statement.operands[0], scope,
-                                                          operation == Code::IsGlobal);
+            macros_.AssignStatement(statement.label, statement.operands[0], scope, operation == Code::IsGlobal);
         } else if (run_.relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
             OpenFunctionHeader(statement, copy, lineNumber);
         } else if (run_.relocatable && operation == Code::Lfunc) {
@@ -427,15 +433,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             DeclareLocals(copy);
         } else if (label == Code::Macro) {
             index = DefineMacro(input, index);
-        } else if (const int32_t macro =
-                       statement.operation.empty() ? -1 : asm_.MacroLanguage().Engine().FindMacro(statement.operation);
+        } else if (const int32_t macro = statement.operation.empty() ? -1 : macros_.FindMacro(statement.operation);
                    macro >= 0) {
-            DisableOutputLine();
+            output_.DisableOutputLine();
             if (!statement.label.empty())
-                WriteGeneratedLine(statement.label, copy.fileLine);
+                output_.WriteGeneratedLine(statement.label, copy.fileLine);
             const int32_t origin = copy.originLine > 0 ? copy.originLine - 1 : copy.fileLine - 1;
-            asm_.MacroLanguage().Engine().CallMacro(macro, ReadableOperands(statement.text, false), copy.fileLine - 1,
-                                                    origin, scope);
+            macros_.CallMacro(macro, ReadableOperands(statement.text, false), copy.fileLine - 1, origin, scope);
         } else if (operation == Code::Dcmt) {
             const std::string comment = DcmtComment(ReadableOperands(statement.text, true));
             lines[static_cast<size_t>(statementIndex)].SetText(";!" + comment);
@@ -443,7 +447,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             // A quoted string stays quoted (in its lexed form), so %M and the function form give
             // the string, not its bare characters.
             std::string value = statement.operation;
-            asm_.MacroLanguage().Engine().NormalizeMacroValue(value);
+            macros_.NormalizeMacroValue(value);
             if (!statement.operands[0].empty())
                 value += " " + statement.operands[0];
             result = value;

@@ -27,11 +27,32 @@ class KyvSymbolTable;
 class AsmSourceLine;
 class AsmSourcefile;
 class CAsm16;
+class KeywordTrie;
+class KyvCSupport;
+class KyvLfunc;
+class KyvPreprocessOutput;
 class KyvRunLinks;
+class KyvTrace;
+class KyvWyxInclusion;
+class MacroEngine;
+struct KyvRunParts;
+
+// The language features the preprocessor hands statements to, and the locals of the open
+// function that it enters for the expansions of its body.
+struct KyvFeatures {
+    KyvLfunc& lfunc;
+    KyvTrace& trace;
+    KyvCSupport& cSupport;
+    KyvWyxInclusion& wyx;
+    LocalVariableTable& locals;
+};
 
 class KyvPreprocessor {
 public:
-    KyvPreprocessor(CAsm16& assembler, KyvRunLinks& links);
+    // The assembler is kept for the include reader, which finds included files through what the
+    // build gave the run, and for the jump-fix steps a test may replace.
+    KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, KyvRunLinks& links, KyvPreprocessOutput& output,
+                    MacroEngine& macros, const KyvFeatures& features);
     ~KyvPreprocessor();
 
     // Expands the main source into the assembler's (empty) line array.
@@ -44,20 +65,6 @@ public:
     // Splits internal statement text and looks up the keywords of label and operation.
     void SplitForDispatch(const std::string& text, PreprocessStatement& statement) const;
 
-    // The line the dispatcher wrote last; features that write lines move it on.
-    int32_t OutputIndex() const { return outputIndex_; }
-    void SetOutputIndex(int32_t index) { outputIndex_ = index; }
-    // Appends a generated line after the current output line (blanks become tabs).
-    AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
-    // Appends a generated line as written.
-    void AddExpansionLine(const std::string& text, int32_t lineNumber);
-    // Disables the assembler's current line: '$' in front, directive flag.
-    void DisableOutputLine();
-    void DisableLineAt(int32_t index);
-    // Adds a routine to the EXTRN lines written at the end of the main source, once.
-    void AddExternName(const std::string& name);
-    // The open XFUNC returns (its ENDFUNC then needs no warning).
-    void MarkRetSeen() { retSeen_ = true; }
     // The file the lines being read come from.
     const std::string& FileName() const { return fileName_; }
     // After a nested file: the next line names the includer again.
@@ -69,9 +76,6 @@ public:
     int Depth() const { return depth_; }
     const KyvDirectives& Directives() const { return directives_; }
     KyvConditionals& Conditionals() { return conditionals_; }
-
-    // The parameter/local item list of a line scanned again keeping brackets.
-    std::vector<std::pair<std::string, std::string>> ParameterItems(const AsmSourceLine& line);
     // A statement at (fileName, zero-based lineIndex) whose jump an earlier run found out of
     // range is written in its long form (with the statement itself kept as a disabled line).
     // 1 when it wrote them.
@@ -122,24 +126,27 @@ private:
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;
+    KeywordTrie& keywords_;
     KyvStatementLexer& lexer_;
     KyvExpressionEvaluator& evaluator_;
     KyvSymbolTable& symbols_;
+    KyvPreprocessOutput& output_;
+    MacroEngine& macros_;
+    KyvLfunc& lfunc_;
+    KyvTrace& trace_;
+    KyvCSupport& cSupport_;
+    LocalVariableTable& locals_;
     KyvDirectives directives_;
     KyvConditionals conditionals_;
     int32_t depth_ = 0;
     bool stopped_ = false;
     bool fileChanged_ = false;
-    bool retSeen_ = false;
-    int32_t outputIndex_ = -1;
     std::string fileName_;
     std::string segmentName_;
     std::vector<std::string> segmentStack_;
     int32_t segment_ = 0; // CODE
     std::string areaName_;
     std::vector<std::string> areaStack_;
-    // Names other features need an EXTRN line for, appended at the end of the main source.
-    std::vector<std::string> externNames_;
     // The lines of the include file being read at each depth, kept from one include to the
     // next: a source that includes a small file thousands of times would otherwise get and
     // free a block of lines for each.

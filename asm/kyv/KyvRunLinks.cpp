@@ -5,6 +5,7 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvMacroLanguage.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
@@ -76,6 +77,16 @@ void KyvRunLinks::ListFilledByte(std::string_view text) {
 
 void KyvRunLinks::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
     a_.Words().EmitWord(wordAddress, value, expressionText, flags);
+}
+
+std::string& KyvRunLinks::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
+                                          const std::string& passThrough, const std::string& arguments,
+                                          PreprocessScope* caller, bool newScope) {
+    return a_.Preprocessor().PreprocessLines(result, input, fileName, passThrough, arguments, caller, newScope);
+}
+
+std::string KyvRunLinks::SegmentText() const {
+    return a_.Preprocessor().SegmentText();
 }
 
 } // namespace qor

@@ -7,6 +7,7 @@
 #include "asm/kyv/front/KyvDefinedNames.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"
 #include "asm/kyv/front/KyvOperandValues.h"
+#include "asm/kyv/front/KyvPreprocessHost.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvSymbolHost.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
@@ -20,7 +21,8 @@ class KyvRunLinks final : public KyvSymbolHost,
                           public KyvDiagnosticSink,
                           public KyvDefinedNames,
                           public KyvSegmentsHost,
-                          public KyvWordEmitter {
+                          public KyvWordEmitter,
+                          public KyvPreprocessHost {
 public:
     explicit KyvRunLinks(CAsm16& assembler) : a_(assembler) {}
 
@@ -49,6 +51,12 @@ public:
 
     // KyvWordEmitter, for the parts built before the word output
     void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) override;
+
+    // KyvPreprocessHost, for the macro language built before the preprocessor
+    std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
+                                 const std::string& passThrough, const std::string& arguments, PreprocessScope* caller,
+                                 bool newScope) override;
+    std::string SegmentText() const override;
 
 private:
     CAsm16& a_;

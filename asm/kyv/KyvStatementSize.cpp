@@ -1,7 +1,16 @@
 // How many words an instruction occupies, shared by pass 1, which counts them, and the encoder
 // of pass 2, which must emit exactly as many. An instruction whose operand pass 1 cannot show to fit the short
 // form is sized long, and the line keeps that decision (its long-form mark) for pass 2.
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "common/AsmSourcefile.h"
 
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
@@ -26,7 +35,7 @@ bool IsRegisterPair(std::string_view text) {
 } // namespace
 
 int32_t KyvEncoder::InstructionSizeClass(std::string_view mnemonic) const {
-    const auto forms = Asm16InstructionForms(a_.Keywords(), mnemonic);
+    const auto forms = Asm16InstructionForms(keywords_, mnemonic);
     if (forms.empty())
         return -1;
     return static_cast<int32_t>(forms.front()->sizeClass);

@@ -3,12 +3,21 @@
 #include "asm/kyv/KyvTrace.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
@@ -22,10 +31,11 @@ constexpr int32_t MaxStringTraces = 128;
 
 } // namespace
 
-KyvTrace::KyvTrace(CAsm16& assembler)
-    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
-      symbols_(assembler.SymbolTable()) {}
+KyvTrace::KyvTrace(const KyvRunParts& parts, KyvPreprocessOutput& output, TraceFifoState& fifo,
+                   const LocalVariableTable& locals, KyvSegments& segments)
+    : run_(parts.run), inputs_(parts.inputs), options_(parts.options), reporter_(parts.reporter),
+      expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
+      output_(output), fifo_(fifo), locals_(locals), segments_(segments) {}
 
 void KyvTrace::MangleName(std::string& text) {
     std::string out;
@@ -72,7 +82,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     run_.lineIndex = outputIndex;
     if (!statement.label.empty())
         reporter_.ReportMessage("No label allowed here, [ignored]", 3);
-    a_.Preprocessor().DisableLineAt(outputIndex);
+    output_.DisableLineAt(outputIndex);
 
     if (operation == "TRACEGEN") {
         Tracegen(statement, outputIndex, lineNumber);
@@ -80,10 +90,10 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
         // Tracing is off for this build: the statement stays in the listing only.
     } else if (operation == "TRACEPURGE") {
         if (run_.relocatable) {
-            a_.Preprocessor().AddExternName("___trace_baselevelA");
-            a_.Preprocessor().WriteGeneratedLine(" lcall ___trace_baselevelA", lineNumber);
+            output_.AddExternName("___trace_baselevelA");
+            output_.WriteGeneratedLine(" lcall ___trace_baselevelA", lineNumber);
         } else {
-            a_.Preprocessor().WriteGeneratedLine("___trace_baselevel_call ljmp $+2", lineNumber);
+            output_.WriteGeneratedLine("___trace_baselevel_call ljmp $+2", lineNumber);
         }
     } else if (stringForm) {
         StringTrace(statement, lineNumber, operation == "TRACE_APPEND_STR");
@@ -106,22 +116,21 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
         if (colon == std::string::npos) {
             reporter_.ReportError("TRACEGEN: expected xxxx:yyyy");
         } else {
-            a_.Preprocessor().WriteGeneratedLine("__TRACE_FIFO equ (" + operand.substr(0, colon) +
-                                                     (evaluator_.OldSyntax() ? "<16)|" : "<<16)|") +
-                                                     operand.substr(colon + 1),
-                                                 lineNumber);
+            output_.WriteGeneratedLine("__TRACE_FIFO equ (" + operand.substr(0, colon) +
+                                           (evaluator_.OldSyntax() ? "<16)|" : "<<16)|") + operand.substr(colon + 1),
+                                       lineNumber);
         }
     }
     int driverSize = 0;
     int fifoSize = 0;
-    if (!a_.Inputs().environment.GetTraceFifo(driverSize, fifoSize)) {
+    if (!inputs_.environment.GetTraceFifo(driverSize, fifoSize)) {
         reporter_.ReportMessage("TRACEGEN: Can't get trace fifo size, assuming 260", 1);
         fifoSize = TraceFifoState::DefaultFifoSize;
         driverSize = 0;
     }
     fifo_.fifoSize = fifoSize;
     fifo_.driverSize = driverSize;
-    a_.Preprocessor().WriteGeneratedLine("TRACEFIFOSIZE equ " + IntToString(fifoSize), lineNumber);
+    output_.WriteGeneratedLine("TRACEFIFOSIZE equ " + IntToString(fifoSize), lineNumber);
     fifo_.requested = true;
 }
 
@@ -143,25 +152,25 @@ void KyvTrace::StringTrace(const PreprocessStatement& statement, int32_t lineNum
     }
     const bool viaDr2 = operand[2] != '2';
     if (viaDr2) {
-        a_.Preprocessor().WriteGeneratedLine(" dpush dr2", lineNumber);
-        a_.Preprocessor().WriteGeneratedLine(" dlr dr2, " + operand, lineNumber);
+        output_.WriteGeneratedLine(" dpush dr2", lineNumber);
+        output_.WriteGeneratedLine(" dlr dr2, " + operand, lineNumber);
     }
-    a_.Preprocessor().WriteGeneratedLine(" push r7", lineNumber);
-    a_.Preprocessor().WriteGeneratedLine(" lil r7, -1", lineNumber);
+    output_.WriteGeneratedLine(" push r7", lineNumber);
+    output_.WriteGeneratedLine(" lil r7, -1", lineNumber);
     std::string name = "*" + FileField(CurrentFile()) + " " + IntToString(lineNumber) + " $ $";
     MangleName(name);
     const std::string routine = append ? "__trace_entryAS" : "__trace_entryS";
-    a_.Preprocessor().AddExternName(routine);
-    a_.Preprocessor().WriteGeneratedLine("_" + name + " lcall " + routine, lineNumber);
-    a_.Preprocessor().WriteGeneratedLine(" pop r7", lineNumber);
+    output_.AddExternName(routine);
+    output_.WriteGeneratedLine("_" + name + " lcall " + routine, lineNumber);
+    output_.WriteGeneratedLine(" pop r7", lineNumber);
     if (viaDr2)
-        a_.Preprocessor().WriteGeneratedLine(" dpop dr2", lineNumber);
+        output_.WriteGeneratedLine(" dpop dr2", lineNumber);
 }
 
 void KyvTrace::PlaceFifo() {
     if (!fifo_.requested)
         return;
-    fifo_.endOfCode = a_.Segments().SavedCounters()[SegmentCode];
+    fifo_.endOfCode = segments_.SavedCounters()[SegmentCode];
     uint32_t page = 0;
     std::string message;
     if (symbols_.Lookup("__TRACE_FIFO")) {
@@ -170,13 +179,13 @@ void KyvTrace::PlaceFifo() {
         return;
     }
     if (symbols_.Lookup("XDATAPAGE", &page)) {
-        const uint32_t location = static_cast<uint32_t>(a_.Segments().SavedCounters()[SegmentXdata]);
+        const uint32_t location = static_cast<uint32_t>(segments_.SavedCounters()[SegmentXdata]);
         fifo_.fifoStart = static_cast<int32_t>((page << 16) | (location & 0xFFFF));
         message = "Trace fifo will be located in XDATA segment, from " + HexString4(page) + ":" + HexString4(location) +
                   " to " + HexString4(page) + ":" + HexString4(location + static_cast<uint32_t>(fifo_.fifoSize));
     } else {
         const uint32_t start =
-            static_cast<uint32_t>(fifo_.driverSize) + static_cast<uint32_t>(a_.Segments().SavedCounters()[SegmentCode]);
+            static_cast<uint32_t>(fifo_.driverSize) + static_cast<uint32_t>(segments_.SavedCounters()[SegmentCode]);
         fifo_.fifoStart = static_cast<int32_t>(start);
         message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) +
                   " to 0000:" + HexString4(start + static_cast<uint32_t>(fifo_.fifoSize));

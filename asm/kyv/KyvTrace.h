@@ -21,12 +21,18 @@ class AsmSourcefile;
 class KyvStatementLexer;
 class KyvExpressionEvaluator;
 class KyvSymbolTable;
-class CAsm16;
+class KyvPreprocessOutput;
+class KyvSegments;
+struct KyvRunInputs;
+struct KyvRunParts;
+struct LocalVariableTable;
 struct PreprocessStatement;
 
 class KyvTrace {
 public:
-    explicit KyvTrace(CAsm16& assembler);
+    // The FIFO state is the run's: the debug records read it too.
+    KyvTrace(const KyvRunParts& parts, KyvPreprocessOutput& output, TraceFifoState& fifo,
+             const LocalVariableTable& locals, KyvSegments& segments);
 
     // Every byte but letters and digits becomes '_' and two hex digits, so the text is a symbol.
     static void MangleName(std::string& text);
@@ -59,15 +65,18 @@ private:
     // The value rows of a TRACE of a local variable of the open XFUNC; false after an error.
     bool LocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar, const Emit& emit);
 
-    CAsm16& a_;
     KyvRunState& run_;
+    KyvRunInputs& inputs_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;
     KyvStatementLexer& lexer_;
     KyvExpressionEvaluator& evaluator_;
     KyvSymbolTable& symbols_;
-    TraceFifoState fifo_;
+    KyvPreprocessOutput& output_;
+    TraceFifoState& fifo_;
+    const LocalVariableTable& locals_;
+    KyvSegments& segments_;
     // The lines of the C file SourceLineText read last.
     std::string cSourceName_;
     std::vector<std::string> cSourceLines_;

@@ -4,11 +4,21 @@
 // next marker.
 #include "asm/kyv/KyvTrace.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/CTraceMarker.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -132,7 +142,7 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
     record.generated = true;
     record.fileLine = markerLine;
     record.originLine = markerLine;
-    a_.Preprocessor().SetOutputIndex(static_cast<int32_t>(lines.Count()) - 1);
+    output_.SetOutputIndex(static_cast<int32_t>(lines.Count()) - 1);
 }
 
 std::string KyvTrace::SourceLineText(const std::string& lineNumber) {
@@ -143,7 +153,7 @@ std::string KyvTrace::SourceLineText(const std::string& lineNumber) {
         cSourceName_ = fifo_.currentCFile;
         cSourceLines_.clear();
         const std::string path = ResolveExistingPath(cSourceName_);
-        const SequentialReadCache::CachedFile* file = path.empty() ? nullptr : a_.Inputs().readCache.Get(path);
+        const SequentialReadCache::CachedFile* file = path.empty() ? nullptr : inputs_.readCache.Get(path);
         if (file)
             file->Read(cSourceLines_);
     }

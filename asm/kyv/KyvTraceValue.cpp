@@ -3,12 +3,22 @@
 // into R5 (and R6 for two words) around the call of the trace library's entry.
 #include "asm/kyv/KyvTrace.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -59,11 +69,11 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     bool star = !value.empty() && value[0] == '*';
     std::erase(value, '*');
     if (run_.relocatable)
-        a_.Preprocessor().AddExternName("___trace_entryA");
+        output_.AddExternName("___trace_entryA");
 
     std::vector<std::string> pushed;
     const auto emit = [&](const std::string& text) {
-        a_.Preprocessor().WriteGeneratedLine(text, lineNumber);
+        output_.WriteGeneratedLine(text, lineNumber);
         if (text.rfind(" push ", 0) == 0)
             pushed.push_back(text.substr(6));
     };
@@ -94,7 +104,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
 
     const size_t colon = value.find(':');
     const size_t sign = value.find_first_of("+-");
-    const LocalVariableTable& locals = a_.Pass1().Locals();
+    const LocalVariableTable& locals = locals_;
     const size_t local = locals.names.size();
     size_t localIndex = local;
     if (run_.relocatable && run_.openFunction.xfuncLine != 0)
@@ -132,8 +142,8 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             emit(" push r6");
             emit(" push " + q);
             emit(" push " + n);
-            a_.Preprocessor().WriteGeneratedLine(" pop r5", lineNumber);
-            a_.Preprocessor().WriteGeneratedLine(" pop r6", lineNumber);
+            output_.WriteGeneratedLine(" pop r5", lineNumber);
+            output_.WriteGeneratedLine(" pop r6", lineNumber);
             pushed.resize(pushed.size() - 2);
             kind = 132;
         } else if (!q.empty() && q[0] == '#' && run_.WyxCoreCapable()) {
@@ -274,15 +284,15 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
                        value + " " + IntToString(kind) + " " + format;
     MangleName(name);
     if (run_.relocatable)
-        a_.Preprocessor().WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
+        output_.WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
     else
-        a_.Preprocessor().WriteGeneratedLine(name + " ljmp $+2", lineNumber);
+        output_.WriteGeneratedLine(name + " ljmp $+2", lineNumber);
     for (size_t i = pushed.size(); i-- > 0;)
-        a_.Preprocessor().WriteGeneratedLine(" pop " + pushed[i], lineNumber);
+        output_.WriteGeneratedLine(" pop " + pushed[i], lineNumber);
 }
 
 bool KyvTrace::LocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar, const Emit& emit) {
-    const LocalVariableTable& locals = a_.Pass1().Locals();
+    const LocalVariableTable& locals = locals_;
     const int32_t o = locals.offsets[index];
     const std::string& type = locals.types[index];
     const int64_t magnitude = o >= 0 ? static_cast<int64_t>(o) : -static_cast<int64_t>(o);

@@ -2,20 +2,27 @@
 #include "asm/kyv/KyvWyxInclusion.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxInclusionStatement.h"
+#include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
@@ -38,15 +45,14 @@ int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
 
 } // namespace
 
-KyvWyxInclusion::KyvWyxInclusion(CAsm16& assembler)
-    : a_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()), symbols_(assembler.SymbolTable()),
-      segments_(assembler.Segments()), listing_(assembler.ListingWriter()),
-      debugRecords_(assembler.DebugRecordWriter()) {}
+KyvWyxInclusion::KyvWyxInclusion(const KyvRunParts& parts, KyvSegments& segments, KyvListing& listing,
+                                 KyvDebugRecords& debugRecords, KyvObjectWriter& objectWriter, KyvCodeImage& image)
+    : run_(parts.run), inputs_(parts.inputs), objectWriter_(objectWriter), image_(image), options_(parts.options),
+      reporter_(parts.reporter), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
+      segments_(segments), listing_(listing), debugRecords_(debugRecords) {}
 
 std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
-    return std::make_unique<CAsm24>(a_.Inputs().environment, *this, a_.Inputs().directory, run_.ChipRow(),
-                                    a_.Inputs().readCache);
+    return std::make_unique<CAsm24>(inputs_.environment, *this, inputs_.directory, run_.ChipRow(), inputs_.readCache);
 }
 
 bool KyvWyxInclusion::LookupIncluderSymbol(std::string_view name, uint32_t* value, uint32_t* flags) const {
@@ -70,7 +76,7 @@ void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
     wyx.state.newOperatorFlag = lexer_.NewOperatorSeen();
 }
 
-bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
+bool KyvWyxInclusion::Include(const AsmSourceLine& line, const std::string& sourceFileName, bool deflate) {
     const WyxInclusionStatement statement = ParseWyxInclusion(line.text);
     if (statement.fileName.empty()) {
         reporter_.ReportError(statement.directive + ": Wyx source file name is missing");
@@ -83,14 +89,13 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
         return true;
     }
 
-    const std::string sourceFileName = a_.Preprocessor().FileName();
     WyxProgramEntry& entry = programs_.Add(NewProgram());
     CAsm24& wyx = *entry.program;
     wyx.placement.deflate = deflate;
     PrepareCall(wyx);
 
     std::string fileName = statement.fileName;
-    a_.Inputs().environment.ResolveIncludeName(fileName, "");
+    inputs_.environment.ResolveIncludeName(fileName, "");
     std::string fullPath = PathMakeAbsolute(PathDirectory(sourceFileName), fileName);
 
     uint32_t signature = HashNameNoCase(PathBaseName(sourceFileName) + PathBaseName(fileName) + statement.parameter);
@@ -98,10 +103,10 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
         signature |= 0xFF000000u;
     wyx.signature = signature;
 
-    const SequentialReadCache::CachedFile* file = a_.Inputs().readCache.Get(PathToFileSystem(fullPath));
+    const SequentialReadCache::CachedFile* file = inputs_.readCache.Get(PathToFileSystem(fullPath));
     if (!file) {
         fullPath = options_.sourceFolder + fileName;
-        file = a_.Inputs().readCache.Get(PathToFileSystem(fullPath));
+        file = inputs_.readCache.Get(PathToFileSystem(fullPath));
     }
     if (!file) {
         reporter_.ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
@@ -208,7 +213,7 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
     }
 
     if (ProgramModuleRef listingModule = listing_.Module()) {
-        ProgramModuleRef wyxModule = a_.Inputs().directory.NextModule(listingModule);
+        ProgramModuleRef wyxModule = inputs_.directory.NextModule(listingModule);
         if (wyxModule)
             wyxModule.SetWyxImage(segments_.LocationCounter(), plainWords);
     }
@@ -218,7 +223,7 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
         PlaceImage(wyx, compressed);
 
     for (const std::string& objectLine : wyx.ObjectLines())
-        a_.ObjectWriter().AddLine(objectLine);
+        objectWriter_.AddLine(objectLine);
 
     segments_.AdvanceWords(compressed != 0 ? compressed : plainWords);
     segments_.UpdateDollar();
@@ -289,7 +294,7 @@ void KyvWyxInclusion::PlaceImage(CAsm24& wyx, int32_t compressed) {
             break;
         }
         const uint32_t word = bytes[2 * k] | static_cast<uint32_t>(bytes[2 * k + 1]) << 8;
-        overlap |= a_.Image().Place(address, word);
+        overlap |= image_.Place(address, word);
     }
     if (overlap)
         reporter_.ReportMessage("Data overlap by Wyx code", 1);

@@ -24,19 +24,23 @@ class KyvSegments;
 class KyvListing;
 class KyvDebugRecords;
 class AsmSourceLine;
-class CAsm16;
+class KyvCodeImage;
+class KyvObjectWriter;
+struct KyvRunInputs;
+struct KyvRunParts;
 class CAsm24;
 
 class KyvWyxInclusion : public WyxIncluder {
 public:
-    explicit KyvWyxInclusion(CAsm16& assembler);
+    KyvWyxInclusion(const KyvRunParts& parts, KyvSegments& segments, KyvListing& listing, KyvDebugRecords& debugRecords,
+                    KyvObjectWriter& objectWriter, KyvCodeImage& image);
 
     // The programs of the run, in statement order.
     WyxInclusionTable& Programs() { return programs_; }
 
-    // The preprocessor side: loads the Wyx source; false when it was not found (the assembly
-    // then stops as after a missing include file).
-    bool Include(const AsmSourceLine& line, bool deflate);
+    // The preprocessor side: loads the Wyx source named in a line of the source file; false
+    // when it was not found (the assembly then stops as after a missing include file).
+    bool Include(const AsmSourceLine& line, const std::string& sourceFileName, bool deflate);
     // Pass 1 side: assembles the Wyx program and accounts for its image at the location counter.
     void Pass1(const AsmSourceLine& line);
     // Pass 2 side: places the image, the Wyx object lines, listing and diagnostics.
@@ -63,8 +67,10 @@ private:
     // An absolute assembly: the image bytes at the location counter.
     void PlaceImage(CAsm24& wyx, int32_t compressed);
 
-    CAsm16& a_;
     KyvRunState& run_;
+    KyvRunInputs& inputs_;
+    KyvObjectWriter& objectWriter_;
+    KyvCodeImage& image_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     KyvStatementLexer& lexer_;

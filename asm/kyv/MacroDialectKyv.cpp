@@ -3,13 +3,22 @@
 // by a '$' and the directive flag, so that the listing shows them and the passes skip them.
 #include "asm/kyv/MacroDialectKyv.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunInputs.h"
+#include "asm/kyv/KyvRunParts.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvPreprocessHost.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "asm/macro/MacroEngine.h"
+#include "common/AsmSourcefile.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
@@ -17,10 +26,10 @@
 
 namespace qor {
 
-MacroDialectKyv::MacroDialectKyv(CAsm16& assembler)
-    : asm_(assembler), run_(assembler.Run()), options_(assembler.options), reporter_(assembler.Reporter()),
-      expanded_(assembler.ExpandedLines()), lexer_(assembler.Lexer()), evaluator_(assembler.Evaluator()),
-      symbols_(assembler.SymbolTable()) {}
+MacroDialectKyv::MacroDialectKyv(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvPreprocessHost& preprocessor)
+    : run_(parts.run), keywords_(parts.keywords), output_(output), preprocessor_(preprocessor), options_(parts.options),
+      reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator),
+      symbols_(parts.symbols) {}
 
 std::string MacroDialectKyv::Lex(std::string_view text) {
     std::string out(text);
@@ -76,7 +85,7 @@ std::string MacroDialectKyv::FileNameValue(std::string_view name) {
 }
 
 bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
-    const KeywordMatch match = asm_.Keywords().Lookup(name);
+    const KeywordMatch match = keywords_.Lookup(name);
     if (match.kind != KeywordKind::BuiltInValue)
         return false;
     switch (match.code) {
@@ -93,7 +102,7 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
         value = run_.keepCase ? "1" : "0";
         return true;
     case 0x106:
-        value = asm_.Preprocessor().SegmentText();
+        value = preprocessor_.SegmentText();
         return true;
     case 0x107:
         value = run_.relocatable ? "1" : "0";
@@ -149,7 +158,7 @@ std::string MacroDialectKyv::DefiningFile(const std::string& fileName) {
 }
 
 int32_t MacroDialectKyv::OutputIndex() const {
-    return asm_.Preprocessor().OutputIndex();
+    return output_.OutputIndex();
 }
 
 int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
@@ -160,7 +169,7 @@ int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
 
 void MacroDialectKyv::Written() {
     const int32_t last = static_cast<int32_t>(expanded_.Count()) - 1;
-    asm_.Preprocessor().SetOutputIndex(last);
+    output_.SetOutputIndex(last);
     run_.lineIndex = last;
 }
 
@@ -230,7 +239,7 @@ std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, in
         line.generated = true;
     }
     std::string result;
-    asm_.Preprocessor().PreprocessLines(result, source, std::string(), passThrough, arguments, scope, newScope);
+    preprocessor_.PreprocessLines(result, source, std::string(), passThrough, arguments, scope, newScope);
     return result;
 }
 

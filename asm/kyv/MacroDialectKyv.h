@@ -13,11 +13,14 @@ class AsmSourcefile;
 class KyvStatementLexer;
 class KyvExpressionEvaluator;
 class KyvSymbolTable;
-class CAsm16;
+class KeywordTrie;
+class KyvPreprocessHost;
+class KyvPreprocessOutput;
+struct KyvRunParts;
 
 class MacroDialectKyv : public MacroDialect {
 public:
-    explicit MacroDialectKyv(CAsm16& assembler);
+    MacroDialectKyv(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvPreprocessHost& preprocessor);
 
     std::string Lex(std::string_view text) override;
     std::string ScanDefinitionLine(std::string_view text, bool& problem) override;
@@ -61,8 +64,10 @@ private:
     // A file name as the scanner's string literal.
     std::string FileNameValue(std::string_view name);
 
-    CAsm16& asm_;
     KyvRunState& run_;
+    const KeywordTrie& keywords_;
+    KyvPreprocessOutput& output_;
+    KyvPreprocessHost& preprocessor_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;

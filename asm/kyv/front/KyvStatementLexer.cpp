@@ -503,4 +503,21 @@ void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedState
     kyv::SplitStatement(statement);
 }
 
+std::vector<std::pair<std::string, std::string>> KyvStatementLexer::ParameterItems(std::string_view text) {
+    std::string scanned;
+    ScanLine(scanned, text, true, false);
+    std::vector<std::pair<std::string, std::string>> items;
+    const std::string operandText = kyv::OperandText(scanned);
+    std::string_view cursor = operandText;
+    std::string item;
+    while (kyv::NextCommaField(cursor, item)) {
+        const size_t colon = item.find(':');
+        if (colon == std::string::npos)
+            items.emplace_back(item, "s");
+        else
+            items.emplace_back(item.substr(0, colon), item.substr(colon + 1));
+    }
+    return items;
+}
+
 } // namespace qor

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace qor {
 
@@ -43,6 +44,9 @@ public:
     // ScanLine as the passes read a statement (no brackets, strings as literals), split. With
     // words, whether the text is the source's own words (see kyv::SplitSourceWords).
     void ScanStatement(std::string_view source, kyv::ScannedStatement& statement, bool* words = nullptr);
+    // The parameter or local items of an XFUNC, LFUNC or LOCAL line's text (scanned keeping
+    // brackets): each name with its type, "s" where the item names none.
+    std::vector<std::pair<std::string, std::string>> ParameterItems(std::string_view text);
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }

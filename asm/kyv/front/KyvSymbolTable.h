@@ -84,4 +84,7 @@ private:
     SymbolRecord* dollar_ = nullptr;
 };
 
+// The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
+uint32_t HashNameNoCase(std::string_view text);
+
 } // namespace qor

@@ -1,13 +1,24 @@
 // Lines the preprocessor and the language features add to the expanded source while it is
 // preprocessed: generated lines, the names they need an EXTRN line for, the lines of an
 // expansion, and the statements they replace (disabled, so the listing still shows them).
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvPreprocessOutput.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "common/AsmSourcefile.h"
 
 namespace qor {
 
-AsmSourceLine& KyvPreprocessor::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
+void KyvPreprocessOutput::Reset() {
+    outputIndex_ = -1;
+    externNames_.clear();
+    retSeen_ = false;
+}
+
+void KyvPreprocessOutput::FollowLastLine() {
+    outputIndex_ = static_cast<int32_t>(expanded_.Count()) - 1;
+}
+
+AsmSourceLine& KyvPreprocessOutput::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
     std::string tabbed = text;
     for (char& c : tabbed)
         if (c == ' ')
@@ -15,38 +26,36 @@ AsmSourceLine& KyvPreprocessor::WriteGeneratedLine(const std::string& text, int3
     AsmSourceLine& line = expanded_.AddLine(tabbed);
     line.generated = true;
     line.fileLine = lineNumber;
-    outputIndex_ = static_cast<int32_t>(expanded_.Count()) - 1;
+    FollowLastLine();
     return line;
 }
 
-void KyvPreprocessor::DisableOutputLine() {
-    AsmSourcefile& lines = expanded_;
+void KyvPreprocessOutput::DisableOutputLine() {
     const int32_t index = run_.lineIndex;
-    if (index < 0 || static_cast<size_t>(index) >= lines.Count())
+    if (index < 0 || static_cast<size_t>(index) >= expanded_.Count())
         return;
-    AsmSourceLine& line = lines[static_cast<size_t>(index)];
+    AsmSourceLine& line = expanded_[static_cast<size_t>(index)];
     if (line.directive)
         return;
     line.PrependChar('$');
     line.directive = true;
 }
 
-void KyvPreprocessor::AddExternName(const std::string& name) {
+void KyvPreprocessOutput::AddExternName(const std::string& name) {
     for (const std::string& entry : externNames_)
         if (entry == name)
             return;
     externNames_.push_back(name);
 }
 
-void KyvPreprocessor::AddExpansionLine(const std::string& text, int32_t lineNumber) {
-    AsmSourcefile& lines = expanded_;
-    AsmSourceLine& line = lines.AddLine(text);
+void KyvPreprocessOutput::AddExpansionLine(const std::string& text, int32_t lineNumber) {
+    AsmSourceLine& line = expanded_.AddLine(text);
     line.generated = true;
     line.fileLine = lineNumber;
-    outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
+    FollowLastLine();
 }
 
-void KyvPreprocessor::DisableLineAt(int32_t index) {
+void KyvPreprocessOutput::DisableLineAt(int32_t index) {
     run_.lineIndex = index;
     DisableOutputLine();
 }

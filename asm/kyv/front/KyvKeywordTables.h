@@ -1,0 +1,13 @@
+// The keyword tables of a Kyv run: the directives, and the instructions of the chip row the run
+// assembles for. Loaded when the assembler is built and again when $TARGET changes the chip.
+#pragma once
+
+namespace qor {
+
+class KeywordTrie;
+struct Asm16Options;
+struct KyvRunState;
+
+void LoadKyvKeywordTables(KeywordTrie& keywords, KyvRunState& run, const Asm16Options& options);
+
+} // namespace qor
