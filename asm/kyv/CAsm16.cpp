@@ -31,7 +31,7 @@ namespace qor {
 
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
-    : inputs_{environment, directory, readCache}, links_(std::make_unique<KyvRunLinks>(*this)),
+    : inputs_{environment, directory, readCache}, links_(std::make_unique<KyvRunLinks>()),
       lexer_(std::make_unique<KyvStatementLexer>(run_)),
       reporter_(std::make_unique<KyvDiagnostics>(run_, options, lines_, environment, *lexer_, macroTable_)),
       symbolTable_(std::make_unique<KyvSymbolTable>(*links_, keywords_, run_, options)),
@@ -54,20 +54,29 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       wyx_(std::make_unique<KyvWyxInclusion>(*parts_, *segments_, *listing_, *debugRecordWriter_, *objectWriter_,
                                              *image_)),
       macroLanguage_(std::make_unique<KyvMacroLanguage>(macroTable_, *parts_, *output_, *links_)),
-      preprocessor_(std::make_unique<KyvPreprocessor>(*this, *parts_, *links_, *output_, macroLanguage_->Engine(),
-                                                      KyvFeatures{*lfunc_, *trace_, *cSupport_, *wyx_, locals_})),
-      steps_(std::make_unique<KyvRunSteps>(*this)),
+      preprocessor_(std::make_unique<KyvPreprocessor>(*this, *parts_,
+                                                      KyvPreprocessorParts{*output_, macroLanguage_->Engine(), *lfunc_,
+                                                                           *trace_, *cSupport_, *wyx_, locals_, *links_,
+                                                                           *links_, *links_, persistentJumpFixes_})),
       passParts_(std::make_unique<KyvPassParts>(KyvPassParts{*segments_, *links_, *objectWriter_, *debugRecordWriter_,
                                                              *listing_, *words_, *image_, *encoder_, *wyx_, embedded_,
                                                              locals_, traceFifo_})),
       pass1_(std::make_unique<KyvPass1>(*parts_, *passParts_)),
-      pass2_(std::make_unique<KyvPass2>(*parts_, *passParts_, *pass1_)) {
+      pass2_(std::make_unique<KyvPass2>(*parts_, *passParts_, *pass1_)),
+      steps_(std::make_unique<KyvRunSteps>(StepParts())) {
+    links_->Bind(KyvLinkTargets{*reporter_, *lexer_, *evaluator_, *symbolTable_, *segments_, *image_, *objectWriter_,
+                                *listing_, *words_, *wyx_, macroLanguage_->Engine(), *preprocessor_, steps_});
     run_.target = target;
     run_.optionWord = optionWord;
     LoadKeywordTables();
 }
 
 CAsm16::~CAsm16() = default;
+
+KyvStepParts CAsm16::StepParts() {
+    return KyvStepParts{*this,   run_,    *evaluator_,    *segments_,          *preprocessor_,
+                        *pass1_, *pass2_, *objectWriter_, persistentJumpFixes_};
+}
 
 KyvWordEmitter& CAsm16::Words() {
     return *words_;

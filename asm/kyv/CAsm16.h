@@ -18,8 +18,8 @@
 #include "asm/kyv/KyvMacroLanguage.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/JumpFixLocation.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvOperand.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunState.h"
@@ -61,6 +61,7 @@ class KyvPreprocessOutput;
 class KyvPreprocessor;
 struct KyvPassParts;
 struct KyvRunParts;
+struct KyvStepParts;
 class KyvRunLinks;
 class KyvRunSteps;
 class KyvSegments;
@@ -105,9 +106,10 @@ public:
     const KyvListing& ListingWriter() const { return *listing_; }
 
     // The jumps the runs of this Build found out of range; the next run writes them long.
-    const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
-    // Whether the location is one of them; asked for every line that is preprocessed.
-    bool IsPersistentJumpFix(const std::string& fileName, int32_t line) const;
+    const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_.Locations(); }
+    bool IsPersistentJumpFix(const std::string& fileName, int32_t line) const {
+        return persistentJumpFixes_.Contains(fileName, line);
+    }
 
     KeywordTrie& Keywords() { return keywords_; }
 
@@ -132,9 +134,10 @@ public:
     KyvEncoder& Encoder() { return *encoder_; }
 
     // The steps of a run; every caller takes them through here, so installed steps replace
-    // the assembler's own for the whole run.
+    // the assembler's own for the whole run. Steps are built from the parts they drive.
     KyvRunSteps& Steps() { return *steps_; }
     void SetRunSteps(std::unique_ptr<KyvRunSteps> steps);
+    KyvStepParts StepParts();
 
     // The scalar state of the run, which the components and installed steps read and set; it
     // also answers what the run's target is.
@@ -213,14 +216,12 @@ private:
     std::unique_ptr<KyvWyxInclusion> wyx_;
     std::unique_ptr<KyvMacroLanguage> macroLanguage_;
     std::unique_ptr<KyvPreprocessor> preprocessor_;
-    std::unique_ptr<KyvRunSteps> steps_;
     std::unique_ptr<KyvPassParts> passParts_;
     std::unique_ptr<KyvPass1> pass1_;
     std::unique_ptr<KyvPass2> pass2_;
+    std::unique_ptr<KyvRunSteps> steps_;
 
-    std::vector<JumpFixLocation> persistentJumpFixes_;
-    // The lines of persistentJumpFixes_ by file, so that a look-up does not walk the list.
-    std::unordered_map<std::string, std::unordered_set<int32_t>> persistentJumpFixLines_;
+    KyvJumpFixes persistentJumpFixes_;
 };
 
 } // namespace qor

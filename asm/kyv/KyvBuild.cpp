@@ -24,11 +24,6 @@
 
 namespace qor {
 
-bool CAsm16::IsPersistentJumpFix(const std::string& fileName, int32_t line) const {
-    const auto file = persistentJumpFixLines_.find(fileName);
-    return file != persistentJumpFixLines_.end() && file->second.contains(line);
-}
-
 void CAsm16::Build(AsmSourcefile& source) {
     inputs_.environment.ShowStatus("Building Kyv program...");
     reporter_->ForgetRelativeName();
@@ -44,8 +39,7 @@ void CAsm16::Build(AsmSourcefile& source) {
         run_.rejectsCSupport = false;
     }
 
-    persistentJumpFixes_.clear();
-    persistentJumpFixLines_.clear();
+    persistentJumpFixes_.Clear();
     run_.relocatable = options.relocatable ? *options.relocatable : HasSuffixNoCase(options.sourceFileName, ".s");
 
     trace_->Fifo().requested = false;
@@ -73,7 +67,7 @@ void CAsm16::Build(AsmSourcefile& source) {
             break;
         bool anyNew = false;
         for (const JumpFixLocation& location : collected)
-            if (!IsPersistentJumpFix(location.fileName, location.line))
+            if (!persistentJumpFixes_.Contains(location.fileName, location.line))
                 anyNew = true;
         if (!anyNew)
             break;
@@ -82,8 +76,7 @@ void CAsm16::Build(AsmSourcefile& source) {
             break;
         }
         for (const JumpFixLocation& location : collected)
-            if (persistentJumpFixLines_[location.fileName].insert(location.line).second)
-                persistentJumpFixes_.push_back(location);
+            persistentJumpFixes_.Add(location);
         inputs_.directory.Clear();
     }
 

@@ -5,8 +5,6 @@
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
-#include "asm/kyv/KyvPass1.h"
-#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/front/Asm16Options.h"

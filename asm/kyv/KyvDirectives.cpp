@@ -4,10 +4,8 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunParts.h"
-#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
@@ -18,6 +16,7 @@
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvConditionals.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
@@ -82,11 +81,10 @@ bool IsCompleteKeyText(std::string_view text) {
 
 } // namespace
 
-KyvDirectives::KyvDirectives(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvWyxInclusion& wyx,
-                             KyvPreprocessor& preprocessor)
+KyvDirectives::KyvDirectives(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvConditionals& conditionals)
     : run_(parts.run), options_(parts.options), inputs_(parts.inputs), keywords_(parts.keywords),
       reporter_(parts.reporter), expanded_(parts.expanded), evaluator_(parts.evaluator), symbols_(parts.symbols),
-      output_(output), wyx_(wyx), preprocessor_(preprocessor) {}
+      output_(output), conditionals_(conditionals) {}
 
 std::string WithoutKeyText(const std::string& text) {
     const size_t dollar = text.find('$');
@@ -118,19 +116,11 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
             reporter_.ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
         }
         break;
-    case Code::IncWyx:
-    case Code::IncWyxDeflate: {
-        const std::string includer = preprocessor_.FileName();
-        if (!wyx_.Include(line, includer, statement.LabelCode() == Code::IncWyxDeflate))
-            return false;
-        preprocessor_.ReturnToIncluder(includer);
-        break;
-    }
     case Code::List:
     case Code::NoList:
         if (statement.operationKeyword.kind != KeywordKind::Instruction &&
             statement.operationKeyword.code == Code::IfKeyword)
-            preprocessor_.Conditionals().SetSkippedBranchesDropped(statement.LabelCode() != Code::List);
+            conditionals_.SetSkippedBranchesDropped(statement.LabelCode() != Code::List);
         break;
     case Code::Name:
         if (!moduleName_.empty())

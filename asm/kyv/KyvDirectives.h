@@ -1,7 +1,7 @@
 // The '$' directives that change how the rest of the source is assembled: warning and macro
 // debug levels, list control of conditionals, module name, options, the AES key and regions,
-// the target, case sensitivity, jump fixing, the old syntax, the XDATA page, link order and
-// the Wyx inclusion. Each works on the assembler's state for the rest of the run.
+// the target, case sensitivity, jump fixing, the old syntax, the XDATA page and the
+// link order. Each works on the assembler's state for the rest of the run.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,16 +17,14 @@ class KyvSymbolTable;
 class AsmSourceLine;
 class KeywordTrie;
 class KyvPreprocessOutput;
-class KyvPreprocessor;
-class KyvWyxInclusion;
+class KyvConditionals;
 struct KyvRunInputs;
 struct KyvRunParts;
 struct PreprocessStatement;
 
 class KyvDirectives {
 public:
-    KyvDirectives(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvWyxInclusion& wyx,
-                  KyvPreprocessor& preprocessor);
+    KyvDirectives(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvConditionals& conditionals);
 
     // The directive the statement's label names; false when the preprocessor call must end
     // at once.
@@ -49,8 +47,7 @@ private:
     KyvExpressionEvaluator& evaluator_;
     KyvSymbolTable& symbols_;
     KyvPreprocessOutput& output_;
-    KyvWyxInclusion& wyx_;
-    KyvPreprocessor& preprocessor_;
+    KyvConditionals& conditionals_;
     std::string moduleName_;
     std::string targetText_;
 };

@@ -515,7 +515,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
         further =
             InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2], longForm);
     }
-    WordListing listing = listing_.WordLines();
+    WordListing listing(listing_);
     listing.Opcode(location, word, " ", statement.text);
     words_.EmitWord(segments_.LocationCounter(), word & 0xFFFF, NoRelocation, 1);
     segments_.AdvanceWord();
@@ -531,7 +531,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
 // low and segment halves when the value is relative.
 inline void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, const kyv::encode::Match& match) {
     const int32_t location = segments_.LocationCounter();
-    WordListing listing = listing_.WordLines();
+    WordListing listing(listing_);
     const uint32_t first = (match.taken->wordTemplate | match.bits[0]) & 0xFFFF;
     words_.EmitWord(location, first, NoRelocation, 1);
     listing.Opcode(location, first, {}, text);
@@ -565,7 +565,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
     const Operand* op = prepared.op;
     const uint32_t lastExpressionFlags = prepared.lastExpressionFlags;
     const int32_t location = segments_.LocationCounter();
-    WordListing listing = listing_.WordLines();
+    WordListing listing(listing_);
     const Asm16Instruction* taken = match.taken;
     const uint32_t* bits = match.bits;
     const uint32_t wordTemplate = taken->wordTemplate;

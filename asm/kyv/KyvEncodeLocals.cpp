@@ -4,7 +4,6 @@
 #include "asm/kyv/KyvEncoder.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/front/Asm16Options.h"

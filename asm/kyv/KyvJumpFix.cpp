@@ -5,12 +5,12 @@
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
@@ -53,7 +53,7 @@ constexpr int IdDjnz = 76;
 
 int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
                              const AsmSourceLine& line) {
-    if (!asm_.IsPersistentJumpFix(fileName, lineIndex))
+    if (!persistentJumpFixes_.Contains(fileName, lineIndex))
         return 0;
 
     const KeywordMatch operation = statement.operationKeyword;

@@ -6,7 +6,6 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvRunInputs.h"
-#include "asm/kyv/KyvWordListing.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvListingName.h"
 #include "asm/kyv/front/KyvRunState.h"
@@ -45,9 +44,6 @@ void KyvListing::ListAreaEnd(int32_t location) {
     ListLine(text_, -1);
 }
 
-WordListing KyvListing::WordLines() {
-    return WordListing(*this, text_);
-}
 
 void KyvListing::ListLine(std::string_view text, int32_t address) {
     AsmSourcefile& lines = in_.lines;

@@ -12,7 +12,6 @@ namespace qor {
 
 class AsmSourcefile;
 class KyvDiagnostics;
-class WordListing;
 struct Asm16Options;
 struct KyvRunInputs;
 struct KyvRunState;
@@ -49,8 +48,8 @@ public:
     void ListTextAt(int32_t location, std::string_view text);
     // The end of an open area at the location: the location and a dashed word.
     void ListAreaEnd(int32_t location);
-    // The lines of a statement's words (instructions and data), composed in the same buffer.
-    WordListing WordLines();
+    // The buffer the lines of a statement's words (WordListing) are composed in, the same one.
+    std::string& LineBuffer() { return text_; }
     // Opens a module of the program symbol directory for the listed lines of a file.
     void OpenModule(const std::string& fileName);
     // The name of the listing that diagnostics refer to in compiler-output mode.

@@ -9,8 +9,6 @@
 #include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunParts.h"
-#include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"

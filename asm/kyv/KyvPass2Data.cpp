@@ -13,7 +13,6 @@
 #include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunParts.h"
-#include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvWordListing.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/Asm16Options.h"
@@ -200,7 +199,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
     }
-    WordListing listing = listing_.WordLines();
+    WordListing listing(listing_);
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
@@ -231,7 +230,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         listing_.ListText(text);
         return;
     }
-    WordListing listing = listing_.WordLines();
+    WordListing listing(listing_);
     std::string operand;
     std::string name;
     bool firstOperand = true;

@@ -7,20 +7,18 @@
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvRunInputs.h"
-#include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunParts.h"
-#include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvJumpFixer.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
@@ -123,13 +121,13 @@ std::string ReadableOperands(const std::string& statementText, bool raw) {
 
 } // namespace
 
-KyvPreprocessor::KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, KyvRunLinks& links,
-                                 KyvPreprocessOutput& output, MacroEngine& macros, const KyvFeatures& features)
+KyvPreprocessor::KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, const KyvPreprocessorParts& with)
     : asm_(assembler), run_(parts.run), options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded),
       keywords_(parts.keywords), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
-      output_(output), macros_(macros), lfunc_(features.lfunc), trace_(features.trace), cSupport_(features.cSupport),
-      locals_(features.locals), directives_(parts, output, features.wyx, *this),
-      conditionals_(links, links, links, parts.keywords) {}
+      output_(with.output), macros_(with.macros), lfunc_(with.lfunc), trace_(with.trace), cSupport_(with.cSupport),
+      locals_(with.locals), jumpFixer_(with.jumpFixer), persistentJumpFixes_(with.persistentJumpFixes), wyx_(with.wyx),
+      conditionals_(parts.reporter, with.values, with.names, parts.keywords),
+      directives_(parts, with.output, conditionals_) {}
 
 KyvPreprocessor::~KyvPreprocessor() = default;
 
@@ -162,6 +160,14 @@ void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatem
     const KeywordTrie& keywords = keywords_;
     statement.labelKeyword = statement.label.empty() ? KeywordMatch{} : keywords.Lookup(statement.label);
     statement.operationKeyword = statement.operation.empty() ? KeywordMatch{} : keywords.Lookup(statement.operation);
+}
+
+bool KyvPreprocessor::IncludeWyx(const AsmSourceLine& line, bool deflate) {
+    const std::string includer = fileName_;
+    if (!wyx_.Include(line, includer, deflate))
+        return false;
+    ReturnToIncluder(includer);
+    return true;
 }
 
 void KyvPreprocessor::ReturnToIncluder(const std::string& includer) {
@@ -268,7 +274,7 @@ void KyvPreprocessor::WrittenLine(const std::string& lexMessage) {
 bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
     // Features that read every statement while they are active.
     const KyvRunState& run = run_;
-    if (asm_.Steps().FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
+    if (jumpFixer_.FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
         run.openFunction.lfuncLine != 0 || (options_.traceEnabled && options_.compilerOutput))
         return false;
     // A comment or an empty line has no statement.
@@ -347,7 +353,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         PreprocessStatement statement;
         SplitForDispatch(scanned, statement);
         // The jump fixer may take the line over.
-        if (asm_.Steps().FixJumpLine(copy, statement))
+        if (jumpFixer_.FixJumpLine(copy, statement))
             continue;
 
         // Step 3: the line goes to the output.
@@ -469,6 +475,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             TranslateSegment(statement, copy.fileLine);
         } else if (operation == Code::Segment) {
             TrackAbsoluteSegment(statement.operands[0]);
+        } else if (label == Code::IncWyx || label == Code::IncWyxDeflate) {
+            if (!IncludeWyx(copy, label == Code::IncWyxDeflate)) {
+                --depth_;
+                stopped_ = true;
+                result.clear();
+                return result;
+            }
         } else if (label >= Code::FirstDollarDirective && label <= Code::LastDollarDirective) {
             if (!directives_.Run(statement, copy, copy.fileLine)) {
                 --depth_;

@@ -31,28 +31,38 @@ class KeywordTrie;
 class KyvCSupport;
 class KyvLfunc;
 class KyvPreprocessOutput;
-class KyvRunLinks;
+class KyvDefinedNames;
+class KyvJumpFixer;
+class KyvJumpFixes;
+class KyvOperandValues;
 class KyvTrace;
 class KyvWyxInclusion;
 class MacroEngine;
 struct KyvRunParts;
 
-// The language features the preprocessor hands statements to, and the locals of the open
-// function that it enters for the expansions of its body.
-struct KyvFeatures {
+// What the preprocessor works with beyond the front end: where it writes, the macro engine,
+// the language features it hands statements to, the locals of the open function that it enters
+// for the expansions of its body, what the conditionals evaluate and look up, and the jump
+// fixer with the locations the earlier runs found.
+struct KyvPreprocessorParts {
+    KyvPreprocessOutput& output;
+    MacroEngine& macros;
     KyvLfunc& lfunc;
     KyvTrace& trace;
     KyvCSupport& cSupport;
     KyvWyxInclusion& wyx;
     LocalVariableTable& locals;
+    KyvOperandValues& values;
+    KyvDefinedNames& names;
+    KyvJumpFixer& jumpFixer;
+    const KyvJumpFixes& persistentJumpFixes;
 };
 
 class KyvPreprocessor {
 public:
     // The assembler is kept for the include reader, which finds included files through what the
     // build gave the run, and for the jump-fix steps a test may replace.
-    KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, KyvRunLinks& links, KyvPreprocessOutput& output,
-                    MacroEngine& macros, const KyvFeatures& features);
+    KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, const KyvPreprocessorParts& with);
     ~KyvPreprocessor();
 
     // Expands the main source into the assembler's (empty) line array.
@@ -103,6 +113,9 @@ private:
     int32_t DefineMacro(AsmSourcefile& input, int32_t index);
     // The EXTRN lines and LFUNC wrappers after the last line of the main source.
     void FinishMainSource(int32_t lineNumber);
+    // $INCWYX and $INCWYXDEFLATE: the Wyx program named in the line is loaded; false when it was
+    // not found (the assembly then stops).
+    bool IncludeWyx(const AsmSourceLine& line, bool deflate);
     bool IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line, const std::string& passThrough,
                      PreprocessScope& scope);
 
@@ -136,8 +149,11 @@ private:
     KyvTrace& trace_;
     KyvCSupport& cSupport_;
     LocalVariableTable& locals_;
-    KyvDirectives directives_;
+    KyvJumpFixer& jumpFixer_;
+    const KyvJumpFixes& persistentJumpFixes_;
+    KyvWyxInclusion& wyx_;
     KyvConditionals conditionals_;
+    KyvDirectives directives_;
     int32_t depth_ = 0;
     bool stopped_ = false;
     bool fileChanged_ = false;

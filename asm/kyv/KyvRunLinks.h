@@ -1,20 +1,55 @@
 // The links between the parts of a Kyv run: each part is built from the small interfaces it
 // needs of the others (a symbol host, operand values, a diagnostic sink, defined names, a
-// segments host, a word emitter), and this one object answers them for the assembler by
-// handing each request to the part that owns it. The parts never see the assembler, so that
-// each is built and tried on its own; those built before the part that answers reach it here.
+// segments host, a word emitter, a preprocess host), and this one object answers them by
+// handing each request to the part that owns it. It is built first and bound to the parts once
+// the assembler has built them all, so that a part built before the one that answers reaches it
+// here; the run's steps are read at every request, as a test may replace them.
 #pragma once
 #include "asm/kyv/front/KyvDefinedNames.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvJumpFixer.h"
 #include "asm/kyv/front/KyvOperandValues.h"
 #include "asm/kyv/front/KyvPreprocessHost.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvSymbolHost.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 
+#include <memory>
+#include <optional>
+
 namespace qor {
 
-class CAsm16;
+class KyvCodeImage;
+class KyvDiagnostics;
+class KyvExpressionEvaluator;
+class KyvListing;
+class KyvObjectWriter;
+class KyvPreprocessor;
+class KyvRunSteps;
+class KyvSegments;
+class KyvStatementLexer;
+class KyvSymbolTable;
+class KyvWyxInclusion;
+class MacroEngine;
+class AsmSourceLine;
+struct PreprocessStatement;
+
+// The parts that answer.
+struct KyvLinkTargets {
+    KyvDiagnostics& reporter;
+    KyvStatementLexer& lexer;
+    KyvExpressionEvaluator& evaluator;
+    KyvSymbolTable& symbols;
+    KyvSegments& segments;
+    KyvCodeImage& image;
+    KyvObjectWriter& objectWriter;
+    KyvListing& listing;
+    KyvWordEmitter& words;
+    KyvWyxInclusion& wyx;
+    MacroEngine& macros;
+    KyvPreprocessor& preprocessor;
+    const std::unique_ptr<KyvRunSteps>& steps;
+};
 
 class KyvRunLinks final : public KyvSymbolHost,
                           public KyvOperandValues,
@@ -22,9 +57,10 @@ class KyvRunLinks final : public KyvSymbolHost,
                           public KyvDefinedNames,
                           public KyvSegmentsHost,
                           public KyvWordEmitter,
-                          public KyvPreprocessHost {
+                          public KyvPreprocessHost,
+                          public KyvJumpFixer {
 public:
-    explicit KyvRunLinks(CAsm16& assembler) : a_(assembler) {}
+    void Bind(const KyvLinkTargets& targets) { to_.emplace(targets); }
 
     // KyvSymbolHost
     void ReportError(const std::string& message) override;
@@ -58,8 +94,12 @@ public:
                                  bool newScope) override;
     std::string SegmentText() const override;
 
+    // KyvJumpFixer, for the preprocessor built before the steps
+    bool FixesJumps() override;
+    bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) override;
+
 private:
-    CAsm16& a_;
+    std::optional<KyvLinkTargets> to_;
 };
 
 } // namespace qor

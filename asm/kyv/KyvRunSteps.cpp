@@ -3,37 +3,42 @@
 // in files of their own; these are the assembler's own steps, which a test may replace.
 #include "asm/kyv/KyvRunSteps.h"
 
-#include "asm/kyv/CAsm16.h"
+#include "asm/base/AsmValue.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvJumpFixes.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
+#include "common/AsmSourceLine.h"
 
 namespace qor {
 
-KyvRunSteps::KyvRunSteps(CAsm16& assembler)
-    : a_(assembler), run_(assembler.Run()), evaluator_(assembler.Evaluator()), segments_(assembler.Segments()) {}
+KyvRunSteps::KyvRunSteps(const KyvStepParts& parts)
+    : a_(parts.assembler), run_(parts.run), evaluator_(parts.evaluator), segments_(parts.segments),
+      preprocessor_(parts.preprocessor), pass1_(parts.pass1), pass2_(parts.pass2), objectWriter_(parts.objectWriter),
+      persistentJumpFixes_(parts.persistentJumpFixes) {}
 
 void KyvRunSteps::Preprocess(AsmSourcefile& source, const std::string& fileName) {
-    a_.Preprocessor().Run(source, fileName);
+    preprocessor_.Run(source, fileName);
 }
 
 int KyvRunSteps::Pass1Line(int32_t lineIndex) {
-    return a_.Pass1().Statement(lineIndex);
+    return pass1_.Statement(lineIndex);
 }
 
 void KyvRunSteps::Pass2Line(int32_t lineIndex) {
-    a_.Pass2().Line(lineIndex);
+    pass2_.Line(lineIndex);
 }
 
 void KyvRunSteps::WriteObjectHeader() {
-    a_.ObjectWriter().WriteHeader();
+    objectWriter_.WriteHeader();
 }
 
 void KyvRunSteps::FinishObject() {
-    a_.ObjectWriter().Finish();
+    objectWriter_.Finish();
 }
 
 void KyvRunSteps::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
@@ -51,11 +56,11 @@ bool KyvRunSteps::EvaluateExpression(const std::string& text, AsmValue& value, u
 }
 
 bool KyvRunSteps::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) {
-    return a_.Preprocessor().JumpFix(run_.currentFileName, line.fileLine - 1, statement, line) == 1;
+    return preprocessor_.JumpFix(run_.currentFileName, line.fileLine - 1, statement, line) == 1;
 }
 
 bool KyvRunSteps::FixesJumps() {
-    return !a_.PersistentJumpFixes().empty();
+    return !persistentJumpFixes_.Locations().empty();
 }
 
 } // namespace qor

@@ -11,6 +11,11 @@ namespace qor {
 
 struct KyvRunState;
 class KyvExpressionEvaluator;
+class KyvJumpFixes;
+class KyvObjectWriter;
+class KyvPass1;
+class KyvPass2;
+class KyvPreprocessor;
 class KyvSegments;
 class AsmSourceLine;
 class AsmSourcefile;
@@ -19,9 +24,24 @@ class CAsm16;
 struct PreprocessStatement;
 struct SegmentTarget;
 
+// The parts the steps drive, as the assembler hands them out (CAsm16::StepParts). The
+// assembler itself is passed on for the steps a test installs, which reach it; the assembler's
+// own steps do not.
+struct KyvStepParts {
+    CAsm16& assembler;
+    KyvRunState& run;
+    KyvExpressionEvaluator& evaluator;
+    KyvSegments& segments;
+    KyvPreprocessor& preprocessor;
+    KyvPass1& pass1;
+    KyvPass2& pass2;
+    KyvObjectWriter& objectWriter;
+    const KyvJumpFixes& persistentJumpFixes;
+};
+
 class KyvRunSteps {
 public:
-    explicit KyvRunSteps(CAsm16& assembler);
+    explicit KyvRunSteps(const KyvStepParts& parts);
     virtual ~KyvRunSteps() = default;
     KyvRunSteps(const KyvRunSteps&) = delete;
     KyvRunSteps& operator=(const KyvRunSteps&) = delete;
@@ -51,6 +71,11 @@ private:
     KyvRunState& run_;
     KyvExpressionEvaluator& evaluator_;
     KyvSegments& segments_;
+    KyvPreprocessor& preprocessor_;
+    KyvPass1& pass1_;
+    KyvPass2& pass2_;
+    KyvObjectWriter& objectWriter_;
+    const KyvJumpFixes& persistentJumpFixes_;
 };
 
 } // namespace qor

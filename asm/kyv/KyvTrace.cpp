@@ -1,11 +1,11 @@
 // The TRACE statements that need no value code (TRACEGEN, TRACEPURGE, the string forms), the
 // dispatch of them all, and the placement of the trace FIFO after pass 1.
+
 #include "asm/kyv/KyvTrace.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/front/Asm16Options.h"

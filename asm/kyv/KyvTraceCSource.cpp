@@ -2,12 +2,12 @@
 // left a marker label, and the record names the C file and line the .dbfile/.dbline
 // statements gave. The C file comes from the build's read cache and its lines are kept for the
 // next marker.
+
 #include "asm/kyv/KyvTrace.h"
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/CTraceMarker.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/front/Asm16Options.h"

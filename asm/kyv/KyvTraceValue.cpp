@@ -1,12 +1,11 @@
 // The TRACE statement of a value: the code that loads the value (a register, a memory word
 // through a qualifier, a frame or stack slot, a local variable of the open XFUNC, a symbol)
 // into R5 (and R6 for two words) around the call of the trace library's entry.
+
 #include "asm/kyv/KyvTrace.h"
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvPass1.h"
-#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/front/Asm16Options.h"

@@ -1,5 +1,5 @@
 // The listing lines of a statement's words (instructions and data), composed in the listing's
-// own line buffer (KyvListing::WordLines): a listing line per word would otherwise build
+// own line buffer (KyvListing::LineBuffer): a listing line per word would otherwise build
 // several strings. The buffer only grows; a line is written into it in place and listed as a
 // view of its start.
 #pragma once
@@ -16,7 +16,7 @@ namespace qor {
 
 class WordListing {
 public:
-    WordListing(KyvListing& listing, std::string& buffer) : listing_(listing), buffer_(buffer) {}
+    explicit WordListing(KyvListing& listing) : listing_(listing), buffer_(listing.LineBuffer()) {}
 
     // The first word of a statement (an instruction's opcode word or a data word): its address,
     // the word, its marks and the source text.

@@ -61,7 +61,7 @@ public:
 // Installs steps of type Steps (made from the assembler) and returns them.
 template <class Steps>
 Steps& Install(CAsm16& assembler) {
-    auto steps = std::make_unique<Steps>(assembler);
+    auto steps = std::make_unique<Steps>(assembler.StepParts());
     Steps& installed = *steps;
     assembler.SetRunSteps(std::move(steps));
     return installed;
