@@ -44,7 +44,6 @@ void KyvListing::ListAreaEnd(int32_t location) {
     ListLine(text_, -1);
 }
 
-
 void KyvListing::ListLine(std::string_view text, int32_t address) {
     AsmSourcefile& lines = in_.lines;
     const int32_t lineIndex = in_.run.lineIndex;

@@ -27,13 +27,20 @@ CAsm24::CAsm24(BuildEnvironment& environment, WyxIncluder& includer, ProgramSymb
       pass2_(std::make_unique<WyxPass2>(WyxPass2Host{*this, lines_, *symbols_, *diagnostics_, *output_, instructions_,
                                                      directory, programName, signature, macroDebugLevel, trial_,
                                                      statementEnd_})),
-      preprocessor_(std::make_unique<WyxPreprocessor>(*this, readCache)), steps_(std::make_unique<WyxRunSteps>(*this)) {
+      preprocessor_(std::make_unique<WyxPreprocessor>(WyxPreprocessorParts{*this, lines_, includer_, *symbols_,
+                                                                           *diagnostics_, env_, readCache, programName,
+                                                                           sourceLines, defines, macroDebugLevel})),
+      steps_(std::make_unique<WyxRunSteps>(StepParts())) {
     state.chipClassMask = descriptor_.classMask;
     state.chipFlags = descriptor_.flags;
     instructions_.LoadInstructionTable(descriptor_.classMask);
 }
 
 CAsm24::~CAsm24() = default;
+
+WyxStepParts CAsm24::StepParts() {
+    return WyxStepParts{*this, *preprocessor_, *pass1_, *pass2_};
+}
 
 void CAsm24::SetRunSteps(std::unique_ptr<WyxRunSteps> steps) {
     steps_ = std::move(steps);

@@ -40,6 +40,7 @@ class WyxPass1;
 class WyxPass2;
 class WyxPreprocessor;
 class WyxRunSteps;
+struct WyxStepParts;
 class WyxSymbolTable;
 
 class CAsm24 : public WyxAssemblerLink {
@@ -99,7 +100,7 @@ public:
     // The location of the line the run is on: the statement the passes are assembling, or the
     // line the preprocessor last wrote (a macro expansion moves it on while a statement is
     // read).
-    WyxSourceLocation Here() const { return {lines_.index, lines_.currentFile}; }
+    WyxSourceLocation Here() const { return lines_.Here(); }
 
     // Results.
     const WyxImage& Image() const;
@@ -130,6 +131,7 @@ public:
     // the assembler's own for the whole run.
     WyxRunSteps& Steps() { return *steps_; }
     void SetRunSteps(std::unique_ptr<WyxRunSteps> steps);
+    WyxStepParts StepParts();
     // The run state that installed steps set and read where the assembler's own would. While
     // the trial pass 2 and compression of a compressed program run, nothing is reported or
     // listed, and the image output only fills the image.

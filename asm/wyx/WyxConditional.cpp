@@ -5,9 +5,10 @@
 // travel unchanged and are collected again by the nested run.
 #include "asm/wyx/WyxPreprocessor.h"
 
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"
+#include "asm/wyx/WyxLineArray.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxPassStatement.h"
 #include "asm/wyx/WyxPreprocessCall.h"
@@ -35,35 +36,35 @@ bool WyxPreprocessor::OpeningCondition(WyxPreprocessCall& call, const WyxStateme
     const std::string condition = Condition(s.text);
     if (s.label == "$IFDEF" || s.label == "$IFNDEF") {
         WyxValue value;
-        const bool found = a_.Symbols().Lookup(condition, value) ||
-                           (!condition.empty() && condition.front() != ':' && a_.Symbols().Contains(condition)) ||
+        const bool found = symbols_.Lookup(condition, value) ||
+                           (!condition.empty() && condition.front() != ':' && symbols_.Contains(condition)) ||
                            macros_.ValueDefined(call, condition);
         return s.label == "$IFDEF" ? found : !found;
     }
     WyxValue value;
     // Decided by the stored number, so that a fraction whose 1.23 word rounds to 0 still takes
     // this branch, and no later branch with it.
-    if (a_.EvaluateExpression(condition, value))
+    if (link_.EvaluateExpression(condition, value))
         return value.value.Raw() != 0;
     bool decided = false;
     const bool result = TextCondition(condition, true, macroLine, "$IF: expression does not resolve to value", decided);
     if (decided)
         return result;
-    a_.Diagnostics().ReportError(a_.Here(), "$IF: cannot evaluate expr");
+    diagnostics_.ReportError(lines_.Here(), "$IF: cannot evaluate expr");
     return true;
 }
 
 int32_t WyxPreprocessor::ElsifCondition(const std::string& statement, bool macroLine) {
     const std::string condition = Condition(statement);
     WyxValue value;
-    if (a_.EvaluateExpression(condition, value))
+    if (link_.EvaluateExpression(condition, value))
         return static_cast<int32_t>(value.value.ToFixedWord(0));
     bool decided = false;
     const bool result =
         TextCondition(condition, true, macroLine, "$elseif: expression does not resolve to value", decided);
     if (decided)
         return result ? 1 : 0;
-    a_.Diagnostics().ReportError(a_.Here(), "$elseif: cannot evaluate expr");
+    diagnostics_.ReportError(lines_.Here(), "$elseif: cannot evaluate expr");
     return 1;
 }
 
@@ -78,10 +79,10 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
     for (size_t j = openIndex + 1; j < input.size(); ++j) {
         const std::string& line = input[j];
         // The nested run prepares these lines again and reports their lexer problems then.
-        const int passIndex = a_.state.passIndex;
-        a_.state.passIndex = 0;
-        const std::string prepared = PrepareLine(a_, line, false);
-        a_.state.passIndex = passIndex;
+        const int passIndex = link_.state.passIndex;
+        link_.state.passIndex = 0;
+        const std::string prepared = PrepareLine(link_, line, false);
+        link_.state.passIndex = passIndex;
         std::string keyword;
         std::string rest;
         SplitHead(prepared, keyword, rest);
@@ -100,7 +101,7 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
             current = !taken;
         } else if ((keyword == "$ELSIF" || keyword == "$ELIF") && nest == 0) {
             if (elseSeen) {
-                a_.Diagnostics().ReportMessage(a_.Here(), "$elsif after $else: ignored", 1);
+                diagnostics_.ReportMessage(lines_.Here(), "$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
                 current = taken = ElsifCondition(prepared, !GetMarkerItem(line, 'M').empty()) != 0;
@@ -124,7 +125,7 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
             collected.push_back(asComment());
         }
     }
-    a_.Diagnostics().ReportError(a_.Here(), "$IF/IFDEF/IFNDEF, no matching $ENDIF");
+    diagnostics_.ReportError(lines_.Here(), "$IF/IFDEF/IFNDEF, no matching $ENDIF");
     return input.size();
 }
 

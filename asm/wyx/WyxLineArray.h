@@ -2,6 +2,8 @@
 // marker, the passes read it line by line, and the reporters and the macro language attach
 // their items to the line being processed.
 #pragma once
+#include "asm/wyx/WyxSourceLocation.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@ struct WyxLineArray {
     // The Wyx file that line comes from, and the program's main source file.
     std::string currentFile;
     std::string sourceFile;
+
+    // Where the line being processed is, as a report names it.
+    WyxSourceLocation Here() const { return {index, currentFile}; }
 };
 
 } // namespace qor

@@ -3,9 +3,10 @@
 #include "asm/wyx/WyxPreprocessor.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"
+#include "asm/wyx/WyxLineArray.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxPassStatement.h"
 #include "asm/wyx/WyxPreprocessCall.h"
@@ -34,18 +35,20 @@ bool OnlyBlanksBeforeComment(const std::string& text) {
 
 } // namespace
 
-WyxPreprocessor::WyxPreprocessor(CAsm24& assembler, SequentialReadCache& readCache)
-    : a_(assembler), readCache_(readCache),
-      macros_(
-          assembler,
-          WyxMacroHost{assembler.LineArray().lines, assembler.LineArray().index, assembler.LineArray().currentFile,
-                       assembler.LineArray().sourceFile, assembler.Includer(), assembler.Symbols(),
-                       assembler.programName, assembler.macroDebugLevel,
-                       [&assembler](const std::string& file) { return assembler.Diagnostics().RelativeToOutput(file); },
-                       [this](const std::vector<std::string>& lines, const std::string& passThrough,
-                              const std::string& arguments, PreprocessScope* scope, bool newScope) {
-                           return PreprocessMacroLines(lines, passThrough, arguments, scope, newScope);
-                       }}) {}
+WyxPreprocessor::WyxPreprocessor(const WyxPreprocessorParts& parts)
+    : link_(parts.link), lines_(parts.lines), symbols_(parts.symbols), diagnostics_(parts.diagnostics),
+      environment_(parts.environment), readCache_(parts.readCache), sourceLines_(parts.sourceLines),
+      defines_(parts.defines), macroDebugLevel_(parts.macroDebugLevel),
+      macros_(parts.link,
+              WyxMacroHost{parts.lines.lines, parts.lines.index, parts.lines.currentFile, parts.lines.sourceFile,
+                           parts.includer, parts.symbols, parts.programName, parts.macroDebugLevel,
+                           [&diagnostics = parts.diagnostics](const std::string& file) {
+                               return diagnostics.RelativeToOutput(file);
+                           },
+                           [this](const std::vector<std::string>& lines, const std::string& passThrough,
+                                  const std::string& arguments, PreprocessScope* scope, bool newScope) {
+                               return PreprocessMacroLines(lines, passThrough, arguments, scope, newScope);
+                           }}) {}
 
 void WyxPreprocessor::Clear() {
     macros_.Clear();
@@ -61,7 +64,7 @@ void WyxPreprocessor::Preprocess(const std::string& fileName) {
     depth_ = 0;
     outputIndex_ = -1;
     fileChanged_ = false;
-    PreprocessLines(a_.sourceLines, fileName, "", nullptr, "", true);
+    PreprocessLines(sourceLines_, fileName, "", nullptr, "", true);
 }
 
 std::string WyxPreprocessor::PreprocessMacroLines(const std::vector<std::string>& lines, const std::string& passThrough,
@@ -76,15 +79,15 @@ std::string WyxPreprocessor::PreprocessMacroLines(const std::vector<std::string>
 }
 
 void WyxPreprocessor::DefinePredefinedSymbols(WyxPreprocessCall& call) {
-    for (const std::string& entry : a_.defines) {
+    for (const std::string& entry : defines_) {
         const size_t equals = entry.find('=');
         const std::string name = entry.substr(0, equals);
         std::string value = equals == std::string::npos ? std::string("1") : entry.substr(equals + 1);
-        LexLine(a_.state, value, false);
+        LexLine(link_.state, value, false);
         if (!name.empty() && name.front() == '%')
             macros_.SetVariable(call, name, value);
         else
-            a_.Symbols().DefineFromExpression(name, value, false);
+            symbols_.DefineFromExpression(name, value, false);
     }
 }
 
@@ -104,7 +107,7 @@ bool WyxPreprocessor::TextCondition(const std::string& condition, bool quotedTes
     const std::string left = condition.substr(0, at);
     const std::string right = condition.substr(at + 1);
     if (quotedTest && !macroLine && (!IsQuotedLiteral(left) || !IsQuotedLiteral(right)))
-        a_.Diagnostics().ReportError(a_.Here(), notValue);
+        diagnostics_.ReportError(lines_.Here(), notValue);
     return (left == right) == equal;
 }
 
@@ -112,7 +115,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
                                              const std::string& passThrough, WyxPreprocessCall* parent,
                                              const std::string& argumentText, bool newScope) {
     if (depth_ >= MaxDepth) {
-        a_.Diagnostics().ReportError(a_.Here(), "Preprocessor stack overflow");
+        diagnostics_.ReportError(lines_.Here(), "Preprocessor stack overflow");
         return "";
     }
     ++depth_;
@@ -126,13 +129,13 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
     currentCall_ = &call;
     if (newScope && parent)
         macros_.BindArguments(call, argumentText);
-    if (!parent && !fileName.empty() && !a_.defines.empty())
+    if (!parent && !fileName.empty() && !defines_.empty())
         DefinePredefinedSymbols(call);
 
-    WyxLineArray& array = a_.LineArray();
+    WyxLineArray& array = lines_;
     for (size_t i = 0; i < input.size() && (!call.ReturnFlag() || !call.scopeParent) && !stopped_; ++i) {
         if (array.lines.size() >= maxOutputLines_) {
-            a_.Diagnostics().ReportError(a_.Here(), "Wyx source too long after preprocessing, Wyx assembly stopped");
+            diagnostics_.ReportError(lines_.Here(), "Wyx source too long after preprocessing, Wyx assembly stopped");
             stopped_ = true;
             break;
         }
@@ -156,7 +159,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
         outputIndex_ = static_cast<int32_t>(array.lines.size()) - 1;
         array.index = outputIndex_;
 
-        std::string text = PrepareLine(a_, line, false);
+        std::string text = PrepareLine(link_, line, false);
         if (text.empty())
             continue;
         text = macros_.SubstituteText(call, text, outputIndex_);
@@ -173,7 +176,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
                 call.result = nested;
             i = close;
         } else if (s.label == "$ENDIF" || s.label == "$ELSE" || s.label == "$ELIF" || s.label == "$ELSIF") {
-            a_.Diagnostics().ReportError(a_.Here(), "$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
+            diagnostics_.ReportError(lines_.Here(), "$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
         } else if (s.label == "$INCLUDE") {
             if (!IncludeFile(call, line)) {
                 --depth_;
@@ -182,17 +185,17 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
             }
         } else if (s.opcode == "EQU") {
             if (s.label.empty())
-                a_.Diagnostics().ReportError(a_.Here(), "No label for EQU");
+                diagnostics_.ReportError(lines_.Here(), "No label for EQU");
             else
-                a_.Symbols().DefineFromExpression(s.label, s.Operand(0), false);
+                symbols_.DefineFromExpression(s.label, s.Operand(0), false);
         } else if (s.opcode == "SET") {
             if (s.label.empty()) {
-                a_.Diagnostics().ReportError(a_.Here(), "No label for SET");
+                diagnostics_.ReportError(lines_.Here(), "No label for SET");
             } else {
                 WyxValue existing;
-                a_.Symbols().Lookup(s.label, existing);
-                if (!a_.Symbols().DefineFromExpression(s.label, s.Operand(0), true))
-                    a_.Diagnostics().ReportError(a_.Here(), s.label + ": Cannot modify symbol");
+                symbols_.Lookup(s.label, existing);
+                if (!symbols_.DefineFromExpression(s.label, s.Operand(0), true))
+                    diagnostics_.ReportError(lines_.Here(), s.label + ": Cannot modify symbol");
             }
         } else if (macros_.TakeStatement(call, s, input, i, outputIndex_)) {
             // Taken by the macro language.
@@ -200,34 +203,34 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
             if (call.loops.size() < WyxPreprocessCall::MaxLoopNesting) {
                 call.loops.push_back({i, 0});
             } else {
-                a_.Diagnostics().ReportError(a_.Here(), "MACRO: maximum nested $LOOP reached (100)");
+                diagnostics_.ReportError(lines_.Here(), "MACRO: maximum nested $LOOP reached (100)");
                 call.loops.back() = {i, 0};
             }
         } else if (s.label == "$LOOP") {
             LoopEnd(call, s, i);
         } else if (s.opcode == "ERROR" && call.InMacroExpansion()) {
             WyxValue condition;
-            if (a_.EvaluateExpression(s.Operand(0), condition) && condition.value.Raw() != 0) {
+            if (link_.EvaluateExpression(s.Operand(0), condition) && condition.value.Raw() != 0) {
                 call.result.clear();
                 call.ReturnFlag() = true;
             }
         } else if (s.label == "$DEBUG") {
-            a_.macroDebugLevel = 1;
+            macroDebugLevel_ = 1;
             WyxValue level;
-            if (a_.EvaluateExpression(s.opcode, level))
-                a_.macroDebugLevel = std::clamp(static_cast<int32_t>(level.value.ToFixedWord(0)), 0, 2);
+            if (link_.EvaluateExpression(s.opcode, level))
+                macroDebugLevel_ = std::clamp(static_cast<int32_t>(level.value.ToFixedWord(0)), 0, 2);
             else if (!s.opcode.empty())
-                a_.Diagnostics().ReportMessage(a_.Here(), "$DEBUG, cannot evaluate, assuming 1", 3);
+                diagnostics_.ReportMessage(lines_.Here(), "$DEBUG, cannot evaluate, assuming 1", 3);
         } else if (s.label == "$LIST" || s.label == "$NOLIST") {
             if (s.opcode == "IF")
                 noListConditionals_ = s.label == "$NOLIST";
         } else if (!s.label.empty() && s.label.front() == '$') {
-            a_.Diagnostics().ReportError(a_.Here(), s.label + ": Unknown preprocessor directive");
+            diagnostics_.ReportError(lines_.Here(), s.label + ": Unknown preprocessor directive");
         }
     }
 
     if (!call.loops.empty())
-        a_.Diagnostics().ReportError(a_.Here(), "MACRO: $DO, no matching $LOOP");
+        diagnostics_.ReportError(lines_.Here(), "MACRO: $DO, no matching $LOOP");
     --depth_;
     currentCall_ = caller;
     return call.result;
@@ -235,7 +238,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
 
 void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i) {
     if (call.loops.empty()) {
-        a_.Diagnostics().ReportError(a_.Here(), "MACRO: no matching $DO for $LOOP");
+        diagnostics_.ReportError(lines_.Here(), "MACRO: no matching $DO for $LOOP");
         return;
     }
     std::string word;
@@ -243,14 +246,14 @@ void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, si
     SplitHead(s.text, word, condition);
     bool repeat = false;
     WyxValue value;
-    if (a_.EvaluateExpression(condition, value)) {
+    if (link_.EvaluateExpression(condition, value)) {
         // Any fraction other than 0 counts as true.
         repeat = value.value.Raw() != 0;
     } else {
         bool decided = false;
         repeat = TextCondition(condition, false, true, "", decided);
         if (!decided)
-            a_.Diagnostics().ReportError(a_.Here(), "$LOOP: cannot evaluate expr");
+            diagnostics_.ReportError(lines_.Here(), "$LOOP: cannot evaluate expr");
     }
     if (!repeat) {
         call.loops.pop_back();
@@ -261,21 +264,21 @@ void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, si
     if (loop.count < WyxPreprocessCall::MaxLoopIterations)
         i = loop.start;
     else
-        a_.Diagnostics().ReportError(a_.Here(), "MACRO: maximum loop iterations reached (1000)");
+        diagnostics_.ReportError(lines_.Here(), "MACRO: maximum loop iterations reached (1000)");
 }
 
 bool WyxPreprocessor::IncludeFile(WyxPreprocessCall& call, const std::string& line) {
-    const WyxStatement s = SplitWyxStatement(PrepareLine(a_, line, true));
+    const WyxStatement s = SplitWyxStatement(PrepareLine(link_, line, true));
     std::string name;
     for (const char c : s.opcode) {
         if (c == '\'')
             continue;
         name += c == '/' ? '\\' : c;
     }
-    a_.Environment().ResolveIncludeName(name, "");
-    BuildEnvironment& env = a_.Environment();
+    environment_.ResolveIncludeName(name, "");
+    BuildEnvironment& env = environment_;
     const auto expand = [&env](const std::string& text) { return env.ExpandUserVariables(text); };
-    WyxLineArray& array = a_.LineArray();
+    WyxLineArray& array = lines_;
     std::string path = PathMakeAbsolute(PathDirectory(array.currentFile), name, expand);
     const SequentialReadCache::CachedFile* file = readCache_.Get(path);
     if (!file) {
@@ -283,7 +286,7 @@ bool WyxPreprocessor::IncludeFile(WyxPreprocessCall& call, const std::string& li
         file = readCache_.Get(path);
     }
     if (!file) {
-        a_.Diagnostics().ReportError(a_.Here(), name + ": Cannot find include file, Wyx assembly stopped");
+        diagnostics_.ReportError(lines_.Here(), name + ": Cannot find include file, Wyx assembly stopped");
         stopped_ = true;
         return false;
     }

@@ -13,15 +13,38 @@
 
 namespace qor {
 
-class CAsm24;
+class BuildEnvironment;
 class SequentialReadCache;
+class WyxAssemblerLink;
+class WyxDiagnostics;
+class WyxIncluder;
+class WyxSymbolTable;
+struct WyxLineArray;
 class PreprocessScope;
 struct WyxPreprocessCall;
 struct WyxStatement;
 
+// What the preprocessor reads and writes of its run: the evaluator and state behind the link,
+// the line array, the including assembly, the symbols and reporters, the build's environment
+// and read cache, and what the including assembly gave the program (its name, source lines and
+// defines) with the macro debug level that $DEBUG sets.
+struct WyxPreprocessorParts {
+    WyxAssemblerLink& link;
+    WyxLineArray& lines;
+    const WyxIncluder& includer;
+    WyxSymbolTable& symbols;
+    WyxDiagnostics& diagnostics;
+    BuildEnvironment& environment;
+    SequentialReadCache& readCache;
+    std::string& programName;
+    std::vector<std::string>& sourceLines;
+    const std::vector<std::string>& defines;
+    int32_t& macroDebugLevel;
+};
+
 class WyxPreprocessor {
 public:
-    WyxPreprocessor(CAsm24& assembler, SequentialReadCache& readCache);
+    explicit WyxPreprocessor(const WyxPreprocessorParts& parts);
 
     // Writes the line array from the source lines, each line with its file and line items.
     void Preprocess(const std::string& fileName);
@@ -60,8 +83,15 @@ private:
     bool TextCondition(const std::string& condition, bool quotedTest, bool macroLine, const std::string& notValue,
                        bool& decided);
 
-    CAsm24& a_;
+    WyxAssemblerLink& link_;
+    WyxLineArray& lines_;
+    WyxSymbolTable& symbols_;
+    WyxDiagnostics& diagnostics_;
+    BuildEnvironment& environment_;
     SequentialReadCache& readCache_;
+    std::vector<std::string>& sourceLines_;
+    const std::vector<std::string>& defines_;
+    int32_t& macroDebugLevel_;
     WyxMacroLanguage macros_;
     size_t maxOutputLines_ = size_t{1} << 20;
     int32_t depth_ = 0;

@@ -9,10 +9,24 @@
 namespace qor {
 
 class CAsm24;
+class WyxPass1;
+class WyxPass2;
+class WyxPreprocessor;
+
+// The parts the steps drive, as the assembler hands them out (CAsm24::StepParts). The
+// assembler itself is passed on for the steps a test installs, which reach it; the assembler's
+// own steps do not.
+struct WyxStepParts {
+    CAsm24& assembler;
+    WyxPreprocessor& preprocessor;
+    WyxPass1& pass1;
+    WyxPass2& pass2;
+};
 
 class WyxRunSteps {
 public:
-    explicit WyxRunSteps(CAsm24& assembler) : a_(assembler) {}
+    explicit WyxRunSteps(const WyxStepParts& parts)
+        : a_(parts.assembler), preprocessor_(parts.preprocessor), pass1_(parts.pass1), pass2_(parts.pass2) {}
     virtual ~WyxRunSteps() = default;
     WyxRunSteps(const WyxRunSteps&) = delete;
     WyxRunSteps& operator=(const WyxRunSteps&) = delete;
@@ -27,6 +41,9 @@ protected:
 
 private:
     CAsm24& a_;
+    WyxPreprocessor& preprocessor_;
+    WyxPass1& pass1_;
+    WyxPass2& pass2_;
 };
 
 } // namespace qor

@@ -363,7 +363,7 @@ TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
     auto wyx = bench.Make({" IRET", " IRET"});
     wyx->placement.deflate = true;
     // A word whose value changes between the trial and the final pass 2.
-    auto steps = std::make_unique<ScriptedPass2>(*wyx);
+    auto steps = std::make_unique<ScriptedPass2>(wyx->StepParts());
     steps->pass2 = [](CAsm24& a, int32_t index) {
         a.Output().EmitWord(a.Here(), index, a.InTrial() ? 0x010203 : 0x030201, "", 1, false);
         a.SetStatementEnd(index + 1);

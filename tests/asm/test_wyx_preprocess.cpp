@@ -301,7 +301,7 @@ public:
 TEST(WyxListing, ExpansionLinesAreMarkedAndCompactedUnderNolistMacro) {
     WyxPassBench bench;
     CAsm24 wyx(bench.env, bench.owner.WyxInclusion(), bench.directory, CpuClass::Generic(), bench.cache);
-    wyx.SetRunSteps(std::make_unique<TwiceSteps>(wyx));
+    wyx.SetRunSteps(std::make_unique<TwiceSteps>(wyx.StepParts()));
     wyx.sourceLines = {" TWICE", "$NOLIST MACRO", " TWICE", "$LIST MACRO"};
     wyx.outputFolder = "/work/src/";
     WyxPassBench::Run(wyx);
