@@ -6,7 +6,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"

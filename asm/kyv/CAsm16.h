@@ -8,23 +8,23 @@
 // steps (KyvRunSteps: Preprocess, Pass1Line, Pass2Line, WriteObjectHeader, FinishObject,
 // SwitchSegment, EvaluateExpression, FixJumpLine), which a test may replace. The frame itself
 // owns the order, the run state (KyvRunState), the keyword tables, the expanded lines and the
-// parts that do the work, each reached through its accessor: preprocessor, lexer, symbol table,
-// evaluator, encoder, segments, the two passes, reporter, object writer, debug records, code
-// image, listing and the language features.
+// parts that do the work. It builds each part from the parts it reads, in order, and binds the
+// links (KyvRunLinks) that answer for the parts built later; the accessors are for the build
+// that reads the results and for tests.
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/EmbeddedFileList.h"
-#include "asm/kyv/KyvMacroLanguage.h"
-#include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvOperand.h"
 #include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvMacroLanguage.h"
 #include "asm/macro/MacroTable.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"

@@ -4,12 +4,12 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvDebugRecords.h"

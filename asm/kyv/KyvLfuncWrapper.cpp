@@ -9,8 +9,8 @@
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"

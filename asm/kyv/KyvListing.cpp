@@ -4,10 +4,10 @@
 #include "asm/kyv/KyvListing.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvListingName.h"
+#include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"

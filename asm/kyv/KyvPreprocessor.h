@@ -5,9 +5,9 @@
 // are called at the points the dispatcher names. The state is that of one run: a repeated run
 // of the jump fixer starts it afresh.
 #pragma once
-#include "asm/kyv/KyvDirectives.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/passes/KyvConditionals.h"
+#include "asm/kyv/passes/KyvDirectives.h"
 
 #include <cstdint>
 #include <memory>

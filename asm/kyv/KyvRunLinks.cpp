@@ -1,11 +1,11 @@
 // Each request of a part goes to the part of the run that owns the answer.
 #include "asm/kyv/KyvRunLinks.h"
 
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"

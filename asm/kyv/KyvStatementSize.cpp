@@ -2,18 +2,18 @@
 // of pass 2, which must emit exactly as many. An instruction whose operand pass 1 cannot show to fit the short
 // form is sized long, and the line keeps that decision (its long-form mark) for pass 2.
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvRunInputs.h"
-#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunInputs.h"
+#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
 #include "common/AsmSourcefile.h"
 
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvInstruction.h"
 #include "common/TextHelpers.h"

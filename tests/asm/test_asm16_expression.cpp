@@ -1,6 +1,6 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvNesting.h"
 #include "asm/kyv/front/KyvStatementLexer.h"

@@ -1,7 +1,7 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvSymbolTable.h"

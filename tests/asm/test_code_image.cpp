@@ -1,7 +1,7 @@
 // The location counter, the segment and area switch, the one-word advance with its stop, the
 // pending DB half word and the word write into the code image.
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvSegments.h"

@@ -4,7 +4,7 @@
 #include "test_preprocess_run.h"
 
 #include "asm/kyv/KyvCSupport.h"
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "common/Numbers.h"
 #include "test_pass2_harness.h"
 

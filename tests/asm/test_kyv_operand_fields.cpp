@@ -1,7 +1,7 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvSegments.h"

@@ -1,7 +1,7 @@
 // The steps a run takes from inside its statements (segment and area switches, deferred
 // symbol values, the jump fixer's look at each line) reach the installed steps, so a test's
 // steps see every call the assembler's own would.
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Macro definitions and their expansion through the preprocessor: the lines an expansion
 // writes with their flags, arguments, return values, the limits and the messages.
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>

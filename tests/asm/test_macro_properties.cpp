@@ -1,6 +1,6 @@
 // Values of the macro language: lists, quoted strings, properties and their failures, and the
 // normal form of assigned values.
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "support/MacroTestAsm.h"
 

@@ -1,6 +1,6 @@
 // Macro variables: the assignment checks, scopes and the global rule, and the built-in values
 // with an injected clock and version.
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/output/KyvSegments.h"

@@ -2,7 +2,7 @@
 // pass 2 in both forms, and the external references added at the end.
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/output/KyvCodeImage.h"

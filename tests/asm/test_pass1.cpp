@@ -1,5 +1,5 @@
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "test_preprocess_run.h"

@@ -1,4 +1,4 @@
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "test_pass2_harness.h"

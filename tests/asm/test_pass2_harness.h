@@ -5,9 +5,9 @@
 #pragma once
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPass2.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 

@@ -1,7 +1,7 @@
 // A real Kyv assembler run over a few lines or a fixture file, and what the tests read of it:
 // the expanded source, the diagnostic lines, symbol values and debug records.
 #pragma once
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
 #include "support/ScriptedAsm16.h"

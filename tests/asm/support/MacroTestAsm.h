@@ -3,8 +3,8 @@
 #pragma once
 #include "ScriptedAsm16.h"
 
-#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"

@@ -3,7 +3,7 @@
 // both. The table is the run's (the reporter reads the expansions behind a line); the dialect
 // and the engine are built here, in that order, each from the one before.
 #pragma once
-#include "asm/kyv/MacroDialectKyv.h"
+#include "asm/kyv/passes/MacroDialectKyv.h"
 #include "asm/macro/MacroEngine.h"
 
 namespace qor {

@@ -1,17 +1,17 @@
 // The Kyv side of the macro language. Expanded and substituted lines go into the assembler's
 // line array with the generated flag; lines that only steered the preprocessor stay, disabled
 // by a '$' and the directive flag, so that the listing shows them and the passes skip them.
-#include "asm/kyv/MacroDialectKyv.h"
+#include "asm/kyv/passes/MacroDialectKyv.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvRunInputs.h"
-#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvPreprocessHost.h"
+#include "asm/kyv/front/KyvRunInputs.h"
+#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"

@@ -1,15 +1,15 @@
 // The Kyv reporter, and the frame's reporting entry points that the passes and features call.
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvRunInputs.h"
-#include "asm/kyv/KyvRunParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvListingName.h"
 #include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunInputs.h"
+#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
