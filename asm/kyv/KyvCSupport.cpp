@@ -2,7 +2,6 @@
 // ordinary statements between them.
 #include "asm/kyv/KyvCSupport.h"
 
-#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
@@ -10,11 +9,9 @@
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvInstruction.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
-#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"

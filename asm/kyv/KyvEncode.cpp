@@ -14,7 +14,6 @@
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"

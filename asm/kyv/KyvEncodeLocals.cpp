@@ -3,15 +3,10 @@
 // the stack forms (LXS, STXS, DLXS, DSTXS).
 #include "asm/kyv/KyvEncoder.h"
 
-#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
-#include "asm/kyv/front/SegmentAreaTable.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"

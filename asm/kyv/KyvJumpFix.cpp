@@ -4,16 +4,12 @@
 // so the listing still shows what was written.
 #include "asm/kyv/KyvPreprocessor.h"
 
-#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
-#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
 

@@ -1,7 +1,6 @@
 // LFUNC declarations and the register use of their bodies.
 #include "asm/kyv/KyvLfunc.h"
 
-#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -12,7 +11,6 @@
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
-#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"

@@ -3,17 +3,13 @@
 // FATAL, ALIGN, $EMBED and the Wyx inclusion.
 #include "asm/kyv/KyvPass1.h"
 
-#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"

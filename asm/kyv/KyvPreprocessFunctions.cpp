@@ -4,19 +4,14 @@
 // recorded; ENDFUNC checks that the function returned and closes it.
 #include "asm/kyv/KyvPreprocessor.h"
 
-#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
-#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
 

@@ -4,13 +4,9 @@
 // have a segment into SEGMENT lines in absolute ones.
 #include "asm/kyv/KyvPreprocessor.h"
 
-#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/SegmentAreaTable.h"

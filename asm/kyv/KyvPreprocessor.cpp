@@ -18,7 +18,6 @@
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvJumpFixer.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"

@@ -4,12 +4,8 @@
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
-#include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
-#include "asm/kyv/front/SegmentAreaTable.h"
 #include "common/AsmSourcefile.h"
 
 #include "asm/kyv/KyvEncoder.h"

@@ -4,9 +4,7 @@
 #include "asm/kyv/KyvTrace.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvPreprocess.h"

@@ -5,17 +5,13 @@
 
 #include "asm/kyv/KyvTrace.h"
 
-#include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/CTraceMarker.h"
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
-#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"

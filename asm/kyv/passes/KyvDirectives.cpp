@@ -15,7 +15,6 @@
 #include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
-#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/passes/KyvConditionals.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
