@@ -230,7 +230,7 @@ TEST(PeepholeEngine, RuleFilesAreReadLineByLine) {
 }
 
 TEST(PeepholeEngine, TheBuiltInTablesCompileWithTheirRuleCounts) {
-    const std::array<size_t, PeepholeTableCount> counts = {9, 5, 20, 4, 39, 56, 69, 20, 65};
+    const std::array<size_t, PeepholeTableCount> counts = {9, 11, 20, 4, 39, 56, 69, 20, 65};
     for (int n = 0; n < PeepholeTableCount; ++n) {
         const RuleTable& table = PeepholeTable(n);
         EXPECT_EQ(table.Faults(), std::vector<std::string>()) << table.Name();

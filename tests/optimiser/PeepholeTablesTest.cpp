@@ -87,11 +87,22 @@ std::vector<std::string> CompilerSignedCompare(const std::string& comment, const
                   Concat(SignTestOf(a, b), Concat({"CMP " + a + "," + b, "JAE L2", "L1"}, SignedBranches)));
 }
 
-TEST(PeepholeTables, T1NegateSignedComparesAndCountedLoops) {
+// A product of R0 and the register: R0 copied into R7 and multiplied by the register; both factors
+// are added to the product returned, so that a rewrite that changed either would show.
+std::vector<std::string> ProductWithR0(const std::string& reg, bool turnedRound) {
+    return {"LW R7," + (turnedRound ? reg : std::string("R0")),
+            "UMUL " + (turnedRound ? std::string("R0") : reg),
+            "ADD R7," + reg,
+            "ADD R7,R0",
+            "LW R0,R7",
+            "XRET"};
+}
+
+TEST(PeepholeTables, T1NegateSignedComparesProductsAndCountedLoops) {
     const std::vector<std::string> lessTail = {"CMP R7,R6", "JB L2", "JZ L2", "L1"};
     const std::vector<std::string> lessOrEqualTail = {"CMP R7,R6", "JB L2", "L1"};
     const std::vector<std::string> loop = {"LI R6,3", "L1", "LX R4,DP0+R1", "STX R4,DP0+R2", "ADI R1,1", "ADI R2,1"};
-    const std::vector<TableCase> cases = {
+    std::vector<TableCase> cases = {
         // The low word 0 or 1: the carry into the high word is taken and not.
         {{"ANI R0,1", "NOT R0", "NOT R1", "ADI R0,1", "ADC R1", "STXS R1,BP-2", "XRET"},
          {"_f", "ANI R0,1", "NOT R1", "NEG R0", "ADC R1", "STXS R1,BP-2", "XRET"}},
@@ -100,7 +111,29 @@ TEST(PeepholeTables, T1NegateSignedComparesAndCountedLoops) {
         {Concat(loop, {"SBI R6,1", "CPI R6,0", "JNZ L1", "XRET"}), Function(Concat(loop, {"DJNZ R6,L1", "XRET"}))},
         {Concat(loop, {"SBI R6,1", "JNZ L1", "XRET"}), Function(Concat(loop, {"DJNZ R6,L1", "XRET"}))},
     };
+    for (const char* reg : {"R1", "R2", "R3", "R4", "R5", "R6"})
+        cases.push_back({ProductWithR0(reg, false), Function(ProductWithR0(reg, true))});
     ExpectTable(1, cases, {.steps = {PassId::JumpPatterns}}, "QORA420");
+}
+
+// Where the chip has no UMUL the product calls the multiply routine, which takes its operand in
+// R0: the turned-round factors need no R0 saved and loaded around the call.
+TEST(PeepholeTables, AProductWithR0CallsTheMultiplyRoutineDirectly) {
+    const std::vector<std::string> input = CompilerText(ProductWithR0("R4", false));
+    const PassRun run = RunSteps(input, {.emulateLxs = true, .steps = {PassId::JumpPatterns, PassId::EmulateExtended}});
+    EXPECT_EQ(run.body,
+              Function({"LW R7,R4", "LCALL __UMUL", "ADD R7,R4", "ADD R7,R0", "LW R0,R7", "LI R7,1", "LJMP __XRET"}));
+    ExpectSound("T1 product", input, run.output);
+}
+
+// The factors may be turned round only when the other one is not R7 itself: LW R7,R0 has taken
+// R7's old value by then, so the product of R0 with itself would become one of R0 with that old
+// value. The meaning check sees a rule written for any register.
+TEST(PeepholeTables, TurningRoundAProductOfR0WithItselfIsSeen) {
+    const std::vector<std::string> input = CompilerText({"LW R7,R0", "UMUL R7", "LW R0,R7", "XRET"});
+    const BehaviourCheck check = CompareBehaviour(input, CompilerText({"LW R7,R7", "UMUL R0", "LW R0,R7", "XRET"}));
+    EXPECT_NE(check.differences, std::vector<std::string>());
+    EXPECT_EQ(check.notRunnable, std::vector<std::string>());
 }
 
 // The C text of a statement with both "<" and "<=" cannot say which one the marker stands for.
