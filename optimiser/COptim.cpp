@@ -22,7 +22,7 @@ void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, 
     sourcePath = path;
     moduleName = module;
     nameCounter = 0;
-    unknownCounter = 0;
+    values.unknownCounter = 0;
     compilerLines = lines;
     SplitFunctions(compilerLines);
     originalSize = 0;

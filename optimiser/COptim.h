@@ -9,7 +9,9 @@
 #include "optimiser/OptimOptions.h"
 #include "optimiser/PassRegistry.h"
 #include "optimiser/PatternField.h"
+#include "optimiser/RegisterFacts.h"
 #include "optimiser/RegisterUse.h"
+#include "optimiser/RegisterValueTable.h"
 
 #include <array>
 #include <bitset>
@@ -66,44 +68,6 @@ public:
     // Runs the step when it is selected and built, and traces it; true when it changed something.
     bool RunStep(PassId id, PassArguments arguments = {});
 
-    // ---- Register facts of one line (the passes' view of what a line reads and writes) --------
-
-    // The register the line loads as a whole and the text of the value it receives; -1 when it
-    // loads none. A byte half (R4L) is no load of the register.
-    int LoadedRegister(int index, std::string* source = nullptr);
-    // The registers the line names as operands (sourceOnly: only those that feed a loaded value),
-    // packed from r1; the count 0-2.
-    int ReadRegisters(int index, int& r1, int& r2, bool sourceOnly);
-    // The loaded register (and a post-incremented index register), the operand pair or R7 of the
-    // arithmetic; CMP counts as writing both its registers. Count 0-2.
-    int WrittenRegisters(int index, int& r1, int& r2);
-    bool ReadsRegister(int index, int reg, bool sourceOnly);
-    bool LoadsRegister(int index, int reg);
-    // A use the register analysis does not see: a byte half or a register inside an operand text.
-    bool NamesRegisterPart(int index, int reg);
-    bool PairUsesRegister(int index, int reg);
-    // 2: two register-pair operands; 1: one pair; 0: no pair.
-    int PairKind(int index);
-    // Every register the line reads (sourceOnly as above), pairs, quads and implicit operands
-    // (R7 of the multiplications, the port register, callee parameters) included; bit n = Rn.
-    RegisterMask ReadRegisterMask(int index, bool sourceOnly);
-    // Every register the line changes, whatever the form: pairs, quads, post-increments, the
-    // registers a call does not preserve. The compare is not among them.
-    RegisterMask WrittenRegisterMask(int index);
-    // $XCALL callee sets from its name "name$params$preserved"; false for any other line.
-    bool CallRegisterSets(int index, std::array<int, 8>* parameters, std::array<int, 8>* preserved);
-    // 1 when the $XCALL reads the register (0 for any other line).
-    int CallReads(int index, int reg);
-    // 1 when the $XCALL preserves the register (1 for any other line).
-    int CallPreserves(int index, int reg);
-    // ORs into regs the registers the runtime routine reads.
-    static void HelperRegisters(const std::string& name, std::array<int, 8>& regs);
-    // R1-R3 form one class, R0 and R4-R7 the other.
-    static bool SameRegisterClass(int a, int b);
-    // The line and the next copy one register pair into another, word by word (LW R0,R2; LW R1,R3
-    // or the high words first): on Cxxx chips one 32-bit move.
-    bool IsRegisterPairLw(int index);
-
     // ---- Regions and labels --------------------------------------------------------------------
 
     // The region that starts at the line: a label line whose label does not begin with "X" starts
@@ -123,8 +87,6 @@ public:
     // Where an unconditional jump or a switch jump goes (see the source for the forms); false when
     // the line is neither or the switch table is not found.
     bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine);
-    // An RJMP right after " XPOP BP": the function's return through a register.
-    bool IsRegisterReturn(int index) const;
 
     // ---- Liveness --------------------------------------------------------------------------------
 
@@ -144,30 +106,9 @@ public:
 
     // ---- Register value table --------------------------------------------------------------------
 
-    std::string NewUnknownValue(bool withColon);
-    std::string RegisterValue(int reg);
-    int FindRegisterWithValue(const std::string& value);
-    bool NextRegisterAlias(int reg, std::string& alias, int& position);
-    int FindRegisterWithAlias(const std::string& alias);
-    void RemoveAlias(const std::string& alias);
-    // After a store to the frame slot: only the aliases that are certainly other cells stay
-    // (statics, and frame slots at other fixed offsets).
-    void KeepAliasesApartFrom(const std::string& frameSlot);
-    // "*BP+n" or "*BP-n" with a decimal n: one fixed word of the frame.
-    static bool IsFrameSlot(std::string_view alias);
-    void ClearAliases();
-    void ClearRegisterValues(RegisterTable* table = nullptr);
     // The register values known at the region's start (none outside the regions) and an empty
     // value stack, before a walk through the region's lines.
     void StartRegionValues(int region);
-    static void CopyRegisterValues(const RegisterTable& from, RegisterTable& to);
-    // The operand's canonical value text: registers replaced by their values (composite ones
-    // bracketed where the operators around them would regroup them), frame offsets folded.
-    std::string EvalOperand(const std::string& operand);
-    // A value text as one term of an expression, between the operator characters before and
-    // after it ('\0' for none): bracketed unless it is a single term, a number, or a sum that
-    // reads the same without brackets there.
-    static std::string InExpression(const std::string& value, char before, char after);
 
     // ---- Register following ----------------------------------------------------------------------
 
@@ -447,12 +388,11 @@ public:
     int TableStart(const std::string& table);
     std::vector<std::string> referencedNames;
     std::vector<std::string> definedNames;
-    RegisterTable registerValues;
-    RegisterTable savedRegisterValues;
-    // Values pushed with PUSH, for the POP that takes them back.
-    std::vector<std::string> valueStack;
+    // What the register following knows the registers hold.
+    RegisterValueTable values;
     Function* current = nullptr;
-    int unknownCounter = 0;
+    // What the lines of the current function read and write.
+    RegisterFacts facts{current, values};
     // Peephole rule attempts so far; "$XL" in a replacement is "XL" and this number.
     int patternAttempts = 0;
     // The pattern variables of the match being tried, kept from attempt to attempt: a rule clears
@@ -466,6 +406,8 @@ private:
     friend class OutputWalk;
     friend class RegisterScrambler;
     friend class JumpLandingScope;
+    friend class LineFollower;
+    friend class LoadWalk;
 
     // Calls the body for every region of the current function, top to bottom.
     template <typename Body>
@@ -475,7 +417,7 @@ private:
     void RunDisabledWriteSteps();
     void TraceStep(const PassEntry& entry, const PassArguments& arguments);
 
-    // Register following: the joins of jumps into the line, the rules of one opcode.
+    // Register following: the joins of jumps into the line.
     void ForgetAtJoin(int index);
     // The open scope's jump index for the current function (built again when lines were inserted
     // or removed since), else null.
@@ -528,11 +470,8 @@ private:
     std::vector<char> frameBaseLoadsWaiting_;
     void StartLivenessWalk();
     int& LivenessVisits(int region);
-    int FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask& handled);
     void ForgetRegisters(RegisterMask registers);
     void ForgetFrameValues();
-    int Offer(int index, int reg) const;
-    int Remove(int index) const;
     // The stretch of ReleaseR3 from the line that loads R3; false when no register can take it.
     bool ReleaseR3Stretch(int start, int& end);
     // LabelLine and RegionOfLine on labels already brought up to date (RefreshLabelLines).

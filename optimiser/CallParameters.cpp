@@ -68,9 +68,9 @@ int CallSite::PushBefore(int from) const {
 RegisterMask CallSite::Touched(int first) {
     RegisterMask touched = carried_;
     for (int i = first; i < call_; ++i) {
-        touched |= optim_.ReadRegisterMask(i, false) | optim_.WrittenRegisterMask(i);
+        touched |= optim_.facts.ReadRegisterMask(i, false) | optim_.facts.WrittenRegisterMask(i);
         for (int reg = 0; reg < 8; ++reg)
-            if (optim_.NamesRegisterPart(i, reg))
+            if (optim_.facts.NamesRegisterPart(i, reg))
                 touched |= RegisterBit(reg);
     }
     return touched;
@@ -83,18 +83,18 @@ bool CallSite::RenameProducer(int push, int pushed, int reg, RegisterMask busy) 
     const RegisterMask both = RegisterBit(pushed) | RegisterBit(reg);
     for (int k = push - 1; k >= 0; --k) {
         Line& line = lines_[static_cast<size_t>(k)];
-        if (IsScanStop(k) || optim_.IsRegisterReturn(k) || line.label)
+        if (IsScanStop(k) || optim_.facts.IsRegisterReturn(k) || line.label)
             return false;
         if (line.opcode == OpNone)
             continue;
-        const RegisterMask read = optim_.ReadRegisterMask(k, true);
-        const RegisterMask written = optim_.WrittenRegisterMask(k);
+        const RegisterMask read = optim_.facts.ReadRegisterMask(k, true);
+        const RegisterMask written = optim_.facts.WrittenRegisterMask(k);
         if (read & both)
             return false;
         if (written & both) {
-            if (written != RegisterBit(pushed) || optim_.LoadedRegister(k) != pushed ||
-                ParseRegisterName(line.operand1) != pushed || line.locked || optim_.NamesRegisterPart(k, pushed) ||
-                optim_.IsRegisterNeeded(push + 1, pushed, true))
+            if (written != RegisterBit(pushed) || optim_.facts.LoadedRegister(k) != pushed ||
+                ParseRegisterName(line.operand1) != pushed || line.locked ||
+                optim_.facts.NamesRegisterPart(k, pushed) || optim_.IsRegisterNeeded(push + 1, pushed, true))
                 return false;
             line.operand1 = RegisterName(reg);
             optim_.RebuildLine(line);

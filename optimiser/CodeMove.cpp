@@ -105,10 +105,10 @@ bool COptim::HoistIfLoads(int region, int first, int& end) {
         int suggested = OpLW;
         FollowLine(a, &suggested, 0);
         const Line& line = lines[static_cast<size_t>(a)];
-        if (line.opcode == OpPseudoLWBPADI && LoadedRegister(a) == 3) {
+        if (line.opcode == OpPseudoLWBPADI && facts.LoadedRegister(a) == 3) {
             frameBase = line.operand2;
             frameBaseLine = a;
-        } else if (WrittenRegisterMask(a) & RegisterBit(3)) {
+        } else if (facts.WrittenRegisterMask(a) & RegisterBit(3)) {
             frameBase.clear();
             frameBaseLine = -1;
         }
@@ -165,7 +165,8 @@ std::vector<LOAD> COptim::SelectIfLoads(int jump, const std::vector<LOAD>& loads
         }
         if (load.opcode == OpPseudoLWBPADI) {
             const bool afterCompare = registerJump || compared >= 0;
-            if (!afterCompare || compared == load.destination || RegisterValue(3) == FrameAddressValue(load.operand2)) {
+            if (!afterCompare || compared == load.destination ||
+                values.RegisterValue(3) == FrameAddressValue(load.operand2)) {
                 blocked |= own;
                 continue;
             }
@@ -190,7 +191,7 @@ int COptim::InsertIfLoads(int& jump, const std::vector<LOAD>& loads) {
     const Line& at = current->lines[static_cast<size_t>(place)];
     // A compare routine takes its operands in R4 and R5.
     const RegisterMask placeRegisters =
-        at.opcode == OpLCALL ? RegisterBit(4) | RegisterBit(5) : ReadRegisterMask(place, false);
+        at.opcode == OpLCALL ? RegisterBit(4) | RegisterBit(5) : facts.ReadRegisterMask(place, false);
     bool atJump = false;
     int inserted = 0;
     for (const LOAD& load : loads) {

@@ -95,7 +95,7 @@ bool COptim::NamesAnyRegister(const std::string& operand, RegisterMask registers
 bool COptim::EndsBranchWalk(int index) {
     const Line& line = current->lines[static_cast<size_t>(index)];
     return StartsRegion(line) || line.unknownInstruction || RegisterUseOf(line.opcode).flow == FlowForm::Opaque ||
-           EndsLeadingLoads(line.opcode) || IsRegisterReturn(index);
+           EndsLeadingLoads(line.opcode) || facts.IsRegisterReturn(index);
 }
 
 void COptim::CollectLeadingLoads(int first, std::vector<LOAD>& loads) {
@@ -110,7 +110,7 @@ void COptim::CollectLeadingLoads(int first, std::vector<LOAD>& loads) {
             continue;
         if (RegisterUseOf(line.opcode).storesMemory)
             stored = true;
-        const int loaded = LoadedRegister(i);
+        const int loaded = facts.LoadedRegister(i);
         const bool fresh = loaded >= 0 && !((defined | used) & RegisterBit(loaded)) && !line.isProtected &&
                            !line.locked && IsPlaceable(line);
         const bool constant = line.opcode == OpLI || line.opcode == OpPseudoLWBPADI;
@@ -128,24 +128,24 @@ void COptim::CollectLeadingLoads(int first, std::vector<LOAD>& loads) {
             continue;
         }
         // A line that reads or changes a register ends the leading loads of that register.
-        used |= ReadRegisterMask(i, false) | WrittenRegisterMask(i);
+        used |= facts.ReadRegisterMask(i, false) | facts.WrittenRegisterMask(i);
     }
 }
 
 bool COptim::ReadsBeforeBlockEnd(int blockStart, int reg) {
     for (int i = std::max(blockStart, 0); i < static_cast<int>(current->lines.size()); ++i) {
         const Line& line = current->lines[static_cast<size_t>(i)];
-        if (StartsRegion(line) || line.opcode == OpXCALL || line.opcode == OpXRCALL || IsRegisterReturn(i))
+        if (StartsRegion(line) || line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(i))
             return false;
         if (line.label || line.opcode == OpNone)
             continue;
         if (line.opcode == OpLCALL || line.unknownInstruction || RegisterUseOf(line.opcode).flow == FlowForm::Opaque)
             return true;
         std::array<int, 8> parameters{};
-        if (CallRegisterSets(i, &parameters, nullptr) && parameters[static_cast<size_t>(reg)])
+        if (facts.CallRegisterSets(i, &parameters, nullptr) && parameters[static_cast<size_t>(reg)])
             return true;
         // Pair and quad operands read the registers above the ones they name.
-        if ((ReadRegisterMask(i, false) & RegisterBit(reg)) || NamesRegisterPart(i, reg))
+        if ((facts.ReadRegisterMask(i, false) & RegisterBit(reg)) || facts.NamesRegisterPart(i, reg))
             return true;
     }
     return false;

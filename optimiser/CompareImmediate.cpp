@@ -47,20 +47,20 @@ bool COptim::MergeCompareImmediate() {
         for (int i = k + 1; i < count; ++i) {
             const Line& line = lines[static_cast<size_t>(i)];
             if ((line.label && !line.label->name.starts_with('X')) || line.opcode == OpXCALL ||
-                line.opcode == OpXRCALL || IsRegisterReturn(i) || (line.opcode == OpXRET && e != 0) ||
-                LoadsRegister(i, e)) {
+                line.opcode == OpXRCALL || facts.IsRegisterReturn(i) || (line.opcode == OpXRET && e != 0) ||
+                facts.LoadsRegister(i, e)) {
                 apply = true;
                 break;
             }
-            if (line.opcode == OpPseudoXCALL && CallReads(i, e))
+            if (line.opcode == OpPseudoXCALL && facts.CallReads(i, e))
                 break;
-            if (ReadsRegister(i, e, false) || NamesRegisterPart(i, e)) {
+            if (facts.ReadsRegister(i, e, false) || facts.NamesRegisterPart(i, e)) {
                 if (ImmediateForm(line.opcode) != OpNone)
                     user = i;
                 if (++uses > 1)
                     break;
             }
-            if (line.opcode == OpPseudoXCALL && !CallPreserves(i, e))
+            if (line.opcode == OpPseudoXCALL && !facts.CallPreserves(i, e))
                 break;
         }
         if (!apply || uses != 1 || user < 0)

@@ -37,8 +37,8 @@ std::string DumpFollow(COptim& optim) {
             int first = 0;
             int last = 0;
             if (optim.GetRegion(index, region, first, last)) {
-                optim.ClearRegisterValues();
-                optim.valueStack.clear();
+                optim.values.ClearRegisterValues();
+                optim.values.stack.clear();
             }
             const Line& line = function->lines[static_cast<size_t>(index)];
             int suggestion = OpNone;
@@ -47,7 +47,7 @@ std::string DumpFollow(COptim& optim) {
                    " -> " + std::to_string(result);
             if (result >= 0 && result < 8)
                 out += " " + std::string(OpcodeMnemonic(suggestion));
-            out += " |" + TableText(optim.registerValues) + "\n";
+            out += " |" + TableText(optim.values.registers) + "\n";
         }
     }
     optim.current = nullptr;

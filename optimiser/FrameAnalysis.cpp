@@ -91,8 +91,8 @@ void COptim::AnalyseLxs() {
     Function& function = *current;
     // The walk only reads the lines.
     const JumpLandingScope landings(*this);
-    ClearRegisterValues();
-    valueStack.clear();
+    values.ClearRegisterValues();
+    values.stack.clear();
     std::array<bool, 8> used{};
     std::map<int, int> histogram;
     int count = 0;
@@ -103,7 +103,7 @@ void COptim::AnalyseLxs() {
         const Line& line = function.lines[static_cast<size_t>(index)];
         int r1 = -1;
         int r2 = -1;
-        const int read = ReadRegisters(index, r1, r2, false);
+        const int read = facts.ReadRegisters(index, r1, r2, false);
         const int pairsFrom = line.opcode >= OpDNOT ? 1 : 0;
         int which = 0;
         for (int reg : {r1, r2}) {
@@ -181,7 +181,7 @@ void COptim::AnalyseRegionsAndLocals() {
     FrameRegionWalk walk;
     const auto close = [&](bool atReturn) {
         Region& region = function.regions[static_cast<size_t>(walk.record)];
-        if (walk.disqualified || !registerValues[3].empty())
+        if (walk.disqualified || !values.registers[3].empty())
             walk.count = 0;
         region.lxsCount = walk.count;
         region.lxsRewrite = walk.count != 0;
@@ -202,15 +202,15 @@ void COptim::AnalyseRegionsAndLocals() {
             if (index > 0)
                 close(false);
             walk = FrameRegionWalk{.record = line.label->region};
-            ClearRegisterValues();
-            valueStack.clear();
+            values.ClearRegisterValues();
+            values.stack.clear();
         }
         Region& region = function.regions[static_cast<size_t>(walk.record)];
         // The index register's and the pushed register's values as the line finds them.
         const int indexRegister = IndexRegister(line.operand2);
-        const std::string indexValue = indexRegister >= 0 ? registerValues[static_cast<size_t>(indexRegister)] : "";
+        const std::string indexValue = indexRegister >= 0 ? values.registers[static_cast<size_t>(indexRegister)] : "";
         const int operandRegister = OperandRegister(line.operand1);
-        const std::string pushedValue = operandRegister >= 0 ? RegisterValue(operandRegister) : "";
+        const std::string pushedValue = operandRegister >= 0 ? values.RegisterValue(operandRegister) : "";
         FollowLine(index, nullptr, 0);
         const int opcode = line.opcode;
         const bool isPushR4 = opcode == OpPUSH && line.operand1 == "R4";
@@ -272,8 +272,8 @@ void COptim::AnalyseRegionsAndLocals() {
             break;
         default:
             // A register pair over R2 or R3 and the R3 window cannot share the region.
-            if (IsThirtyTwoBit(opcode) &&
-                ((ReadRegisterMask(index, false) | WrittenRegisterMask(index)) & (RegisterBit(2) | RegisterBit(3))))
+            if (IsThirtyTwoBit(opcode) && ((facts.ReadRegisterMask(index, false) | facts.WrittenRegisterMask(index)) &
+                                           (RegisterBit(2) | RegisterBit(3))))
                 walk.disqualified = true;
             break;
         }
@@ -302,8 +302,9 @@ void COptim::AnalyseRegionsAndLocals() {
                      opcode == OpPOP || opcode == OpPUSH || line.unknownInstruction)
                 walk.pushR4 = -1;
         }
-        const bool touchesR4 = ((ReadRegisterMask(index, false) | WrittenRegisterMask(index)) & RegisterBit(4)) != 0 ||
-                               NamesRegisterPart(index, 4);
+        const bool touchesR4 =
+            ((facts.ReadRegisterMask(index, false) | facts.WrittenRegisterMask(index)) & RegisterBit(4)) != 0 ||
+            facts.NamesRegisterPart(index, 4);
         if (touchesR4 && !isPushR4 && !isPopR4) {
             walk.r4Read = true;
             walk.pushR4 = -1;

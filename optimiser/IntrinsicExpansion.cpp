@@ -513,7 +513,7 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
             ++counted;
         }
     }
-    std::vector<std::string> values;
+    std::vector<std::string> arguments;
     // Registers holding the arguments saved from later loads; a saved argument's register
     // cannot take another one.
     RegisterMask saved = 0;
@@ -521,7 +521,7 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     for (int i = firstPush; i < line && wordCount > 0; ++i) {
         Line& push = lines[static_cast<size_t>(i)];
         if (push.opcode == OpXPUSHI) {
-            values.push_back(push.operand1);
+            arguments.push_back(push.operand1);
             EmptyLine(push);
             continue;
         }
@@ -531,10 +531,10 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         const int pushed = ParseRegisterName(reg);
         bool reloaded = false;
         for (int j = i + 1; j < line && pushed >= 0 && !reloaded; ++j)
-            reloaded = LoadedRegister(j) == pushed;
+            reloaded = facts.LoadedRegister(j) == pushed;
         EmptyLine(push);
         if (!reloaded) {
-            values.push_back(reg);
+            arguments.push_back(reg);
             if (pushed >= 0)
                 excluded[static_cast<size_t>(pushed)] = true;
             continue;
@@ -546,15 +546,15 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         const int free = FreeRegisterAt(i + 1, line, avoid);
         if (free < 0) {
             unsaved = true;
-            values.push_back(reg);
+            arguments.push_back(reg);
             continue;
         }
         push.opcode = OpLW;
         push.operand1 = RegisterName(free);
         push.operand2 = reg;
         RebuildLine(push);
-        values.push_back(RegisterName(free));
-        registerValues[static_cast<size_t>(free)] = NewUnknownValue(true);
+        arguments.push_back(RegisterName(free));
+        values.registers[static_cast<size_t>(free)] = values.NewUnknownValue(true);
         excluded[static_cast<size_t>(free)] = true;
         saved |= RegisterBit(free);
     }
@@ -566,11 +566,11 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     }
 
     if (intrinsic <= Cptr32Unsafe) {
-        if (values.size() != 1) {
+        if (arguments.size() != 1) {
             ReportError(line, "INLINE: _ptr32 invalid parameter count");
             return;
         }
-        ExpandFarPointer(line, firstPush, intrinsic, values.front());
+        ExpandFarPointer(line, firstPush, intrinsic, arguments.front());
         return;
     }
     int at = line;
@@ -602,7 +602,7 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         ReportError(line, std::string("INLINE: ") + entry.shown + " is QORCxxx only");
         return;
     }
-    if (static_cast<int>(values.size()) != entry.words) {
+    if (static_cast<int>(arguments.size()) != entry.words) {
         ReportError(line, std::string("INLINE: ") + entry.shown + " invalid parameter count");
         return;
     }
@@ -610,21 +610,21 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     // The rule again with each argument its own lines would overwrite first moved to a free
     // register; every round moves one argument, so the rounds end.
     std::vector<std::pair<int, std::string>> copies;
-    IntrinsicRuleText rule(values);
+    IntrinsicRuleText rule(arguments);
     while (true) {
-        rule = IntrinsicRuleText(values);
+        rule = IntrinsicRuleText(arguments);
         IoRules(rule, intrinsic, isCxxx);
         MemoryRules(rule, intrinsic, isCxxx, xdataPage);
         ArithmeticRules(rule, intrinsic);
-        const int clobbered = rule.errors.empty() ? rule.FirstClobbered(values) : -1;
+        const int clobbered = rule.errors.empty() ? rule.FirstClobbered(arguments) : -1;
         if (clobbered < 0)
             break;
-        if (copies.size() >= values.size()) {
+        if (copies.size() >= arguments.size()) {
             ReportError(line, std::string("INLINE: no free register for ") + entry.shown);
             return;
         }
         RegisterMask avoid = rule.Loaded() | saved;
-        for (const std::string& value : values)
+        for (const std::string& value : arguments)
             if (const int reg = ParseRegisterName(value); reg >= 0)
                 avoid |= RegisterBit(reg);
         for (int reg = 0; reg < 8; ++reg)
@@ -635,8 +635,8 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
             ReportError(line, std::string("INLINE: no free register for ") + entry.shown);
             return;
         }
-        copies.emplace_back(free, values[static_cast<size_t>(clobbered)]);
-        values[static_cast<size_t>(clobbered)] = RegisterName(free);
+        copies.emplace_back(free, arguments[static_cast<size_t>(clobbered)]);
+        arguments[static_cast<size_t>(clobbered)] = RegisterName(free);
         saved |= RegisterBit(free);
     }
     for (const std::string& text : rule.errors)

@@ -24,7 +24,7 @@ bool IsIndexedAccess(const Line& line) {
 }
 
 bool EndsFoldingStretch(const COptim& optim, const Line& line, int index) {
-    return line.opcode == OpXCALL || line.opcode == OpXRCALL || optim.IsRegisterReturn(index);
+    return line.opcode == OpXCALL || line.opcode == OpXRCALL || optim.facts.IsRegisterReturn(index);
 }
 
 // "DP0+R1" or "DP1+R2+3": the page, the index register and the displacement.
@@ -88,12 +88,12 @@ bool COptim::FoldLiOffsets(int first, int end) {
             const Line& line = lines[static_cast<size_t>(i)];
             if (line.label || IsJumpOpcode(line.opcode) || line.unknownInstruction)
                 return false;
-            if (line.opcode == OpPseudoXCALL && (CallReads(i, reg) || !CallPreserves(i, reg)))
+            if (line.opcode == OpPseudoXCALL && (facts.CallReads(i, reg) || !facts.CallPreserves(i, reg)))
                 return false;
             // A load of the register ends its use; what the load itself reads still counts.
-            const bool loads = LoadedRegister(i) == reg;
-            const bool reads =
-                loads ? ReadsRegister(i, reg, true) : ReadsRegister(i, reg, false) || NamesRegisterPart(i, reg);
+            const bool loads = facts.LoadedRegister(i) == reg;
+            const bool reads = loads ? facts.ReadsRegister(i, reg, true)
+                                     : facts.ReadsRegister(i, reg, false) || facts.NamesRegisterPart(i, reg);
             if (reads) {
                 AccessOperand access;
                 const bool dataUse = line.opcode == OpLX || line.opcode == OpPseudoLX
@@ -105,7 +105,7 @@ bool COptim::FoldLiOffsets(int first, int end) {
             }
             if (loads)
                 return true;
-            if (WrittenRegisterMask(i) & RegisterBit(reg))
+            if (facts.WrittenRegisterMask(i) & RegisterBit(reg))
                 return false;
         }
         return !IsRegisterNeeded(end, reg, true);
@@ -143,7 +143,7 @@ bool COptim::FoldLiOffsets(int first, int end) {
             const size_t reg = static_cast<size_t>(entry.reg);
             bool untouched = entry.isLoad && entry.text == symbol[reg];
             for (int i = symbolLine[reg] + 1; untouched && i < entry.line; ++i)
-                untouched = !(WrittenRegisterMask(i) & RegisterBit(entry.reg));
+                untouched = !(facts.WrittenRegisterMask(i) & RegisterBit(entry.reg));
             if (untouched) {
                 // The register still holds the same address.
                 EmptyLine(line);
@@ -161,7 +161,7 @@ bool COptim::FoldLiOffsets(int first, int end) {
     };
     // A register the line changes holds another value from here on.
     const auto flushCheck = [&](int at) {
-        const RegisterMask written = WrittenRegisterMask(at) | RegisterBit(LoadedRegister(at));
+        const RegisterMask written = facts.WrittenRegisterMask(at) | RegisterBit(facts.LoadedRegister(at));
         for (int reg = 1; reg <= 3; ++reg) {
             if (!(written & RegisterBit(reg)))
                 continue;

@@ -112,14 +112,14 @@ bool COptim::IsRegisterNeededFrom(int start, int region, int reg, bool useRegion
         }
         if (line.opcode == OpNone)
             continue;
-        if (NamesRegisterPart(i, reg))
+        if (facts.NamesRegisterPart(i, reg))
             return true;
         const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
         if (use.flow == FlowForm::Opaque)
             return true;
         if (line.opcode == OpXRET)
             return ReturnNeeds(current->returnKind, reg);
-        if (IsRegisterReturn(i))
+        if (facts.IsRegisterReturn(i))
             return OperandRegister(line.operand1) == reg || ReturnNeeds(current->returnKind, reg);
         std::vector<std::string> targets;
         if (GetJumpTargets(i, &targets, true)) {
@@ -147,11 +147,11 @@ bool COptim::IsRegisterNeededFrom(int start, int region, int reg, bool useRegion
             return false;
         if (line.opcode == OpXRCALL)
             return OperandRegister(line.operand1) == reg;
-        if (CallReads(i, reg))
+        if (facts.CallReads(i, reg))
             return true;
-        if (!CallPreserves(i, reg))
+        if (!facts.CallPreserves(i, reg))
             return false;
-        if (ReadsRegister(i, reg, true))
+        if (facts.ReadsRegister(i, reg, true))
             return true;
         if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
             // Both ways of a conditional jump: the target here, the fall-through below.
@@ -159,7 +159,7 @@ bool COptim::IsRegisterNeededFrom(int start, int region, int reg, bool useRegion
                 return true;
             continue;
         }
-        if (LoadsRegister(i, reg))
+        if (facts.LoadsRegister(i, reg))
             return false;
     }
     return false;
@@ -199,7 +199,7 @@ bool COptim::IsCarryUsed(int index) {
             continue;
         }
         if (line.opcode == OpRJMP || line.opcode == OpXRCALL)
-            return !IsRegisterReturn(i);
+            return !facts.IsRegisterReturn(i);
         ++i;
     }
     return false;
@@ -210,7 +210,7 @@ void COptim::CollectPoppedRegisters(int index, std::array<int, 8>& regs) {
     for (int i = std::max(index, 0); static_cast<size_t>(i) < current->lines.size(); ++i) {
         const Line& line = current->lines[static_cast<size_t>(i)];
         if (line.label || line.opcode == OpXCALL || line.opcode == OpXRCALL || line.opcode == OpPseudoXCALL ||
-            IsRegisterReturn(i))
+            facts.IsRegisterReturn(i))
             return;
         if (line.opcode == OpPOP)
             if (const int reg = OperandRegister(line.operand1); reg >= 0)
@@ -222,7 +222,7 @@ int COptim::FindFreeRegister(int first, int end, const std::array<int, 8>& exclu
     RegisterMask used = 0;
     const int count = static_cast<int>(current->lines.size());
     for (int i = std::max(first, 0); i < end && i < count; ++i)
-        used |= ReadRegisterMask(i, false) | WrittenRegisterMask(i);
+        used |= facts.ReadRegisterMask(i, false) | facts.WrittenRegisterMask(i);
     for (int reg = 7; reg >= 0; --reg)
         if (!(used & RegisterBit(reg)) && !excluded[static_cast<size_t>(reg)])
             return reg;

@@ -10,6 +10,7 @@
 // a loop back to a region's own start walks it again knowing none. Such a table still tells
 // which registers were loaded on the way in (as unknown values), for the load check.
 #include "optimiser/COptim.h"
+#include "optimiser/LoadWalk.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
@@ -22,41 +23,15 @@ namespace qor {
 
 namespace {
 
-constexpr int JumpVisits = 3;
-constexpr int SwitchVisits = 11;
-
 std::string ValuePart(const std::string& text) {
     return text.substr(0, text.find(':'));
 }
 
-std::string AliasPart(const std::string& text) {
-    const size_t colon = text.find(':');
-    return colon == std::string::npos ? std::string() : text.substr(colon + 1);
-}
-
 // Two unknown values with the same aliases say the same: nothing is known of the value.
 bool SameEntry(const std::string& a, const std::string& b) {
-    return a == b || (a.starts_with('?') && b.starts_with('?') && AliasPart(a) == AliasPart(b));
+    return a == b || (a.starts_with('?') && b.starts_with('?') &&
+                      RegisterValueTable::AliasText(a) == RegisterValueTable::AliasText(b));
 }
-
-// One region's walk: where it stands, what it has written and what it needed, and what to do
-// when the walk it started returns.
-struct LoadRegionWalk {
-    enum class Resume { None, Jump, FallInto, Switch };
-    int region = 0;
-    int line = 0;
-    RegisterTable written;
-    std::array<bool, 8> needed{};
-    bool stop = false;
-    Resume resume = Resume::None;
-    // The walk's own register table and value stack while another walk runs.
-    RegisterTable savedValues;
-    std::vector<std::string> savedStack;
-    // The switch targets of the line before `line`, taken from nextTarget on.
-    bool inSwitch = false;
-    std::vector<int> targets;
-    size_t nextTarget = 0;
-};
 
 } // namespace
 
@@ -75,7 +50,7 @@ void COptim::MarkUnseenEntries() {
     };
     for (int index = 0; index < static_cast<int>(lines.size()); ++index) {
         const Line& line = lines[static_cast<size_t>(index)];
-        if (line.opcode == OpRJMP && !IsRegisterReturn(index) && !GetJumpTargets(index, nullptr, true)) {
+        if (line.opcode == OpRJMP && !facts.IsRegisterReturn(index) && !GetJumpTargets(index, nullptr, true)) {
             markAll();
             return;
         }
@@ -104,8 +79,8 @@ void COptim::StepLoadWalk(int i, std::array<bool, 8>& needed, RegisterTable& wri
     };
     int r1 = -1;
     int r2 = -1;
-    const int read = ReadRegisters(i, r1, r2, true);
-    const int pairs = PairKind(i);
+    const int read = facts.ReadRegisters(i, r1, r2, true);
+    const int pairs = facts.PairKind(i);
     if (read >= 1) {
         need(r1);
         if (pairs >= 1 && r1 >= 0)
@@ -117,33 +92,22 @@ void COptim::StepLoadWalk(int i, std::array<bool, 8>& needed, RegisterTable& wri
             need(r2 + 1);
     }
     std::string source;
-    if (const int loaded = LoadedRegister(i, &source); loaded >= 0) {
-        written[static_cast<size_t>(loaded)] = source.empty() ? NewUnknownValue(false) : source;
+    if (const int loaded = facts.LoadedRegister(i, &source); loaded >= 0) {
+        written[static_cast<size_t>(loaded)] = source.empty() ? values.NewUnknownValue(false) : source;
         if (pairs >= 1 && loaded < 7)
-            written[static_cast<size_t>(loaded) + 1] = NewUnknownValue(true);
+            written[static_cast<size_t>(loaded) + 1] = values.NewUnknownValue(true);
     }
     std::array<int, 8> parameters{};
     std::array<int, 8> preserved{};
-    if (current->lines[static_cast<size_t>(i)].opcode == OpPseudoXCALL && CallRegisterSets(i, &parameters, &preserved))
+    if (current->lines[static_cast<size_t>(i)].opcode == OpPseudoXCALL &&
+        facts.CallRegisterSets(i, &parameters, &preserved))
         for (int reg = 0; reg < 8; ++reg) {
             if (parameters[static_cast<size_t>(reg)])
                 need(reg);
             if (!preserved[static_cast<size_t>(reg)] && written[static_cast<size_t>(reg)].empty())
-                written[static_cast<size_t>(reg)] = NewUnknownValue(true);
+                written[static_cast<size_t>(reg)] = values.NewUnknownValue(true);
         }
 }
-
-namespace {
-
-// Which registers the walk has written: only whether it has counts, not what they hold.
-std::array<bool, 8> WrittenFlags(const RegisterTable& written) {
-    std::array<bool, 8> flags{};
-    for (size_t reg = 0; reg < flags.size(); ++reg)
-        flags[reg] = !written[reg].empty();
-    return flags;
-}
-
-} // namespace
 
 bool COptim::ResumeLoadWalk(JumpLandings& index) {
     std::vector<JumpLandings::LoadWalkPoint>& points = index.loadWalkPoints;
@@ -182,13 +146,13 @@ bool COptim::ResumeLoadWalk(JumpLandings& index) {
             regions[static_cast<size_t>(walk.region)].neededAtEntry = walk.needed;
             walk.line = i + 1;
             walk.region = line.label->region;
-            walk.written = WrittenFlags(written);
+            walk.written = LoadWalk::WrittenFlags(written);
             // From here on the lines are as the recorded walk saw them, and so is everything after.
             caughtUp = i > index.changedLast && points[p] == walk;
             points[p] = walk;
             continue;
         }
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || IsRegisterReturn(i))
+        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(i))
             walk.stop = true;
     }
     if (!caughtUp) {
@@ -210,14 +174,14 @@ int COptim::MergeRegionEntry(int region, bool& changed) {
     Region& record = current->regions[static_cast<size_t>(region)];
     if (record.unseenEntry) {
         // A register loaded on some path is loaded, yet what it holds is not known.
-        for (size_t reg = 0; reg < registerValues.size(); ++reg)
-            if (record.entryValues[reg].empty() && !registerValues[reg].empty())
-                record.entryValues[reg] = NewUnknownValue(true);
+        for (size_t reg = 0; reg < values.registers.size(); ++reg)
+            if (record.entryValues[reg].empty() && !values.registers[reg].empty())
+                record.entryValues[reg] = values.NewUnknownValue(true);
         changed = record.visitCount == 0;
         return ++record.visitCount;
     }
     if (record.visitCount == 0) {
-        record.entryValues = registerValues;
+        record.entryValues = values.registers;
         record.visitCount = 1;
         changed = true;
         return 1;
@@ -226,18 +190,19 @@ int COptim::MergeRegionEntry(int region, bool& changed) {
     RegisterTable merged = record.entryValues;
     for (size_t reg = 0; reg < merged.size(); ++reg) {
         const std::string& entry = record.entryValues[reg];
-        const std::string& walked = registerValues[reg];
+        const std::string& walked = values.registers[reg];
         if (entry == walked)
             continue;
         if (entry.empty() || walked.empty()) {
-            merged[reg] = NewUnknownValue(true);
+            merged[reg] = values.NewUnknownValue(true);
         } else if (entry.find(':') != std::string::npos) {
             if (ValuePart(entry) == ValuePart(walked) && walked.find(':') != std::string::npos)
                 merged[reg] = ValuePart(entry) + ":";
-            else if (walked.find(':') != std::string::npos && AliasPart(entry) == AliasPart(walked))
-                merged[reg] = NewUnknownValue(true) + AliasPart(entry);
+            else if (walked.find(':') != std::string::npos &&
+                     RegisterValueTable::AliasText(entry) == RegisterValueTable::AliasText(walked))
+                merged[reg] = values.NewUnknownValue(true) + RegisterValueTable::AliasText(entry);
             else
-                merged[reg] = NewUnknownValue(true);
+                merged[reg] = values.NewUnknownValue(true);
         }
     }
     changed = false;
@@ -266,194 +231,12 @@ void COptim::AnalyseLoads(int check) {
     std::vector<Region>& regions = current->regions;
     for (Region& region : regions) {
         region.visitCount = 0;
-        ClearRegisterValues(&region.entryValues);
+        values.ClearRegisterValues(&region.entryValues);
         region.neededAtEntry = {};
         region.unseenEntry = false;
     }
     MarkUnseenEntries();
-    const std::vector<Line>& lines = current->lines;
-    const int count = static_cast<int>(lines.size());
-    const auto labelLine = [&](int region) {
-        const LabelAtom* start = regions[static_cast<size_t>(region)].start;
-        return start ? start->definingLine : -1;
-    };
-    const auto regionOfTarget = [&](const std::string& name) {
-        if (name.empty() || name.starts_with('$') || name.starts_with('X'))
-            return -1;
-        const LabelAtom* label = current->FindLabel(name);
-        return label && label->definingLine >= 0 && StartsRegion(lines[static_cast<size_t>(label->definingLine)])
-                   ? label->region
-                   : -1;
-    };
-
-    std::vector<LoadRegionWalk> walks;
-    const auto begin = [&](int region) {
-        LoadRegionWalk walk;
-        walk.region = region;
-        walk.line = labelLine(region) + 1;
-        registerValues = regions[static_cast<size_t>(region)].entryValues;
-        valueStack.clear();
-        walks.push_back(std::move(walk));
-    };
-    // Starts the walk of the region from the walk on top, which goes on as `resume` says.
-    const auto descend = [&](int region, LoadRegionWalk::Resume resume) {
-        LoadRegionWalk& parent = walks.back();
-        parent.resume = resume;
-        parent.savedValues = registerValues;
-        parent.savedStack = valueStack;
-        begin(region);
-    };
-    const auto storeNeeded = [&](const LoadRegionWalk& walk) {
-        regions[static_cast<size_t>(walk.region)].neededAtEntry = walk.needed;
-    };
-    // Nothing known any more at the region's start, for good: what was loaded stays loaded.
-    const auto forget = [&](int region) {
-        Region& record = regions[static_cast<size_t>(region)];
-        record.unseenEntry = true;
-        for (std::string& entry : record.entryValues)
-            if (!entry.empty())
-                entry = NewUnknownValue(true);
-    };
-    // A changed region is walked again while its visits allow; after that it is walked once
-    // more from a table that claims nothing, which no later merge changes.
-    const auto mayWalk = [&](int region, int visits, int bound, int from) {
-        if (visits >= bound && region <= from)
-            forget(region);
-        return true;
-    };
-
-    begin(0);
-    if (points)
-        points->push_back({.line = walks.back().line, .region = 0});
-    while (!walks.empty()) {
-        LoadRegionWalk& walk = walks.back();
-        const int k = walk.region;
-        if (walk.resume != LoadRegionWalk::Resume::None) {
-            const LoadRegionWalk::Resume resume = walk.resume;
-            walk.resume = LoadRegionWalk::Resume::None;
-            registerValues = walk.savedValues;
-            valueStack = walk.savedStack;
-            if (resume == LoadRegionWalk::Resume::FallInto) {
-                storeNeeded(walk);
-                walks.pop_back();
-                continue;
-            }
-            if (resume == LoadRegionWalk::Resume::Jump)
-                continue;
-        }
-        // The switch targets of the line before `walk.line`, one walk at a time.
-        if (walk.inSwitch) {
-            bool descended = false;
-            while (walk.nextTarget < walk.targets.size()) {
-                const int t = walk.targets[walk.nextTarget++];
-                bool changed = false;
-                const int visits = MergeRegionEntry(t, changed);
-                if (changed && mayWalk(t, visits, SwitchVisits, k)) {
-                    descend(t, LoadRegionWalk::Resume::Switch);
-                    descended = true;
-                    break;
-                }
-            }
-            if (descended)
-                continue;
-            LoadRegionWalk& done = walks.back();
-            done.inSwitch = false;
-            done.targets.clear();
-            done.nextTarget = 0;
-            const int i = done.line - 1;
-            if (i == count - 1 || (i + 1 < count && StartsRegion(lines[static_cast<size_t>(i) + 1]))) {
-                storeNeeded(done);
-                walks.pop_back();
-            }
-            continue;
-        }
-        if (walk.line >= count) {
-            const int kind = current->returnKind;
-            if (!walk.stop && kind >= 1 && walk.written[0].empty())
-                walk.needed[0] = true;
-            if (!walk.stop && kind == 2 && walk.written[1].empty())
-                walk.needed[1] = true;
-            storeNeeded(walk);
-            walks.pop_back();
-            continue;
-        }
-        const int i = walk.line;
-        const Line& line = lines[static_cast<size_t>(i)];
-        if (!walk.stop)
-            StepLoadWalk(i, walk.needed, walk.written);
-        FollowLine(i, nullptr, 0);
-        walk.line = i + 1;
-        std::vector<std::string> targetNames;
-        if (GetJumpTargets(i, &targetNames, true)) {
-            if (scope != 1)
-                continue;
-            walk.inSwitch = true;
-            for (const std::string& name : targetNames)
-                if (const int t = regionOfTarget(name); t > 0)
-                    walk.targets.push_back(t);
-            continue;
-        }
-        if (StartsRegion(line)) {
-            const int next = line.label->region;
-            if (scope == 0) {
-                storeNeeded(walk);
-                walk.region = next;
-                if (points)
-                    points->push_back({i + 1, next, walk.needed, WrittenFlags(walk.written), walk.stop});
-                continue;
-            }
-            bool changed = false;
-            MergeRegionEntry(next, changed);
-            if (changed) {
-                descend(next, LoadRegionWalk::Resume::FallInto);
-                continue;
-            }
-            storeNeeded(walk);
-            walks.pop_back();
-            continue;
-        }
-        if (line.operand3.empty() || scope == 0) {
-            if (line.opcode == OpXCALL || line.opcode == OpXRCALL || IsRegisterReturn(i))
-                walk.stop = true;
-            continue;
-        }
-        if (!IsJumpOpcode(line.opcode))
-            continue;
-        const int t = regionOfTarget(line.operand3);
-        if (t < 0)
-            continue;
-        if (t == k) {
-            // A loop back to the region's own start: nothing its entry claimed holds any more,
-            // and the walk so far built on it.
-            if (!regions[static_cast<size_t>(k)].unseenEntry) {
-                forget(k);
-                walks.pop_back();
-                begin(k);
-            }
-            continue;
-        }
-        // Which way a compare just before the jump went.
-        RegisterTable taken = registerValues;
-        RegisterTable fallThrough = registerValues;
-        const Line* previous = i > 0 ? &lines[static_cast<size_t>(i) - 1] : nullptr;
-        const auto specialise = [&](RegisterTable& table, int reg, const std::string& value) {
-            if (reg >= 0 && reg < 8)
-                table[static_cast<size_t>(reg)] = value + ":" + AliasPart(table[static_cast<size_t>(reg)]);
-        };
-        if (previous && previous->opcode == OpCPI && (line.opcode == OpJZ || line.opcode == OpJNZ)) {
-            const int reg = IsByteRegister(previous->operand1) ? -1 : OperandRegister(previous->operand1);
-            specialise(line.opcode == OpJZ ? taken : fallThrough, reg, previous->operand2);
-        } else if (line.opcode == OpJRZ || line.opcode == OpJRNZ) {
-            const int reg = OperandRegister(line.operand1);
-            specialise(line.opcode == OpJRZ ? taken : fallThrough, reg, "0");
-        }
-        registerValues = taken;
-        bool changed = false;
-        const int visits = MergeRegionEntry(t, changed);
-        registerValues = fallThrough;
-        if (changed && mayWalk(t, visits, JumpVisits, k))
-            descend(t, LoadRegionWalk::Resume::Jump);
-    }
+    LoadWalk(*this, points).Run();
     for (int region = 0; region < static_cast<int>(regions.size()); ++region)
         CheckRegionLoads(region, check);
     if (index) {
@@ -480,14 +263,14 @@ void COptim::CheckRegionLoads(int region, int check) {
     for (; at < count; ++at) {
         const Line& line = current->lines[static_cast<size_t>(at)];
         if (line.opcode == OpPseudoXCALL) {
-            if (CallPreserves(at, missing)) {
+            if (facts.CallPreserves(at, missing)) {
                 ReportWarning(at, "Register " + RegisterName(missing) +
                                       ", LFUNC saves result register, see declaration of LFUNC");
                 return;
             }
             continue;
         }
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || IsRegisterReturn(at))
+        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(at))
             break;
     }
     // Following one region at a time, a region starts from nothing known, so a register it

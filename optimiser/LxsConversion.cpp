@@ -37,9 +37,9 @@ int FrameOffsetOf(const Line& line) {
 // jumped to may load it.
 bool COptim::LosesFrameRegister(int index) {
     const Line& line = current->lines[static_cast<size_t>(index)];
-    if (line.opcode == OpXCALL || line.opcode == OpXRCALL || IsRegisterReturn(index))
+    if (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(index))
         return true;
-    if (line.opcode == OpPseudoXCALL && (!CallPreserves(index, R3) || CallReads(index, R3)))
+    if (line.opcode == OpPseudoXCALL && (!facts.CallPreserves(index, R3) || facts.CallReads(index, R3)))
         return true;
     return false;
 }
@@ -124,7 +124,7 @@ void COptim::ConvertLxs(int threshold) {
             continue;
         }
         if (LosesFrameRegister(i) || !current->lines[static_cast<size_t>(i)].operand3.empty() ||
-            (WrittenRegisterMask(i) & RegisterBit(R3)) != 0)
+            (facts.WrittenRegisterMask(i) & RegisterBit(R3)) != 0)
             r3Valid = false;
     }
     frameBaseLoadsWaiting_.clear();

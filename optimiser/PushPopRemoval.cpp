@@ -66,13 +66,13 @@ void COptim::RemovePushPop() {
         }
         int r1 = -1;
         int r2 = -1;
-        ReadRegisters(i, r1, r2, false);
-        const RegisterMask mentioned = static_cast<RegisterMask>(ReadRegisterMask(i, false) | WrittenRegisterMask(i) |
-                                                                 RegisterBit(r1) | RegisterBit(r2));
+        facts.ReadRegisters(i, r1, r2, false);
+        const RegisterMask mentioned = static_cast<RegisterMask>(
+            facts.ReadRegisterMask(i, false) | facts.WrittenRegisterMask(i) | RegisterBit(r1) | RegisterBit(r2));
         for (int r = 0; r < 8; ++r)
-            if ((mentioned & RegisterBit(r)) || NamesRegisterPart(i, r))
+            if ((mentioned & RegisterBit(r)) || facts.NamesRegisterPart(i, r))
                 touch(r);
-        const int pairs = PairKind(i);
+        const int pairs = facts.PairKind(i);
         if (pairs >= 1 && r1 >= 0)
             touch(r1 + 1);
         if (pairs == 2 && r2 >= 0)

@@ -50,7 +50,7 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
         Line& line = lines[static_cast<size_t>(k)];
         if (line.isProtected || line.locked || line.opcode == OpNone || IsProtectedLoad(line.opcode))
             return;
-        if ((WrittenRegisterMask(k) & ~RegisterBit(reg)) != 0 || RegisterUseOf(line.opcode).storesMemory ||
+        if ((facts.WrittenRegisterMask(k) & ~RegisterBit(reg)) != 0 || RegisterUseOf(line.opcode).storesMemory ||
             IsCarryUsed(k + 1))
             return;
         EmptyLine(line);
@@ -83,15 +83,15 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
                 if (pending[static_cast<size_t>(r)] != NoLine && IsRegisterNeeded(i, r, true))
                     pending[static_cast<size_t>(r)] = NoLine;
         }
-        const RegisterMask reads = ReadRegisterMask(i, true);
+        const RegisterMask reads = facts.ReadRegisterMask(i, true);
         for (int r = 0; r < 8; ++r)
-            if ((reads & RegisterBit(r)) || NamesRegisterPart(i, r) || PairUsesRegister(i, r))
+            if ((reads & RegisterBit(r)) || facts.NamesRegisterPart(i, r) || facts.PairUsesRegister(i, r))
                 pending[static_cast<size_t>(r)] = NoLine;
         if (line.opcode == OpLCALL) {
             pending[4] = NoLine;
             pending[5] = NoLine;
         }
-        const int loaded = LoadedRegister(i);
+        const int loaded = facts.LoadedRegister(i);
         if (loaded >= 0) {
             if (pending[static_cast<size_t>(loaded)] != NoLine && !usedByRegion(loaded))
                 removeLoad(pending[static_cast<size_t>(loaded)], loaded);
@@ -124,10 +124,10 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
 
     AnalyseLoads(0);
     if (region >= 0 && static_cast<size_t>(region) < current->regions.size())
-        CopyRegisterValues(current->regions[static_cast<size_t>(region)].entryValues, registerValues);
+        values.registers = current->regions[static_cast<size_t>(region)].entryValues;
     else
-        ClearRegisterValues();
-    valueStack.clear();
+        values.ClearRegisterValues();
+    values.stack.clear();
     const bool foldFrame = record && current->regions[static_cast<size_t>(region)].lxsRewrite;
     int frameStart = NoLine;
     int frameBase = 0;
@@ -174,15 +174,15 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
             }
         }
         std::array<int, 8> parameters{};
-        if (ReadsRegister(i, 3, false) || NamesRegisterPart(i, 3) ||
-            (CallRegisterSets(i, &parameters, nullptr) && parameters[3]))
+        if (facts.ReadsRegister(i, 3, false) || facts.NamesRegisterPart(i, 3) ||
+            (facts.CallRegisterSets(i, &parameters, nullptr) && parameters[3]))
             spoiled = true;
         if (line.opcode == OpLW) {
             const int source = ParseRegisterName(line.operand2);
             if (source < 0)
                 continue;
             int32_t known = 0;
-            const std::string text = RegisterValue(source);
+            const std::string text = values.RegisterValue(source);
             const std::string number = text.substr(0, text.find(':'));
             if (!EvalNumber(number, known) || known < 0 || known > 255)
                 continue;

@@ -166,13 +166,6 @@ int COptim::LabelIndex(const std::string& name) {
     return label && label->referenceCount > 0 ? label->definingLine : -1;
 }
 
-bool COptim::IsRegisterReturn(int index) const {
-    const std::vector<Line>& lines = current->lines;
-    return index > 0 && static_cast<size_t>(index) < lines.size() &&
-           lines[static_cast<size_t>(index)].opcode == OpRJMP &&
-           lines[static_cast<size_t>(index) - 1].text == " XPOP BP";
-}
-
 bool COptim::GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) {
     const std::vector<Line>& lines = current->lines;
     if (index < 0 || static_cast<size_t>(index) >= lines.size())
@@ -197,7 +190,7 @@ bool COptim::GetJumpTargets(int index, std::vector<std::string>* targets, bool e
             *targets = {line.operand1};
         return true;
     }
-    if (line.opcode != OpRJMP || IsRegisterReturn(index))
+    if (line.opcode != OpRJMP || facts.IsRegisterReturn(index))
         return false;
     // A switch: the jump table's address was loaded into a register before the jump.
     for (int i = index - 1; i >= 0; --i) {

@@ -39,7 +39,8 @@ bool IsOpaque(const Line& line) {
 // Whether the line ends the flow of the straight code (a return or a call that the register
 // analysis treats as taking every register).
 bool EndsFlow(const COptim& optim, const Line& line, int index) {
-    return line.opcode == OpXRET || line.opcode == OpXCALL || line.opcode == OpXRCALL || optim.IsRegisterReturn(index);
+    return line.opcode == OpXRET || line.opcode == OpXCALL || line.opcode == OpXRCALL ||
+           optim.facts.IsRegisterReturn(index);
 }
 
 class CopyRemover {
@@ -54,12 +55,12 @@ private:
     bool Needed(int index, int reg) { return optim_.IsRegisterNeeded(index, reg, true); }
     // A use of the register the renames cannot follow: a byte half or a pair.
     bool UsesPartOf(int index, int reg) {
-        return optim_.NamesRegisterPart(index, reg) || optim_.PairUsesRegister(index, reg);
+        return optim_.facts.NamesRegisterPart(index, reg) || optim_.facts.PairUsesRegister(index, reg);
     }
     // On Cxxx chips the late steps fuse a register-pair copy into one 32-bit move, so neither
     // of its lines is renamed.
     bool PartOfRegisterPair(int index) {
-        return optim_.isCxxx && (optim_.IsRegisterPairLw(index) || optim_.IsRegisterPairLw(index - 1));
+        return optim_.isCxxx && (optim_.facts.IsRegisterPairLw(index) || optim_.facts.IsRegisterPairLw(index - 1));
     }
     // The line of a jump's target label; -1 when the target is no label of the function.
     int TargetLine(const Line& line) { return optim_.LabelIndex(line.operand3); }
@@ -96,8 +97,8 @@ std::pair<std::string, std::string> CopyRemover::Renamed(const Line& line, int f
 bool CopyRemover::RenameIsExact(int first, int end, int from, int to, bool wholeOperands) {
     for (int i = first; i < end; ++i) {
         Line& line = lines_[static_cast<size_t>(i)];
-        const RegisterMask read = optim_.ReadRegisterMask(i, false);
-        const RegisterMask written = optim_.WrittenRegisterMask(i);
+        const RegisterMask read = optim_.facts.ReadRegisterMask(i, false);
+        const RegisterMask written = optim_.facts.WrittenRegisterMask(i);
         if (((read | written) & RegisterBit(to)) || UsesPartOf(i, from))
             return false;
         auto [operand1, operand2] = Renamed(line, from, to, wholeOperands);
@@ -110,8 +111,8 @@ bool CopyRemover::RenameIsExact(int first, int end, int from, int to, bool whole
             return false;
         std::swap(line.operand1, operand1);
         std::swap(line.operand2, operand2);
-        const bool exact = optim_.ReadRegisterMask(i, false) == Moved(read, from, to) &&
-                           optim_.WrittenRegisterMask(i) == Moved(written, from, to);
+        const bool exact = optim_.facts.ReadRegisterMask(i, false) == Moved(read, from, to) &&
+                           optim_.facts.WrittenRegisterMask(i) == Moved(written, from, to);
         std::swap(line.operand1, operand1);
         std::swap(line.operand2, operand2);
         if (!exact)
@@ -162,10 +163,11 @@ bool CopyRemover::ForwardRename(int h) {
                 return false;
             break;
         }
-        if (optim_.LoadsRegister(j, rd_) && !UsesPartOf(j, rd_))
+        if (optim_.facts.LoadsRegister(j, rd_) && !UsesPartOf(j, rd_))
             break;
-        if (optim_.ReadsRegister(j, rs_, false) || UsesPartOf(j, rd_) || UsesPartOf(j, rs_) ||
-            optim_.CallReads(j, rd_) || !optim_.CallPreserves(j, rd_) || !optim_.CallPreserves(j, rs_))
+        if (optim_.facts.ReadsRegister(j, rs_, false) || UsesPartOf(j, rd_) || UsesPartOf(j, rs_) ||
+            optim_.facts.CallReads(j, rd_) || !optim_.facts.CallPreserves(j, rd_) ||
+            !optim_.facts.CallPreserves(j, rs_))
             return false;
     }
     if (j < Count() && (Needed(j, rd_) || Needed(j, rs_)))
@@ -188,14 +190,14 @@ bool CopyRemover::SourceUnusedAfter(int h) {
             return false;
         if (line.opcode == OpLCALL) {
             std::array<int, 8> helperReads{};
-            COptim::HelperRegisters(line.operand1, helperReads);
+            HelperRegisters(line.operand1, helperReads);
             if (helperReads[static_cast<size_t>(rs_)])
                 return false;
         }
         if (line.opcode == OpPseudoXCALL) {
-            if (optim_.CallReads(j, rs_))
+            if (optim_.facts.CallReads(j, rs_))
                 return false;
-            if (!optim_.CallPreserves(j, rs_))
+            if (!optim_.facts.CallPreserves(j, rs_))
                 return true;
         }
         if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
@@ -203,9 +205,9 @@ bool CopyRemover::SourceUnusedAfter(int h) {
             if (target < 0 || Needed(target, rs_))
                 return false;
         }
-        if (optim_.ReadsRegister(j, rs_, true) || UsesPartOf(j, rd_) || UsesPartOf(j, rs_))
+        if (optim_.facts.ReadsRegister(j, rs_, true) || UsesPartOf(j, rd_) || UsesPartOf(j, rs_))
             return false;
-        if (optim_.LoadsRegister(j, rs_))
+        if (optim_.facts.LoadsRegister(j, rs_))
             return true;
     }
     return true;
@@ -227,9 +229,9 @@ int CopyRemover::ProducerForTextRename(int h) {
             if (target < 0 || Needed(target, rs_) || Needed(target, rd_))
                 return -1;
         }
-        if (optim_.LoadedRegister(k) == rs_ && !UsesPartOf(k, rs_))
-            return optim_.ReadsRegister(k, rd_, false) ? -1 : k;
-        if (optim_.ReadsRegister(k, rd_, false) || UsesPartOf(k, rd_) || UsesPartOf(k, rs_))
+        if (optim_.facts.LoadedRegister(k) == rs_ && !UsesPartOf(k, rs_))
+            return optim_.facts.ReadsRegister(k, rd_, false) ? -1 : k;
+        if (optim_.facts.ReadsRegister(k, rd_, false) || UsesPartOf(k, rd_) || UsesPartOf(k, rs_))
             return -1;
     }
     return -1;
@@ -246,16 +248,17 @@ int CopyRemover::ProducerForOperandRename(int h) {
             continue;
         if (line.opcode == OpRJMP || line.opcode == OpLCALL)
             return -1;
-        if (!optim_.CallPreserves(k, rs_) || !optim_.CallPreserves(k, rd_) || optim_.CallReads(k, rs_))
+        if (!optim_.facts.CallPreserves(k, rs_) || !optim_.facts.CallPreserves(k, rd_) ||
+            optim_.facts.CallReads(k, rs_))
             return -1;
         if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
             const int target = TargetLine(line);
             if (target < 0 || Needed(target, rs_) || Needed(target, rd_))
                 return -1;
         }
-        if (optim_.LoadsRegister(k, rs_) && !UsesPartOf(k, rs_))
+        if (optim_.facts.LoadsRegister(k, rs_) && !UsesPartOf(k, rs_))
             return k;
-        if (optim_.ReadsRegister(k, rd_, false) || UsesPartOf(k, rd_) || UsesPartOf(k, rs_))
+        if (optim_.facts.ReadsRegister(k, rd_, false) || UsesPartOf(k, rd_) || UsesPartOf(k, rs_))
             return -1;
     }
     return -1;
@@ -267,7 +270,7 @@ void CopyRemover::Examine(int h) {
         return;
     int r1 = -1;
     int r2 = -1;
-    optim_.ReadRegisters(h, r1, r2, false);
+    optim_.facts.ReadRegisters(h, r1, r2, false);
     rd_ = r1;
     rs_ = r2;
     if (rd_ < 0 || rs_ < 0 || rd_ == rs_)
@@ -304,7 +307,7 @@ void COptim::RemoveRegisterCopies() {
         if (line.opcode != OpLW || IsByteRegister(line.operand1) || IsByteRegister(line.operand2) ||
             ParseRegisterName(line.operand1) < 0 || ParseRegisterName(line.operand2) < 0)
             continue;
-        if (isCxxx && IsRegisterPairLw(h)) {
+        if (isCxxx && facts.IsRegisterPairLw(h)) {
             ++h;
             continue;
         }

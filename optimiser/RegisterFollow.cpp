@@ -37,10 +37,10 @@ void COptim::StartRegionValues(int region) {
         RefreshLabelLines();
     // Without a load analysis before, nothing is known at the region's start.
     if (region >= 0 && static_cast<size_t>(region) < current->regions.size())
-        registerValues = current->regions[static_cast<size_t>(region)].entryValues;
+        values.registers = current->regions[static_cast<size_t>(region)].entryValues;
     else
-        ClearRegisterValues();
-    valueStack.clear();
+        values.ClearRegisterValues();
+    values.stack.clear();
 }
 
 bool COptim::FollowRegisters(int region, int first, int last) {
@@ -84,7 +84,7 @@ int COptim::SimplifyWithKnownRegisters(int index) {
     case OpAND:
     case OpOR:
     case OpSUB: {
-        if (target < 0 || source < 0 || !KnownNumber(RegisterValue(source), value) || value < 0 || value > 255)
+        if (target < 0 || source < 0 || !KnownNumber(values.RegisterValue(source), value) || value < 0 || value > 255)
             return 0;
         const int opcode = line.opcode;
         line.opcode = opcode == OpCMP ? OpCPI : opcode == OpAND ? OpANI : opcode == OpOR ? OpORI : OpADI;
@@ -96,7 +96,7 @@ int COptim::SimplifyWithKnownRegisters(int index) {
         return line.operand2 == "DP0H" ? SimplifyPageSwitch(index) : 0;
     case OpJRZ:
     case OpJRNZ: {
-        if (target < 0 || !KnownNumber(RegisterValue(target), value))
+        if (target < 0 || !KnownNumber(values.RegisterValue(target), value))
             return 0;
         const bool jumps = (value == 0) == (line.opcode == OpJRZ);
         if (!jumps) {
@@ -128,8 +128,8 @@ int COptim::SimplifyWithKnownRegisters(int index) {
         next.operand2 = shift;
         RebuildLine(line);
         RebuildLine(next);
-        registerValues[static_cast<size_t>(copy)] = NewUnknownValue(true);
-        registerValues[static_cast<size_t>(target)] = NewUnknownValue(true);
+        values.registers[static_cast<size_t>(copy)] = values.NewUnknownValue(true);
+        values.registers[static_cast<size_t>(target)] = values.NewUnknownValue(true);
         return 1;
     }
     case OpUMUL:
@@ -145,7 +145,7 @@ int COptim::SimplifyMultiply(int index) {
     if (other < 0 || other == 7)
         return 0;
     // The table holds the product "k*x" after the line: k is what R7 held before it.
-    const std::string product = RegisterValue(7);
+    const std::string product = values.RegisterValue(7);
     const size_t star = product.find('*');
     int32_t factor = 0;
     if (star == std::string::npos || star == 0 || !EvalNumber(std::string_view(product).substr(0, star), factor))
@@ -186,7 +186,7 @@ int COptim::SimplifyPageSwitch(int index) {
     const int reg = IsByteRegister(line.operand1) ? -1 : OperandRegister(line.operand1);
     if (reg < 0)
         return 0;
-    const std::string value = RegisterValue(reg);
+    const std::string value = values.RegisterValue(reg);
     const auto textAt = [&](int at) { return at >= 0 && at < count ? lines[static_cast<size_t>(at)].text : ""; };
     const auto bracketed = [&](int push, int pop) { return textAt(push) == " PUSH DP0" && textAt(pop) == " POP DP0"; };
     // Page 0 is what DP1 always addresses on chips whose DP1H reads 0; on Cxxx chips it may not.

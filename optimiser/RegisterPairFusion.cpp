@@ -175,7 +175,7 @@ void COptim::FuseRegisterPairs() {
             MarkLocked(line.operand2);
             continue;
         }
-        if (IsRegisterPairLw(i)) {
+        if (facts.IsRegisterPairLw(i)) {
             const Line& next = lines[static_cast<size_t>(i) + 1];
             const int destination = std::min(WholeRegisterOperand(line.operand1), WholeRegisterOperand(next.operand1));
             const int source = std::min(WholeRegisterOperand(line.operand2), WholeRegisterOperand(next.operand2));

@@ -1,10 +1,11 @@
 // Two neighbouring lines that together move a 32-bit register pair on Cxxx chips. Passes that
 // work on single registers leave such pairs alone, so the late steps can still fuse them into one
 // 32-bit instruction.
-#include "optimiser/COptim.h"
+#include "optimiser/RegisterFacts.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
 
 namespace qor {
 
@@ -21,8 +22,8 @@ bool CopyRegisters(const Line& line, int& destination, int& source) {
 
 } // namespace
 
-bool COptim::IsRegisterPairLw(int index) {
-    const std::vector<Line>& lines = current->lines;
+bool RegisterFacts::IsRegisterPairLw(int index) {
+    const std::vector<Line>& lines = function_->lines;
     if (index < 0 || static_cast<size_t>(index) + 1 >= lines.size())
         return false;
     int d1 = -1;

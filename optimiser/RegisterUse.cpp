@@ -6,7 +6,10 @@
 // effect on the registers is not settled (SMUL, the ROM entry, the subroutine calls) count as
 // touching more rather than less, because a pass that believes a register untouched may delete
 // or reuse a value that the line changed.
-#include "optimiser/COptim.h"
+#include "optimiser/RegisterFacts.h"
+
+#include "optimiser/OptimModel.h"
+#include "optimiser/RegisterValueTable.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
@@ -188,8 +191,8 @@ int PostIncrementRegister(std::string_view operand) {
     return IndexRegister(operand);
 }
 
-int COptim::LoadedRegister(int index, std::string* source) {
-    const Line& line = current->lines[static_cast<size_t>(index)];
+int RegisterFacts::LoadedRegister(int index, std::string* source) {
+    const Line& line = function_->lines[static_cast<size_t>(index)];
     const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
     if (use.load == LoadForm::None)
         return -1;
@@ -207,13 +210,13 @@ int COptim::LoadedRegister(int index, std::string* source) {
         *source = "0";
         break;
     case LoadForm::Unknown:
-        *source = NewUnknownValue(false);
+        *source = values_.NewUnknownValue(false);
         break;
     case LoadForm::FrameAddress:
         *source = "*BP" + std::string(line.operand2.starts_with('-') ? "" : "+") + line.operand2;
         break;
     case LoadForm::Memory:
-        *source = EvalOperand(MemoryAddressText(line.operand2));
+        *source = values_.EvalOperand(MemoryAddressText(line.operand2));
         break;
     default:
         *source = line.operand2;
@@ -222,9 +225,9 @@ int COptim::LoadedRegister(int index, std::string* source) {
     return reg;
 }
 
-int COptim::ReadRegisters(int index, int& r1, int& r2, bool sourceOnly) {
+int RegisterFacts::ReadRegisters(int index, int& r1, int& r2, bool sourceOnly) {
     r1 = r2 = -1;
-    const Line& line = current->lines[static_cast<size_t>(index)];
+    const Line& line = function_->lines[static_cast<size_t>(index)];
     const int opcode = line.opcode;
     if (opcode == OpNone)
         return 0;
@@ -263,9 +266,9 @@ int COptim::ReadRegisters(int index, int& r1, int& r2, bool sourceOnly) {
     return Count(r1, r2);
 }
 
-int COptim::WrittenRegisters(int index, int& r1, int& r2) {
+int RegisterFacts::WrittenRegisters(int index, int& r1, int& r2) {
     r1 = r2 = -1;
-    const Line& line = current->lines[static_cast<size_t>(index)];
+    const Line& line = function_->lines[static_cast<size_t>(index)];
     const int loaded = LoadedRegister(index);
     if (loaded >= 0) {
         r1 = loaded;
@@ -289,8 +292,8 @@ int COptim::WrittenRegisters(int index, int& r1, int& r2) {
     return Count(r1, r2);
 }
 
-RegisterMask COptim::ReadRegisterMask(int index, bool sourceOnly) {
-    const Line& line = current->lines[static_cast<size_t>(index)];
+RegisterMask RegisterFacts::ReadRegisterMask(int index, bool sourceOnly) {
+    const Line& line = function_->lines[static_cast<size_t>(index)];
     if (line.unknownInstruction)
         return AllRegisters;
     const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
@@ -334,16 +337,16 @@ RegisterMask COptim::ReadRegisterMask(int index, bool sourceOnly) {
         mask |= reads;
     }
     if (line.opcode == OpXRET || IsRegisterReturn(index)) {
-        if (current->returnKind >= 1)
+        if (function_->returnKind >= 1)
             mask |= RegisterBit(0);
-        if (current->returnKind >= 2)
+        if (function_->returnKind >= 2)
             mask |= RegisterBit(1);
     }
     return mask;
 }
 
-RegisterMask COptim::WrittenRegisterMask(int index) {
-    const Line& line = current->lines[static_cast<size_t>(index)];
+RegisterMask RegisterFacts::WrittenRegisterMask(int index) {
+    const Line& line = function_->lines[static_cast<size_t>(index)];
     const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
     if (line.unknownInstruction || use.flow == FlowForm::Opaque || line.opcode == OpXCALL || line.opcode == OpXRCALL)
         return AllRegisters;
@@ -388,18 +391,18 @@ RegisterMask COptim::WrittenRegisterMask(int index) {
     return mask;
 }
 
-bool COptim::ReadsRegister(int index, int reg, bool sourceOnly) {
+bool RegisterFacts::ReadsRegister(int index, int reg, bool sourceOnly) {
     return (ReadRegisterMask(index, sourceOnly) & RegisterBit(reg)) != 0;
 }
 
-bool COptim::LoadsRegister(int index, int reg) {
+bool RegisterFacts::LoadsRegister(int index, int reg) {
     return reg >= 0 && reg == LoadedRegister(index);
 }
 
-bool COptim::NamesRegisterPart(int index, int reg) {
+bool RegisterFacts::NamesRegisterPart(int index, int reg) {
     if (reg < 0 || reg > 7)
         return false;
-    const Line& line = current->lines[static_cast<size_t>(index)];
+    const Line& line = function_->lines[static_cast<size_t>(index)];
     const std::string name = RegisterName(reg);
     const auto halfOf = [&name](const std::string& operand) { return operand == name + "L" || operand == name + "H"; };
     const auto contains = [&name](const std::string& operand) { return operand.find(name) != std::string::npos; };
@@ -426,8 +429,8 @@ bool COptim::NamesRegisterPart(int index, int reg) {
     return line.opcode != OpNone && (halfOf(line.operand1) || halfOf(line.operand2));
 }
 
-bool COptim::PairUsesRegister(int index, int reg) {
-    const Line& line = current->lines[static_cast<size_t>(index)];
+bool RegisterFacts::PairUsesRegister(int index, int reg) {
+    const Line& line = function_->lines[static_cast<size_t>(index)];
     const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
     if (use.pairKind == 0 || reg < 0)
         return false;
@@ -438,12 +441,12 @@ bool COptim::PairUsesRegister(int index, int reg) {
     return (use.pairKind == 2 || use.readsPair2) && second >= 0 && (reg == second || reg == second + 1);
 }
 
-int COptim::PairKind(int index) {
-    return RegisterUseOf(current->lines[static_cast<size_t>(index)].opcode).pairKind;
+int RegisterFacts::PairKind(int index) {
+    return RegisterUseOf(function_->lines[static_cast<size_t>(index)].opcode).pairKind;
 }
 
-bool COptim::CallRegisterSets(int index, std::array<int, 8>* parameters, std::array<int, 8>* preserved) {
-    const Line& line = current->lines[static_cast<size_t>(index)];
+bool RegisterFacts::CallRegisterSets(int index, std::array<int, 8>* parameters, std::array<int, 8>* preserved) {
+    const Line& line = function_->lines[static_cast<size_t>(index)];
     if (line.opcode != OpPseudoXCALL)
         return false;
     RegisterMask read = 0;
@@ -458,21 +461,21 @@ bool COptim::CallRegisterSets(int index, std::array<int, 8>* parameters, std::ar
     return true;
 }
 
-int COptim::CallReads(int index, int reg) {
+int RegisterFacts::CallReads(int index, int reg) {
     std::array<int, 8> parameters{};
     if (reg < 0 || reg > 7 || !CallRegisterSets(index, &parameters, nullptr))
         return 0;
     return parameters[static_cast<size_t>(reg)];
 }
 
-int COptim::CallPreserves(int index, int reg) {
+int RegisterFacts::CallPreserves(int index, int reg) {
     std::array<int, 8> preserved{};
     if (reg < 0 || reg > 7 || !CallRegisterSets(index, nullptr, &preserved))
         return 1;
     return preserved[static_cast<size_t>(reg)];
 }
 
-void COptim::HelperRegisters(const std::string& name, std::array<int, 8>& regs) {
+void HelperRegisters(const std::string& name, std::array<int, 8>& regs) {
     for (const HelperRow& row : HelperTable)
         if (row.name == name)
             for (int reg = 0; reg < 8; ++reg)
@@ -480,7 +483,14 @@ void COptim::HelperRegisters(const std::string& name, std::array<int, 8>& regs) 
                     regs[static_cast<size_t>(reg)] = 1;
 }
 
-bool COptim::SameRegisterClass(int a, int b) {
+bool RegisterFacts::IsRegisterReturn(int index) const {
+    const std::vector<Line>& lines = function_->lines;
+    return index > 0 && static_cast<size_t>(index) < lines.size() &&
+           lines[static_cast<size_t>(index)].opcode == OpRJMP &&
+           lines[static_cast<size_t>(index) - 1].text == " XPOP BP";
+}
+
+bool SameRegisterClass(int a, int b) {
     if (a == b)
         return true;
     const auto classOf = [](int reg) { return reg >= 1 && reg <= 3 ? 1 : reg == 0 || (reg >= 4 && reg <= 7) ? 2 : 0; };

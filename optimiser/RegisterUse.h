@@ -118,6 +118,13 @@ bool CalleeRegisterSets(std::string_view callee, RegisterMask& parameters, Regis
 // changes what it does not preserve; any other routine may read and change every register.
 void RoutineRegisters(std::string_view callee, RegisterMask& reads, RegisterMask& writes);
 
+// ORs into regs the registers the runtime routine reads (the comparison helpers'; none for any
+// other name).
+void HelperRegisters(const std::string& name, std::array<int, 8>& regs);
+
+// R1-R3 form one class, R0 and R4-R7 the other.
+bool SameRegisterClass(int a, int b);
+
 // The register a post-incremented operand advances ("DP0+R3++" gives 3, "R1++" gives 1); -1
 // when the operand has no "++".
 int PostIncrementRegister(std::string_view operand);

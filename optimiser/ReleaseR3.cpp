@@ -16,7 +16,7 @@ namespace {
 
 bool EndsStretch(const COptim& optim, const Line& line, int index) {
     return (line.label && !line.label->name.starts_with('X')) || line.opcode == OpXCALL || line.opcode == OpXRCALL ||
-           optim.IsRegisterReturn(index);
+           optim.facts.IsRegisterReturn(index);
 }
 
 } // namespace
@@ -31,9 +31,9 @@ bool COptim::ReleaseR3Stretch(int start, int& end) {
         const Line& line = current->lines[static_cast<size_t>(end)];
         if (end > start && EndsStretch(*this, line, end))
             break;
-        used |= ReadRegisterMask(end, false) | WrittenRegisterMask(end);
+        used |= facts.ReadRegisterMask(end, false) | facts.WrittenRegisterMask(end);
         // R3 inside a pair, as a whole or as its second half, cannot be renamed alone.
-        if (PairUsesRegister(end, 3))
+        if (facts.PairUsesRegister(end, 3))
             return false;
         if ((line.opcode == OpLX || line.opcode == OpSTX || line.opcode == OpPseudoLX || line.opcode == OpPseudoSTX) &&
             IndexRegister(line.operand2) == 3)
@@ -42,7 +42,7 @@ bool COptim::ReleaseR3Stretch(int start, int& end) {
         // cannot move to another register by renaming operands.
         const bool named = OperandRegister(line.operand1) == 3 || OperandRegister(line.operand2) == 3 ||
                            IndexRegister(line.operand2) == 3;
-        if (((ReadRegisterMask(end, false) | WrittenRegisterMask(end)) & RegisterBit(3)) && !named)
+        if (((facts.ReadRegisterMask(end, false) | facts.WrittenRegisterMask(end)) & RegisterBit(3)) && !named)
             return false;
     }
     // Whatever R3 holds at the end of the stretch stays R3's for the code behind it.
@@ -80,7 +80,7 @@ bool COptim::ReleaseR3Stretch(int start, int& end) {
 
 bool COptim::ReleaseR3() {
     for (int i = 0; i < static_cast<int>(current->lines.size()); ++i) {
-        if (LoadedRegister(i) != 3)
+        if (facts.LoadedRegister(i) != 3)
             continue;
         int end = i;
         if (!ReleaseR3Stretch(i, end))

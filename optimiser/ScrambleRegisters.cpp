@@ -67,7 +67,7 @@ private:
     // An XCALL, an XRCALL or the return through a register: the region's values end here.
     bool IsCall(int index) {
         const Line& line = At(index);
-        return line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.IsRegisterReturn(index);
+        return line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts.IsRegisterReturn(index);
     }
     bool HasJumpTarget(const Line& line) const { return IsJumpOpcode(line.opcode) && !line.operand3.empty(); }
 
@@ -141,10 +141,10 @@ bool RegisterScrambler::Run() {
                 pin(reg + 1);
             }
         }
-        if (const int kind = o_.PairKind(i); kind == 1 || kind == 2) {
+        if (const int kind = o_.facts.PairKind(i); kind == 1 || kind == 2) {
             int r1 = -1;
             int r2 = -1;
-            o_.ReadRegisters(i, r1, r2, false);
+            o_.facts.ReadRegisters(i, r1, r2, false);
             if (r1 >= 0) {
                 pin(r1);
                 pin(r1 + 1);
@@ -173,16 +173,16 @@ bool RegisterScrambler::Run() {
 }
 
 void RegisterScrambler::ScrambleRegion(int first, int end, const RegisterFlags& pinned, RegisterTable& local) {
-    RegisterTable& working = o_.registerValues;
-    o_.ClearRegisterValues();
-    o_.valueStack.clear();
+    RegisterTable& working = o_.values.registers;
+    o_.values.ClearRegisterValues();
+    o_.values.stack.clear();
     regionEnd_ = end;
     reloadedLater_.fill(0);
     taken_.fill(0);
     for (int g = first; g < end; ++g) {
         Line& line = At(g);
         if (IsCall(g)) {
-            o_.ClearAliases();
+            o_.values.ClearAliases();
             ForgetAcrossCall(g, first, end, local);
             continue;
         }
@@ -191,15 +191,15 @@ void RegisterScrambler::ScrambleRegion(int first, int end, const RegisterFlags& 
         if (line.opcode == OpSJMP)
             for (std::string& entry : local)
                 if (const size_t colon = entry.find(':'); colon != std::string::npos && !entry.starts_with('_'))
-                    entry = o_.NewUnknownValue(true) + entry.substr(colon + 1);
+                    entry = o_.values.NewUnknownValue(true) + entry.substr(colon + 1);
         std::string source;
-        const int reg = o_.LoadedRegister(g, &source);
+        const int reg = o_.facts.LoadedRegister(g, &source);
         if (reg < 0) {
             int a = -1;
             int b = -1;
-            o_.ReadRegisters(g, a, b, false);
+            o_.facts.ReadRegisters(g, a, b, false);
             o_.FollowLine(g, nullptr, 1);
-            const int kind = o_.PairKind(g);
+            const int kind = o_.facts.PairKind(g);
             const auto keep = [&](int r) {
                 if (r >= 0 && r <= 7)
                     local[static_cast<size_t>(r)] = working[static_cast<size_t>(r)];
@@ -281,7 +281,7 @@ int RegisterScrambler::ChooseTarget(int g, int reg, int offered, const std::stri
                                     const RegisterFlags& conflicts, const RegisterFlags& popped,
                                     const RegisterTable& local) {
     const auto free = [&](int x) { return x >= 0 && x < 8 && !conflicts[static_cast<size_t>(x)]; };
-    const auto sameClass = [reg](int x) { return COptim::SameRegisterClass(x, reg); };
+    const auto sameClass = [reg](int x) { return SameRegisterClass(x, reg); };
     const auto isPopped = [&](int x) { return popped[static_cast<size_t>(x)] != 0; };
     const size_t r = static_cast<size_t>(reg);
     if (offered != NoRegister && free(offered) && sameClass(offered))
@@ -293,7 +293,7 @@ int RegisterScrambler::ChooseTarget(int g, int reg, int offered, const std::stri
         return q;
     {
         const std::string alias = StoredAlias(g, reg);
-        int q = RegisterHoldingValue(reg, alias, o_.registerValues, conflicts);
+        int q = RegisterHoldingValue(reg, alias, o_.values.registers, conflicts);
         if (q == NoRegister)
             q = RegisterHoldingValue(reg, alias, local, conflicts);
         if (q != NoRegister && sameClass(q) && !isPopped(q) && !reloadedLater_[r])
@@ -319,7 +319,7 @@ int RegisterScrambler::ChooseTarget(int g, int reg, int offered, const std::stri
         if (free(c) && !reloadedLater_[cs] && !isPopped(c) && local[cs].empty())
             return c;
     }
-    const RegisterTable& working = o_.registerValues;
+    const RegisterTable& working = o_.values.registers;
     const auto emptyOrUnknown = [&](int c) {
         const std::string& entry = working[static_cast<size_t>(c)];
         return entry.empty() || entry.starts_with('?');
@@ -353,7 +353,7 @@ void RegisterScrambler::ForgetAcrossCall(int g, int first, int end, RegisterTabl
     if (before >= after)
         return;
     for (int reg = 0; reg < 8; ++reg)
-        if (At(g).opcode != OpPseudoXCALL || !o_.CallPreserves(g, reg))
+        if (At(g).opcode != OpPseudoXCALL || !o_.facts.CallPreserves(g, reg))
             table[static_cast<size_t>(reg)].clear();
 }
 
@@ -381,16 +381,16 @@ void RegisterScrambler::NoteReloadsAfterResets() {
                                  [](const Line& line) { return line.text.find('?') != std::string::npos; });
     if (!resetsUsable_)
         return;
-    const RegisterTable saved = o_.registerValues;
-    const std::vector<std::string> savedStack = o_.valueStack;
+    const RegisterTable saved = o_.values.registers;
+    const std::vector<std::string> savedStack = o_.values.stack;
     // One walk per register, each reading the sources of that register's loads only, as the walk
     // of IsReloadedLater does (reading a source can give an empty register a value).
     for (int x = 0; x < 8; ++x) {
         int reset = -1;
         for (int i = 0; i < Count(); ++i) {
             std::string source;
-            if (o_.LoadedRegister(i, &source) == x) {
-                const std::string canonical = o_.EvalOperand(source);
+            if (o_.facts.LoadedRegister(i, &source) == x) {
+                const std::string canonical = o_.values.EvalOperand(source);
                 if (reset >= 0 && !canonical.empty() && canonical.find('?') == std::string::npos)
                     reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
             }
@@ -399,17 +399,17 @@ void RegisterScrambler::NoteReloadsAfterResets() {
                 reset = i;
         }
     }
-    o_.registerValues = saved;
-    o_.valueStack = savedStack;
+    o_.values.registers = saved;
+    o_.values.stack = savedStack;
 }
 
 bool RegisterScrambler::IsReloadedLater(int g, int x) {
-    const RegisterTable saved = o_.registerValues;
-    const std::vector<std::string> savedStack = o_.valueStack;
-    const std::string value = o_.RegisterValue(x);
+    const RegisterTable saved = o_.values.registers;
+    const std::vector<std::string> savedStack = o_.values.stack;
+    const std::string value = o_.values.RegisterValue(x);
     std::string alias;
     int position = 0;
-    if (!o_.NextRegisterAlias(x, alias, position))
+    if (!o_.values.NextRegisterAlias(x, alias, position))
         alias.clear();
     const auto loadedBehind = [&](int reset, const std::string& text) {
         if (text.empty())
@@ -420,8 +420,8 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
     bool reloaded = false;
     for (int i = g + 1; i < Count() && !reloaded; ++i) {
         std::string source;
-        if (o_.LoadedRegister(i, &source) == x) {
-            const std::string canonical = o_.EvalOperand(source);
+        if (o_.facts.LoadedRegister(i, &source) == x) {
+            const std::string canonical = o_.values.EvalOperand(source);
             reloaded = !canonical.empty() && (canonical == value || canonical == alias);
         }
         o_.FollowLine(i, nullptr, 0);
@@ -430,8 +430,8 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
             break;
         }
     }
-    o_.registerValues = saved;
-    o_.valueStack = savedStack;
+    o_.values.registers = saved;
+    o_.values.stack = savedStack;
     return reloaded;
 }
 
@@ -446,7 +446,7 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
         if (IsCall(i)) {
-            if (o_.ReadsRegister(i, reg, false))
+            if (o_.facts.ReadsRegister(i, reg, false))
                 last = i;
             stop = i;
             break;
@@ -455,16 +455,16 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
             stop = i;
             break;
         }
-        if (o_.LoadsRegister(i, reg)) {
+        if (o_.facts.LoadsRegister(i, reg)) {
             // A reload that reads the old value still needs it up to here.
-            if (o_.ReadsRegister(i, reg, true))
+            if (o_.facts.ReadsRegister(i, reg, true))
                 last = i;
             stop = i;
             break;
         }
-        if (o_.ReadsRegister(i, reg, false) || o_.NamesRegisterPart(i, reg) || o_.CallReads(i, reg))
+        if (o_.facts.ReadsRegister(i, reg, false) || o_.facts.NamesRegisterPart(i, reg) || o_.facts.CallReads(i, reg))
             last = i;
-        if (line.opcode == OpPseudoXCALL && !o_.CallPreserves(i, reg)) {
+        if (line.opcode == OpPseudoXCALL && !o_.facts.CallPreserves(i, reg)) {
             stop = i;
             break;
         }
@@ -475,11 +475,11 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
         const Line& line = At(i);
         if (i > g && StartsRegion(line))
             break;
-        const RegisterMask sources = o_.ReadRegisterMask(i, true);
+        const RegisterMask sources = o_.facts.ReadRegisterMask(i, true);
         for (int x = 0; x < 8; ++x)
             if (x != reg && (sources & RegisterBit(x)) && !dead[static_cast<size_t>(x)])
                 mark(x);
-        const int loaded = o_.LoadedRegister(i);
+        const int loaded = o_.facts.LoadedRegister(i);
         if (loaded >= 0 && loaded != reg) {
             if (i <= last)
                 mark(loaded);
@@ -488,7 +488,7 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
         }
         // Whatever else the line changes while the value lives would overwrite it.
         if (i > g && i <= last) {
-            const RegisterMask written = o_.WrittenRegisterMask(i);
+            const RegisterMask written = o_.facts.WrittenRegisterMask(i);
             for (int x = 0; x < 8; ++x)
                 if (x != reg && (written & RegisterBit(x)))
                     mark(x);
@@ -497,11 +497,11 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
             break;
         if (line.opcode == OpPseudoXCALL) {
             for (int x = 0; x < 8; ++x)
-                if (o_.CallReads(i, x) && !dead[static_cast<size_t>(x)])
+                if (o_.facts.CallReads(i, x) && !dead[static_cast<size_t>(x)])
                     mark(x);
             if (i > last)
                 for (int x = 0; x < 8; ++x)
-                    if (!o_.CallPreserves(i, x))
+                    if (!o_.facts.CallPreserves(i, x))
                         dead[static_cast<size_t>(x)] = 1;
         }
     }
@@ -513,7 +513,7 @@ int RegisterScrambler::RenameEnd(int g, int stop, int reg) {
     for (int i = g + 1; i <= limit; ++i) {
         if (StartsRegion(At(i)))
             return i - 1;
-        if (IsCall(i) || o_.LoadsRegister(i, reg))
+        if (IsCall(i) || o_.facts.LoadsRegister(i, reg))
             return i;
     }
     return limit;
@@ -535,7 +535,7 @@ void RegisterScrambler::RenameRegister(int g, int stop, int from, int to) {
             // The loaded register only: what the load reads is the value from before.
             std::string& destination = store ? line.operand2 : line.operand1;
             destination = RenameInOperand(destination, fromName, toName);
-        } else if (o_.LoadsRegister(i, from)) {
+        } else if (o_.facts.LoadsRegister(i, from)) {
             // The reload keeps its register and reads the renamed value.
             std::string& read = store ? line.operand1 : line.operand2;
             read = RenameInOperand(read, fromName, toName);
@@ -579,7 +579,7 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
             if (landing < 0 || (landing > g && landing <= end))
                 return true;
         }
-        if (line.opcode == OpRJMP && !o_.IsRegisterReturn(j)) {
+        if (line.opcode == OpRJMP && !o_.facts.IsRegisterReturn(j)) {
             const std::optional<std::vector<std::string>>& targets = SwitchTargets(j);
             if (!targets)
                 return true;
@@ -621,7 +621,7 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
         const bool call = IsCall(i);
         if (!call) {
             // A use the rename cannot see: an implicit operand, a pair, a return value.
-            const RegisterMask touched = o_.ReadRegisterMask(i, false) | o_.WrittenRegisterMask(i);
+            const RegisterMask touched = o_.facts.ReadRegisterMask(i, false) | o_.facts.WrittenRegisterMask(i);
             const bool named = NamesRegister(line.operand1, reg) || NamesRegister(line.operand2, reg);
             if ((touched & RegisterBit(reg)) && !named)
                 return false;
@@ -641,8 +641,8 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
     if (end >= Count() - 1)
         return true;
     const Line& last = At(end);
-    if (end > g &&
-        (IsCall(end) || o_.LoadsRegister(end, reg) || (last.opcode == OpPseudoXCALL && !o_.CallPreserves(end, reg))))
+    if (end > g && (IsCall(end) || o_.facts.LoadsRegister(end, reg) ||
+                    (last.opcode == OpPseudoXCALL && !o_.facts.CallPreserves(end, reg))))
         return true;
     return !o_.IsRegisterNeeded(end + 1, reg, false);
 }
@@ -656,28 +656,28 @@ bool RegisterScrambler::AddressesThroughInRename(int g, int stop, int reg) {
 }
 
 std::string RegisterScrambler::StoredAlias(int g, int reg) {
-    const RegisterTable saved = o_.registerValues;
-    const std::vector<std::string> savedStack = o_.valueStack;
+    const RegisterTable saved = o_.values.registers;
+    const std::vector<std::string> savedStack = o_.values.stack;
     std::string alias;
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || o_.LoadsRegister(i, reg))
+        if (IsCall(i) || o_.facts.LoadsRegister(i, reg))
             break;
         const bool store = line.opcode == OpSTX || line.opcode == OpPseudoSTX || line.opcode == OpSTXS;
         if (store && !IsByteRegister(line.operand1) && OperandRegister(line.operand1) == reg) {
-            alias = o_.EvalOperand(MemoryAddressText(line.operand2));
+            alias = o_.values.EvalOperand(MemoryAddressText(line.operand2));
             break;
         }
         o_.FollowLine(i, nullptr, 0);
     }
-    o_.registerValues = saved;
-    o_.valueStack = savedStack;
+    o_.values.registers = saved;
+    o_.values.stack = savedStack;
     return alias;
 }
 
 int RegisterScrambler::RegisterHoldingValue(int reg, const std::string& value, const RegisterTable& table,
                                             const RegisterFlags& excluded) {
-    const std::string wanted = o_.EvalOperand(value);
+    const std::string wanted = o_.values.EvalOperand(value);
     if (wanted.empty())
         return NoRegister;
     int remembered = NoRegister;
@@ -698,7 +698,7 @@ int RegisterScrambler::RegisterHoldingValue(int reg, const std::string& value, c
         }
         if (!holds)
             continue;
-        if (COptim::SameRegisterClass(x, reg))
+        if (SameRegisterClass(x, reg))
             return x;
         remembered = x;
     }
@@ -735,7 +735,8 @@ bool RegisterScrambler::ByteHalvesUsed(int g, int reg) {
     const std::string name = RegisterName(reg);
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || (line.opcode == OpPseudoXCALL && !o_.CallPreserves(i, reg)) || o_.LoadsRegister(i, reg))
+        if (IsCall(i) || (line.opcode == OpPseudoXCALL && !o_.facts.CallPreserves(i, reg)) ||
+            o_.facts.LoadsRegister(i, reg))
             return false;
         if (line.text.find(name + "H") != std::string::npos || line.text.find(name + "L") != std::string::npos)
             return true;

@@ -140,7 +140,7 @@ void COptim::RemoveUselessStxs() {
             bool carryKind = false;
             const int result = ResultRegister(line, carryKind);
             // Only the result may change: a post-incremented index register keeps the line.
-            const bool onlyResult = result >= 0 && (WrittenRegisterMask(i) & ~RegisterBit(result)) == 0;
+            const bool onlyResult = result >= 0 && (facts.WrittenRegisterMask(i) & ~RegisterBit(result)) == 0;
             if (onlyResult && !IsCarryUsed(i + 1) && !IsRegisterNeeded(i + 1, result, false)) {
                 erase(i);
                 continue;

@@ -27,7 +27,7 @@ namespace {
 // The ends of a call segment: the call instructions, after which the callee has changed the
 // registers, and the function's return through a register.
 bool IsSegmentEnd(const COptim& optim, const Line& line, int index) {
-    return line.opcode == OpXCALL || line.opcode == OpXRCALL || optim.IsRegisterReturn(index);
+    return line.opcode == OpXCALL || line.opcode == OpXRCALL || optim.facts.IsRegisterReturn(index);
 }
 
 // A register operand standing for the whole register; -1 for a byte half, BP or anything else.
@@ -43,14 +43,14 @@ class XPushSegment {
 public:
     XPushSegment(COptim& optim, int start, int& call, int regionFirst, int& regionLast)
         : optim_(optim), lines_(optim.current->lines), start_(start), call_(call), regionFirst_(regionFirst),
-          regionLast_(regionLast), startTable_(optim.registerValues), startStack_(optim.valueStack) {}
+          regionLast_(regionLast), startTable_(optim.values.registers), startStack_(optim.values.stack) {}
 
     bool Run();
 
 private:
     void RestoreStart() {
-        optim_.registerValues = startTable_;
-        optim_.valueStack = startStack_;
+        optim_.values.registers = startTable_;
+        optim_.values.stack = startStack_;
     }
     // Inserts before `at` (which then names the same line as before) and moves the segment's end.
     void Insert(int& at, int opcode, const std::string& operand1, const std::string& operand2) {
@@ -82,8 +82,9 @@ private:
 bool XPushSegment::Untouched(int first, int end, int reg) {
     for (int j = first; j < end; ++j) {
         const Line& line = lines_[static_cast<size_t>(j)];
-        if (line.label || ((optim_.ReadRegisterMask(j, false) | optim_.WrittenRegisterMask(j)) & RegisterBit(reg)) ||
-            optim_.NamesRegisterPart(j, reg) || optim_.PairUsesRegister(j, reg))
+        if (line.label ||
+            ((optim_.facts.ReadRegisterMask(j, false) | optim_.facts.WrittenRegisterMask(j)) & RegisterBit(reg)) ||
+            optim_.facts.NamesRegisterPart(j, reg) || optim_.facts.PairUsesRegister(j, reg))
             return false;
     }
     return true;
@@ -98,12 +99,12 @@ bool XPushSegment::ReplacePushedRegisters() {
         const int pushed = WholeRegisterOperand(line.operand1);
         if (line.opcode != OpXPUSH || line.locked || pushed < 0)
             continue;
-        const std::string value = optim_.RegisterValue(pushed);
+        const std::string value = optim_.values.RegisterValue(pushed);
         if (value.empty() || value == chosen[static_cast<size_t>(pushed)])
             continue;
         int other = -1;
         for (int reg = 0; reg < 8 && other < 0; ++reg)
-            if (reg != pushed && optim_.RegisterValue(reg) == value)
+            if (reg != pushed && optim_.values.RegisterValue(reg) == value)
                 other = reg;
         if (other >= 0) {
             line.operand1 = RegisterName(other);
@@ -129,7 +130,7 @@ bool XPushSegment::PushLoadedConstant(int push, int reg, const std::string& valu
             return false;
         if (line.opcode == OpNone)
             continue;
-        if (optim_.LoadedRegister(k) == reg) {
+        if (optim_.facts.LoadedRegister(k) == reg) {
             if (line.opcode != OpLI || line.operand2 != value || line.isProtected || line.locked)
                 return false;
             load = k;
@@ -150,7 +151,7 @@ bool XPushSegment::PushLoadedConstant(int push, int reg, const std::string& valu
     line.opcode = OpXPUSHI;
     line.operand1 = value;
     optim_.RebuildLine(line);
-    optim_.registerValues[static_cast<size_t>(reg)] = optim_.NewUnknownValue(true);
+    optim_.values.registers[static_cast<size_t>(reg)] = optim_.values.NewUnknownValue(true);
     return true;
 }
 
@@ -210,13 +211,13 @@ bool XPushSegment::ShareImmediates() {
             continue;
         int reg = 7;
         for (; reg >= 0; --reg)
-            if (optim_.registerValues[static_cast<size_t>(reg)].empty() && loads[static_cast<size_t>(reg)].empty() &&
+            if (optim_.values.registers[static_cast<size_t>(reg)].empty() && loads[static_cast<size_t>(reg)].empty() &&
                 !optim_.IsRegisterNeeded(place, reg, true) && Untouched(place, pushes.back() + 1, reg))
                 break;
         if (reg < 0)
             break;
         loads[static_cast<size_t>(reg)] = value;
-        optim_.registerValues[static_cast<size_t>(reg)] = value + ":";
+        optim_.values.registers[static_cast<size_t>(reg)] = value + ":";
         for (int push : pushes) {
             Line& line = lines_[static_cast<size_t>(push)];
             line.opcode = OpXPUSH;
@@ -238,7 +239,7 @@ bool XPushSegment::ShareImmediates() {
 int XPushSegment::RegisterForImmediate(int push) {
     RegisterMask read = 0;
     for (int j = push + 1; j < call_; ++j)
-        read |= optim_.ReadRegisterMask(j, true);
+        read |= optim_.facts.ReadRegisterMask(j, true);
     for (int reg = 0; reg < 8; ++reg)
         if (!(read & RegisterBit(reg)) && !optim_.IsRegisterNeeded(push, reg, true))
             return reg;
@@ -254,7 +255,7 @@ bool XPushSegment::PushRemainingImmediates() {
             continue;
         const std::string value = lines_[static_cast<size_t>(i)].operand1;
         optim_.MarkLocked(value);
-        int reg = optim_.FindRegisterWithValue(value);
+        int reg = optim_.values.FindRegisterWithValue(value);
         if (reg < 0 && optim_.options.emulateLxs) {
             reg = RegisterForImmediate(i);
             if (reg >= 0) {
@@ -312,10 +313,10 @@ bool COptim::MergeXPush(int region, int first, int& last) {
             continue;
         XPushSegment segment(*this, start, i, first, last);
         changed |= segment.Run();
-        ClearRegisterValues();
-        valueStack.clear();
-        registerValues[0] = NewUnknownValue(true);
-        registerValues[1] = NewUnknownValue(true);
+        values.ClearRegisterValues();
+        values.stack.clear();
+        values.registers[0] = values.NewUnknownValue(true);
+        values.registers[1] = values.NewUnknownValue(true);
         start = i + 1;
     }
     if (changed)

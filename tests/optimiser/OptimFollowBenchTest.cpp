@@ -46,8 +46,8 @@ Applied FollowAndApply(const std::vector<std::string>& lines) {
             int first = 0;
             int last = 0;
             if (optim.GetRegion(index, region, first, last)) {
-                optim.ClearRegisterValues();
-                optim.valueStack.clear();
+                optim.values.ClearRegisterValues();
+                optim.values.stack.clear();
             }
             int suggestion = 0;
             const int result = optim.FollowLine(index, &suggestion, 0);

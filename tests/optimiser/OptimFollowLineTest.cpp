@@ -161,14 +161,14 @@ TEST_P(OptimFollowLine, ResultAndTableAfter) {
         // An entry "R4=5:_a" seeds "5:_a;": the ";" that separates seeds ends the alias. An
         // entry without "Rn=" is one more alias of the register before it.
         if (entry.size() < 3 || entry[0] != 'R' || entry[2] != '=') {
-            optim.registerValues[static_cast<size_t>(reg)] += entry + ";";
+            optim.values.registers[static_cast<size_t>(reg)] += entry + ";";
             continue;
         }
         reg = entry[1] - '0';
         std::string value = entry.substr(3);
         if (value.back() != ':')
             value += ";";
-        optim.registerValues[static_cast<size_t>(reg)] = value;
+        optim.values.registers[static_cast<size_t>(reg)] = value;
     }
     int result = -2;
     int suggestion = OpNone;
@@ -177,7 +177,7 @@ TEST_P(OptimFollowLine, ResultAndTableAfter) {
         result = optim.FollowLine(index, &suggestion, c.mode);
     }
     EXPECT_EQ(result, c.expected);
-    EXPECT_EQ(Normalised(optim.registerValues), c.table);
+    EXPECT_EQ(Normalised(optim.values.registers), c.table);
     if (*c.suggestion) {
         EXPECT_EQ(OpcodeMnemonic(suggestion), c.suggestion);
     }

@@ -246,14 +246,14 @@ TEST_F(OptimRegisterFacts, PerOpcodeTable) {
         covered.insert(opcode);
         const int index = Add(opcode, row.operand1, row.operand2);
         SCOPED_TRACE(optim.current->lines[static_cast<size_t>(index)].text);
-        EXPECT_EQ(MaskText(optim.ReadRegisterMask(index, false)), MaskText(Mask(row.reads)));
-        EXPECT_EQ(MaskText(optim.ReadRegisterMask(index, true)), MaskText(Mask(row.sources)));
-        EXPECT_EQ(MaskText(optim.WrittenRegisterMask(index)), MaskText(Mask(row.written)));
-        EXPECT_EQ(optim.LoadedRegister(index), row.loaded);
+        EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(index, false)), MaskText(Mask(row.reads)));
+        EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(index, true)), MaskText(Mask(row.sources)));
+        EXPECT_EQ(MaskText(optim.facts.WrittenRegisterMask(index)), MaskText(Mask(row.written)));
+        EXPECT_EQ(optim.facts.LoadedRegister(index), row.loaded);
         // The shared single-register views agree with the masks.
         for (int reg = 0; reg < 8; ++reg) {
-            EXPECT_EQ(optim.ReadsRegister(index, reg, true), (Mask(row.sources) & RegisterBit(reg)) != 0) << reg;
-            EXPECT_EQ(optim.LoadsRegister(index, reg), reg == row.loaded) << reg;
+            EXPECT_EQ(optim.facts.ReadsRegister(index, reg, true), (Mask(row.sources) & RegisterBit(reg)) != 0) << reg;
+            EXPECT_EQ(optim.facts.LoadsRegister(index, reg), reg == row.loaded) << reg;
         }
     }
     for (int opcode = 1; opcode <= HighestOpcode; ++opcode)
@@ -264,91 +264,91 @@ TEST_F(OptimRegisterFacts, SharedViewsCountAsThePassesExpect) {
     int r1 = -1;
     int r2 = -1;
     const int add = Add(OpADD, "R1", "R2");
-    EXPECT_EQ(optim.ReadRegisters(add, r1, r2, false), 2);
+    EXPECT_EQ(optim.facts.ReadRegisters(add, r1, r2, false), 2);
     EXPECT_EQ(r1, 1);
     EXPECT_EQ(r2, 2);
-    EXPECT_EQ(optim.WrittenRegisters(add, r1, r2), 1);
+    EXPECT_EQ(optim.facts.WrittenRegisters(add, r1, r2), 1);
     EXPECT_EQ(r1, 1);
 
     const int lw = Add(OpLW, "R1", "R2");
-    EXPECT_EQ(optim.ReadRegisters(lw, r1, r2, true), 1);
+    EXPECT_EQ(optim.facts.ReadRegisters(lw, r1, r2, true), 1);
     EXPECT_EQ(r1, 2);
 
     const int lx = Add(OpLX, "R4", "DP0+R3+2");
-    EXPECT_EQ(optim.ReadRegisters(lx, r1, r2, true), 1);
+    EXPECT_EQ(optim.facts.ReadRegisters(lx, r1, r2, true), 1);
     EXPECT_EQ(r1, 3);
     std::string source;
-    EXPECT_EQ(optim.LoadedRegister(lx, &source), 4);
+    EXPECT_EQ(optim.facts.LoadedRegister(lx, &source), 4);
     EXPECT_EQ(source, "?1+2");
 
     const int frame = Add(OpLX, "R4", "BP-2+6");
-    EXPECT_EQ(optim.LoadedRegister(frame, &source), 4);
+    EXPECT_EQ(optim.facts.LoadedRegister(frame, &source), 4);
     EXPECT_EQ(source, "*BP+4");
 
     // The compare counts as writing both registers in the shared view, not in the mask.
     const int cmp = Add(OpCMP, "R1", "R2");
-    EXPECT_EQ(optim.WrittenRegisters(cmp, r1, r2), 2);
+    EXPECT_EQ(optim.facts.WrittenRegisters(cmp, r1, r2), 2);
     EXPECT_EQ(r1, 1);
     EXPECT_EQ(r2, 2);
 
     const int lwi = Add(OpLWI, "R4", "R1++");
-    EXPECT_EQ(optim.WrittenRegisters(lwi, r1, r2), 2);
+    EXPECT_EQ(optim.facts.WrittenRegisters(lwi, r1, r2), 2);
     EXPECT_EQ(r2, 1);
 
     // A byte half loads nothing as a whole, yet names the register.
     const int half = Add(OpLI, "R4L", "5");
-    EXPECT_EQ(optim.LoadedRegister(half), -1);
-    EXPECT_TRUE(optim.NamesRegisterPart(half, 4));
-    EXPECT_FALSE(optim.NamesRegisterPart(half, 5));
+    EXPECT_EQ(optim.facts.LoadedRegister(half), -1);
+    EXPECT_TRUE(optim.facts.NamesRegisterPart(half, 4));
+    EXPECT_FALSE(optim.facts.NamesRegisterPart(half, 5));
     const int stbi = Add(OpSTBI, "R5H", "R1");
-    EXPECT_TRUE(optim.NamesRegisterPart(stbi, 5));
+    EXPECT_TRUE(optim.facts.NamesRegisterPart(stbi, 5));
     const int lwhb = Add(OpLWHB, "R4", "R6L");
-    EXPECT_TRUE(optim.NamesRegisterPart(lwhb, 6));
+    EXPECT_TRUE(optim.facts.NamesRegisterPart(lwhb, 6));
 
     const int dadd = Add(OpDADD, "DR2", "DR4");
-    EXPECT_EQ(optim.PairKind(dadd), 2);
-    EXPECT_TRUE(optim.PairUsesRegister(dadd, 5));
-    EXPECT_FALSE(optim.PairUsesRegister(dadd, 1));
-    EXPECT_EQ(optim.PairKind(Add(OpDNOT, "DR2")), 1);
-    EXPECT_EQ(optim.PairKind(add), 0);
+    EXPECT_EQ(optim.facts.PairKind(dadd), 2);
+    EXPECT_TRUE(optim.facts.PairUsesRegister(dadd, 5));
+    EXPECT_FALSE(optim.facts.PairUsesRegister(dadd, 1));
+    EXPECT_EQ(optim.facts.PairKind(Add(OpDNOT, "DR2")), 1);
+    EXPECT_EQ(optim.facts.PairKind(add), 0);
 }
 
 TEST_F(OptimRegisterFacts, CalleeRegisterSets) {
     const int call = Add(OpPseudoXCALL, "___trace_entryC$R7R2$R1R3");
     std::array<int, 8> parameters{};
     std::array<int, 8> preserved{};
-    ASSERT_TRUE(optim.CallRegisterSets(call, &parameters, &preserved));
+    ASSERT_TRUE(optim.facts.CallRegisterSets(call, &parameters, &preserved));
     EXPECT_EQ(parameters, (std::array<int, 8>{0, 0, 1, 0, 0, 0, 0, 1}));
     EXPECT_EQ(preserved, (std::array<int, 8>{0, 1, 0, 1, 0, 0, 0, 0}));
-    EXPECT_EQ(optim.CallReads(call, 7), 1);
-    EXPECT_EQ(optim.CallPreserves(call, 0), 0);
+    EXPECT_EQ(optim.facts.CallReads(call, 7), 1);
+    EXPECT_EQ(optim.facts.CallPreserves(call, 0), 0);
 
     // Fewer than two "$": no parameters, nothing preserved. An odd last character is ignored.
     const int plain = Add(OpPseudoXCALL, "_f$R1");
-    ASSERT_TRUE(optim.CallRegisterSets(plain, &parameters, &preserved));
+    ASSERT_TRUE(optim.facts.CallRegisterSets(plain, &parameters, &preserved));
     EXPECT_EQ(parameters, (std::array<int, 8>{}));
     const int odd = Add(OpPseudoXCALL, "_f$R4R$");
-    ASSERT_TRUE(optim.CallRegisterSets(odd, &parameters, &preserved));
+    ASSERT_TRUE(optim.facts.CallRegisterSets(odd, &parameters, &preserved));
     EXPECT_EQ(parameters, (std::array<int, 8>{0, 0, 0, 0, 1, 0, 0, 0}));
 
     // Any other line reads none and preserves all.
     const int other = Add(OpXCALL, "_f");
-    EXPECT_FALSE(optim.CallRegisterSets(other, &parameters, &preserved));
-    EXPECT_EQ(optim.CallReads(other, 0), 0);
-    EXPECT_EQ(optim.CallPreserves(other, 0), 1);
+    EXPECT_FALSE(optim.facts.CallRegisterSets(other, &parameters, &preserved));
+    EXPECT_EQ(optim.facts.CallReads(other, 0), 0);
+    EXPECT_EQ(optim.facts.CallPreserves(other, 0), 1);
 
     std::array<int, 8> regs{1, 0, 0, 0, 0, 0, 0, 0};
-    COptim::HelperRegisters("__SCMPGE", regs);
+    HelperRegisters("__SCMPGE", regs);
     EXPECT_EQ(regs, (std::array<int, 8>{1, 0, 0, 0, 1, 1, 0, 0}));
-    COptim::HelperRegisters("__other", regs);
+    HelperRegisters("__other", regs);
     EXPECT_EQ(regs, (std::array<int, 8>{1, 0, 0, 0, 1, 1, 0, 0}));
 }
 
 TEST_F(OptimRegisterFacts, RegisterClassesAndOperandNames) {
-    EXPECT_TRUE(COptim::SameRegisterClass(1, 3));
-    EXPECT_TRUE(COptim::SameRegisterClass(0, 7));
-    EXPECT_FALSE(COptim::SameRegisterClass(3, 4));
-    EXPECT_FALSE(COptim::SameRegisterClass(-1, 2));
+    EXPECT_TRUE(SameRegisterClass(1, 3));
+    EXPECT_TRUE(SameRegisterClass(0, 7));
+    EXPECT_FALSE(SameRegisterClass(3, 4));
+    EXPECT_FALSE(SameRegisterClass(-1, 2));
     EXPECT_EQ(OperandRegister("DR5"), 5);
     EXPECT_EQ(OperandRegister("R4H"), 4);
     EXPECT_EQ(OperandRegister("DR8"), -1);

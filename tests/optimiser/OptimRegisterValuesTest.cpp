@@ -48,67 +48,67 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operand);
-        optim.ClearRegisterValues();
-        optim.unknownCounter = 0;
-        EXPECT_EQ(optim.EvalOperand(c.operand), c.result);
+        optim.values.ClearRegisterValues();
+        optim.values.unknownCounter = 0;
+        EXPECT_EQ(optim.values.EvalOperand(c.operand), c.result);
         std::string table;
         for (int reg = 0; reg < 8; ++reg)
-            if (!optim.registerValues[static_cast<size_t>(reg)].empty())
+            if (!optim.values.registers[static_cast<size_t>(reg)].empty())
                 table += std::string(table.empty() ? "" : " ") + "R" + std::to_string(reg) + "=" +
-                         optim.registerValues[static_cast<size_t>(reg)];
+                         optim.values.registers[static_cast<size_t>(reg)];
         EXPECT_EQ(table, c.table);
     }
     // A register met again keeps its value.
-    optim.ClearRegisterValues();
-    const std::string first = optim.EvalOperand("R1+2");
-    EXPECT_EQ(optim.EvalOperand("R1+2"), first);
+    optim.values.ClearRegisterValues();
+    const std::string first = optim.values.EvalOperand("R1+2");
+    EXPECT_EQ(optim.values.EvalOperand("R1+2"), first);
     // A register holding a frame slot folds into the slot.
-    optim.registerValues[3] = "*BP+2:";
-    EXPECT_EQ(optim.EvalOperand("R3+2"), "*BP+4");
+    optim.values.registers[3] = "*BP+2:";
+    EXPECT_EQ(optim.values.EvalOperand("R3+2"), "*BP+4");
 }
 
 TEST_F(OptimRegisterValues, AliasesAndLookups) {
-    optim.registerValues[4] = "5:_a;_b;";
+    optim.values.registers[4] = "5:_a;_b;";
     std::string alias;
     int position = 0;
-    ASSERT_TRUE(optim.NextRegisterAlias(4, alias, position));
+    ASSERT_TRUE(optim.values.NextRegisterAlias(4, alias, position));
     EXPECT_EQ(alias, "_a");
-    ASSERT_TRUE(optim.NextRegisterAlias(4, alias, position));
+    ASSERT_TRUE(optim.values.NextRegisterAlias(4, alias, position));
     EXPECT_EQ(alias, "_b");
-    EXPECT_FALSE(optim.NextRegisterAlias(4, alias, position));
-    EXPECT_EQ(optim.FindRegisterWithAlias("_b"), 4);
-    EXPECT_EQ(optim.FindRegisterWithAlias("_c"), -1);
+    EXPECT_FALSE(optim.values.NextRegisterAlias(4, alias, position));
+    EXPECT_EQ(optim.values.FindRegisterWithAlias("_b"), 4);
+    EXPECT_EQ(optim.values.FindRegisterWithAlias("_c"), -1);
 
-    optim.registerValues[6] = "7:_a;";
-    optim.RemoveAlias("_a");
-    EXPECT_EQ(optim.registerValues[4], "5:_b;");
-    EXPECT_EQ(optim.registerValues[6], "7:");
-    optim.ClearAliases();
-    EXPECT_EQ(optim.registerValues[4], "5:");
+    optim.values.registers[6] = "7:_a;";
+    optim.values.RemoveAlias("_a");
+    EXPECT_EQ(optim.values.registers[4], "5:_b;");
+    EXPECT_EQ(optim.values.registers[6], "7:");
+    optim.values.ClearAliases();
+    EXPECT_EQ(optim.values.registers[4], "5:");
 
-    EXPECT_EQ(optim.FindRegisterWithValue(""), -1);
-    EXPECT_EQ(optim.FindRegisterWithValue("7"), 6);
-    EXPECT_EQ(optim.RegisterValue(4), "5");
-    EXPECT_EQ(optim.RegisterValue(0), "");
+    EXPECT_EQ(optim.values.FindRegisterWithValue(""), -1);
+    EXPECT_EQ(optim.values.FindRegisterWithValue("7"), 6);
+    EXPECT_EQ(optim.values.RegisterValue(4), "5");
+    EXPECT_EQ(optim.values.RegisterValue(0), "");
 
     // An entry without a colon answers like any other: no value, no aliases, no new unknown.
-    optim.registerValues[2] = "?";
-    const int counter = optim.unknownCounter;
-    EXPECT_EQ(optim.RegisterValue(2), "");
+    optim.values.registers[2] = "?";
+    const int counter = optim.values.unknownCounter;
+    EXPECT_EQ(optim.values.RegisterValue(2), "");
     position = 0;
-    EXPECT_FALSE(optim.NextRegisterAlias(2, alias, position));
-    EXPECT_EQ(optim.unknownCounter, counter);
+    EXPECT_FALSE(optim.values.NextRegisterAlias(2, alias, position));
+    EXPECT_EQ(optim.values.unknownCounter, counter);
 
     RegisterTable saved;
-    COptim::CopyRegisterValues(optim.registerValues, saved);
-    optim.ClearRegisterValues();
-    EXPECT_EQ(optim.RegisterValue(4), "");
+    saved = optim.values.registers;
+    optim.values.ClearRegisterValues();
+    EXPECT_EQ(optim.values.RegisterValue(4), "");
     EXPECT_EQ(saved[4], "5:");
-    optim.ClearRegisterValues(&saved);
+    optim.values.ClearRegisterValues(&saved);
     EXPECT_EQ(saved[6], "");
 
-    EXPECT_EQ(optim.NewUnknownValue(true), "?" + std::to_string(counter + 1) + ":");
-    EXPECT_EQ(optim.NewUnknownValue(false), "?" + std::to_string(counter + 2));
+    EXPECT_EQ(optim.values.NewUnknownValue(true), "?" + std::to_string(counter + 1) + ":");
+    EXPECT_EQ(optim.values.NewUnknownValue(false), "?" + std::to_string(counter + 2));
 }
 
 } // namespace

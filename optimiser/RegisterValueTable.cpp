@@ -1,7 +1,5 @@
-// The register value table: what R0-R7 hold, as value texts that the passes compare, with the
-// memory cells known to hold the same value (aliases). Two values are the same only when their
-// texts are, so every value that nobody can name gets a fresh "?n" of its own.
-#include "optimiser/COptim.h"
+// The register value table: its entries are "value:" followed by aliases each ended by ";".
+#include "optimiser/RegisterValueTable.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
@@ -77,20 +75,20 @@ void KeepAliases(RegisterTable& table, const Keep& keep) {
 
 } // namespace
 
-std::string COptim::NewUnknownValue(bool withColon) {
+std::string RegisterValueTable::NewUnknownValue(bool withColon) {
     ++unknownCounter;
     return "?" + std::to_string(unknownCounter) + (withColon ? ":" : "");
 }
 
-std::string COptim::RegisterValue(int reg) {
+std::string RegisterValueTable::RegisterValue(int reg) const {
     if (reg < 0 || reg > 7)
         return {};
-    const std::string& entry = registerValues[static_cast<size_t>(reg)];
+    const std::string& entry = registers[static_cast<size_t>(reg)];
     const size_t colon = entry.find(':');
     return colon == std::string::npos ? std::string() : entry.substr(0, colon);
 }
 
-int COptim::FindRegisterWithValue(const std::string& value) {
+int RegisterValueTable::FindRegisterWithValue(const std::string& value) const {
     if (value.empty())
         return -1;
     for (int reg = 0; reg < 8; ++reg)
@@ -99,10 +97,10 @@ int COptim::FindRegisterWithValue(const std::string& value) {
     return -1;
 }
 
-bool COptim::NextRegisterAlias(int reg, std::string& alias, int& position) {
+bool RegisterValueTable::NextRegisterAlias(int reg, std::string& alias, int& position) const {
     if (reg < 0 || reg > 7 || position < 0)
         return false;
-    const std::string& entry = registerValues[static_cast<size_t>(reg)];
+    const std::string& entry = registers[static_cast<size_t>(reg)];
     if (entry.empty())
         return false;
     if (position == 0) {
@@ -121,7 +119,7 @@ bool COptim::NextRegisterAlias(int reg, std::string& alias, int& position) {
     return true;
 }
 
-int COptim::FindRegisterWithAlias(const std::string& alias) {
+int RegisterValueTable::FindRegisterWithAlias(const std::string& alias) const {
     for (int reg = 0; reg < 8; ++reg) {
         std::string candidate;
         int position = 0;
@@ -132,39 +130,40 @@ int COptim::FindRegisterWithAlias(const std::string& alias) {
     return -1;
 }
 
-void COptim::RemoveAlias(const std::string& alias) {
-    KeepAliases(registerValues, [&alias](std::string_view candidate) { return candidate != alias; });
+void RegisterValueTable::RemoveAlias(const std::string& alias) {
+    KeepAliases(registers, [&alias](std::string_view candidate) { return candidate != alias; });
 }
 
-bool COptim::IsFrameSlot(std::string_view alias) {
+std::string RegisterValueTable::AliasText(const std::string& entry) {
+    const size_t colon = entry.find(':');
+    return colon == std::string::npos ? std::string() : entry.substr(colon + 1);
+}
+
+bool RegisterValueTable::IsFrameSlot(std::string_view alias) {
     if (!alias.starts_with("*BP+") && !alias.starts_with("*BP-"))
         return false;
     const std::string_view digits = alias.substr(4);
     return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-void COptim::KeepAliasesApartFrom(const std::string& frameSlot) {
-    KeepAliases(registerValues, [&frameSlot](std::string_view candidate) {
+void RegisterValueTable::KeepAliasesApartFrom(const std::string& frameSlot) {
+    KeepAliases(registers, [&frameSlot](std::string_view candidate) {
         return candidate != frameSlot && (candidate.starts_with('_') || IsFrameSlot(candidate));
     });
 }
 
-void COptim::ClearAliases() {
-    for (std::string& entry : registerValues)
+void RegisterValueTable::ClearAliases() {
+    for (std::string& entry : registers)
         if (const size_t colon = entry.find(':'); colon != std::string::npos)
             entry.erase(colon + 1);
 }
 
-void COptim::ClearRegisterValues(RegisterTable* table) {
-    for (std::string& entry : table ? *table : registerValues)
+void RegisterValueTable::ClearRegisterValues(RegisterTable* table) {
+    for (std::string& entry : table ? *table : registers)
         entry.clear();
 }
 
-void COptim::CopyRegisterValues(const RegisterTable& from, RegisterTable& to) {
-    to = from;
-}
-
-std::string COptim::InExpression(const std::string& value, char before, char after) {
+std::string RegisterValueTable::InExpression(const std::string& value, char before, char after) {
     if (!IsComposite(value))
         return value;
     // A sum of numbers is that number: "0+2" in "R4-R5" is 2, not a term "0" and a term "2".
@@ -180,7 +179,7 @@ std::string COptim::InExpression(const std::string& value, char before, char aft
     return leftToRight ? value : "(" + value + ")";
 }
 
-std::string COptim::EvalOperand(const std::string& operand) {
+std::string RegisterValueTable::EvalOperand(const std::string& operand) {
     if (operand.empty())
         return {};
     if (operand == "?")
@@ -210,7 +209,7 @@ std::string COptim::EvalOperand(const std::string& operand) {
             std::string value = RegisterValue(reg);
             if (value.empty()) {
                 value = NewUnknownValue(false);
-                registerValues[static_cast<size_t>(reg)] = value + ":";
+                registers[static_cast<size_t>(reg)] = value + ":";
             }
             // The register's value stands for one term of the operand: a composite value keeps
             // its meaning inside it ("x-(a-b)", not "x-a-b").
@@ -224,10 +223,10 @@ std::string COptim::EvalOperand(const std::string& operand) {
         at = end + 1;
     }
     if (postIncremented && baseRegister >= 0) {
-        registerValues[static_cast<size_t>(baseRegister)] = NewUnknownValue(true);
+        registers[static_cast<size_t>(baseRegister)] = NewUnknownValue(true);
         if (lastTokenRegister >= 0) {
             const std::string value = NewUnknownValue(true);
-            registerValues[static_cast<size_t>(lastTokenRegister)] = value;
+            registers[static_cast<size_t>(lastTokenRegister)] = value;
             return value;
         }
     }

@@ -1,0 +1,75 @@
+// The register following's rules for loads and stores of memory cells: a register that was loaded
+// from or stored into a cell holds the cell's value as an alias until a store may change the cell.
+#include "optimiser/COptim.h"
+#include "optimiser/LineFollower.h"
+
+#include "common/RegisterNames.h"
+#include "optimiser/LineText.h"
+#include "optimiser/Opcodes.h"
+
+namespace qor {
+
+int LineFollower::FollowMemoryLoad() {
+    if (d_ < 0)
+        return -1;
+    handled_ = RegisterBit(d_) | RegisterBit(PostIncrementRegister(line_.operand2));
+    if (line_.operand2.find("++") != std::string::npos || !line_.operand3.empty()) {
+        o_.ForgetRegisters(handled_);
+        return -1;
+    }
+    const std::string address = o_.values.EvalOperand(MemoryAddressText(line_.operand2));
+    if (line_.attribute == 0 && address.starts_with("*BP")) {
+        int32_t offset = 0;
+        line_.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
+    }
+    std::string alias;
+    int position = 0;
+    while (o_.values.NextRegisterAlias(d_, alias, position))
+        if (alias == address)
+            return Remove();
+    if (line_.isProtected) {
+        o_.ForgetRegisters(RegisterBit(d_));
+        return -1;
+    }
+    if (const int r = o_.values.FindRegisterWithAlias(address); r >= 0) {
+        Copy(r, d_);
+        return r;
+    }
+    table_[static_cast<size_t>(d_)] = o_.values.NewUnknownValue(true) + address + ";";
+    return -1;
+}
+
+int LineFollower::FollowMemoryStore() {
+    const int s = d_;
+    if (s < 0 || IsByteRegister(line_.operand1) || line_.operand2.find("++") != std::string::npos ||
+        !line_.operand3.empty()) {
+        o_.values.ClearAliases();
+        return -1;
+    }
+    const std::string address = o_.values.EvalOperand(MemoryAddressText(line_.operand2));
+    if (line_.attribute == 0 && address.starts_with("*BP")) {
+        int32_t offset = 0;
+        line_.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
+    }
+    if (o_.values.RegisterValue(s).empty())
+        o_.ForgetRegisters(RegisterBit(s));
+    handled_ = RegisterBit(s);
+    if (const int r = o_.values.FindRegisterWithAlias(address);
+        r >= 0 && o_.values.RegisterValue(r) == o_.values.RegisterValue(s)) {
+        if (const int removed = Remove(); removed == 8)
+            return removed;
+    }
+    // A store through an index register may reach any cell: every alias goes. Only a frame
+    // store, whose slot is known, leaves other cells' aliases standing, and only with the
+    // by-content setting: those of statics and of other frame slots (a cell reached through a
+    // pointer nobody can name may be that very slot).
+    const bool frameStore = opcode_ == OpSTXS || opcode_ == OpPseudoSTX;
+    if (o_.options.byContent == 0 || line_.isProtected || !frameStore || !RegisterValueTable::IsFrameSlot(address))
+        o_.values.ClearAliases();
+    else
+        o_.values.KeepAliasesApartFrom(address);
+    table_[static_cast<size_t>(s)] += address + ";";
+    return -1;
+}
+
+} // namespace qor

@@ -1,0 +1,97 @@
+// The walk of the load analysis over the current function (see LoadAnalysis.cpp): from region to
+// region along fall-through and jumps (the branch scope: one region after the other), with a
+// stack of region walks instead of recursion. The steps of one turn of the walk are named below;
+// the loop and the walk's bookkeeping are in LoadWalk.cpp, the steps at labels, switches and jumps
+// in LoadWalkBranches.cpp.
+#pragma once
+#include "optimiser/JumpLandings.h"
+#include "optimiser/RegisterUse.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class COptim;
+struct Line;
+struct Region;
+
+// One region's walk: where it stands, what it has written and what it needed, and what to do
+// when the walk it started returns.
+struct LoadRegionWalk {
+    enum class Resume { None, Jump, FallInto, Switch };
+    int region = 0;
+    int line = 0;
+    RegisterTable written;
+    std::array<bool, 8> needed{};
+    bool stop = false;
+    Resume resume = Resume::None;
+    // The walk's own register table and value stack while another walk runs.
+    RegisterTable savedValues;
+    std::vector<std::string> savedStack;
+    // The switch targets of the line before `line`, taken from nextTarget on.
+    bool inSwitch = false;
+    std::vector<int> targets;
+    size_t nextTarget = 0;
+};
+
+class LoadWalk {
+public:
+    // points: where the branch scope's walk enters each region, recorded as it goes; null for none.
+    LoadWalk(COptim& optim, std::vector<JumpLandings::LoadWalkPoint>* points);
+    LoadWalk(const LoadWalk&) = delete;
+    LoadWalk& operator=(const LoadWalk&) = delete;
+
+    // Every region's entry table and needed-at-entry flags from the walk.
+    void Run();
+
+    // Which registers a walk has written: only whether it has counts, not what they hold.
+    static std::array<bool, 8> WrittenFlags(const RegisterTable& written);
+
+private:
+    // ---- The turn of the walk (LoadWalk.cpp) ---------------------------------------------------
+
+    // The walk on top takes its own table back after the walk it started; true when the turn
+    // ends there (a fall-through walk is then done).
+    bool ResumeAfterChild(LoadRegionWalk& walk);
+    // The function's end: the returned registers are needed unless written.
+    void EndFunction(LoadRegionWalk& walk);
+    // One line of the walk on top and what follows from its kind.
+    void WalkLine(LoadRegionWalk& walk);
+
+    // ---- Labels, switches and jumps (LoadWalkBranches.cpp) -------------------------------------
+
+    // The next switch target whose entry table changed is walked; after the last the walk goes on.
+    void WalkSwitchTargets(LoadRegionWalk& walk);
+    // The line starts a region: the walk goes on into it (branch scope) or walks it when its
+    // entry table changed.
+    void EnterRegion(LoadRegionWalk& walk, int index, const Line& line);
+    // A conditional or plain jump: its target region's entry table takes what the jump carries.
+    void FollowJump(LoadRegionWalk& walk, int index, const Line& line);
+
+    // ---- Bookkeeping (LoadWalk.cpp) --------------------------------------------------------------
+
+    void Begin(int region);
+    // Starts the walk of the region from the walk on top, which goes on as `resume` says.
+    void Descend(int region, LoadRegionWalk::Resume resume);
+    void StoreNeeded(const LoadRegionWalk& walk);
+    // Nothing known any more at the region's start, for good: what was loaded stays loaded.
+    void Forget(int region);
+    // A changed region is walked again while its visits allow; after that it is walked once
+    // more from a table that claims nothing, which no later merge changes.
+    bool MayWalk(int region, int visits, int bound, int from);
+    int LabelLine(int region) const;
+    // The region a jump target starts; -1 for "$" and "X" targets and labels of no region.
+    int RegionOfTarget(const std::string& name) const;
+
+    COptim& o_;
+    std::vector<Region>& regions_;
+    const std::vector<Line>& lines_;
+    const int count_;
+    const int scope_;
+    std::vector<JumpLandings::LoadWalkPoint>* points_;
+    std::vector<LoadRegionWalk> walks_;
+};
+
+} // namespace qor

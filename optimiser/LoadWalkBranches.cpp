@@ -1,0 +1,99 @@
+// The load analysis's walk where flow branches: the targets of a switch, the start of the next
+// region, and a jump, whose target region's entry table takes what the jump carries (a compare
+// with a constant just before a JZ or JNZ tells what the register holds on one of the two ways).
+#include "optimiser/COptim.h"
+#include "optimiser/LoadWalk.h"
+
+#include "common/RegisterNames.h"
+#include "optimiser/Opcodes.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int JumpVisits = 3;
+constexpr int SwitchVisits = 11;
+
+} // namespace
+
+void LoadWalk::WalkSwitchTargets(LoadRegionWalk& walk) {
+    const int k = walk.region;
+    while (walk.nextTarget < walk.targets.size()) {
+        const int t = walk.targets[walk.nextTarget++];
+        bool changed = false;
+        const int visits = o_.MergeRegionEntry(t, changed);
+        if (changed && MayWalk(t, visits, SwitchVisits, k)) {
+            Descend(t, LoadRegionWalk::Resume::Switch);
+            return;
+        }
+    }
+    LoadRegionWalk& done = walks_.back();
+    done.inSwitch = false;
+    done.targets.clear();
+    done.nextTarget = 0;
+    const int i = done.line - 1;
+    if (i == count_ - 1 || (i + 1 < count_ && StartsRegion(lines_[static_cast<size_t>(i) + 1]))) {
+        StoreNeeded(done);
+        walks_.pop_back();
+    }
+}
+
+void LoadWalk::EnterRegion(LoadRegionWalk& walk, int index, const Line& line) {
+    const int next = line.label->region;
+    if (scope_ == 0) {
+        StoreNeeded(walk);
+        walk.region = next;
+        if (points_)
+            points_->push_back({index + 1, next, walk.needed, WrittenFlags(walk.written), walk.stop});
+        return;
+    }
+    bool changed = false;
+    o_.MergeRegionEntry(next, changed);
+    if (changed) {
+        Descend(next, LoadRegionWalk::Resume::FallInto);
+        return;
+    }
+    StoreNeeded(walk);
+    walks_.pop_back();
+}
+
+void LoadWalk::FollowJump(LoadRegionWalk& walk, int index, const Line& line) {
+    const int k = walk.region;
+    const int t = RegionOfTarget(line.operand3);
+    if (t < 0)
+        return;
+    if (t == k) {
+        // A loop back to the region's own start: nothing its entry claimed holds any more, and
+        // the walk so far built on it.
+        if (!regions_[static_cast<size_t>(k)].unseenEntry) {
+            Forget(k);
+            walks_.pop_back();
+            Begin(k);
+        }
+        return;
+    }
+    // Which way a compare just before the jump went.
+    RegisterTable taken = o_.values.registers;
+    RegisterTable fallThrough = o_.values.registers;
+    const Line* previous = index > 0 ? &lines_[static_cast<size_t>(index) - 1] : nullptr;
+    const auto specialise = [](RegisterTable& table, int reg, const std::string& value) {
+        if (reg >= 0 && reg < 8)
+            table[static_cast<size_t>(reg)] =
+                value + ":" + RegisterValueTable::AliasText(table[static_cast<size_t>(reg)]);
+    };
+    if (previous && previous->opcode == OpCPI && (line.opcode == OpJZ || line.opcode == OpJNZ)) {
+        const int reg = IsByteRegister(previous->operand1) ? -1 : OperandRegister(previous->operand1);
+        specialise(line.opcode == OpJZ ? taken : fallThrough, reg, previous->operand2);
+    } else if (line.opcode == OpJRZ || line.opcode == OpJRNZ) {
+        const int reg = OperandRegister(line.operand1);
+        specialise(line.opcode == OpJRZ ? taken : fallThrough, reg, "0");
+    }
+    o_.values.registers = taken;
+    bool changed = false;
+    const int visits = o_.MergeRegionEntry(t, changed);
+    o_.values.registers = fallThrough;
+    if (changed && MayWalk(t, visits, JumpVisits, k))
+        Descend(t, LoadRegionWalk::Resume::Jump);
+}
+
+} // namespace qor

@@ -1,0 +1,63 @@
+// What each line of one function does to the registers R0-R7, as the passes ask it: the register
+// a line loads and the value it receives, the registers it reads and writes (pairs, implicit
+// operands and the register sets of calls included), and the neighbouring lines that move a
+// register pair. The answers combine the opcode table of RegisterUse.h with the line's operands.
+#pragma once
+#include "optimiser/RegisterUse.h"
+
+#include <array>
+#include <string>
+
+namespace qor {
+
+struct Function;
+class RegisterValueTable;
+
+class RegisterFacts {
+public:
+    // function: the optimiser's pointer to the function asked about, followed as it changes;
+    // values: the table that names the values loaded from memory or from nowhere.
+    RegisterFacts(Function* const& function, RegisterValueTable& values) : function_(function), values_(values) {}
+    RegisterFacts(const RegisterFacts&) = delete;
+    RegisterFacts& operator=(const RegisterFacts&) = delete;
+
+    // The register the line loads as a whole and the text of the value it receives; -1 when it
+    // loads none. A byte half (R4L) is no load of the register.
+    int LoadedRegister(int index, std::string* source = nullptr);
+    // The registers the line names as operands (sourceOnly: only those that feed a loaded value),
+    // packed from r1; the count 0-2.
+    int ReadRegisters(int index, int& r1, int& r2, bool sourceOnly);
+    // The loaded register (and a post-incremented index register), the operand pair or R7 of the
+    // arithmetic; CMP counts as writing both its registers. Count 0-2.
+    int WrittenRegisters(int index, int& r1, int& r2);
+    bool ReadsRegister(int index, int reg, bool sourceOnly);
+    bool LoadsRegister(int index, int reg);
+    // A use the register analysis does not see: a byte half or a register inside an operand text.
+    bool NamesRegisterPart(int index, int reg);
+    bool PairUsesRegister(int index, int reg);
+    // 2: two register-pair operands; 1: one pair; 0: no pair.
+    int PairKind(int index);
+    // Every register the line reads (sourceOnly as above), pairs, quads and implicit operands
+    // (R7 of the multiplications, the port register, callee parameters) included; bit n = Rn.
+    RegisterMask ReadRegisterMask(int index, bool sourceOnly);
+    // Every register the line changes, whatever the form: pairs, quads, post-increments, the
+    // registers a call does not preserve. The compare is not among them.
+    RegisterMask WrittenRegisterMask(int index);
+    // $XCALL callee sets from its name "name$params$preserved"; false for any other line.
+    bool CallRegisterSets(int index, std::array<int, 8>* parameters, std::array<int, 8>* preserved);
+    // 1 when the $XCALL reads the register (0 for any other line).
+    int CallReads(int index, int reg);
+    // 1 when the $XCALL preserves the register (1 for any other line).
+    int CallPreserves(int index, int reg);
+    // The line and the next copy one register pair into another, word by word (LW R0,R2; LW R1,R3
+    // or the high words first): on Cxxx chips one 32-bit move.
+    bool IsRegisterPairLw(int index);
+    // An RJMP right after " XPOP BP": the function's return through a register.
+    bool IsRegisterReturn(int index) const;
+
+private:
+    Function* const& function_;
+    RegisterValueTable& values_;
+};
+
+} // namespace qor

@@ -1,0 +1,51 @@
+// The register value table of the register following: what R0-R7 hold, as value texts that the
+// passes compare, with the memory cells known to hold the same value (aliases), and the values
+// pushed with PUSH. Two values are the same only when their texts are, so every value that nobody
+// can name gets a fresh "?n" of its own.
+#pragma once
+#include "optimiser/RegisterUse.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class RegisterValueTable {
+public:
+    // "?" followed by the next counter value, and ":" when withColon (a table entry without aliases).
+    std::string NewUnknownValue(bool withColon);
+    // The value the register holds; empty when none is known.
+    std::string RegisterValue(int reg) const;
+    int FindRegisterWithValue(const std::string& value) const;
+    // The register's aliases one after the other: position 0 starts, and moves past each alias.
+    bool NextRegisterAlias(int reg, std::string& alias, int& position) const;
+    int FindRegisterWithAlias(const std::string& alias) const;
+    void RemoveAlias(const std::string& alias);
+    // After a store to the frame slot: only the aliases that are certainly other cells stay
+    // (statics, and frame slots at other fixed offsets).
+    void KeepAliasesApartFrom(const std::string& frameSlot);
+    // The aliases of a table entry ("5:_a;_b;" gives "_a;_b;"); empty for an entry without ":".
+    static std::string AliasText(const std::string& entry);
+    // "*BP+n" or "*BP-n" with a decimal n: one fixed word of the frame.
+    static bool IsFrameSlot(std::string_view alias);
+    void ClearAliases();
+    // Every entry of the table (the registers' own when null) emptied.
+    void ClearRegisterValues(RegisterTable* table = nullptr);
+    // The operand's canonical value text: registers replaced by their values (composite ones
+    // bracketed where the operators around them would regroup them), frame offsets folded.
+    std::string EvalOperand(const std::string& operand);
+    // A value text as one term of an expression, between the operator characters before and
+    // after it ('\0' for none): bracketed unless it is a single term, a number, or a sum that
+    // reads the same without brackets there.
+    static std::string InExpression(const std::string& value, char before, char after);
+
+    // Register contents R0-R7.
+    RegisterTable registers;
+    // Values pushed with PUSH, for the POP that takes them back.
+    std::vector<std::string> stack;
+    // The "?n" values made so far.
+    int unknownCounter = 0;
+};
+
+} // namespace qor
