@@ -4,12 +4,8 @@
 # what they do or have become one shared copy.
 set(qor_file_by_file_targets
   qor_asm
-  qor_debug
-  qor_shell
-  qor_shell_wx
   test_asm
   test_optimiser
-  kyvsim_core
 )
 if(QORLAN_UNITY)
   foreach(target IN LISTS qor_file_by_file_targets)

@@ -57,6 +57,10 @@ bool CreateFolderPath(std::string_view folder) {
     return CreateDirectoryPath(folder) && Examine(FileSystemPath(folder)) == Entry::Folder;
 }
 
+bool IsFolder(std::string_view path) {
+    return !path.empty() && Examine(FileSystemPath(path)) == Entry::Folder;
+}
+
 bool EnsureDirectory(std::string_view path, FolderPromptIf* ask) {
     if (path.empty())
         return false;

@@ -24,6 +24,9 @@ bool CreateDirectoryPath(std::string_view path);
 // false.
 bool CreateFolderPath(std::string_view folder);
 
+// True when path names an existing folder.
+bool IsFolder(std::string_view path);
+
 // True when path is a folder. A missing folder is created when ask is given and the user
 // agrees; a path that names something else is reported through ask. Without ask, only an
 // existing folder gives true.

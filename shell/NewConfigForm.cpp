@@ -18,11 +18,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool IsFolder(const std::string& path) {
-    FileStatus status;
-    return GetFileStatus(PathToFileSystem(path), status) && status.kind == FileStatus::Kind::Folder;
-}
-
 } // namespace
 
 std::string NewConfigForm::FolderForName(std::string_view name) {

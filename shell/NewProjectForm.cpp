@@ -8,11 +8,6 @@ namespace qor {
 
 namespace {
 
-bool IsFolder(const std::string& path) {
-    FileStatus status;
-    return GetFileStatus(PathToFileSystem(path), status) && status.kind == FileStatus::Kind::Folder;
-}
-
 bool EndsWithSeparator(const std::string& text) {
     return !text.empty() && (text.back() == '/' || text.back() == '\\');
 }

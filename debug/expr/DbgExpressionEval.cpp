@@ -33,9 +33,6 @@ bool IsKind(const BaseType* t, TypeKind kind) {
 bool IsConst(const BaseType* t) {
     return IsKind(t, TypeKind::Const);
 }
-uint32_t SizeOf(const BaseType* t) {
-    return t != nullptr ? t->SizeInBytes() : 0;
-}
 
 const Member* FindMember(const BaseType* structure, const char* name) {
     for (const Member& member : *structure->Members()) {
@@ -47,11 +44,11 @@ const Member* FindMember(const BaseType* structure, const char* name) {
 
 // Register codes of the expression language name entries of a 32-entry table of the register
 // cache; 22 is no register.
-constexpr uint32_t NoRegister = 22;
+constexpr uint32_t NoCacheRegister = 22;
 uint32_t RegisterOfCode(uint32_t low) {
     static constexpr uint8_t table[32] = {0,  1,  2,  3,  4,  5,  6,  7,  12, 13, 14, 15, 20, 18, 16, 17,
                                           22, 22, 22, 22, 22, 22, 22, 22, 8,  22, 9,  22, 10, 22, 11, 22};
-    return low < 32 ? table[low] : NoRegister;
+    return low < 32 ? table[low] : NoCacheRegister;
 }
 
 // (high register << 8) | low register; a 32-bit code below 24 takes the following register as
@@ -59,7 +56,7 @@ uint32_t RegisterOfCode(uint32_t low) {
 uint32_t RegisterPairOfCode(uint32_t code) {
     const uint32_t low = RegisterOfCode(code & 0xFF);
     const bool wide = (code & 0x100) != 0;
-    const uint32_t high = wide && (code & 0xFF) <= 23 && low < NoRegister ? low + 1 : NoRegister;
+    const uint32_t high = wide && (code & 0xFF) <= 23 && low < NoCacheRegister ? low + 1 : NoCacheRegister;
     return (high << 8) | low;
 }
 
@@ -213,7 +210,7 @@ bool Evaluator::TypeNode(E& node) {
         node.resultType = pointer->Base();
         const int64_t count = DbgElementCount(*cast.operand);
         const int64_t operandBytes = int64_t{DbgNodeSize(*cast.operand)} * (count > 0 ? count : 1);
-        const int64_t elementBytes = SizeOf(node.resultType);
+        const int64_t elementBytes = dbginfo::SizeOfType(node.resultType);
         cast.elementCount = operandBytes < 1 || elementBytes < 1
                                 ? 1
                                 : static_cast<uint32_t>((operandBytes + elementBytes - 1) / elementBytes);
@@ -373,7 +370,7 @@ bool Evaluator::EvaluateArray(E::ExBinary& node, TargetLocation& record) {
     if (!located || !Fetch(*node.right, index, false))
         return false;
     const auto i = static_cast<int32_t>(index.address);
-    const uint32_t elementBytes = SizeOf(node.resultType);
+    const uint32_t elementBytes = dbginfo::SizeOfType(node.resultType);
     if (elementBytes == 1) {
         record.address += static_cast<uint32_t>(i >> 1);
         record.lane = (i & 1) != 0 ? TargetLocation::ByteLane::High : TargetLocation::ByteLane::Low;
@@ -443,7 +440,7 @@ bool Evaluator::EvaluatePointerArithmetic(E::ExBinary& node, TargetLocation& rec
     uint32_t delta = right.address;
     const bool scalar = IsKind(dbginfo::SkipConstTypes(left), TypeKind::Scalar);
     if (!scalar)
-        delta *= SizeOf(left) / 2;
+        delta *= dbginfo::SizeOfType(left) / 2;
     const uint32_t value = node.Kind() == Kind::Add ? record.address + delta : record.address - delta;
     if (scalar)
         record.Set(LocationKind::Literal, value);
@@ -555,7 +552,7 @@ int32_t DbgElementCount(const DbgExpression& node) {
 uint32_t DbgNodeSize(const DbgExpression& node) {
     if (node.Kind() == DbgExpression::NodeKind::KyvReg)
         return 2;
-    return SizeOf(node.resultType);
+    return dbginfo::SizeOfType(node.resultType);
 }
 
 } // namespace qor

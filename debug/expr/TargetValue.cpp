@@ -24,10 +24,6 @@ bool IsFarPointerType(const BaseType* type) {
     return t != nullptr && (t->Kind() == TypeKind::FarPointer || (t->Kind() == TypeKind::Pointer && t->IsFar()));
 }
 
-uint32_t SizeOf(const BaseType* type) {
-    return type != nullptr ? type->SizeInBytes() : 0;
-}
-
 bool IsBitfield(const BaseType* type) {
     const BaseType* t = dbginfo::SkipConstTypes(type);
     return t != nullptr && t->IsBitfield();
@@ -211,7 +207,7 @@ bool TargetValue::ReadValue(uint32_t& value) const {
     const LocationKind kind = ResolveAddress(address);
     if (kind == LocationKind::Invalid)
         return false;
-    const uint32_t size = SizeOf(location_.type);
+    const uint32_t size = dbginfo::SizeOfType(location_.type);
     if (!ReadResolved(kind, address, size, IsBitfield(location_.type), value))
         return false;
     if (size == 1 && location_.lane != TargetLocation::ByteLane::Word)
@@ -246,7 +242,7 @@ bool TargetValue::WriteRegisters(uint32_t address, uint32_t value) const {
 bool TargetValue::WriteValue(uint32_t value) const {
     uint32_t address = 0;
     const LocationKind kind = ResolveAddress(address);
-    const uint32_t size = SizeOf(location_.type);
+    const uint32_t size = dbginfo::SizeOfType(location_.type);
     const bool bitfield = IsBitfield(location_.type);
     const auto wyxWord = [&](uint32_t word) {
         return target_.WriteWyx(static_cast<uint16_t>(address), static_cast<uint16_t>(address >> 16), word & 0xFFFFFF);

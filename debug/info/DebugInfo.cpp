@@ -12,11 +12,11 @@ namespace qor {
 
 using namespace dbginfo;
 
-namespace {
-
-bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
+bool dbginfo::SameName(std::string_view a, std::string_view b, bool caseSensitive) {
     return caseSensitive ? a == b : StrEqualNoCase(a, b);
 }
+
+namespace {
 
 std::string LowerCopy(std::string_view text) {
     std::string lower(text);

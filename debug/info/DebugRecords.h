@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor::dbginfo {
@@ -75,6 +76,9 @@ struct Symbol {
     bool caseSensitive = true;
     BaseType* type = nullptr;
 };
+
+// Whether two names of symbols or Wyx programs are the same, with or without regard to case.
+bool SameName(std::string_view a, std::string_view b, bool caseSensitive);
 
 // C functions and Wyx programs.
 struct Function {

@@ -165,6 +165,10 @@ BaseType* SkipConstTypes(BaseType* type) {
     return type;
 }
 
+uint32_t SizeOfType(const BaseType* type) {
+    return type != nullptr ? type->SizeInBytes() : 0;
+}
+
 bool IsScalarType(const BaseType* type) {
     type = SkipConstTypes(type);
     if (type == nullptr)

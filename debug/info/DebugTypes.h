@@ -232,6 +232,8 @@ private:
 // The first node from type on that is not a const.
 const BaseType* SkipConstTypes(const BaseType* type);
 BaseType* SkipConstTypes(BaseType* type);
+// The bytes a value of the type takes; 0 for no type.
+uint32_t SizeOfType(const BaseType* type);
 // Skipping const nodes: pointer, far pointer or scalar.
 bool IsScalarType(const BaseType* type);
 // Skipping const nodes: pointer, far pointer, array or structure.

@@ -11,10 +11,6 @@ using namespace dbginfo;
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
-    return caseSensitive ? a == b : StrEqualNoCase(a, b);
-}
-
 bool EndsWithWyxExtension(std::string_view fileName) {
     size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos)

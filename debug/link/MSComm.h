@@ -32,6 +32,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -93,6 +94,8 @@ public:
     static const char* ErrorText(int code);
     // "LNK-BX3", "USB-LNK-BX.2", ...; empty for kind 0.
     static const char* InterfaceName(int kind);
+    // A word as it goes on the line, low byte first, after the command bytes gathered so far.
+    static void AppendWord(std::vector<uint8_t>& bytes, uint16_t value);
 
     static constexpr uint64_t StartupAckWaitMs = 1500;
     // The chip's reply to an unlock request and the cache set-up program's report are bounded

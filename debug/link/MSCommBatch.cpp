@@ -14,14 +14,9 @@ using namespace monitor;
 
 namespace {
 
-void AppendWord(std::vector<uint8_t>& bytes, uint16_t value) {
-    bytes.push_back(static_cast<uint8_t>(value));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
 void AppendAddress(std::vector<uint8_t>& bytes, uint32_t address) {
-    AppendWord(bytes, static_cast<uint16_t>(address));
-    AppendWord(bytes, static_cast<uint16_t>(address >> 16));
+    MSComm::AppendWord(bytes, static_cast<uint16_t>(address));
+    MSComm::AppendWord(bytes, static_cast<uint16_t>(address >> 16));
 }
 
 bool IsRead(CommandBatch::Command::Kind kind) {

@@ -17,9 +17,6 @@ using namespace monitor;
 
 namespace {
 
-// Opcode, lo, hi and count of a block command.
-constexpr size_t BlockCommandBytes = 7;
-
 // Where the first word of `count` differs, `count` when none does.
 size_t FirstDifference(const uint16_t* expected, const uint16_t* actual, size_t count) {
     return static_cast<size_t>(std::mismatch(expected, expected + count, actual).first - expected);

@@ -42,7 +42,6 @@ namespace {
 
 // Pieces of one run: a fault costs at most this many pieces read again, each run one turnaround.
 constexpr size_t PiecesPerRun = 64;
-constexpr size_t BlockCommandBytes = 7;
 // The pieces as they go on the line (the caller's are split).
 constexpr size_t StreamPieceWords = 64;
 // A read's reply and its turnaround fit in the monitor's buffer...
@@ -56,16 +55,11 @@ size_t WriteBytes(const MSComm::DownloadPiece& piece) {
     return BlockCommandBytes + 2 * piece.count;
 }
 
-void AppendWord(std::vector<uint8_t>& bytes, uint16_t value) {
-    bytes.push_back(static_cast<uint8_t>(value));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
 void AppendBlockCommand(std::vector<uint8_t>& bytes, uint8_t command, uint32_t address, size_t count) {
     bytes.push_back(command);
-    AppendWord(bytes, static_cast<uint16_t>(address));
-    AppendWord(bytes, static_cast<uint16_t>(address >> 16));
-    AppendWord(bytes, static_cast<uint16_t>(count));
+    MSComm::AppendWord(bytes, static_cast<uint16_t>(address));
+    MSComm::AppendWord(bytes, static_cast<uint16_t>(address >> 16));
+    MSComm::AppendWord(bytes, static_cast<uint16_t>(count));
 }
 
 } // namespace

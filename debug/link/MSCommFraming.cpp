@@ -85,6 +85,11 @@ bool MSComm::SendWord(uint16_t value) {
     return SendBlock(bytes, sizeof bytes);
 }
 
+void MSComm::AppendWord(std::vector<uint8_t>& bytes, uint16_t value) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
 bool MSComm::SendWord24(uint32_t value) {
     const uint8_t bytes[] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                              static_cast<uint8_t>(value >> 16)};

@@ -88,6 +88,8 @@ inline constexpr uint8_t CacheSetupDone = 0xBB;
 
 inline constexpr size_t MaxReadBlockWords = 512;
 inline constexpr size_t MaxWriteBlockWords = 128;
+// A block command on the line: its opcode, the address's low and high words and the word count.
+inline constexpr size_t BlockCommandBytes = 7;
 // The monitor reads the line only between its replies: from the moment a command is complete
 // until the last byte of its reply has gone out, what the host sends waits in its receive
 // buffer, and a byte that finds it full is lost as in a UART overrun. Nothing the chip's

@@ -34,7 +34,7 @@ constexpr uint16_t FarJumpMask = 0xFFF8, FarJump = 0xD6C8;
 // The far-return stub: a load, the return through __XRET's address.
 constexpr uint16_t ReturnStubFirstMask = 0xFF00, ReturnStubFirst = 0x0700, ReturnStubSecond = 0xD0CE;
 
-constexpr uint32_t BankMask = 0xF0000;
+constexpr uint32_t LongJumpBankMask = 0xF0000;
 constexpr uint32_t FlagZero = 1u << 1, FlagSign = 1u << 2, FlagOverflow = 1u << 3, FlagCarry = 1u << 4;
 
 uint32_t Offset(uint32_t address, int32_t delta) {
@@ -135,7 +135,7 @@ uint32_t KyvFlow::FollowJumpStub(uint32_t target) {
             word = Code(++at);
     }
     if (word == LongJump)
-        return Code(at + 1) | (at & BankMask);
+        return Code(at + 1) | (at & LongJumpBankMask);
     if (Qorc() && (word & FarJumpMask) == FarJump)
         return Code(at + 1) | ((word & 7u) << 16);
     return target;
@@ -150,7 +150,7 @@ uint32_t KyvFlow::FollowReturnStub(uint32_t target) {
 
 uint32_t KyvFlow::Next(uint16_t opcode, uint32_t a, bool over) {
     const int32_t d8 = Signed8(opcode);
-    const uint32_t bank = a & BankMask;
+    const uint32_t bank = a & LongJumpBankMask;
     const int reg = (opcode >> 8) & 7;
     auto flag = [&](uint32_t bit) { return (R(CoreRegister::Flags) & bit) != 0; };
     switch (KyvFlowClass(opcode, chip_)) {

@@ -1,10 +1,9 @@
 #include "debug/session/KyvRunControl.h"
 
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "common/Numbers.h"
 #include "debug/target/TargetAccess.h"
 #include "platform/Prompt.h"
-
-#include <cstdio>
 
 namespace qor {
 namespace {
@@ -15,13 +14,7 @@ constexpr int Running = static_cast<int>(RunState::Running);
 constexpr int Halted = static_cast<int>(RunState::Halted);
 // Chips from this id on stream timed trace bytes while the core runs.
 constexpr int32_t FirstTimedChip = 0xAFFF;
-constexpr uint32_t QorcAddressMask = 0x7FFFF;
-
-std::string Hex4(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
+constexpr uint32_t TrapAddressMask = 0x7FFFF;
 
 void Tell(PromptIf& prompt, std::string_view text) {
     prompt.MessageBox(text, "", PromptButtons::Ok, PromptIcon::None);
@@ -68,7 +61,7 @@ uint32_t KyvRunControl::NextKyvAddress(uint16_t opcode, uint32_t address, bool o
 }
 
 void KyvRunControl::UnexpectedBreak(uint32_t address) {
-    Tell(prompt_, "Kyv: Unexpected break at address: " + Hex4(address) + "\nPlease Reset");
+    Tell(prompt_, "Kyv: Unexpected break at address: " + HexMinWidth(address, 4) + "\nPlease Reset");
 }
 
 // ---- Running --------------------------------------------------------------------------------
@@ -250,8 +243,8 @@ bool KyvRunControl::RepairTemporaryStops(bool tell) {
     }
     repairs_ = std::move(left);
     if (!repairs_.empty() && tell)
-        Tell(prompt_,
-             "Kyv: Could not restore the code at address: " + Hex4(repairs_.front().address) + "\nPlease Reset");
+        Tell(prompt_, "Kyv: Could not restore the code at address: " + HexMinWidth(repairs_.front().address, 4) +
+                          "\nPlease Reset");
     return repairs_.empty();
 }
 
@@ -483,7 +476,7 @@ bool KyvRunControl::HandleUnexpectedStop() {
         MSComm& link = Link();
         const uint32_t code = link.ReadIram(TrapRecordCode) & 0xFFFF;
         if ((code == TrapRecordBreak || code == TrapRecordQuietBreak) &&
-            (link.ReadIram(TrapRecordAddress) & QorcAddressMask) == ip) {
+            (link.ReadIram(TrapRecordAddress) & TrapAddressMask) == ip) {
             const uint32_t word = link.ReadIram(TrapRecordWord);
             if (word != UnknownValue)
                 link.WriteWord(ip, static_cast<uint16_t>(word));

@@ -12,7 +12,6 @@
 namespace qor {
 namespace {
 
-constexpr int Halted = static_cast<int>(RunState::Halted);
 constexpr const char* Mismatch = "Target mismatch";
 
 std::string Hex4(uint32_t value) {
@@ -59,7 +58,7 @@ bool KyvSession::StartTarget() {
     run_.SetLiveArm(false);
     views_.ShowStatus("Starting target...");
     if (InitTarget(true)) {
-        access_.SetRunState(Halted);
+        access_.SetRunState(static_cast<int>(RunState::Halted));
         access_.ResetRegisterCache(false);
         if (!settings_.listingPath.empty())
             host_.PostLoadProgram();
@@ -141,7 +140,7 @@ bool KyvSession::InitTarget(bool checkIdentity) {
 }
 
 bool KyvSession::LoadProgram() {
-    if (access_.RunState() < Halted)
+    if (access_.RunState() < static_cast<int>(RunState::Halted))
         return false;
     if (settings_.projectMode) {
         programLoaded_ = host_.LoadApplication();
@@ -229,7 +228,7 @@ bool KyvSession::StartLoadedProgram() {
         return false;
     }
     access_.ResetRegisterCache(false);
-    access_.SetRunState(Halted);
+    access_.SetRunState(static_cast<int>(RunState::Halted));
     registersValid_ = true;
     host_.ReadSynthesisSlot();
     run_.UpdateKyvPosition(false);
@@ -249,7 +248,7 @@ void KyvSession::OnKyvReset() {
     views_.RefreshDisplay();
     if (!InitTarget(false))
         return;
-    access_.SetRunState(Halted);
+    access_.SetRunState(static_cast<int>(RunState::Halted));
     access_.ResetRegisterCache(false);
     views_.RefreshDisplay();
     run_.SetPollArmed(false);

@@ -10,7 +10,7 @@ namespace qor {
 namespace {
 
 constexpr int HaltedState = static_cast<int>(RunState::Halted);
-constexpr uint32_t QorcAddressMask = 0x7FFFF;
+constexpr uint32_t MailboxAddressMask = 0x7FFFF;
 // Run-time messages lie below this address.
 constexpr uint32_t MessageAddressLimit = 0x80000;
 
@@ -492,7 +492,7 @@ bool KyvSourceRunControl::PollKyvBreak() {
     uint32_t shown = ip;
     const uint32_t code = Qorc() ? access_.ReadIramWord(MailboxCode) : UnknownValue;
     if ((code == CodeBreak || code == CodeQuietBreak) &&
-        (access_.ReadIramWord(MailboxAddress) & QorcAddressMask) == (ip & QorcAddressMask)) {
+        (access_.ReadIramWord(MailboxAddress) & MailboxAddressMask) == (ip & MailboxAddressMask)) {
         const uint32_t word = access_.ReadIramWord(MailboxWord);
         if (word <= 0xFFFF)
             access_.WriteMemoryWord(ip, static_cast<uint16_t>(word));

@@ -1,10 +1,11 @@
 // The accumulator's wire form: shifts and masks on unsigned values only.
 #include "debug/wyx/WyxAccumulator.h"
 
+#include "debug/wyx/WyxWord.h"
+
 namespace qor::wyx {
 namespace {
 
-constexpr uint64_t Mask24 = 0xFFFFFF;
 // The plain 32-bit register is the top 32 of the 56 bits.
 constexpr int PlainShift = ExtendedAccumulatorBits - PlainAccumulatorBits;
 
@@ -19,8 +20,8 @@ int64_t SignExtend(uint64_t value, int bits) {
 }
 
 int64_t AccumulatorFromWire(const AccumulatorWire& wire, bool extended) {
-    const uint64_t raw = ((uint64_t{wire.high} & Mask24) << 32) | ((uint64_t{wire.middle} & Mask24) << 8) |
-                         ((uint64_t{wire.low} & Mask24) >> 16);
+    const uint64_t raw = ((uint64_t{wire.high} & WyxWordMask) << 32) | ((uint64_t{wire.middle} & WyxWordMask) << 8) |
+                         ((uint64_t{wire.low} & WyxWordMask) >> 16);
     if (extended)
         return SignExtend(raw, ExtendedAccumulatorBits);
     return SignExtend(raw >> PlainShift, PlainAccumulatorBits);
@@ -31,8 +32,8 @@ AccumulatorWire AccumulatorToWire(int64_t value, bool extended) {
     if (!extended)
         raw = (raw & 0xFFFFFFFFu) << PlainShift;
     AccumulatorWire wire;
-    wire.high = static_cast<uint32_t>((raw >> 32) & Mask24);
-    wire.middle = static_cast<uint32_t>((raw >> 8) & Mask24);
+    wire.high = static_cast<uint32_t>((raw >> 32) & WyxWordMask);
+    wire.middle = static_cast<uint32_t>((raw >> 8) & WyxWordMask);
     wire.low = static_cast<uint32_t>((raw & 0xFF) << 16);
     return wire;
 }

@@ -5,6 +5,7 @@
 #include "common/UnknownValue.h"
 #include "debug/link/MSComm.h"
 #include "debug/target/TargetAccess.h"
+#include "debug/wyx/WyxWord.h"
 #include "platform/Prompt.h"
 
 namespace qor::wyx {
@@ -15,10 +16,6 @@ constexpr uint8_t WyxDebugIo = 168;
 constexpr uint16_t WyxDebugEnable = 8;
 // A core whose word 3 is not 0 holds some program.
 constexpr uint16_t ProgramPresenceWord = 3;
-
-bool Arrived(uint32_t word) {
-    return word <= 0xFFFFFF;
-}
 
 } // namespace
 
@@ -41,7 +38,7 @@ uint32_t WyxCoreControl::ReadCoreWord(const WyxCoreSlot& slot, uint16_t address)
     if (target_ == nullptr)
         return UnknownValue;
     const uint32_t word = target_->ReadWyx(address, Memory(slot));
-    return Arrived(word) ? word : UnknownValue;
+    return WyxWordArrived(word) ? word : UnknownValue;
 }
 
 uint32_t WyxCoreControl::CoreStatus(const WyxCoreSlot& slot) const {
@@ -175,7 +172,7 @@ void WyxCoreControl::InitWyxCore(int index) {
     RestorePendingWords();
     const uint8_t core = slot.Core();
     const uint32_t replaced = target_->SetWyxBreak(0, core);
-    slot.savedBreakWord = Arrived(replaced) ? static_cast<int32_t>(replaced) : -1;
+    slot.savedBreakWord = WyxWordArrived(replaced) ? static_cast<int32_t>(replaced) : -1;
     target_->ReadWyxBreakData(0xC0, core);
     const uint32_t status = CoreStatus(slot);
     if (status == UnknownValue || (status & HaltedAtBreak) == 0)

@@ -6,6 +6,7 @@
 #include "common/UnknownValue.h"
 #include "debug/target/TargetAccess.h"
 #include "debug/wyx/WyxCoreControl.h"
+#include "debug/wyx/WyxWord.h"
 
 #include <algorithm>
 #include <array>
@@ -13,15 +14,10 @@
 namespace qor::wyx {
 namespace {
 
-constexpr uint32_t Mask24 = 0xFFFFFF;
 // Instructions that load R0-R5 from word 4, and R6/R7 from words 4 and 5.
 constexpr uint32_t LoadRFromWord4 = 4;
 constexpr uint32_t LoadR6 = 0x8804, LoadR7 = 0x9804;
 constexpr int64_t AccumulatorLimit = int64_t{1} << 47;
-
-bool Arrived(uint32_t word) {
-    return word <= Mask24;
-}
 
 } // namespace
 
@@ -42,20 +38,20 @@ bool WyxCoreControl::ExecuteWyxInstruction(WyxCoreSlot& slot, uint32_t instructi
         std::any_of(saved.begin(), saved.end(), [](uint32_t w) { return w == UnknownValue; }))
         return false;
 
-    bool ok = target_->WriteWyx(InstructionWord, Memory(slot), instruction & Mask24);
-    ok = ok && Arrived(target_->SetWyxBreak(ReturnWord, core));
+    bool ok = target_->WriteWyx(InstructionWord, Memory(slot), instruction & WyxWordMask);
+    ok = ok && WyxWordArrived(target_->SetWyxBreak(ReturnWord, core));
     if (ok && operand1 >= 0)
-        ok = target_->WriteWyx(FirstScratchWord, Memory(slot), static_cast<uint32_t>(operand1) & Mask24);
+        ok = target_->WriteWyx(FirstScratchWord, Memory(slot), static_cast<uint32_t>(operand1) & WyxWordMask);
     if (ok && operand2 >= 0)
-        ok = target_->WriteWyx(FirstScratchWord + 1, Memory(slot), static_cast<uint32_t>(operand2) & Mask24);
+        ok = target_->WriteWyx(FirstScratchWord + 1, Memory(slot), static_cast<uint32_t>(operand2) & WyxWordMask);
     ok = ok && target_->WriteWyx(pc, Memory(slot), JumpTo | InstructionWord);
     bool result = false;
     if (ok && StartCore(slot)) {
         const uint32_t first = target_->WaitWyxBreak(WaitMilliseconds, core);
         if (first <= 0xFFFF && (first & HaltedAtBreak) != 0) {
             target_->ReadWyxBreakData(Acknowledge, core);
-            if (target_->WriteWyx(ReturnWord, Memory(slot), JumpTo | pc) && Arrived(target_->SetWyxBreak(pc, core)) &&
-                StartCore(slot)) {
+            if (target_->WriteWyx(ReturnWord, Memory(slot), JumpTo | pc) &&
+                WyxWordArrived(target_->SetWyxBreak(pc, core)) && StartCore(slot)) {
                 const uint32_t second = target_->WaitWyxBreak(WaitMilliseconds, core);
                 result = second <= 0xFFFF && (second & HaltedAtBreak) != 0;
             }
@@ -106,7 +102,8 @@ bool WyxCoreControl::SetWyxBase(WyxCoreSlot& slot, uint32_t value) {
 bool WyxCoreControl::SetWyxRRegister(WyxCoreSlot& slot, int n, uint32_t value) {
     if (n < 0 || n >= 6)
         return false;
-    return ExecuteWyxInstructionKeepBase(slot, (static_cast<uint32_t>(n) << 12) + LoadRFromWord4, value & Mask24, -1);
+    return ExecuteWyxInstructionKeepBase(slot, (static_cast<uint32_t>(n) << 12) + LoadRFromWord4, value & WyxWordMask,
+                                         -1);
 }
 
 bool WyxCoreControl::CommitWyxAccumulator(WyxCoreSlot& slot, int n, int64_t value) {
@@ -121,8 +118,8 @@ bool WyxCoreControl::CommitWyxAccumulator(WyxCoreSlot& slot, int n, int64_t valu
             v = std::clamp(v, -AccumulatorLimit, AccumulatorLimit - 1);
     }
     const uint64_t bits = static_cast<uint64_t>(v);
-    return ExecuteWyxInstructionKeepBase(slot, n == 6 ? LoadR6 : LoadR7, static_cast<int64_t>(bits & Mask24),
-                                         static_cast<int64_t>((bits >> 24) & Mask24));
+    return ExecuteWyxInstructionKeepBase(slot, n == 6 ? LoadR6 : LoadR7, static_cast<int64_t>(bits & WyxWordMask),
+                                         static_cast<int64_t>((bits >> 24) & WyxWordMask));
 }
 
 } // namespace qor::wyx

@@ -7,6 +7,7 @@
 #include "debug/wyx/WyxAccumulator.h"
 #include "debug/wyx/WyxBreakpointStore.h"
 #include "debug/wyx/WyxCoreSlot.h"
+#include "debug/wyx/WyxWord.h"
 
 namespace qor::wyx {
 namespace {
@@ -22,11 +23,6 @@ constexpr uint32_t BankBit = 1u << 10;
 constexpr uint32_t ExtendedAccumulators = 0x100;
 constexpr int FirstAccumulator = 6;
 
-// The break data arrives as 24 bits; anything wider is the link's failure answer.
-bool Arrived(uint32_t value) {
-    return value <= 0xFFFFFF;
-}
-
 } // namespace
 
 bool WyxCoreSlot::ReadRegisters(TargetAccess& target) {
@@ -34,8 +30,8 @@ bool WyxCoreSlot::ReadRegisters(TargetAccess& target) {
     bool ok = true;
     auto data = [&](uint16_t selector) {
         const uint32_t value = target.ReadWyxBreakData(selector, c);
-        ok = ok && Arrived(value);
-        return value & 0xFFFFFF;
+        ok = ok && WyxWordArrived(value);
+        return value & WyxWordMask;
     };
 
     const uint32_t status = target.WaitWyxBreak(1, c);
@@ -54,8 +50,8 @@ bool WyxCoreSlot::ReadRegisters(TargetAccess& target) {
         registers.statusA = data(static_cast<uint16_t>(StatusAData | (b * 8)));
         const uint32_t mode = target.ReadWyx(static_cast<uint16_t>(StatusBWord - b),
                                              static_cast<uint16_t>(c | WyxBreakpointStore::CoreMemory));
-        ok = ok && Arrived(mode);
-        registers.statusB = mode & 0xFFFFFF;
+        ok = ok && WyxWordArrived(mode);
+        registers.statusB = mode & WyxWordMask;
     }
     const bool extended = (registers.statusB & ExtendedAccumulators) != 0;
     for (int i = 0; i < WyxRegisters::Count; ++i) {

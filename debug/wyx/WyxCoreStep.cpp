@@ -11,16 +11,13 @@
 #include "debug/target/TargetAccess.h"
 #include "debug/wyx/WyxCoreControl.h"
 #include "debug/wyx/WyxDecoder.h"
+#include "debug/wyx/WyxWord.h"
 #include "platform/Prompt.h"
 
 namespace qor::wyx {
 namespace {
 
 constexpr uint32_t AddressMask = 0xFFFF;
-
-bool Arrived(uint32_t word) {
-    return word <= 0xFFFFFF;
-}
 
 bool SameLine(const WyxPosition& a, const WyxPosition& b) {
     return a.file == b.file && a.line == b.line;
@@ -91,7 +88,7 @@ bool WyxCoreControl::StepRound(WyxCoreSlot& slot, bool over, bool lineMode, bool
     const bool breakpointAhead = program.FindBreakpoint(static_cast<int32_t>(next)) != nullptr;
     if (!breakpointAhead) {
         const uint32_t replaced = target_->SetWyxBreak(static_cast<uint16_t>(next), core);
-        slot.savedBreakWord = Arrived(replaced) ? static_cast<int32_t>(replaced) : -1;
+        slot.savedBreakWord = WyxWordArrived(replaced) ? static_cast<int32_t>(replaced) : -1;
         if (replaced == BreakWord)
             prompt_.MessageBox("Wyx: Unexpected break at address: " + HexString4(next) + "\nPlease Reset", "",
                                PromptButtons::Ok, PromptIcon::Warning);
@@ -100,7 +97,7 @@ bool WyxCoreControl::StepRound(WyxCoreSlot& slot, bool over, bool lineMode, bool
         target_->WriteWyx(static_cast<uint16_t>(pc), Memory(slot), atPc->savedWord);
     StartCore(slot);
     const uint32_t status = target_->WaitWyxBreak(WaitMilliseconds, core);
-    if (atPc != nullptr && !Arrived(target_->SetWyxBreak(static_cast<uint16_t>(pc), core)))
+    if (atPc != nullptr && !WyxWordArrived(target_->SetWyxBreak(static_cast<uint16_t>(pc), core)))
         pending_.push_back({core, static_cast<uint16_t>(pc), BreakWord});
     auto removeTemporaryBreak = [&] {
         if (!breakpointAhead && slot.savedBreakWord >= 0)

@@ -4,11 +4,10 @@
 
 #include "debug/wyx/WyxAccumulator.h"
 #include "debug/wyx/WyxCoreSlot.h"
+#include "debug/wyx/WyxWord.h"
 
 namespace qor::wyx {
 namespace {
-
-constexpr uint32_t Mask24 = 0xFFFFFF;
 
 uint32_t Bits(uint32_t word, int low, int count) {
     return (word >> low) & ((1u << count) - 1);
@@ -25,7 +24,7 @@ uint32_t Branch(uint32_t pc, int32_t displacement) {
 class Decoder {
 public:
     Decoder(uint32_t word, uint32_t pc, const WyxDecodeContext& context, bool over)
-        : w_(word & Mask24), pc_(pc), c_(context), over_(over) {}
+        : w_(word & WyxWordMask), pc_(pc), c_(context), over_(over) {}
 
     uint32_t Next() const {
         const uint32_t top = w_ >> 17;
@@ -112,7 +111,7 @@ private:
     }
 
     uint32_t Memory(uint32_t address) const {
-        return c_.readMemory ? c_.readMemory(static_cast<uint16_t>(address)) & Mask24 : 0;
+        return c_.readMemory ? c_.readMemory(static_cast<uint16_t>(address)) & WyxWordMask : 0;
     }
 
     uint32_t Taken(bool taken, int32_t displacement) const { return taken ? Branch(pc_, displacement) : pc_ + 1; }
@@ -160,9 +159,9 @@ uint32_t SaturateWyxAccumulator(int64_t value) {
         // Negative: bit 55 of a 56-bit value, or the sign of one already sign-extended.
         return ((v >> 55) & 1) != 0 || ((v >> 63) & 1) != 0 ? 0x800000 : 0x7FFFFF;
     }
-    uint32_t word = static_cast<uint32_t>((v >> 24) & Mask24);
+    uint32_t word = static_cast<uint32_t>((v >> 24) & WyxWordMask);
     if (((v >> 23) & 1) != 0 && word != 0x7FFFFF)
-        word = (word + 1) & Mask24;
+        word = (word + 1) & WyxWordMask;
     return word;
 }
 

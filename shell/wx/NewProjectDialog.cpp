@@ -11,7 +11,7 @@
 namespace qor {
 
 namespace {
-enum : uint32_t { NameField = 1110, LocationField = 1002, BrowseButton = 1166 };
+enum : uint32_t { ProjectNameField = 1110, ProjectLocationField = 1002, ProjectBrowseButton = 1166 };
 }
 
 CNewDialog::CNewDialog(wxWindow* parent, PromptIf& prompt, SettingsStore& profile, const std::string& location,
@@ -22,7 +22,7 @@ CNewDialog::CNewDialog(wxWindow* parent, PromptIf& prompt, SettingsStore& profil
             initialName) {
     if (!caption.empty())
         SetTitle(ToWx(caption));
-    if (auto* name = wxDynamicCast(Item(NameField), wxTextCtrl))
+    if (auto* name = wxDynamicCast(Item(ProjectNameField), wxTextCtrl))
         name->ChangeValue(ToWx(initialName));
     Bind(
         wxEVT_TEXT,
@@ -30,9 +30,9 @@ CNewDialog::CNewDialog(wxWindow* parent, PromptIf& prompt, SettingsStore& profil
             form_.SetName(FromWx(event.GetString()));
             Update();
         },
-        NameField);
-    Bind(wxEVT_BUTTON, &CNewDialog::OnBrowse, this, BrowseButton);
-    if (auto* field = wxDynamicCast(Item(LocationField), wxTextCtrl))
+        ProjectNameField);
+    Bind(wxEVT_BUTTON, &CNewDialog::OnBrowse, this, ProjectBrowseButton);
+    if (auto* field = wxDynamicCast(Item(ProjectLocationField), wxTextCtrl))
         field->ChangeValue(ToWx(form_.BaseFolder()));
     if (!initialName.empty())
         Update();
@@ -41,7 +41,7 @@ CNewDialog::CNewDialog(wxWindow* parent, PromptIf& prompt, SettingsStore& profil
 void CNewDialog::Update() {
     if (wxWindow* ok = Item(IdOk))
         ok->Enable(form_.OkEnabled());
-    if (auto* field = wxDynamicCast(Item(LocationField), wxTextCtrl))
+    if (auto* field = wxDynamicCast(Item(ProjectLocationField), wxTextCtrl))
         field->ChangeValue(ToWx(form_.Location()));
 }
 

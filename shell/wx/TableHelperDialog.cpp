@@ -20,7 +20,7 @@ namespace qor {
 
 namespace {
 
-constexpr const char* Section = "TableHelper";
+constexpr const char* TableHelperSection = "TableHelper";
 
 std::string TextOf(const QorDialog& dialog, uint32_t id) {
     auto* field = dynamic_cast<wxTextCtrl*>(dialog.Item(id));
@@ -53,13 +53,13 @@ TableHelper::TableHelper(wxWindow* parent, const std::string& folder, int format
         if (auto* field = dynamic_cast<wxTextCtrl*>(Item(id)))
             field->ChangeValue(ToWx(text));
     };
-    set(IdFormula, profile_.GetString(Section, "Expression", "ln(x)"));
-    set(IdXStart, profile_.GetString(Section, "XStart", "0.0"));
-    set(IdXEnd, profile_.GetString(Section, "XEnd", "1.0"));
-    set(IdSteps, profile_.GetString(Section, "XSteps", "128"));
-    set(IdSymbol, profile_.GetString(Section, "Symbolname", ""));
+    set(IdFormula, profile_.GetString(TableHelperSection, "Expression", "ln(x)"));
+    set(IdXStart, profile_.GetString(TableHelperSection, "XStart", "0.0"));
+    set(IdXEnd, profile_.GetString(TableHelperSection, "XEnd", "1.0"));
+    set(IdSteps, profile_.GetString(TableHelperSection, "XSteps", "128"));
+    set(IdSymbol, profile_.GetString(TableHelperSection, "Symbolname", ""));
     if (auto* pairs = dynamic_cast<wxCheckBox*>(Item(IdPairs)))
-        pairs->SetValue(profile_.GetInt(Section, "ValueDeltaPairs", 0) != 0);
+        pairs->SetValue(profile_.GetInt(TableHelperSection, "ValueDeltaPairs", 0) != 0);
 
     Bind(
         wxEVT_TEXT,
@@ -143,12 +143,12 @@ bool TableHelper::Build(TableRequest& request, TableData& data) {
 }
 
 void TableHelper::StoreProfile(const TableRequest& request) {
-    profile_.SetString(Section, "Expression", request.formula);
-    profile_.SetString(Section, "XStart", request.xStartText);
-    profile_.SetString(Section, "XEnd", request.xEndText);
-    profile_.SetString(Section, "XSteps", request.stepsText);
-    profile_.SetString(Section, "Symbolname", request.symbol);
-    profile_.SetInt(Section, "ValueDeltaPairs", request.valueDeltaPairs ? 1 : 0);
+    profile_.SetString(TableHelperSection, "Expression", request.formula);
+    profile_.SetString(TableHelperSection, "XStart", request.xStartText);
+    profile_.SetString(TableHelperSection, "XEnd", request.xEndText);
+    profile_.SetString(TableHelperSection, "XSteps", request.stepsText);
+    profile_.SetString(TableHelperSection, "Symbolname", request.symbol);
+    profile_.SetInt(TableHelperSection, "ValueDeltaPairs", request.valueDeltaPairs ? 1 : 0);
 }
 
 void TableHelper::OnInsert(wxCommandEvent&) {

@@ -26,7 +26,7 @@ wxColour ToColour(std::uint32_t bgr) {
     return wxColour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-wxString ToWx(std::string_view utf8) {
+wxString Utf8ToWx(std::string_view utf8) {
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
@@ -206,7 +206,7 @@ void WxEditorControl::SetUpKnownSymbols() {
     // of the known symbols.
     const KnownSymbolLook& look = knownLook_;
     if (look.face)
-        c->StyleSetFaceName(first, ToWx(BytesToEditorText(*look.face)));
+        c->StyleSetFaceName(first, Utf8ToWx(BytesToEditorText(*look.face)));
     else
         c->StyleSetFaceName(first, EditorFace);
     c->StyleSetSizeFractional(first, look.hundredths ? *look.hundredths : 1000);
@@ -235,7 +235,7 @@ void WxEditorControl::SetKeywords(int list, std::string_view words) {
         SendKeywordLists();
         return;
     }
-    control_->SetKeyWords(list, ToWx(keywordLists_[static_cast<std::size_t>(list)]));
+    control_->SetKeyWords(list, Utf8ToWx(keywordLists_[static_cast<std::size_t>(list)]));
     if (list == 0 || list == 1 || list == 3)
         SendKeywordLists();
 }
@@ -246,7 +246,7 @@ void WxEditorControl::SendKeywordLists() {
     if (lexer_ != EditorLexerCpp || knownSubstyle_ < 0)
         return;
     const std::string& symbols = keywordLists_[EditorKnownSymbolsList];
-    control_->SetIdentifiers(knownSubstyle_, ToWx(symbols));
+    control_->SetIdentifiers(knownSubstyle_, Utf8ToWx(symbols));
     const std::set<std::string> known = Words(symbols);
     for (int list : {0, 1, 3}) {
         const std::string& given = keywordLists_[static_cast<std::size_t>(list)];
@@ -260,7 +260,7 @@ void WxEditorControl::SendKeywordLists() {
                 kept += ' ';
             kept += word;
         }
-        control_->SetKeyWords(list, ToWx(kept));
+        control_->SetKeyWords(list, Utf8ToWx(kept));
     }
 }
 
@@ -280,7 +280,7 @@ void WxEditorControl::ForStyle(int style, Apply apply) {
 void WxEditorControl::SetFontName(int style, const std::string& face) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.face = face;
-    const wxString name = ToWx(BytesToEditorText(face));
+    const wxString name = Utf8ToWx(BytesToEditorText(face));
     ForStyle(style, [&](int s) { control_->StyleSetFaceName(s, name); });
 }
 
@@ -492,7 +492,7 @@ void WxEditorControl::SetModEventMask(int mask) {
 
 void WxEditorControl::ChangeInsertion(std::string_view bytes) {
     const std::string utf8 = BytesToEditorText(bytes);
-    control_->ChangeInsertion(static_cast<int>(utf8.size()), ToWx(utf8));
+    control_->ChangeInsertion(static_cast<int>(utf8.size()), Utf8ToWx(utf8));
 }
 
 void WxEditorControl::UsePopup(bool on) {
@@ -500,7 +500,7 @@ void WxEditorControl::UsePopup(bool on) {
 }
 
 void WxEditorControl::AutoCShow(int lengthEntered, std::string_view items) {
-    control_->AutoCompShow(lengthEntered, ToWx(BytesToEditorText(items)));
+    control_->AutoCompShow(lengthEntered, Utf8ToWx(BytesToEditorText(items)));
 }
 
 void WxEditorControl::AutoCCancel() {
@@ -522,14 +522,14 @@ void WxEditorControl::AutoCSetAutoHide(bool on) {
     control_->AutoCompSetAutoHide(on);
 }
 void WxEditorControl::AutoCStops(std::string_view characters) {
-    control_->AutoCompStops(ToWx(BytesToEditorText(characters)));
+    control_->AutoCompStops(Utf8ToWx(BytesToEditorText(characters)));
 }
 void WxEditorControl::AutoCSetFillUps(std::string_view characters) {
-    control_->AutoCompSetFillUps(ToWx(BytesToEditorText(characters)));
+    control_->AutoCompSetFillUps(Utf8ToWx(BytesToEditorText(characters)));
 }
 
 void WxEditorControl::AnnotationSetText(int line, std::string_view bytes, int style) {
-    control_->AnnotationSetText(line, ToWx(BytesToEditorText(bytes)));
+    control_->AnnotationSetText(line, Utf8ToWx(BytesToEditorText(bytes)));
     control_->AnnotationSetStyle(line, style);
     control_->AnnotationSetVisible(wxSTC_ANNOTATION_STANDARD);
 }
@@ -640,7 +640,7 @@ void WxEditorControl::ViewSetMarginWidth(int margin, int pixels) {
 }
 
 int WxEditorControl::ViewTextWidth(int style, std::string_view text) {
-    return control_->TextWidth(style, ToWx(text));
+    return control_->TextWidth(style, Utf8ToWx(text));
 }
 
 bool WxEditorControl::SearchFind(unsigned flags, int start, int end, std::string_view utf8, int& matchStart,

@@ -10,7 +10,7 @@ constexpr uint16_t BusyBit = 0x8000;
 constexpr uint16_t OpenBit = 0x0400;
 constexpr uint16_t DataPhase = 0x0018;
 
-bool YesNo(const std::string& text, bool& value) {
+bool StrictYesNo(const std::string& text, bool& value) {
     if (text != "yes" && text != "no")
         return false;
     value = text == "yes";
@@ -205,7 +205,7 @@ std::string KyvSimQspi::Control(const std::vector<std::string>& words) {
             else
                 device.SetSector(numbers[0]);
         }
-    } else if (what == "dual" && words.size() == 2 && YesNo(words[1], flag)) {
+    } else if (what == "dual" && words.size() == 2 && StrictYesNo(words[1], flag)) {
         dual_ = flag;
     } else if (what == "window" && words.size() == 2 && (words[1] == "swap" || words[1] == "normal")) {
         swapped_ = words[1] == "swap";
@@ -215,7 +215,7 @@ std::string KyvSimQspi::Control(const std::vector<std::string>& words) {
     } else if (what == "never-ready" && words.size() == 1) {
         for (KyvSimQspiDevice& device : devices_)
             device.SetNeverReady(true);
-    } else if (what == "controller-busy" && words.size() == 2 && YesNo(words[1], flag)) {
+    } else if (what == "controller-busy" && words.size() == 2 && StrictYesNo(words[1], flag)) {
         controllerBusy_ = flag;
     } else if (what == "error-bits" && numbers.size() == 1 && numbers[0] <= 0xFF) {
         for (KyvSimQspiDevice& device : devices_)

@@ -7,8 +7,8 @@
 namespace qor::kyvsim {
 namespace {
 
-constexpr uint8_t ReadId = 0x9F;
-constexpr uint8_t ReadStatus = 0xD7;
+constexpr uint8_t DataFlashReadId = 0x9F;
+constexpr uint8_t DataFlashReadStatus = 0xD7;
 constexpr uint8_t PageErase = 0x81;
 constexpr uint8_t ProgramThroughBuffer = 0x82;
 constexpr uint8_t ReadPage = 0xD2;
@@ -19,7 +19,7 @@ constexpr uint8_t EepromReadStatus = 0x05;
 constexpr uint8_t EepromWrite = 0x02;
 constexpr uint8_t EepromRead = 0x03;
 const std::vector<uint8_t> BinaryPages = {0x3D, 0x2A, 0x80, 0xA6};
-const std::vector<uint8_t> ChipErase = {0xC7, 0x94, 0x80, 0x9A};
+const std::vector<uint8_t> DataFlashChipErase = {0xC7, 0x94, 0x80, 0x9A};
 
 } // namespace
 
@@ -137,9 +137,9 @@ uint8_t KyvSimSpi::Give() {
             return EepromStatus();
         return command == EepromRead && command_.size() >= DataStart() ? ReadArray() : 0xFF;
     }
-    if (command == ReadId)
+    if (command == DataFlashReadId)
         return readIndex_ < id_.size() ? id_[readIndex_++] : 0x00;
-    if (command == ReadStatus)
+    if (command == DataFlashReadStatus)
         return Status();
     if (command == ReadPage && command_.size() >= DataStart(ReadPageDummyBytes))
         return ReadArray();
@@ -184,7 +184,7 @@ void KyvSimSpi::EndDataFlash(bool busy) {
         const uint32_t page = ByteAt(Address()) / PageBytes();
         store_.Erase(page * PageBytes() / 2, PageBytes() / 2);
         busyLeft_ = busyPolls_;
-    } else if (!busy && command_ == ChipErase) {
+    } else if (!busy && command_ == DataFlashChipErase) {
         store_.EraseAll();
         busyLeft_ = busyPolls_;
     } else if (!busy && command_ == BinaryPages) {
