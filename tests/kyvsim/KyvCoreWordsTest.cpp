@@ -123,6 +123,8 @@ const Case Cases[] = {
     {Every, "POP R3", "I[C]=7F I[7F]=99", "R3=99 I[C]=80"},
     {Every, "PUSH DP0", "I[8]=1111 I[9]=2 I[C]=80", "I[C]=7E I[7F]=1111 I[7E]=2"},
     {Every, "POP DP0", "I[C]=7E I[7F]=1111 I[7E]=2", "I[8]=1111 I[9]=2 I[C]=80"},
+    {Every, "PUSH DP1", "I[A]=3333 I[B]=4 I[C]=80", "I[C]=7E I[7F]=3333 I[7E]=4"},
+    {Every, "POP DP1", "I[C]=7E I[7F]=3333 I[7E]=4", "I[A]=3333 I[B]=4 I[8]=0 I[C]=80"},
     // Flags, arithmetic and shifts.
     {Every, "STC", "", "C=1"},
     {Every, "CLC", "", "C=0"},

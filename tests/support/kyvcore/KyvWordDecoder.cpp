@@ -294,14 +294,17 @@ private:
 
     // D0C8-D7CF: a row per register field.
     bool SingleD0C8(uint32_t r, uint32_t s) {
-        const Operand dp0{OperandKind::DataPointer, 0, 0};
+        // PUSH and POP of a data pointer: bit 0 names DP1.
+        const Operand pointer{OperandKind::DataPointer, 0, static_cast<uint8_t>(s & 1)};
         switch (r) {
         case 0:
             switch (s) {
             case 0:
-                return Set(Op::PUSH, 1, dp0);
+            case 1:
+                return Set(Op::PUSH, 1, pointer);
             case 2:
-                return Set(Op::POP, 1, dp0);
+            case 3:
+                return Set(Op::POP, 1, pointer);
             case 4:
                 return Set(Op::ORIO, 2, Imm(Word(1)));
             case 5:
