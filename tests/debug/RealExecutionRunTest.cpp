@@ -2,10 +2,12 @@
 // scripted stop: the app project (built by our own kyvasm and kyvbind) loaded and run to main,
 // then steps into its call and over the returns at instruction level, and the registers the program
 // itself changed between the stops; and a loop that changes a global and traces it each round,
-// stopped by a breakpoint each time, with the trace records streamed while it runs.
+// stopped by a breakpoint each time, the trace driver's record of each round left in its FIFO.
 #include "common/ChipClasses.h"
+#include "common/Numbers.h"
 #include "debug/target/CoreRegisters.h"
 #include "debug/target/TargetAccess.h"
+#include "debug/trace/TraceDriver.h"
 #include "platform/MonotonicClock.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/debug/support/ProjectSessionOnKyvSim.h"
@@ -101,17 +103,28 @@ TEST(RealExecutionRun, StepOverRunsTheWholeCallAndGoStopsAtABreakpointTheProgram
 
 // 0500 LW R5,20H; 0501 LIL R4,0243H (the statement word of a trace call site: two value bytes,
 // statement 3); 0503 LCALL 0800 (the trace driver); 0505 INCW 20H; 0506 SJMP 0500. At 0800 the
-// placeholder trace driver behind the program, its FIFO at 0900 with output-pane trace on.
+// chip's trace driver behind the program, its FIFO at 0900.
 constexpr const char* TracedLoop = "set-mem 500 8520 D448 0243 D0CF 0800 7C20 78F9";
-constexpr const char* TraceDriver = "set-mem 800 0000 0000 0000 0000 0100 0000 0104 0000";
+constexpr uint32_t TracedLoopDriver = 0x800;
+constexpr uint32_t TracedLoopFifo = 0x900;
+
+std::string TraceDriverAt(uint32_t address, uint32_t fifo) {
+    std::vector<uint16_t> driver = *LoadTraceDriver(*FindChipClass("QORB621"));
+    driver[TraceDriverWord::FifoOffset] = static_cast<uint16_t>(fifo - address);
+    driver[TraceDriverWord::FifoPage] = static_cast<uint16_t>(fifo >> 16);
+    std::string command = "set-mem " + HexString4(address);
+    for (uint16_t word : driver)
+        command += " " + HexString4(word);
+    return command;
+}
 
 TEST(RealExecutionRun, ALoopStopsAtItsBreakpointEachRoundWithItsGlobalAndTraceMovedOn) {
     test::HaltedTarget t("QORB621");
     ASSERT_TRUE(t.ok);
     ASSERT_EQ(t.Ask(TracedLoop), "ok");
-    ASSERT_EQ(t.Ask(TraceDriver), "ok");
+    ASSERT_EQ(t.Ask(TraceDriverAt(TracedLoopDriver, TracedLoopFifo)), "ok");
     // Trace off for the first stop, which the host takes as a bare stop reply.
-    ASSERT_EQ(t.Ask("set-mem 900 0"), "ok");
+    ASSERT_EQ(t.Ask("set-mem 900 0 0 0 0"), "ok");
     MonotonicClock clock;
     test::RecordingRunViews views;
     KyvRunControl run(t.Access(), t.sim.Prompt(), clock, views);
@@ -136,8 +149,16 @@ TEST(RealExecutionRun, ALoopStopsAtItsBreakpointEachRoundWithItsGlobalAndTraceMo
         // The watch on the global sees the value the program wrote this round.
         EXPECT_EQ(t.Dump("iram 20"), "000" + std::to_string(round));
         EXPECT_EQ(t.Access().GetCoreRegister(CoreRegister::R0 + 5), round);
-        // The record the running program sent: statement byte, then the value's two bytes.
-        EXPECT_EQ(views.trace, (std::vector<uint8_t>{0x43, static_cast<uint8_t>(round), 0x00})) << round;
+        // The driver's record of the round, written just before the stop, waits in its FIFO (the
+        // ring's bytes 3(round - 1) on): statement byte, then the value's two bytes.
+        EXPECT_TRUE(views.trace.empty()) << round;
+        EXPECT_EQ(t.Dump("mem 903"), HexString4(3 * round)) << round;
+        std::vector<uint8_t> record;
+        for (uint32_t i = 3 * (round - 1); i < 3 * round; ++i) {
+            const uint32_t word = std::stoul(t.Dump("mem " + HexString4(TracedLoopFifo + 4 + i / 2)), nullptr, 16);
+            record.push_back(static_cast<uint8_t>(i % 2 == 0 ? word & 0xFF : word >> 8));
+        }
+        EXPECT_EQ(record, (std::vector<uint8_t>{0x43, static_cast<uint8_t>(round), 0x00})) << round;
     }
     EXPECT_TRUE(t.sim.Prompt().Messages().empty());
 }

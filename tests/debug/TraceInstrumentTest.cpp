@@ -35,8 +35,9 @@ TEST(TraceInstrument, DriverFollowsTheChipClass) {
         ScriptedPrompt prompt;
         TraceDriverInfo info;
         ASSERT_TRUE(GetTraceDriverInfo(*cpu, prompt, info)) << c.chip;
-        EXPECT_LE(info.fifoSize, MaxTraceFifoSize);
-        EXPECT_EQ(info.words.size(), 600u);
+        EXPECT_EQ(info.fifoSize, 0x104); // the header and the ring of 512 bytes
+        // Word 1: the driver's own length, all of it carried.
+        EXPECT_EQ(info.words[1] + 2u, info.words.size());
     }
     EXPECT_FALSE(TraceDriverResource(CpuClass::Generic()).has_value());
 }
@@ -103,14 +104,21 @@ TEST(TraceInstrument, FarCallChipsAndTheBuildsFifo) {
 }
 
 TEST(TraceInstrument, RefusedLoads) {
-    { // the driver does not fit behind the program
-        TraceRig rig;
-        rig.AddStatement("main.s 1 r0 2 %d", 0x10);
-        ProgramImage image;
-        FillImage(image, 65000);
-        EXPECT_FALSE(rig.trace.InstrumentTrace(image));
-        EXPECT_EQ(rig.Messages(), (std::vector<std::string>{"TRACE: Program memory overflow, cannot trace"}));
-        EXPECT_EQ(image.Length(), 65000);
+    { // the driver does not fit behind the program; one word less and it would
+        const int32_t driverWords = static_cast<int32_t>(LoadTraceDriver(*FindChipClass("QORA420"))->size());
+        for (const int32_t words :
+             {QorTrace::MaxProgramWords - driverWords + 1, QorTrace::MaxProgramWords - driverWords}) {
+            TraceRig rig;
+            rig.AddStatement("main.s 1 r0 2 %d", 0x10);
+            ProgramImage image;
+            FillImage(image, words);
+            image.WordAt(0x10) = Placeholder;
+            const bool fits = words + driverWords <= QorTrace::MaxProgramWords;
+            EXPECT_EQ(rig.trace.InstrumentTrace(image), fits) << words;
+            EXPECT_EQ(rig.Messages(), fits ? std::vector<std::string>{}
+                                           : std::vector<std::string>{"TRACE: Program memory overflow, cannot trace"});
+            EXPECT_EQ(image.Length(), fits ? QorTrace::MaxProgramWords : words);
+        }
     }
     { // a breakpoint replaced the second call site's placeholder: the first stays patched
         TraceRig rig;

@@ -2,8 +2,8 @@
 // leave their registers in the stop frame, a hardware breakpoint stops before its instruction,
 // GR takes the registers the host changed in the frame, a program that never stops runs in
 // slices until the stop request (or goes free at its step limit), and a word the core cannot run
-// falls back to the look-ahead of a monitor without a core and says why. A trace call of the
-// running program sends its record on the line as the trace driver would. A program the host
+// falls back to the look-ahead of a monitor without a core and says why. While a traced program
+// runs, the line sends the records its trace driver left in the driver's FIFO. A program the host
 // started reports through the monitor ROM's send routine and hands the chip back through its
 // debug return, after which the monitor reads commands again. A device on the bus answers
 // every read of the program: a flash polled after a program shows its status first.
@@ -118,26 +118,39 @@ TEST(KyvSimRun, AWordTheCoreCannotRunFallsBackToTheLookAheadAndSaysWhy) {
     EXPECT_EQ(s.Control("core"), "sweep steps=0 refused=at 0400: LFW: its effect is not given");
 }
 
-// A placeholder trace driver at 0800 (FIFO at 0900: word 4 its offset, word 5 its page, word 6
-// the FIFO size) and a traced statement: 0100 LI R5,0AAH; 0101 LIL R4,<data word>; 0103 LCALL
-// 0800; 0105 trap. The data word 0243: two value bytes, statement 3 in the short form.
-TEST(KyvSimRun, ATraceCallSendsItsRecordWhenTraceIsEnabled) {
+// The line of a traced program: a trace driver's header at 0800 (entries jumping to its RET at
+// 0807, its length 8, its FIFO at 0900 as offset and page, the FIFO size 0104) and a FIFO that
+// holds a record of three bytes from ring byte 510 on (43 AA, then 00 at byte 0). The program
+// calls the driver, then runs `wait`, then the trap word: 0100 LCALL 0800; 0102 wait; trap.
+TEST(KyvSimRun, TheLineSendsWhatTheTraceDriverLeftInItsFifoWhileTheProgramRuns) {
     struct Case {
-        const char* control; // the FIFO's control word (hex)
+        const char* what;
+        const char* sizeWord; // the header's word 6
+        const char* wait;
         Bytes reply;
+        const char* header; // the FIFO's header after the stop
     };
     const Case cases[] = {
-        {"40", {0x43, 0xAA, 0xAA, 0x00, 0xAA, 0x55}},
-        {"10", {0x43, 0xAA, 0xAA, 0x00, 0xAA, 0x55}},
-        {"0", {0xAA, 0x55}},
+        // LI R1,0; DJNZ R1,$: 65536 steps, more than a slice.
+        {"a run past a slice", "0104", "0100 69FF", {0x43, 0xAA, 0xAA, 0x00, 0xAA, 0x55}, "0040 0000 0001 0000"},
+        // The stop comes first: the record waits in the FIFO for the host.
+        {"a stop within the slice", "0104", "", {0xAA, 0x55}, "0040 0000 01FE 0003"},
+        {"no driver's header", "0105", "0100 69FF", {0xAA, 0x55}, "0040 0000 01FE 0003"},
     };
     for (const Case& c : cases) {
         RunningChip s("QORB621");
-        ASSERT_EQ(s.Control("set-mem 800 0000 0000 0000 0000 0100 0000 0104 0000"), "ok");
-        ASSERT_EQ(s.Control(std::string("set-mem 900 ") + c.control), "ok");
-        ASSERT_EQ(s.Control("set-mem 100 05AA D448 0243 D0CF 0800 E710"), "ok");
-        EXPECT_EQ(s.Go(0x100), c.reply) << c.control;
-        EXPECT_NE(s.last.find("stop=0105 trap"), std::string::npos) << s.last;
+        ASSERT_EQ(s.Control(std::string("set-mem 800 7806 0008 7804 0000 0100 0000 ") + c.sizeWord + " D1CA"), "ok");
+        ASSERT_EQ(s.Control("set-mem 900 0040 0000 01FE 0003 0000"), "ok");
+        ASSERT_EQ(s.Control("set-mem A03 AA43"), "ok");
+        ASSERT_EQ(s.Control(std::string("set-mem 100 D0CF 0800 ") + c.wait + " E710"), "ok");
+        Bytes sent = s.Go(0x100);
+        while (s.sim.Executing()) {
+            s.sim.Tick(0);
+            const Bytes more = s.sim.TakeDue(0);
+            sent.insert(sent.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(sent, c.reply) << c.what;
+        EXPECT_EQ(s.Control("dump mem 900 4"), c.header) << c.what;
     }
 }
 

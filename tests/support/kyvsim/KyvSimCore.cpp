@@ -3,7 +3,6 @@
 #include "common/Numbers.h"
 #include "debug/link/MonitorProtocol.h"
 #include "tests/support/kyvcore/KyvWordDecoder.h"
-#include "tests/support/kyvsim/KyvSimTraceDriver.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +29,7 @@ kyv::FlagState FlagFrom(uint32_t flags, uint32_t bit) {
 } // namespace
 
 KyvSimCore::KyvSimCore(const KyvSimChip& chip, KyvSimMemory& memory)
-    : chip_(chip), memory_(memory), world_(memory), rom_(chip) {
+    : chip_(chip), memory_(memory), world_(memory), rom_(chip), traceLine_(memory) {
     // A stack frame where the monitor's own words (12 to 31, 0x3E0 up) are not.
     state_.frameBase = chip_.qorc ? 0x200 : 0x60;
 }
@@ -230,6 +229,7 @@ std::optional<std::vector<uint8_t>> KyvSimCore::Execute(uint64_t steps, std::str
         }
         if (steps_ >= stepLimit_) {
             // Runs free from here: only a stop request ends the run.
+            SendTrace(at);
             SaveMachine();
             runStart_ = at;
             machine_.reset();
@@ -244,11 +244,9 @@ std::optional<std::vector<uint8_t>> KyvSimCore::Execute(uint64_t steps, std::str
             ++steps_;
             continue;
         }
-        if (std::optional<std::vector<uint8_t>> sent = RunTraceDriverCall(memory_, m)) {
-            streamed_.insert(streamed_.end(), sent->begin(), sent->end());
-            ++steps_;
-            continue;
-        }
+        traceLine_.Entering(at);
+        if (traceLine_.Due())
+            SendTrace(at);
         words[1] = memory_.ReadWord(at + 1);
         words[2] = memory_.ReadWord(at + 2);
         kyv::Instruction instruction;
@@ -266,7 +264,13 @@ std::optional<std::vector<uint8_t>> KyvSimCore::Execute(uint64_t steps, std::str
         }
         ++steps_;
     }
+    SendTrace(m.pc);
     return std::nullopt;
+}
+
+void KyvSimCore::SendTrace(uint32_t pc) {
+    const std::vector<uint8_t> bytes = traceLine_.Send(pc);
+    streamed_.insert(streamed_.end(), bytes.begin(), bytes.end());
 }
 
 std::optional<std::vector<uint8_t>> KyvSimCore::EnterRom(KyvSimRom::Routine routine, uint32_t at, std::string& text) {

@@ -22,17 +22,18 @@
 // QORCxxx chips a stop may also leave a scripted break code in the monitor's mailbox (internal
 // RAM 0x3E0-0x3E4: code, address, saved word, hardware break status, NMI cause), which the host
 // acknowledges by writing 0x4149 over the code. A run-time error is a stop with DR7 = 0xC0DEBDBD
-// and the message address in R0/R1. A running program's trace calls go out on the line as the
-// trace driver would send them (KyvSimTraceDriver.h). A program the host loaded and started with
-// GO (the cache set-up program, a flash driver routine) reports through the monitor's send
-// routine and ends by jumping to the monitor's debug return (KyvSimRom.h): its bytes go out and
-// the monitor reads commands again, without a stop reply.
+// and the message address in R0/R1. A running program's trace driver writes its records into its
+// FIFO; at the end of each slice the line sends the whole ones (KyvSimTraceLine.h). A program the host loaded and
+// started with GO (the cache set-up program, a flash driver routine) reports through the monitor's send routine and
+// ends by jumping to the monitor's debug return (KyvSimRom.h): its bytes go out and the monitor reads commands again,
+// without a stop reply.
 #pragma once
 #include "tests/support/kyvcore/KyvMachine.h"
 #include "tests/support/kyvsim/KyvSimAnswerShape.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
 #include "tests/support/kyvsim/KyvSimRom.h"
+#include "tests/support/kyvsim/KyvSimTraceLine.h"
 
 #include <array>
 #include <cstdint>
@@ -73,6 +74,7 @@ public:
     void Reset() {
         running_ = false;
         machine_.reset();
+        traceLine_.Forget();
     }
     // Where the last run stopped (the stopping instruction); -1 before any stop.
     int64_t StoppedAt() const { return stoppedAt_; }
@@ -164,6 +166,8 @@ private:
     // result), the debug return ends the run (the bytes sent).
     std::optional<std::vector<uint8_t>> EnterRom(KyvSimRom::Routine routine, uint32_t at, std::string& text);
     bool HardwareBreakAt(uint32_t address);
+    // What the trace driver left in its FIFO goes out on the line, the core at `pc`.
+    void SendTrace(uint32_t pc);
     void WriteFrame(uint32_t returnAddress);
     uint16_t StackPointer() const;
 
@@ -176,6 +180,7 @@ private:
     std::deque<uint32_t> path_;
     World world_;
     KyvSimRom rom_;
+    KyvSimTraceLine traceLine_;
     std::unique_ptr<kyv::Machine> machine_;
     uint64_t stepLimit_ = DefaultStepLimit;
     bool sweep_ = false;
