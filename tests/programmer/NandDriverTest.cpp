@@ -1,6 +1,8 @@
 // The NAND driver against the simulated controller and ONFI part: detection from the parameter
 // page, erase and program of block 0 and its verification, and the failures of a part that is
-// not ONFI, a page that does not program or read back, and a controller that never finishes.
+// not ONFI, a page that does not program or read back, and a controller that never finishes; the
+// ECC the controller keeps in the spare area, which corrects one wrong bit a sector and reports
+// more.
 #include "common/Numbers.h"
 #include "programmer/FlashDriverNAND.h"
 #include "tests/programmer/support/FlashTarget.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sstream>
 
 namespace qor {
 namespace {
@@ -115,15 +118,58 @@ TEST(NandDriver, ImageLargerThanBlockZeroIsRefusedBeforeTheErase) {
     EXPECT_EQ(t.Ask("nand beyond"), "0");
 }
 
-TEST(NandDriver, PageTheEccCannotCorrectIsNamedByAnEccAddress) {
-    NandChip t("");
-    ASSERT_TRUE(t.ok);
-    t.Tell("nand fault flip 1");
-    FlashDriverNAND nand;
-    std::string error;
-    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
-    EXPECT_FALSE(nand.Program(t.Flash(), NandPattern(3000)));
-    EXPECT_EQ(t.LastResult(), "Verify FAILED at ECC00400: Exp=0000 Read=E006");
+// The controller writes each sector's ECC into the spare area of the pages it programs, and a
+// page read corrects a sector with one bit gone wrong in the part: the part keeps the wrong bits
+// (its dump shows them), the verify reads the data programmed. A sector with two wrong bits is
+// beyond the ECC: the page read reports it and the verify names it by an ECC address.
+TEST(NandDriver, TheEccCorrectsOneWrongBitASectorAndReportsTwo) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> flips; // ROW WORD BIT
+        const char* result;
+        uint32_t corrected;
+    };
+    const Case cases[] = {
+        {"none", {}, "Program and Verify Success", 0},
+        // Row 1: a bit in its first and in its last sector; row 2: one in its second.
+        {"one a sector", {"1 10 3", "1 3FF F", "2 100 0"}, "Program and Verify Success", 3},
+        {"two in a sector", {"1 10 3", "1 20 5"}, "Verify FAILED at ECC00400: Exp=0000 Read=E006", 0},
+    };
+    for (const Case& c : cases) {
+        NandChip t("");
+        ASSERT_TRUE(t.ok);
+        for (const char* flip : c.flips)
+            t.Tell(std::string("nand fault flip ") + flip);
+        FlashDriverNAND nand;
+        std::string error;
+        ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+        const std::vector<uint16_t> image = NandPattern(3000);
+        EXPECT_EQ(nand.Program(t.Flash(), image), c.corrected > 0 || c.flips.empty()) << c.what;
+        EXPECT_EQ(t.LastResult(), c.result) << c.what;
+        EXPECT_EQ(t.Ask("nand corrected"), std::to_string(c.corrected)) << c.what;
+        if (!c.flips.empty()) {
+            EXPECT_EQ(t.Ask("nand dump 410"), HexString4(image[0x410] ^ 0x0008)) << c.what;
+        }
+        // The ECC of the programmed pages in spare bytes 12 to 23, three bytes a sector whose
+        // third is the complement of the first; the rest of the spare area and the pages
+        // beyond the image stay erased.
+        for (uint32_t row = 0; row < 4; ++row) {
+            std::vector<uint32_t> spare;
+            std::istringstream bytes(t.Ask("nand spare " + HexToString(row)));
+            for (std::string byte; bytes >> byte;)
+                spare.push_back(static_cast<uint32_t>(std::stoul(byte, nullptr, 16)));
+            ASSERT_EQ(spare.size(), 64u) << c.what;
+            for (uint32_t i = 0; i < 64; ++i) {
+                if (row < 3 && i >= 12 && i < 24) {
+                    if (i % 3 == 2) {
+                        EXPECT_EQ(spare[i], ~spare[i - 2] & 0xFFu) << c.what << " row " << row << " byte " << i;
+                    }
+                } else {
+                    EXPECT_EQ(spare[i], 0xFFu) << c.what << " row " << row << " byte " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(NandDriver, PageThatDoesNotProgramFails) {

@@ -3,6 +3,7 @@
 #include "common/Numbers.h"
 #include "tests/support/kyvsim/KyvSimNumbers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qor::kyvsim {
@@ -16,6 +17,42 @@ constexpr uint16_t DoneBit = 0x2;
 constexpr uint16_t EccBit = 0x4;
 constexpr uint16_t StatusReady = 0xE0;
 constexpr uint16_t StatusFailed = 0x01;
+constexpr uint32_t PageBytes = 2 * PageWords;
+constexpr uint32_t SpareBytes = 64;
+// The registers that give the page bytes the ECC goes to (the spare area's bytes 12 to 23 as the
+// host sets them up): three bytes for each sector of 512 data bytes.
+constexpr uint32_t EccFirstByte = 18;
+constexpr uint32_t EccEndByte = 19;
+constexpr uint32_t SectorWords = 256;
+constexpr uint32_t EccBytesPerSector = 3;
+
+// The sector's code: the XOR of the bit numbers (0-4095) of its set bits, and the parity of their
+// count. A single flipped bit changes the parity and leaves its own number as the difference of
+// the XORs; two flipped bits leave the parity and change the XOR.
+struct SectorCode {
+    uint32_t xorOfBits = 0;
+    uint32_t parity = 0;
+};
+
+SectorCode CodeOf(const uint16_t* words) {
+    SectorCode code;
+    for (uint32_t k = 0; k < SectorWords; ++k) {
+        for (uint32_t b = 0; b < 16; ++b) {
+            if ((words[k] >> b) & 1u) {
+                code.xorOfBits ^= k * 16 + b;
+                code.parity ^= 1;
+            }
+        }
+    }
+    return code;
+}
+
+// Three ECC bytes: the XOR's low byte, its high four bits with the parity above them, and the
+// complement of the first, so that an ECC never reads as erased bytes.
+std::array<uint8_t, EccBytesPerSector> EccBytes(const SectorCode& code) {
+    const uint8_t low = static_cast<uint8_t>(code.xorOfBits);
+    return {low, static_cast<uint8_t>(code.xorOfBits >> 8 | code.parity << 4), static_cast<uint8_t>(~low)};
+}
 
 void Put16(std::array<uint8_t, 256>& page, size_t at, uint32_t value) {
     page[at] = static_cast<uint8_t>(value);
@@ -45,6 +82,20 @@ std::unique_ptr<KyvSimNandFlash> KyvSimNandFlash::Make(const std::vector<std::st
         }
     }
     return flash;
+}
+
+uint8_t KyvSimNandFlash::SpareByte(uint32_t row, uint32_t index) const {
+    auto it = spares_.find(row);
+    return it == spares_.end() ? 0xFF : it->second[index];
+}
+
+// The sectors whose ECC the host's set-up places in the spare area; none when it places it
+// elsewhere (the controller then neither writes nor checks one).
+uint32_t KyvSimNandFlash::EccSectors() const {
+    const uint32_t first = registers_[EccFirstByte], end = registers_[EccEndByte];
+    if (first < PageBytes || end <= first || end > PageBytes + SpareBytes || (end - first) % EccBytesPerSector != 0)
+        return 0;
+    return std::min((end - first) / EccBytesPerSector, PageWords / SectorWords);
 }
 
 uint16_t KyvSimNandFlash::Word(uint32_t row, uint32_t index) const {
@@ -133,8 +184,10 @@ void KyvSimNandFlash::Run() {
             status_ = StatusReady | StatusFailed;
             break;
         }
-        for (uint32_t r = 0; r < pagesPerBlock_; ++r)
+        for (uint32_t r = 0; r < pagesPerBlock_; ++r) {
             pages_.erase(r);
+            spares_.erase(r);
+        }
         status_ = StatusReady;
         break;
     case 0x80: {
@@ -152,13 +205,27 @@ void KyvSimNandFlash::Run() {
         // Programming clears bits; only the erase sets them again.
         for (uint32_t i = 0; i < PageWords; ++i)
             page[i] &= window_[i];
+        // The controller writes each sector's ECC of what it programmed into the spare area.
+        const uint32_t sectors = EccSectors();
+        if (sectors > 0) {
+            std::vector<uint8_t>& spare = spares_[row];
+            spare.resize(SpareBytes, 0xFF);
+            for (uint32_t sector = 0; sector < sectors; ++sector) {
+                const auto ecc = EccBytes(CodeOf(&page[sector * SectorWords]));
+                for (uint32_t k = 0; k < EccBytesPerSector; ++k)
+                    spare[registers_[EccFirstByte] - PageBytes + sector * EccBytesPerSector + k] &= ecc[k];
+            }
+        }
+        // The bits that go wrong in the part after the program.
+        for (auto it = flips_.lower_bound({row, 0}); it != flips_.end() && it->first == row; ++it)
+            page[it->second / 16] ^= static_cast<uint16_t>(1u << (it->second % 16));
         status_ = StatusReady;
         break;
     }
     case 0x00:
         for (uint32_t i = 0; i < PageWords; ++i)
             window_[i] = Word(row, i);
-        if (flipRows_.count(row))
+        if (!Correct(row))
             result |= EccBit;
         break;
     default:
@@ -168,19 +235,55 @@ void KyvSimNandFlash::Run() {
     registers_[1] = 0;
 }
 
+// The page just read into the window against its ECC: a sector with one bit wrong is corrected
+// in the window, one with more is not (false). A page never programmed has no ECC to check.
+bool KyvSimNandFlash::Correct(uint32_t row) {
+    const uint32_t sectors = EccSectors();
+    if (sectors == 0 || spares_.find(row) == spares_.end())
+        return true;
+    bool correctable = true;
+    for (uint32_t sector = 0; sector < sectors; ++sector) {
+        uint16_t* words = &window_[sector * SectorWords];
+        const uint32_t at = registers_[EccFirstByte] - PageBytes + sector * EccBytesPerSector;
+        const uint8_t low = SpareByte(row, at), high = SpareByte(row, at + 1), check = SpareByte(row, at + 2);
+        const SectorCode now = CodeOf(words);
+        const uint32_t bit = now.xorOfBits ^ (low | (high & 0xFu) << 8);
+        const uint32_t parity = now.parity ^ ((high >> 4) & 1u);
+        if (static_cast<uint8_t>(~low) != check) {
+            correctable = false; // the ECC itself is damaged
+        } else if (parity != 0) {
+            words[bit / 16] ^= static_cast<uint16_t>(1u << (bit % 16));
+            ++corrected_;
+        } else if (bit != 0) {
+            correctable = false;
+        }
+    }
+    return correctable;
+}
+
 std::string KyvSimNandFlash::Control(const std::vector<std::string>& words) {
     uint32_t value = 0, count = 1;
+    uint32_t word = 0, bit = 0;
     if (words.size() == 2 && words[0] == "fault" && words[1] == "clear") {
         stuckRows_.clear();
-        flipRows_.clear();
+        flips_.clear();
         notOnfi_ = neverDone_ = false;
     } else if (words.size() == 2 && words[0] == "fault" && words[1] == "not-onfi") {
         notOnfi_ = true;
     } else if (words.size() == 2 && words[0] == "fault" && words[1] == "never-done") {
         neverDone_ = true;
-    } else if (words.size() == 3 && words[0] == "fault" && ParseHexWord(words[2], value) &&
-               (words[1] == "stuck-page" || words[1] == "flip")) {
-        (words[1] == "flip" ? flipRows_ : stuckRows_).insert(value);
+    } else if (words.size() == 3 && words[0] == "fault" && words[1] == "stuck-page" && ParseHexWord(words[2], value)) {
+        stuckRows_.insert(value);
+    } else if (words.size() == 5 && words[0] == "fault" && words[1] == "flip" && ParseHexWord(words[2], value) &&
+               ParseHexWord(words[3], word) && ParseHexWord(words[4], bit) && word < PageWords && bit < 16) {
+        flips_.insert({value, word * 16 + bit});
+    } else if (words.size() == 2 && words[0] == "spare" && ParseHexWord(words[1], value)) {
+        std::string text;
+        for (uint32_t i = 0; i < SpareBytes; ++i)
+            text += (i ? " " : "") + HexMinWidth(SpareByte(value, i), 2);
+        return text;
+    } else if (words.size() == 1 && words[0] == "corrected") {
+        return std::to_string(corrected_);
     } else if ((words.size() == 2 || words.size() == 3) && words[0] == "dump" && ParseHexWord(words[1], value) &&
                (words.size() == 2 || ParseHexWord(words[2], count)) && count > 0 && count <= 0x1000) {
         std::string text;

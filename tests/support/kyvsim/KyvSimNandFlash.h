@@ -4,12 +4,21 @@
 // row in registers 15 and 26, and sets the done bit (1) of register 0, with bit 2 for a page the
 // ECC cannot correct; register 24 reads the controller's error flags. Page data pass through the
 // data window, 1024 words at 0x80000000 and at 0x40000000. The part holds its pages of 1024
-// words; only block 0 is ever expected to be written, so an erase or program beyond it is
-// refused and counted.
+// words and a spare area of 64 bytes each; only block 0 is ever expected to be written, so an
+// erase or program beyond it is refused and counted.
+//
+// The controller keeps an ECC for each 512-byte sector of a page in the spare-area bytes that
+// registers 18 and 19 name (page byte offsets, three bytes a sector, as the host's reset sets
+// them: 2060 to 2072): a program writes it, a page read checks it, corrects a sector with one
+// wrong bit in what it hands out, and reports bit 2 for a sector with more (or a damaged ECC).
 //
 //   nand attach [bus16] [pages N]   (hex) pages per block, default 4
-//   nand fault stuck-page ROW | flip ROW | not-onfi | never-done | clear
-//   nand dump ADDR [N]               words of the part by word address (row = ADDR >> 10)
+//   nand fault stuck-page ROW | flip ROW WORD BIT | not-onfi | never-done | clear
+//                                    flip: that bit of the page goes wrong once it is programmed
+//   nand dump ADDR [N]               words of the part by word address (row = ADDR >> 10), as
+//                                    stored (wrong bits included)
+//   nand spare ROW                   the page's 64 spare bytes
+//   nand corrected                   bits the ECC corrected so far
 //   nand beyond                      operations refused beyond block 0
 #pragma once
 #include "tests/support/kyvsim/KyvSimBusDevice.h"
@@ -20,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor::kyvsim {
@@ -36,17 +46,23 @@ private:
     void Run();
     void ParameterPage();
     uint16_t Word(uint32_t row, uint32_t index) const;
+    uint8_t SpareByte(uint32_t row, uint32_t index) const;
+    uint32_t EccSectors() const;
+    bool Correct(uint32_t row);
 
     bool bus16_ = false;
     uint32_t pagesPerBlock_ = 4;
     std::array<uint16_t, 32> registers_{};
     std::array<uint16_t, 1024> window_{};
     std::map<uint32_t, std::vector<uint16_t>> pages_;
+    std::map<uint32_t, std::vector<uint8_t>> spares_;
     uint16_t status_ = 0xE0;
     uint16_t errorFlags_ = 0; // register 24 as read
     uint32_t beyond_ = 0;
     std::set<uint32_t> stuckRows_;
-    std::set<uint32_t> flipRows_;
+    // (row, bit number in the page)
+    std::set<std::pair<uint32_t, uint32_t>> flips_;
+    uint32_t corrected_ = 0;
     bool notOnfi_ = false;
     bool neverDone_ = false;
 };
