@@ -139,6 +139,15 @@ TEST(TraceDriver, EachChipClassesDriverTracesEveryRoundAndKeepsTheProgramsRegist
         EXPECT_EQ(t.Register(CoreRegister::DP0H), 0x0002u);
         EXPECT_EQ(t.Register(CoreRegister::DP1L), 0x4321u);
         EXPECT_EQ(t.Register(CoreRegister::DP1H), 0x0001u);
+        // The trace list shows them: round 170 sent the value 0AAH, which the line doubles.
+        TraceListModel list;
+        while (t.rig.trace.OnTimer(list)) {
+        }
+        ASSERT_EQ(list.RowCount(), 2 * LoopRounds);
+        EXPECT_EQ(t.rig.trace.GetDispInfo(list, 2 * 170, 0), "loop.s(10)");
+        EXPECT_EQ(t.rig.trace.GetDispInfo(list, 2 * 170, 3), "a=170");
+        EXPECT_EQ(t.rig.trace.GetDispInfo(list, 2 * 170 + 1, 0), "loop.s(11)");
+        EXPECT_EQ(t.rig.trace.GetDispInfo(list, 2 * 170 + 1, 3), "b=FF5500AA");
         // The poll emptied the FIFO.
         EXPECT_EQ(t.target.Access().ReadMemoryWord(DriverFifo + 3), 0u);
         EXPECT_TRUE(t.rig.Messages().empty()) << ::testing::PrintToString(t.rig.Messages());
