@@ -23,10 +23,10 @@
 // RAM 0x3E0-0x3E4: code, address, saved word, hardware break status, NMI cause), which the host
 // acknowledges by writing 0x4149 over the code. A run-time error is a stop with DR7 = 0xC0DEBDBD
 // and the message address in R0/R1. A running program's trace driver writes its records into its
-// FIFO; at the end of each slice the line sends the whole ones (KyvSimTraceLine.h). A program the host loaded and
-// started with GO (the cache set-up program, a flash driver routine) reports through the monitor's send routine and
-// ends by jumping to the monitor's debug return (KyvSimRom.h): its bytes go out and the monitor reads commands again,
-// without a stop reply.
+// FIFO; at the end of each slice the line sends the whole ones (KyvSimTraceLine.h). A program the
+// host loaded and started with GO (the cache set-up program, a flash driver routine) reports
+// through the monitor's send routine and ends by jumping to the monitor's debug return
+// (KyvSimRom.h): its bytes go out and the monitor reads commands again, without a stop reply.
 #pragma once
 #include "tests/support/kyvcore/KyvMachine.h"
 #include "tests/support/kyvsim/KyvSimAnswerShape.h"

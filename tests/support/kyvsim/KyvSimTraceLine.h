@@ -5,10 +5,10 @@
 // entries), word 1 its length, word 6 its FIFO size 0x0104; words 4 and 5 give the FIFO as the
 // driver computes it. Only whole records are sent: the driver counts a record as unread once it
 // is whole, and nothing is taken while the core is inside the driver (the send waits until the
-// core has left it). The bytes sent leave the
-// ring (the header's first unread byte moves on, its unread count becomes 0); each 0xAA goes out
-// doubled, so that AA 55 stays the monitor's stop reply. What the program wrote since the last
-// send stays in the FIFO when it stops, for the host to read there.
+// core has left it). The bytes sent leave the ring (the header's first unread byte moves on, its
+// unread count becomes 0); each 0xAA goes out doubled, so that AA 55 stays the monitor's stop
+// reply. What the program wrote since the last send stays in the FIFO when it stops, for the
+// host to read there.
 #pragma once
 #include "tests/support/kyvsim/KyvSimMemory.h"
 
