@@ -141,7 +141,10 @@ struct IncludeSearch {
 // Turns the name written in an include statement into the path of the file it names: strips
 // blanks, <> (a system include) or quotes, and searches the current folder, the project folder
 // and the include folders in the order the kind of include asks for. An absolute name is taken
-// as it is. On success the name holds the path.
-bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const IncludeSearch& search);
+// as it is. On success the name holds the path, and the status, when given, that of the file a
+// search found (an absolute name is taken without a search and leaves it as it was). The
+// current folder is a file-system folder, taken from the working folder when relative.
+bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const IncludeSearch& search,
+                        FileStatus* status = nullptr);
 
 } // namespace qor

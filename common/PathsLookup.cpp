@@ -122,11 +122,18 @@ bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus*
     const std::string where = SearchFolderPath(folder, context);
     if (where.empty())
         return false;
-    std::string found = ResolveExistingPath(where + PathToFileSystem(name));
+    // The name as written takes one look (a build asks for thousands of files that are there);
+    // the walk through names that differ in case only when nothing is there.
+    std::string found = DirectFileSystemPath(where + PathToFileSystem(name));
     if (found.empty())
         return false;
     FileStatus foundStatus;
-    if (!GetFileStatus(found, foundStatus) || foundStatus.kind == FileStatus::Kind::Folder)
+    if (!GetFileStatus(found, foundStatus)) {
+        found = ResolveExistingPath(found);
+        if (found.empty() || !GetFileStatus(found, foundStatus))
+            return false;
+    }
+    if (foundStatus.kind == FileStatus::Kind::Folder)
         return false;
     if (status)
         *status = foundStatus;
@@ -143,7 +150,8 @@ bool FindFileInDirectories(const std::vector<std::string>& folders, std::string&
     return false;
 }
 
-bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const IncludeSearch& search) {
+bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const IncludeSearch& search,
+                        FileStatus* status) {
     std::string_view text = name;
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
@@ -164,14 +172,18 @@ bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const
     if ((!name.empty() && name[0] == '/') || (name.size() >= 2 && name[1] == ':'))
         return true;
 
+    // Include paths are taken from the project folder when relative. The current folder (where
+    // the including file lies) and the project folder itself are taken as they are: a relative
+    // one from the working folder, not a second time from the project folder.
     const PathContext& context = search.context;
+    const PathContext asItIs{context.expand, {}};
     if (systemInclude) {
-        return FindFileInDirectories(search.includePaths, name, nullptr, context) ||
-               FindFileInDirectory(context.projectFolder, name, nullptr, context);
+        return FindFileInDirectories(search.includePaths, name, status, context) ||
+               FindFileInDirectory(context.projectFolder, name, status, asItIs);
     }
-    return (!currentFolder.empty() && FindFileInDirectory(currentFolder, name, nullptr, context)) ||
-           FindFileInDirectory(context.projectFolder, name, nullptr, context) ||
-           FindFileInDirectories(search.includePaths, name, nullptr, context);
+    return (!currentFolder.empty() && FindFileInDirectory(currentFolder, name, status, PathContext{})) ||
+           FindFileInDirectory(context.projectFolder, name, status, asItIs) ||
+           FindFileInDirectories(search.includePaths, name, status, context);
 }
 
 } // namespace qor

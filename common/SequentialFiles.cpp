@@ -82,10 +82,15 @@ bool SequentialWriteFile::WriteToFile(const std::string& path) const {
 const SequentialReadCache::CachedFile* SequentialReadCache::Get(const std::string& path) {
     if (path.empty())
         return nullptr;
-    std::string found = ResolveExistingPath(path);
+    const std::string found = ResolveExistingPath(path);
     FileStatus status;
     if (found.empty() || !GetFileStatus(found, status))
         return nullptr;
+    return GetFound(path, found, status);
+}
+
+const SequentialReadCache::CachedFile* SequentialReadCache::GetFound(const std::string& path, const std::string& found,
+                                                                     const FileStatus& status) {
     const Identity identity{status.device, status.inode};
     if (const auto cached = byIdentity_.find(identity); cached != byIdentity_.end())
         return cached->second;

@@ -20,6 +20,7 @@
 namespace qor {
 
 class AsmSourcefile;
+struct FileStatus;
 
 // Walks the lines of a text in one pass, also over long runs of CRs. Line ends are found with
 // memchr, and each of the next LF and CR is searched for again only once the scan has passed
@@ -141,6 +142,9 @@ public:
     // The cached file, read now when it is not cached yet; null for an empty path or a file
     // that cannot be read (which is then not cached).
     const CachedFile* Get(const std::string& path);
+    // The same for a file the caller has found already: its path as the file system spells it
+    // and its status (links followed). Nothing more is looked up for a file cached before.
+    const CachedFile* GetFound(const std::string& path, const std::string& found, const FileStatus& status);
     size_t Count() const { return files_.size(); }
     void Clear() {
         byIdentity_.clear();

@@ -38,12 +38,12 @@ std::string BuildEnvironment::OutputPathFor(std::string_view path) const {
     return qor::OutputPathFor(outputFolder, path);
 }
 
-bool BuildEnvironment::ResolveIncludeName(std::string& name, std::string_view currentFolder) const {
+bool BuildEnvironment::ResolveIncludeName(std::string& name, std::string_view currentFolder, FileStatus* status) const {
     IncludeSearch search;
     search.context.projectFolder = projectFolder;
     search.context.expand = [this](const std::string& text) { return ExpandUserVariables(text); };
     search.includePaths = includePaths;
-    return qor::ResolveIncludeName(name, currentFolder, search);
+    return qor::ResolveIncludeName(name, currentFolder, search, status);
 }
 
 } // namespace qor

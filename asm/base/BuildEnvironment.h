@@ -13,6 +13,8 @@
 
 namespace qor {
 
+struct FileStatus;
+
 class BuildEnvironment {
 public:
     // The largest trace FIFO a trace driver may ask for, in 16-bit words.
@@ -46,8 +48,9 @@ public:
     // The output folder followed by the file name of the path.
     std::string OutputPathFor(std::string_view path) const;
     // Resolves the name of an include statement against the current folder, the project
-    // folder and the include paths; on success the name holds the file's path.
-    bool ResolveIncludeName(std::string& name, std::string_view currentFolder) const;
+    // folder and the include paths; on success the name holds the file's path (and the status,
+    // when given, that of a file a search found: see qor::ResolveIncludeName).
+    bool ResolveIncludeName(std::string& name, std::string_view currentFolder, FileStatus* status = nullptr) const;
 
 protected:
     // The trace driver the IDE has selected: its size and FIFO size; false when none is.

@@ -1,17 +1,13 @@
-// $INCLUDE: the named file is found through the build environment's include look-up (beside
-// the including file, the project folder, the include paths; a name that differs only in case
-// still finds its file) or else in the main source's folder, read through the build's read
-// cache, and preprocessed by a nested call in the includer's scope. A file found nowhere stops
-// the assembly: nothing after it could be assembled correctly.
+// $INCLUDE: the named file is found (KyvIncludeFiles: once per folder and name in a run) and
+// preprocessed by a nested call in the includer's scope. A file found nowhere stops the
+// assembly: nothing after it could be assembled correctly.
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/kyv/CAsm16.h"
 
-#include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "common/Paths.h"
-#include "common/SequentialFiles.h"
 
 namespace qor {
 
@@ -32,24 +28,14 @@ bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const As
         cleaned += c == '/' ? '\\' : c;
     }
 
-    std::string path = cleaned;
-    const SequentialReadCache::CachedFile* file = nullptr;
-    if (asm_.Inputs().environment.ResolveIncludeName(path, PathDirectory(fileName_)))
-        file = asm_.Inputs().readCache.Get(PathToFileSystem(path));
-    if (!file) {
-        path = options_.sourceFolder + cleaned;
-        file = asm_.Inputs().readCache.Get(PathToFileSystem(path));
-    }
-    if (!file) {
+    const KyvIncludeFiles::Found* found = includeFiles_.Find(cleaned, PathDirectory(fileName_), options_.sourceFolder);
+    if (!found) {
         reporter_.ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
         --depth_;
         stopped_ = true;
         return false;
     }
 
-    // Lines name the file as it is spelt on disk, not as the statement wrote it.
-    if (std::string real = ResolveExistingPath(path); !real.empty())
-        path = real;
     const size_t level = static_cast<size_t>(depth_);
     if (includeLines_.size() <= level)
         includeLines_.resize(level + 1);
@@ -57,10 +43,10 @@ bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const As
         includeLines_[level] = std::make_unique<AsmSourcefile>();
     AsmSourcefile& included = *includeLines_[level];
     included.RemoveAll();
-    file->Read(included);
+    found->file->Read(included);
     const std::string includer = fileName_;
     std::string nested;
-    PreprocessLines(nested, included, path, passThrough, std::string(), &scope, false);
+    PreprocessLines(nested, included, found->path, passThrough, std::string(), &scope, false);
     ReturnToIncluder(includer);
     return true;
 }

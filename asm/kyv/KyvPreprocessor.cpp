@@ -126,7 +126,8 @@ KyvPreprocessor::KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, co
       output_(with.output), macros_(with.macros), lfunc_(with.lfunc), trace_(with.trace), cSupport_(with.cSupport),
       locals_(with.locals), jumpFixer_(with.jumpFixer), persistentJumpFixes_(with.persistentJumpFixes), wyx_(with.wyx),
       conditionals_(parts.reporter, with.values, with.names, parts.keywords),
-      directives_(parts, with.output, conditionals_) {}
+      directives_(parts, with.output, conditionals_),
+      includeFiles_(assembler.Inputs().environment, assembler.Inputs().readCache) {}
 
 KyvPreprocessor::~KyvPreprocessor() = default;
 

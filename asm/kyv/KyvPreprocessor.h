@@ -5,6 +5,7 @@
 // are called at the points the dispatcher names. The state is that of one run: a repeated run
 // of the jump fixer starts it afresh.
 #pragma once
+#include "asm/kyv/KyvIncludeFiles.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/passes/KyvConditionals.h"
 #include "asm/kyv/passes/KyvDirectives.h"
@@ -163,6 +164,7 @@ private:
     int32_t segment_ = 0; // CODE
     std::string areaName_;
     std::vector<std::string> areaStack_;
+    KyvIncludeFiles includeFiles_;
     // The lines of the include file being read at each depth, kept from one include to the
     // next: a source that includes a small file thousands of times would otherwise get and
     // free a block of lines for each.

@@ -278,8 +278,10 @@ TEST(PathLookup, ResolveIncludeName) {
     EXPECT_EQ(name, tree.Path("proj/only_project.inc"));
 
     name = "\"both.inc\"";
-    ASSERT_TRUE(ResolveIncludeName(name, current, search));
+    FileStatus status;
+    ASSERT_TRUE(ResolveIncludeName(name, current, search, &status));
     EXPECT_EQ(name, tree.Path("proj/src/both.inc"));
+    EXPECT_EQ(status.size, 7u); // "current": the status of the file found
 
     name = "<both.inc>";
     ASSERT_TRUE(ResolveIncludeName(name, current, search));
@@ -290,8 +292,10 @@ TEST(PathLookup, ResolveIncludeName) {
     EXPECT_EQ(name, tree.Path("sys/only_system.inc"));
 
     name = "\\abs\\x.inc";
-    EXPECT_TRUE(ResolveIncludeName(name, current, search));
+    status.size = 99;
+    EXPECT_TRUE(ResolveIncludeName(name, current, search, &status));
     EXPECT_EQ(name, "/abs/x.inc");
+    EXPECT_EQ(status.size, 99u); // taken without a search
 
     name = " x";
     EXPECT_FALSE(ResolveIncludeName(name, current, search));
