@@ -40,7 +40,7 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
           KyvRunParts{run_, options, inputs_, lines_, keywords_, *reporter_, *lexer_, *evaluator_, *symbolTable_})),
       output_(std::make_unique<KyvPreprocessOutput>(lines_, run_)),
       segments_(std::make_unique<KyvSegments>(
-          KyvSegmentsLinks{*links_, *links_, *links_, *symbolTable_, run_, inputs_.environment})),
+          KyvSegmentsLinks{*links_, *links_, *reporter_, *symbolTable_, run_, inputs_.environment})),
       debugRecordWriter_(std::make_unique<KyvDebugRecords>(*segments_, *links_, traceFifo_, options)),
       objectWriter_(std::make_unique<KyvObjectWriter>(
           KyvObjectSources{*reporter_, *segments_, *symbolTable_, *debugRecordWriter_, run_, options})),

@@ -52,14 +52,6 @@ bool KyvRunLinks::Evaluate(std::string_view text, int32_t& value, uint32_t& kind
     return to_->evaluator.Evaluate(text, value, kind, false);
 }
 
-void KyvRunLinks::Error(const std::string& message) {
-    to_->reporter.ReportError(message);
-}
-
-void KyvRunLinks::Warning(std::string_view message, int level) {
-    to_->reporter.ReportMessage(message, level);
-}
-
 bool KyvRunLinks::IsDefined(std::string_view name, PreprocessScope& scope) {
     KyvSymbolTable& symbols = to_->symbols;
     return symbols.Lookup(name, nullptr, nullptr, false, true) || symbols.Records().Lookup(name) != nullptr ||

@@ -1,12 +1,11 @@
 // The links between the parts of a Kyv run: each part is built from the small interfaces it
-// needs of the others (a symbol host, operand values, a diagnostic sink, defined names, a
-// segments host, a word emitter, a preprocess host), and this one object answers them by
+// needs of the others (a symbol host, operand values, defined names, a segments host, a
+// word emitter, a preprocess host, a jump fixer), and this one object answers them by
 // handing each request to the part that owns it. It is built first and bound to the parts once
 // the assembler has built them all, so that a part built before the one that answers reaches it
 // here; the run's steps are read at every request, as a test may replace them.
 #pragma once
 #include "asm/kyv/front/KyvDefinedNames.h"
-#include "asm/kyv/front/KyvDiagnosticSink.h"
 #include "asm/kyv/front/KyvJumpFixer.h"
 #include "asm/kyv/front/KyvOperandValues.h"
 #include "asm/kyv/front/KyvPreprocessHost.h"
@@ -53,7 +52,6 @@ struct KyvLinkTargets {
 
 class KyvRunLinks final : public KyvSymbolHost,
                           public KyvOperandValues,
-                          public KyvDiagnosticSink,
                           public KyvDefinedNames,
                           public KyvSegmentsHost,
                           public KyvWordEmitter,
@@ -73,10 +71,6 @@ public:
     // KyvOperandValues
     void Scan(std::string& out, std::string_view source) override;
     bool Evaluate(std::string_view text, int32_t& value, uint32_t& kind) override;
-
-    // KyvDiagnosticSink, for the parts built before the reporter
-    void Error(const std::string& message) override;
-    void Warning(std::string_view message, int level) override;
 
     // KyvDefinedNames
     bool IsDefined(std::string_view name, PreprocessScope& scope) override;
