@@ -1,0 +1,66 @@
+// The Kyv reporter on its own, built from the run state, options, a line array, a build
+// environment, a lexer and a macro table: where a report goes and how it names its file.
+#include "asm/kyv/front/KyvDiagnostics.h"
+
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/macro/MacroTable.h"
+#include "common/AsmSourcefile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+struct ReporterRig {
+    ReporterRig() {
+        options.sourceFolder = "/proj/src/";
+        options.sourceFileName = "main.s";
+        options.outputFolder = "/proj/out/";
+    }
+    std::vector<std::string> Diagnostics() const { return {reporter.Lines().begin(), reporter.Lines().end()}; }
+    std::vector<std::string> Messages(size_t line) const {
+        const LineMessages messages = lines[line].Messages();
+        return {messages.begin(), messages.end()};
+    }
+
+    KyvRunState run;
+    Asm16Options options;
+    AsmSourcefile lines;
+    HeadlessBuildEnvironment environment;
+    KyvStatementLexer lexer{run};
+    MacroTable macros;
+    KyvDiagnostics reporter{run, options, lines, environment, lexer, macros};
+};
+
+TEST(KyvDiagnostics, AReportGoesToTheLineOfTheRunAndNamesThatLinesFile) {
+    ReporterRig rig;
+    rig.lines.AddLine("\tnop").SetFile("/proj/src/main.s", 1);
+    rig.lines.AddLine("\tnop").SetFile("/proj/src/defs.inc", 7);
+    rig.run.lineIndex = 1;
+    rig.reporter.ReportError("m");
+    rig.run.lineIndex = 0;
+    rig.reporter.ReportMessage("w", 2);
+    EXPECT_EQ(rig.Messages(1), (std::vector<std::string>{"!E ../src/defs.inc(7): m"}));
+    EXPECT_EQ(rig.Messages(0), (std::vector<std::string>{"!W2 ../src/main.s(1): w"}));
+    EXPECT_EQ(rig.Diagnostics(),
+              (std::vector<std::string>{"!E /proj/src/defs.inc(7): m", "!W2 /proj/src/main.s(1): w"}));
+    EXPECT_EQ(rig.reporter.ErrorCount(), 1);
+    EXPECT_EQ(rig.reporter.WarningCount(), 1);
+}
+
+TEST(KyvDiagnostics, AReportBeforeAnyLineGoesToALineNamingTheSource) {
+    ReporterRig rig;
+    rig.reporter.ReportError("x");
+    ASSERT_EQ(rig.lines.Count(), 1u);
+    EXPECT_EQ(rig.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(1): x"}));
+    EXPECT_EQ(rig.run.lineIndex, 0);
+}
+
+} // namespace
+} // namespace qor
