@@ -18,6 +18,7 @@
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvJumpFixer.h"
 #include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
@@ -127,7 +128,7 @@ KyvPreprocessor::KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, co
       locals_(with.locals), jumpFixer_(with.jumpFixer), persistentJumpFixes_(with.persistentJumpFixes), wyx_(with.wyx),
       conditionals_(parts.reporter, with.values, with.names, parts.keywords),
       directives_(parts, with.output, conditionals_),
-      includeFiles_(assembler.Inputs().environment, assembler.Inputs().readCache) {}
+      includeFiles_(parts.inputs.environment, parts.inputs.readCache) {}
 
 KyvPreprocessor::~KyvPreprocessor() = default;
 
