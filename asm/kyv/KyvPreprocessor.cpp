@@ -121,14 +121,13 @@ std::string ReadableOperands(const std::string& statementText, bool raw) {
 
 } // namespace
 
-KyvPreprocessor::KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, const KyvPreprocessorParts& with)
-    : asm_(assembler), run_(parts.run), options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded),
+KyvPreprocessor::KyvPreprocessor(const KyvRunParts& parts, const KyvPreprocessorParts& with)
+    : run_(parts.run), options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded),
       keywords_(parts.keywords), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
       output_(with.output), macros_(with.macros), lfunc_(with.lfunc), trace_(with.trace), cSupport_(with.cSupport),
       locals_(with.locals), jumpFixer_(with.jumpFixer), persistentJumpFixes_(with.persistentJumpFixes), wyx_(with.wyx),
       conditionals_(parts.reporter, with.values, with.names, parts.keywords),
-      directives_(parts, with.output, conditionals_),
-      includeFiles_(parts.inputs.environment, parts.inputs.readCache) {}
+      directives_(parts, with.output, conditionals_), includeFiles_(parts.inputs.environment, parts.inputs.readCache) {}
 
 KyvPreprocessor::~KyvPreprocessor() = default;
 

@@ -27,7 +27,6 @@ class KyvExpressionEvaluator;
 class KyvSymbolTable;
 class AsmSourceLine;
 class AsmSourcefile;
-class CAsm16;
 class KeywordTrie;
 class KyvCSupport;
 class KyvLfunc;
@@ -61,9 +60,7 @@ struct KyvPreprocessorParts {
 
 class KyvPreprocessor {
 public:
-    // The assembler is kept for the include reader, which finds included files through what the
-    // build gave the run, and for the jump-fix steps a test may replace.
-    KyvPreprocessor(CAsm16& assembler, const KyvRunParts& parts, const KyvPreprocessorParts& with);
+    KyvPreprocessor(const KyvRunParts& parts, const KyvPreprocessorParts& with);
     ~KyvPreprocessor();
 
     // Expands the main source into the assembler's (empty) line array.
@@ -135,7 +132,6 @@ private:
     void TrackAbsoluteSegment(std::string_view name);
     void TrackArea(std::string_view rawText);
 
-    CAsm16& asm_;
     KyvRunState& run_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
