@@ -16,6 +16,7 @@
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
+#include "common/ReplacingFile.h"
 #include "common/SequentialFiles.h"
 
 #include <cstdio>
@@ -455,6 +456,9 @@ int RunBatch(const std::string& listPath) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Objects, listings and export files are made again by the next assembly, as the build's
+    // are: written without waiting for the disk, as GNU as writes its objects.
+    const qor::RebuildableOutputs outputs;
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--batch")
         return qor::cli::ExitStatusAfterOutput("kyvasm", RunBatch(args[1]));

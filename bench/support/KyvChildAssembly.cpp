@@ -4,6 +4,7 @@
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
+#include "common/ReplacingFile.h"
 #include "common/SequentialFiles.h"
 
 #include <iostream>
@@ -23,6 +24,8 @@ int AssembleKyvSource(const std::filesystem::path& source, const char* chip, boo
     env.projectFolder = folder.string() + "/";
     std::error_code error;
     std::filesystem::create_directories(folder / "out", error);
+    // As the build assembles: its outputs are written without waiting for the disk.
+    const RebuildableOutputs outputs;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     AssembleRequest request;
