@@ -10,7 +10,8 @@
 // First the start-up: the kyvasm program and GNU as each assemble an empty source, 20 runs each
 // (quick mode: 3), as a build pays it for every small source.
 //
-// Goals: kyvasm's start-up within 2x GNU as's; within 2x GNU as's time at every size.
+// Goals: kyvasm's start-up within 2x GNU as's; within 2x GNU as's time at every size, and from
+// 500,000 lines on within its time and 1.2x its peak memory.
 //
 //   bench_asm [--quick] [--lines N]... [--runs R] [--chip NAME] [--keep]
 //
@@ -52,6 +53,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double RatioGoal = 2;
+// From this many lines on, the goals are GNU as's own time and a little more than its memory.
+constexpr long long LargeSource = 500000;
+constexpr double LargeRatioGoal = 1;
+constexpr double LargeMemoryGoal = 1.2;
 
 struct SizeResult {
     long long lines = 0;
@@ -165,7 +170,13 @@ int main(int argc, char** argv) {
                         static_cast<double>(gasCounts.Total()) * 1000 / result.gas.Min());
         const double ratio = qor::bench::PrintRatio(result.kyv, result.gas);
         goals.Require(result.kyv.ok && result.gas.ok, "both assemblies at " + std::to_string(lines) + " lines");
-        goals.AtMost(ratio, RatioGoal, "against GNU as at " + std::to_string(result.lines) + " lines");
+        const bool large = lines >= LargeSource;
+        goals.AtMost(ratio, large ? LargeRatioGoal : RatioGoal,
+                     "against GNU as at " + std::to_string(result.lines) + " lines");
+        if (large)
+            goals.AtMost(static_cast<double>(result.kyv.peakKiB) /
+                             static_cast<double>(std::max(1L, result.gas.peakKiB)),
+                         LargeMemoryGoal, "peak memory against GNU as's at " + std::to_string(result.lines) + " lines");
         std::fflush(stdout);
         results.push_back(result);
     }

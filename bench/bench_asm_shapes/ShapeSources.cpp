@@ -300,18 +300,21 @@ ShapeSource GasCExports(const fs::path& folder, int64_t lines) {
 }
 
 constexpr std::array ShapeTable{
-    Shape{"labels", "a label on every line, each line calling a label before or after it", 60000, false, Labels,
+    Shape{"labels", "a label on every line, each line calling a label before or after it", 60000, false, 3, 0, Labels,
           GasLabels},
-    Shape{"public", "a PUBLIC declaration after each label", 100000, false, PublicAfterLabel, GasPublicAfterLabel},
-    Shape{"extrn", "relocatable: an EXTRN name per two lines, each called once", 20000, false, Externals, GasExternals},
-    Shape{"funcs", "relocatable: XFUNC functions of a LOCAL, two loads and XRET", 30000, false, Functions,
+    Shape{"public", "a PUBLIC declaration after each label", 100000, false, 3, 0, PublicAfterLabel,
+          GasPublicAfterLabel},
+    Shape{"extrn", "relocatable: an EXTRN name per two lines, each called once", 20000, false, 3, 0, Externals,
+          GasExternals},
+    Shape{"funcs", "relocatable: XFUNC functions of a LOCAL, two loads and XRET", 30000, false, 3, 0, Functions,
           GasFunctions},
-    Shape{"includes", "an include file of 20 lines per main source line", 40000, false, Includes, GasIncludes},
-    Shape{"header", "one guarded header included on every other line", 10000, false, Header, GasHeader},
-    Shape{"macros", "a two-line macro called on every line", 40000, false, Macros, GasMacros},
-    Shape{"jumpfix", "compiler output whose every short jump is out of range", 6000, true, JumpsOutOfRange,
+    Shape{"includes", "an include file of 20 lines per main source line", 40000, false, 2, 1.2, Includes, GasIncludes},
+    Shape{"header", "one guarded header included on every other line", 10000, false, 2, 1.2, Header, GasHeader},
+    Shape{"macros", "a two-line macro called on every line", 40000, false, 3, 0, Macros, GasMacros},
+    Shape{"jumpfix", "compiler output whose every short jump is out of range", 6000, true, 3, 0, JumpsOutOfRange,
           GasJumpsOutOfRange},
-    Shape{"cexport", "CEXPORT of one symbol per statement into one export file", 60000, false, CExports, GasCExports},
+    Shape{"cexport", "CEXPORT of one symbol per statement into one export file", 60000, false, 3, 0, CExports,
+          GasCExports},
 };
 
 } // namespace

@@ -21,6 +21,9 @@ struct Shape {
     std::string_view about;
     int64_t defaultLines; // N: the Kyv source of 4N lines assembles in 0.2 to 2 s
     bool compilerOutput;  // the source is assembled as the C compiler's output
+    // At 4N: the most of GNU as's time on the twin, and of its peak memory (0: no goal).
+    double timeGoal;
+    double memoryGoal;
     // Writes the shape's main source (and its include files) of about lines lines into folder.
     ShapeSource (*write)(const std::filesystem::path& folder, int64_t lines);
     // The same for the GNU as twin, into a folder of its own.

@@ -5,7 +5,9 @@
 // shape and size it prints both sides' fastest and median times and peak memory and their
 // ratios, then how the Kyv time grows from N to 4N (about 4x where the cost is linear).
 //
-// Goals, at 4N: within 3x GNU as's time on the twin; and at most 5x the time at N.
+// Goals, at 4N: within 3x GNU as's time on the twin, 2x and 1.2x its peak memory for the shapes
+// of include files (an assembly pays for an include in step with what it adds); and at most 5x
+// the time at N.
 //
 //   bench_asm_shapes [--quick] [--shape NAME]... [--scale K] [--runs R] [--keep]
 //
@@ -63,7 +65,6 @@ const Shape* FindShape(std::string_view name) {
     return nullptr;
 }
 
-constexpr double RatioGoal = 3;
 constexpr double GrowthGoal = 5;
 
 } // namespace
@@ -170,7 +171,10 @@ int main(int argc, char** argv) {
         const double gasGrowth = gas[0].Min() > 0 ? gas[1].Min() / gas[0].Min() : 0;
         std::printf("  4N / N: kyv %.2fx the time, %.2fx the memory; GNU as %.2fx the time\n", growth,
                     static_cast<double>(kyv[1].peakKiB) / static_cast<double>(std::max(1L, kyv[0].peakKiB)), gasGrowth);
-        goals.AtMost(ratio, RatioGoal, std::string(shape->name) + " at 4N against GNU as");
+        goals.AtMost(ratio, shape->timeGoal, std::string(shape->name) + " at 4N against GNU as");
+        if (shape->memoryGoal > 0)
+            goals.AtMost(static_cast<double>(kyv[1].peakKiB) / static_cast<double>(std::max(1L, gas[1].peakKiB)),
+                         shape->memoryGoal, std::string(shape->name) + "'s peak memory at 4N against GNU as's");
         goals.AtMost(growth, GrowthGoal, std::string(shape->name) + " at 4N against its time at N");
     }
     if (keep)
