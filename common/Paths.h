@@ -128,6 +128,9 @@ std::string SearchFolderPath(std::string_view folder, const PathContext& context
 bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus* status = nullptr,
                          const PathContext& context = {});
 
+// The look-up of FindFileInDirectory in a search folder already in its file-system form.
+bool FindFileInSearchFolder(const std::string& where, std::string& name, FileStatus* status = nullptr);
+
 // FindFileInDirectory over the folders in order; true at the first hit.
 bool FindFileInDirectories(const std::vector<std::string>& folders, std::string& name, FileStatus* status = nullptr,
                            const PathContext& context = {});
@@ -146,5 +149,12 @@ struct IncludeSearch {
 // current folder is a file-system folder, taken from the working folder when relative.
 bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const IncludeSearch& search,
                         FileStatus* status = nullptr);
+
+// What ResolveIncludeName makes of a name before it looks at a file: the name stripped (given
+// back in name), and for a name that takes a search the search folders in order, each in its
+// file-system form ending in '/' (FindFileInSearchFolder looks in one).
+enum class IncludeNameKind { Invalid, Absolute, Searched };
+IncludeNameKind PrepareIncludeSearch(std::string& name, std::string_view currentFolder, const IncludeSearch& search,
+                                     std::vector<std::string>& folders);
 
 } // namespace qor

@@ -120,8 +120,10 @@ std::string SearchFolderPath(std::string_view folder, const PathContext& context
 
 bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus* status, const PathContext& context) {
     const std::string where = SearchFolderPath(folder, context);
-    if (where.empty())
-        return false;
+    return !where.empty() && FindFileInSearchFolder(where, name, status);
+}
+
+bool FindFileInSearchFolder(const std::string& where, std::string& name, FileStatus* status) {
     // The name as written takes one look (a build asks for thousands of files that are there);
     // the walk through names that differ in case only when nothing is there.
     std::string found = DirectFileSystemPath(where + PathToFileSystem(name));
@@ -150,15 +152,16 @@ bool FindFileInDirectories(const std::vector<std::string>& folders, std::string&
     return false;
 }
 
-bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const IncludeSearch& search,
-                        FileStatus* status) {
+IncludeNameKind PrepareIncludeSearch(std::string& name, std::string_view currentFolder, const IncludeSearch& search,
+                                     std::vector<std::string>& folders) {
+    folders.clear();
     std::string_view text = name;
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20)
         text.remove_suffix(1);
     if (text.size() < 2)
-        return false;
+        return IncludeNameKind::Invalid;
 
     std::string cleaned = PathToFileSystem(text);
     bool systemInclude = false;
@@ -170,20 +173,47 @@ bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const
     }
     name = cleaned;
     if ((!name.empty() && name[0] == '/') || (name.size() >= 2 && name[1] == ':'))
-        return true;
+        return IncludeNameKind::Absolute;
 
     // Include paths are taken from the project folder when relative. The current folder (where
     // the including file lies) and the project folder itself are taken as they are: a relative
     // one from the working folder, not a second time from the project folder.
     const PathContext& context = search.context;
-    const PathContext asItIs{context.expand, {}};
+    const auto add = [&folders](std::string where) {
+        if (!where.empty())
+            folders.push_back(std::move(where));
+    };
+    const auto addIncludePaths = [&] {
+        for (const std::string& folder : search.includePaths)
+            add(SearchFolderPath(folder, context));
+    };
     if (systemInclude) {
-        return FindFileInDirectories(search.includePaths, name, status, context) ||
-               FindFileInDirectory(context.projectFolder, name, status, asItIs);
+        addIncludePaths();
+        add(SearchFolderPath(context.projectFolder, PathContext{context.expand, {}}));
+    } else {
+        if (!currentFolder.empty())
+            add(SearchFolderPath(currentFolder));
+        add(SearchFolderPath(context.projectFolder, PathContext{context.expand, {}}));
+        addIncludePaths();
     }
-    return (!currentFolder.empty() && FindFileInDirectory(currentFolder, name, status, PathContext{})) ||
-           FindFileInDirectory(context.projectFolder, name, status, asItIs) ||
-           FindFileInDirectories(search.includePaths, name, status, context);
+    return IncludeNameKind::Searched;
+}
+
+bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const IncludeSearch& search,
+                        FileStatus* status) {
+    std::vector<std::string> folders;
+    switch (PrepareIncludeSearch(name, currentFolder, search, folders)) {
+    case IncludeNameKind::Invalid:
+        return false;
+    case IncludeNameKind::Absolute:
+        return true;
+    case IncludeNameKind::Searched:
+        break;
+    }
+    for (const std::string& where : folders)
+        if (FindFileInSearchFolder(where, name, status))
+            return true;
+    return false;
 }
 
 } // namespace qor

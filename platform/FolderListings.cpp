@@ -2,6 +2,8 @@
 // not give are left to a look of their own.
 #include "platform/FolderListings.h"
 
+#include "common/TextHelpers.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -19,9 +21,11 @@ const FolderListings::Listing& FolderListings::Read(const std::string& folder) {
     if (!dir || ::fstat(::dirfd(dir.get()), &st) != 0)
         return listing;
     listing.device = static_cast<uint64_t>(st.st_dev);
-    while (const dirent* entry = ::readdir(dir.get()))
+    while (const dirent* entry = ::readdir(dir.get())) {
         if (entry->d_type == DT_REG)
             listing.plainFiles.emplace(entry->d_name, static_cast<uint64_t>(entry->d_ino));
+        listing.upperCaseNames.insert(AsciiUpperCopy(entry->d_name));
+    }
     listing.read = true;
     return listing;
 }
@@ -36,6 +40,11 @@ bool FolderListings::FindPlainFile(const std::string& folder, const std::string&
     file.device = listing.device;
     file.inode = found->second;
     return true;
+}
+
+bool FolderListings::LacksNameInAnyCase(const std::string& folder, const std::string& name) {
+    const Listing& listing = Read(folder);
+    return listing.read && !listing.upperCaseNames.contains(AsciiUpperCopy(name));
 }
 
 } // namespace qor

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qor {
 
@@ -23,12 +24,17 @@ public:
     // could be read and holds a plain file of exactly that name. False says nothing more: the
     // name may be missing, a link, a folder, or the folder unreadable.
     bool FindPlainFile(const std::string& folder, const std::string& name, PlainFile& file);
+    // True when the folder could be read and none of its entries has the name in any case of
+    // its ASCII letters: a look-up that also takes a name written in another case finds nothing
+    // there either.
+    bool LacksNameInAnyCase(const std::string& folder, const std::string& name);
 
 private:
     struct Listing {
         bool read = false;
         uint64_t device = 0;
         std::unordered_map<std::string, uint64_t> plainFiles; // name to inode
+        std::unordered_set<std::string> upperCaseNames;       // of every entry
     };
     const Listing& Read(const std::string& folder);
 

@@ -39,11 +39,15 @@ std::string BuildEnvironment::OutputPathFor(std::string_view path) const {
 }
 
 bool BuildEnvironment::ResolveIncludeName(std::string& name, std::string_view currentFolder, FileStatus* status) const {
+    return qor::ResolveIncludeName(name, currentFolder, MakeIncludeSearch(), status);
+}
+
+IncludeSearch BuildEnvironment::MakeIncludeSearch() const {
     IncludeSearch search;
     search.context.projectFolder = projectFolder;
     search.context.expand = [this](const std::string& text) { return ExpandUserVariables(text); };
     search.includePaths = includePaths;
-    return qor::ResolveIncludeName(name, currentFolder, search, status);
+    return search;
 }
 
 } // namespace qor

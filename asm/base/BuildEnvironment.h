@@ -14,6 +14,7 @@
 namespace qor {
 
 struct FileStatus;
+struct IncludeSearch;
 
 class BuildEnvironment {
 public:
@@ -51,6 +52,8 @@ public:
     // folder and the include paths; on success the name holds the file's path (and the status,
     // when given, that of a file a search found: see qor::ResolveIncludeName).
     bool ResolveIncludeName(std::string& name, std::string_view currentFolder, FileStatus* status = nullptr) const;
+    // Where that look-up searches: the project folder, the include paths, the user variables.
+    IncludeSearch MakeIncludeSearch() const;
 
 protected:
     // The trace driver the IDE has selected: its size and FIFO size; false when none is.

@@ -22,21 +22,51 @@ const KyvIncludeFiles::Found* KyvIncludeFiles::Find(const std::string& name, std
     return &found_.emplace(std::move(key), std::move(found)).first->second;
 }
 
-bool KyvIncludeFiles::Search(const std::string& name, std::string_view currentFolder, const std::string& sourceFolder,
-                             Found& found) const {
-    found.path = name;
-    // A search never finds a folder: the kind stays Folder when the name was taken as it is
-    // (an absolute name), and the read cache then looks the file up itself.
-    FileStatus status;
-    status.kind = FileStatus::Kind::Folder;
-    if (environment_.ResolveIncludeName(found.path, currentFolder, &status)) {
-        if (status.kind != FileStatus::Kind::Folder) {
-            // The search gives the path as the file system spells it.
+bool KyvIncludeFiles::SearchListings(const std::string& name, std::string_view currentFolder, Found& found) {
+    if (!search_)
+        search_ = std::make_unique<IncludeSearch>(environment_.MakeIncludeSearch());
+    std::string plain = name;
+    std::vector<std::string> folders;
+    if (PrepareIncludeSearch(plain, currentFolder, *search_, folders) != IncludeNameKind::Searched ||
+        plain.find('/') != std::string::npos)
+        return false;
+    for (const std::string& where : folders) {
+        FolderListings::PlainFile listed;
+        if (listings_.FindPlainFile(where, plain, listed)) {
+            found.path = where + plain;
+            FileStatus status;
+            if (!GetFileStatus(found.path, status))
+                return false;
             found.file = readCache_.GetFound(found.path, found.path, status);
-            if (found.file)
-                return true;
-        } else {
-            found.file = readCache_.Get(PathToFileSystem(found.path));
+            return true;
+        }
+        if (!listings_.LacksNameInAnyCase(where, plain))
+            return false;
+    }
+    found.file = nullptr;
+    return true;
+}
+
+bool KyvIncludeFiles::Search(const std::string& name, std::string_view currentFolder, const std::string& sourceFolder,
+                             Found& found) {
+    if (SearchListings(name, currentFolder, found)) {
+        if (found.file)
+            return true;
+    } else {
+        found.path = name;
+        // A search never finds a folder: the kind stays Folder when the name was taken as it is
+        // (an absolute name), and the read cache then looks the file up itself.
+        FileStatus status;
+        status.kind = FileStatus::Kind::Folder;
+        if (environment_.ResolveIncludeName(found.path, currentFolder, &status)) {
+            if (status.kind != FileStatus::Kind::Folder) {
+                // The search gives the path as the file system spells it.
+                found.file = readCache_.GetFound(found.path, found.path, status);
+                if (found.file)
+                    return true;
+            } else {
+                found.file = readCache_.Get(PathToFileSystem(found.path));
+            }
         }
     }
     if (!found.file) {

@@ -6,8 +6,11 @@
 // include paths; a name that differs only in case still finds its file), else in the main
 // source's folder, and read once per build through the build's read cache.
 #pragma once
+#include "common/Paths.h"
 #include "common/SequentialFiles.h"
+#include "platform/FolderListings.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,11 +34,20 @@ public:
     const Found* Find(const std::string& name, std::string_view currentFolder, const std::string& sourceFolder);
 
 private:
-    bool Search(const std::string& name, std::string_view currentFolder, const std::string& sourceFolder,
-                Found& found) const;
+    bool Search(const std::string& name, std::string_view currentFolder, const std::string& sourceFolder, Found& found);
+    // The search through the folders' listings, for a plain name: true when it settles where the
+    // file is (found.file set) or that it is in none of the folders (found.file null); false
+    // when a folder cannot tell (a name there in another case, a folder that cannot be read, a
+    // link), and then the look-up of each file decides.
+    bool SearchListings(const std::string& name, std::string_view currentFolder, Found& found);
 
     const BuildEnvironment& environment_;
     SequentialReadCache& readCache_;
+    // Made at the first include: the environment does not change while it assembles.
+    std::unique_ptr<IncludeSearch> search_;
+    // The folders searched, each read once: a file found only in an include path costs no
+    // look-ups in the folders before it.
+    FolderListings listings_;
     // By the current folder, a zero byte and the name.
     std::unordered_map<std::string, Found> found_;
 };

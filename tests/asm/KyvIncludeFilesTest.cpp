@@ -67,9 +67,11 @@ protected:
 TEST_F(KyvIncludeFilesTest, SearchOrderOfEachKindOfName) {
     struct Case {
         const char* name;
-        const char* statement;           // in src/lib/nested.inc, which src/main.asm includes
-        std::vector<std::string> places; // where the name's file lies, each with its tag
-        std::vector<std::string> read;   // the tag of the file read
+        const char* statement; // in src/lib/nested.inc, which src/main.asm includes
+        // Where the name's file lies, each with its tag; "TAG:name" for a file of another name
+        // there, "TAG:name/" for a folder.
+        std::vector<std::string> places;
+        std::vector<std::string> read; // the tag of the file read
     };
     // Places (and tags): "LIB" beside the nested includer, "PROJECT", "SYSTEM" the include path, "SRC" the
     // main source's folder.
@@ -83,6 +85,20 @@ TEST_F(KyvIncludeFilesTest, SearchOrderOfEachKindOfName) {
         {"angle brackets: the include paths first", "$INCLUDE <x.inc>", {"LIB", "PROJECT", "SYSTEM"}, {"SYSTEM"}},
         {"angle brackets: then the project folder", "$INCLUDE <x.inc>", {"LIB", "PROJECT"}, {"PROJECT"}},
         {"angle brackets: not beside the includer", "$INCLUDE <x.inc>", {"LIB", "SRC"}, {}},
+        {"another case beside the includer before the exact name",
+         "$INCLUDE \"x.inc\"",
+         {"LIB:X.INC", "PROJECT"},
+         {"LIB"}},
+        {"another case in the project folder before the include path",
+         "$INCLUDE \"x.inc\"",
+         {"PROJECT:X.Inc", "SYSTEM"},
+         {"PROJECT"}},
+        {"two other cases in a folder tell no file",
+         "$INCLUDE \"x.inc\"",
+         {"LIB:X.INC", "LIB:x.INC", "PROJECT"},
+         {"PROJECT"}},
+        {"a folder of the name is passed over", "$INCLUDE \"x.inc\"", {"LIB:x.inc/", "PROJECT"}, {"PROJECT"}},
+        {"a name with a folder", "$INCLUDE \"deep/x.inc\"", {"LIB:deep/x.inc", "PROJECT:deep/x.inc"}, {"LIB"}},
     };
     const fs::path base = root;
     int n = 0;
@@ -90,8 +106,15 @@ TEST_F(KyvIncludeFilesTest, SearchOrderOfEachKindOfName) {
         Use(base / std::to_string(++n));
         const std::map<std::string, fs::path> folders = {
             {"LIB", source / "lib"}, {"PROJECT", project}, {"SYSTEM", system}, {"SRC", source}};
-        for (const std::string& place : c.places)
-            Candidate(folders.at(place) / "x.inc", place);
+        for (const std::string& place : c.places) {
+            const size_t colon = place.find(':');
+            const std::string tag = place.substr(0, colon);
+            const std::string file = colon == std::string::npos ? "x.inc" : place.substr(colon + 1);
+            if (file.ends_with('/'))
+                fs::create_directories(folders.at(tag) / file);
+            else
+                Candidate(folders.at(tag) / file, tag);
+        }
         WriteFile(source / "lib" / "nested.inc", std::string(c.statement) + "\n");
         const auto run = Assemble("$INCLUDE \"lib/nested.inc\"\n");
         EXPECT_EQ(run->Count("Cannot find include file"), c.read.empty() ? 1 : 0) << c.name << "\n"
