@@ -31,9 +31,17 @@ bool DrawWithToolkit(wxWindow* window, wxImage& image) {
     auto surfaceDestroy = reinterpret_cast<Release>(dlsym(RTLD_DEFAULT, "cairo_surface_destroy"));
     auto surfaceData = reinterpret_cast<SurfaceData>(dlsym(RTLD_DEFAULT, "cairo_image_surface_get_data"));
     auto surfaceStride = reinterpret_cast<SurfaceStride>(dlsym(RTLD_DEFAULT, "cairo_image_surface_get_stride"));
+    using Toplevel = void* (*)(void* widget);
+    using CheckResize = void (*)(void* container);
+    auto toplevel = reinterpret_cast<Toplevel>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel"));
+    auto checkResize = reinterpret_cast<CheckResize>(dlsym(RTLD_DEFAULT, "gtk_container_check_resize"));
     if (!surfaceCreate || !contextCreate || !widgetDraw || !contextDestroy || !surfaceFlush || !surfaceDestroy ||
-        !surfaceData || !surfaceStride || !window->GetHandle())
+        !surfaceData || !surfaceStride || !toplevel || !checkResize || !window->GetHandle())
         return false;
+    // GTK draws nothing (and says so) for a window with a size change not yet laid out, which a
+    // window that was just changed has until its frame clock next ticks; under Xvfb without a
+    // window manager that may be long after. The layout is done now.
+    checkResize(toplevel(window->GetHandle()));
     const wxSize size = window->GetSize();
     void* surface = surfaceCreate(Rgb24, size.x, size.y);
     void* context = contextCreate(surface);
