@@ -4,9 +4,13 @@
 // build's table (buildsys/BuildCommandStates.h), asked with the frame's state of the moment; the
 // handlers only forward.
 #include "buildsys/BuildCommandStates.h"
+#include "platform/wx/WxPaneHost.h"
+#include "shell/FrameAssemblerProject.h"
+#include "shell/SourceViewBuild.h"
 #include "shell/wx/BuildReportDialog.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/FindToolDialogs.h"
+#include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 

@@ -5,8 +5,11 @@
 #include "debug/info/DebugInfo.h"
 #include "shell/CallTipText.h"
 #include "shell/DebugViewsServiceIf.h"
+#include "shell/FrameCommands.h"
+#include "shell/FrameLibraryIndex.h"
 #include "shell/HeaderFilesIndex.h"
 #include "shell/wx/CBuildPane.h"
+#include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
 

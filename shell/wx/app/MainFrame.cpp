@@ -2,19 +2,48 @@
 #include "shell/wx/app/MainFrame.h"
 
 #include "common/Paths.h"
+#include "debugviews/CBuildHooks.h"
+#include "debugviews/SourceLocations.h"
+#include "debugviews/WatchTreeModel.h"
+#include "platform/ComPortOpener.h"
 #include "platform/MonotonicClock.h"
+#include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxCommandIds.h"
+#include "platform/wx/WxDocumentRegistry.h"
 #include "platform/wx/WxMenuBuilder.h"
 #include "platform/wx/WxPalette.h"
+#include "platform/wx/WxPaneHost.h"
 #include "platform/wx/WxText.h"
+#include "programmer/SessionCacheFlash.h"
 #include "project/BoardDefinitionsReload.h"
+#include "shell/BuildPaneDocuments.h"
+#include "shell/DeviceProgrammingServiceIf.h"
+#include "shell/DocumentationToolsServiceIf.h"
+#include "shell/FrameAssemblerProject.h"
+#include "shell/FrameCallStack.h"
+#include "shell/FrameCommands.h"
+#include "shell/FrameDebugSession.h"
+#include "shell/FrameDebuggerService.h"
+#include "shell/FrameHoverEvaluator.h"
+#include "shell/FrameLibraryIndex.h"
+#include "shell/FrameShell.h"
+#include "shell/FrameTrace.h"
 #include "shell/MainFrameClose.h"
 #include "shell/MainFrameTitle.h"
 #include "shell/OpenDocument.h"
 #include "shell/ProfileSettings.h"
+#include "shell/ProjectCommands.h"
+#include "shell/SourceViewBuild.h"
+#include "shell/ToggleSourceListing.h"
 #include "shell/WorkspaceLayout.h"
 #include "shell/styles/BuiltinStyles.h"
 #include "shell/wx/CBuildPane.h"
+#include "shell/wx/WxLocationChooser.h"
+#include "shell/wx/WxProjectDialogs.h"
+#include "shell/wx/WxTargetToolWindows.h"
+#include "shell/wx/app/FrameDebugBar.h"
+#include "shell/wx/app/FrameDocuments.h"
+#include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MenuBarBuilder.h"
 #include "shell/wx/app/QorApp.h"
 #include "shell/wx/app/StatusProgressWindow.h"
@@ -58,7 +87,7 @@ const MonotonicClock& Clock() {
 
 CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
     : app_(app), router_(router), prompt_(this, 0), project_(model_),
-      build_(prompt_, model_, app.Folders().bin, app.Folders().include) {
+      build_(prompt_, model_, app.Folders().bin, app.Folders().include), debugBar_(std::make_unique<FrameDebugBar>()) {
     model_.Recent().Read(app_.Profile());
     model_.SetInstallFolders(app_.Folders());
 }
@@ -83,6 +112,18 @@ CMainFrame::~CMainFrame() {
     delete buildPane_;
     router_.SetActiveView(nullptr);
     router_.SetFrame(nullptr);
+}
+
+DocumentsIf& CMainFrame::Documents() {
+    return sources_->Engines();
+}
+
+IShell& CMainFrame::DebugViewShell() {
+    return *debugShell_;
+}
+
+BuildHooksIf& CMainFrame::DebugViewBuild() {
+    return *buildHooks_;
 }
 
 bool CMainFrame::Create() {

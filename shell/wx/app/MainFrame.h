@@ -4,65 +4,75 @@
 // files and the check for files changed outside.
 #pragma once
 #include "buildsys/LineDatabase.h"
-#include "debugviews/CBuildHooks.h"
-#include "debugviews/SourceLocations.h"
-#include "debugviews/WatchTreeModel.h"
-#include "platform/ComPortOpener.h"
 #include "platform/CommandRouter.h"
-#include "platform/wx/WxCommandBridge.h"
-#include "platform/wx/WxDocumentRegistry.h"
-#include "platform/wx/WxPaneHost.h"
 #include "platform/wx/WxPrompt.h"
 #include "platform/wx/WxTimerHost.h"
-#include "programmer/SessionCacheFlash.h"
 #include "project/ProjectModel.h"
 #include "shell/ActiveEditStyle.h"
-#include "shell/BuildPaneDocuments.h"
 #include "shell/DebugBarAdapter.h"
-#include "shell/DeviceProgrammingServiceIf.h"
-#include "shell/DocumentationToolsServiceIf.h"
 #include "shell/FolderMenu.h"
-#include "shell/FrameAssemblerProject.h"
-#include "shell/FrameCallStack.h"
-#include "shell/FrameCommands.h"
-#include "shell/FrameDebugSession.h"
-#include "shell/FrameDebuggerService.h"
-#include "shell/FrameHoverEvaluator.h"
-#include "shell/FrameLibraryIndex.h"
 #include "shell/FrameProject.h"
-#include "shell/FrameShell.h"
-#include "shell/FrameTrace.h"
 #include "shell/MainFrameBuildService.h"
 #include "shell/MainFrameMenus.h"
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
 #include "shell/MainFrameServices.h"
-#include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
 #include "shell/ShellBuildEnvironment.h"
-#include "shell/SourceViewBuild.h"
 #include "shell/SourceViewCommandsIf.h"
-#include "shell/ToggleSourceListing.h"
 #include "shell/wx/COptimDialog.h"
-#include "shell/wx/WxLocationChooser.h"
-#include "shell/wx/WxProjectDialogs.h"
-#include "shell/wx/WxTargetToolWindows.h"
-#include "shell/wx/app/FrameDebugBar.h"
-#include "shell/wx/app/FrameDocuments.h"
-#include "shell/wx/app/FrameProjectServices.h"
 
 #include <functional>
 #include <memory>
 #include <wx/frame.h>
 
+class wxAuiNotebookEvent;
+
 namespace qor {
 
+class BuildHooksIf;
+class BuildPaneDocuments;
+class CBuildHooks;
 class CBuildPane;
 class CDocFindDlg;
 class CDocReplaceDlg;
+class ComPortOpener;
 class CQorApp;
+class CQorDoc;
+class CStep;
 class CSymbolListView;
+class DeviceProgrammingServiceIf;
+class DocumentationToolsServiceIf;
+class DocumentsIf;
+class FrameAssemblerProject;
+class FrameCallStack;
+class FrameCommands;
+class FrameDebugBar;
+class FrameDebugSession;
+class FrameDebuggerService;
+class FrameDocuments;
+class FrameHoverEvaluator;
+class FrameLibraryIndex;
+class FrameProjectServices;
+class FrameShell;
+class FrameTrace;
+class IEditorControl;
+class IShell;
+class ProjectCommands;
+class SessionCacheFlash;
+class SourceLocationResolver;
+class SourceViewBuild;
 class StatusProgressWindow;
+class TargetToolCommands;
+class WatchTreeModel;
+class WxCommandBridge;
+class WxDocumentRegistry;
+class WxLocationChooser;
+class WxPaneHost;
+class WxProjectDialogs;
+class WxTargetToolWindows;
+struct SourceListingParts;
+struct WatchEnvironment;
 
 // Names of the panes in the pane host.
 inline constexpr const char* DebugBarPane = "debugbar";
@@ -96,7 +106,7 @@ public:
 
     FrameProjectIf& Project() { return project_; }
     // The open source documents as the build and the debugger see them.
-    DocumentsIf& Documents() { return sources_->Engines(); }
+    DocumentsIf& Documents();
     PromptIf& Prompt() { return prompt_; }
 
     // Message 0x500 through the post host: start (1) or toggle (0) the target once the event in
@@ -105,8 +115,8 @@ public:
     // Message 0x504: the keyboard focus to the active source view's editor; false without one.
     bool FocusActiveEditor();
     // What the debugger views are written against: the frame and the build.
-    IShell& DebugViewShell() { return *debugShell_; }
-    BuildHooksIf& DebugViewBuild() { return *buildHooks_; }
+    IShell& DebugViewShell();
+    BuildHooksIf& DebugViewBuild();
     // The trap configuration and firmware verification, which the debugger service runs on the
     // session's target (MainFrameTargetTools.cpp).
     TargetToolCommands& TargetTools() { return *targetTools_; }
@@ -252,7 +262,7 @@ private:
     std::string recentListsShown_;
     bool closing_ = false;
     // Goes first: its windows close before the frame's other parts.
-    std::unique_ptr<FrameDebugBar> debugBar_ = std::make_unique<FrameDebugBar>();
+    std::unique_ptr<FrameDebugBar> debugBar_;
     // The session works on the bar's model: it goes before the bar.
     MonotonicClock sessionClock_;
     std::unique_ptr<ComPortOpener> portOpener_;

@@ -2,7 +2,12 @@
 // "output" panes once the debugger views' shell exists.
 #include "shell/wx/app/MainFrame.h"
 
+#include "platform/wx/WxPaneHost.h"
+#include "shell/FrameShell.h"
+#include "shell/SourceViewBuild.h"
 #include "shell/wx/CBuildPane.h"
+#include "shell/wx/app/FrameDebugBar.h"
+#include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/QorApp.h"
 
 namespace qor {

@@ -1,10 +1,18 @@
 // The debugger views' side of the main frame: the shell and the build hooks they are written
 // against, and the watch list on the build pane's Watch tab, refreshed by the pane (its "Watch
 // Refresh" button and "Hex" box) in the scope of the active source view.
+#include "debug/info/CStep.h"
 #include "debug/link/MSComm.h"
 #include "debug/target/TargetAccess.h"
+#include "debugviews/CBuildHooks.h"
+#include "debugviews/WatchTreeModel.h"
 #include "debugviews/wx/CSymbolListView.h"
+#include "shell/FrameDebugSession.h"
+#include "shell/FrameShell.h"
+#include "shell/ToggleSourceListing.h"
 #include "shell/wx/CBuildPane.h"
+#include "shell/wx/WxLocationChooser.h"
+#include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
 

@@ -3,12 +3,20 @@
 // views (and through them the debugger views' shell) and the project's load. The windows it opens
 // are the COM port choice and the trap and verification windows of the target tools; the views
 // mark the breakpoints and the execution line from it.
+#include "debug/info/CStep.h"
 #include "debug/target/TargetAccess.h"
+#include "debugviews/SourceLocations.h"
 #include "debugviews/wx/CComSelect.h"
+#include "shell/FrameCommands.h"
+#include "shell/FrameDebugSession.h"
 #include "shell/FrameDebuggerService.h"
 #include "shell/FrameTrace.h"
+#include "shell/SourceViewBuild.h"
 #include "shell/TraceSourceLine.h"
 #include "shell/wx/CBuildPane.h"
+#include "shell/wx/app/FrameDebugBar.h"
+#include "shell/wx/app/FrameDocuments.h"
+#include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
 

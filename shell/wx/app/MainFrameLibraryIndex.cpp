@@ -1,10 +1,13 @@
 // The editors' library index in the frame: loaded again whenever the project model asks, its
 // pages on the build pane's Info tab, the views' completion lists, call tips and hot spots over
 // it, and the context menu's library and definition entries.
+#include "platform/wx/WxPaneHost.h"
 #include "shell/CallTipText.h"
+#include "shell/FrameLibraryIndex.h"
 #include "shell/HeaderFilesIndex.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/CMarkdownComponent.h"
+#include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
 

@@ -5,7 +5,17 @@
 // operations (open, close, a source closing) reach it from then on.
 #include "buildsys/StandaloneBuild.h"
 #include "debug/info/CStep.h"
+#include "debugviews/CBuildHooks.h"
+#include "platform/wx/WxPaneHost.h"
+#include "shell/BuildPaneDocuments.h"
+#include "shell/FrameAssemblerProject.h"
+#include "shell/FrameShell.h"
+#include "shell/SourceViewBuild.h"
 #include "shell/wx/CBuildPane.h"
+#include "shell/wx/WxLocationChooser.h"
+#include "shell/wx/app/FrameDebugBar.h"
+#include "shell/wx/app/FrameDocuments.h"
+#include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 
 namespace qor {

@@ -1,5 +1,7 @@
 // The target tools' side of the main frame: the trap settings of the open project and the
 // windows of the trap configuration and the firmware verification.
+#include "shell/wx/WxTargetToolWindows.h"
+#include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 
 namespace qor {

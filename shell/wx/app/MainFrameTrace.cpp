@@ -4,7 +4,10 @@
 // fills. The debug session takes its hooks (MainFrameDebugSession.cpp).
 #include "debugviews/wx/CWatchN.h"
 #include "debugviews/wx/TracePane.h"
+#include "shell/FrameTrace.h"
+#include "shell/SourceViewBuild.h"
 #include "shell/wx/CBuildPane.h"
+#include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/MainFrame.h"
 
 namespace qor {
