@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/timer.h>
 
@@ -171,6 +172,14 @@ void CQorApp::StartScriptedRun() {
     timer->Bind(wxEVT_TIMER, [this, timer](wxTimerEvent&) {
         if (!frame_)
             return;
+        // A timer may fire inside a wait of the event loop: Paste's update rule waits for the
+        // clipboard's answer while the tool bar is being updated. The report asks the menus for
+        // their state, Paste's rule among them, which may not wait for the clipboard a second
+        // time inside the first wait; the run goes on once the loop runs again.
+        if (const wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && loop->IsYielding()) {
+            timer->StartOnce(ScriptedCommandSettleMs);
+            return;
+        }
         if (!commandLine_.commands.empty()) {
             for (CommandId id : commandLine_.commands)
                 if (!router_.Execute(id))
