@@ -8,8 +8,8 @@
 #
 # Variables: PROGRAM, FOLDER, EACH, WORKING_DIRECTORY, ENVIRONMENT, CTEST_FILE, TIMEOUT (listing),
 # LABELS (of every test), SLOW (a regular expression over "Suite.Test" names: the tests it
-# matches get the label "slow"), LOCK (a resource lock or empty), XVFB_RUN (empty, or xvfb-run, with
-# which each test starts on an X display of its own).
+# matches get the label "slow" and the COST SLOW_COST), LOCK (a resource lock or empty),
+# XVFB_RUN (empty, or xvfb-run, with which each test starts on an X display of its own).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -48,8 +48,10 @@ set(script "")
 # add_suite_test(<name> <filter> <slow>)
 macro(add_suite_test name filter slow)
   set(labels ${LABELS})
+  set(cost "")
   if(${slow})
     list(APPEND labels slow)
+    set(cost " COST ${SLOW_COST}")
   endif()
   # A display of its own: xvfb-run -a takes the first free display from the number given, and
   # tests started at the same moment would race for the same one, so each starts its search
@@ -65,7 +67,7 @@ macro(add_suite_test name filter slow)
     "add_test([==[${name}]==] ${display_run}[==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
     " ENVIRONMENT [==[${ENVIRONMENT}]==] LABELS [==[${labels}]==]"
-    " SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==]")
+    " SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==]${cost}")
   if(NOT "${LOCK}" STREQUAL "")
     string(APPEND script " RESOURCE_LOCK [==[${LOCK}]==]")
   endif()

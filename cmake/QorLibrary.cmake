@@ -65,6 +65,12 @@ function(qor_simulated_target_headers variable)
   set(${variable} "${simulated}" PARENT_SCOPE)
 endfunction()
 
+# A tree's first CTest run knows no times of an earlier one and starts the tests in the order they
+# were added, except those with a COST, which start first. Every test labelled "slow" carries this
+# cost, so that the long ones do not wait for the end of the run, where one job would run them
+# while the others have nothing left to do.
+set(QOR_SLOW_TEST_COST 100)
+
 # qor_test_suite(<folder> [GUI] [SLOW regex] DEPS lib...)
 # One GoogleTest program per tests/<folder>, linked with the headless test support
 # (tests/support/: scratch folders, fixture paths, program runs). CTest runs it once per
@@ -158,7 +164,7 @@ function(qor_test_suite folder)
       [==[-DPROGRAM=$<TARGET_FILE:${target}>]==] [==[-DFOLDER=${folder}]==] [==[-DEACH=${QT_GUI}]==]
       [==[-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}]==] [==[-DENVIRONMENT=${environment}]==]
       [==[-DCTEST_FILE=${list_file}]==] -DTIMEOUT=120 [==[-DLABELS=${labels}]==]
-      [==[-DSLOW=${slow}]==] [==[-DLOCK=${lock}]==] [==[-DXVFB_RUN=${xvfb_run}]==]
+      [==[-DSLOW=${slow}]==] -DSLOW_COST=${QOR_SLOW_TEST_COST} [==[-DLOCK=${lock}]==] [==[-DXVFB_RUN=${xvfb_run}]==]
       -P [==[${script}]==]
       RESULT_VARIABLE listed)
     if(NOT listed EQUAL 0)

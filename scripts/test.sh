@@ -3,8 +3,9 @@
 # so that one that no longer compiles fails here, and runs every test.
 #
 #   scripts/test.sh           every test (what CI runs)
-#   scripts/test.sh --fast    all but the tests labelled "slow": the stress and fuzz-style suites
-#                             and those against the simulated target, for the edit-test loop
+#   scripts/test.sh --fast    all but the tests labelled "slow": the stress and fuzz-style suites,
+#                             those against the simulated target and the format and layering
+#                             checks of the whole tree, for the edit-test loop
 #
 # QORLAN_TEST_BUILD names another build tree; QORLAN_TEST_JOBS the number of jobs (all cores).
 set -euo pipefail
