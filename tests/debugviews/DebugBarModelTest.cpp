@@ -391,9 +391,12 @@ TEST_F(DebugBarModelOnKyvSim, RefreshShowsTheInstructionPointerAsBankAndAddress)
     EXPECT_EQ(bar.view.colour[10102], DebugBarModel::Black);
 }
 
+// Replies 600 ms late: long enough for the hundred abort polls below on a machine busy with other
+// tests (300 ms gave fewer than a hundred with four tests on two cores), well within the link's
+// one-second reply time-out.
 class DebugBarModelOnSlowKyvSim : public DebugBarModelOnKyvSim {
 protected:
-    DebugBarModelOnSlowKyvSim() : DebugBarModelOnKyvSim({"--latency", "300"}) {}
+    DebugBarModelOnSlowKyvSim() : DebugBarModelOnKyvSim({"--latency", "600"}) {}
 };
 
 TEST_F(DebugBarModelOnSlowKyvSim, ATickDuringAPendingReplyDoesNothing) {
