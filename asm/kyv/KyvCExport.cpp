@@ -27,11 +27,11 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
     if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written))
         written.clear();
     if (run_.relocatable || run_.rejectsCSupport) {
-        reporter_.ReportError("CEXPORTFILE requires absolute addresses and C support");
+        reporter_.ReportError(at_, "CEXPORTFILE requires absolute addresses and C support");
     } else if (written.empty()) {
-        reporter_.ReportError("Missing argument");
+        reporter_.ReportError(at_, "Missing argument");
     } else if (state_.cExportOpen) {
-        reporter_.ReportError("File already opened");
+        reporter_.ReportError(at_, "File already opened");
     } else {
         const std::string name = PathIsAbsolute(written) ? written : options_.sourceFolder + written;
         const std::string path = PathToFileSystem(name);
@@ -42,7 +42,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
             std::string shown;
             for (char c : name)
                 shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-            reporter_.ReportError(shown + ": Cannot create file");
+            reporter_.ReportError(at_, shown + ": Cannot create file");
         } else {
             state_.cExportOpen = true;
             state_.cExportPath = path;
@@ -55,7 +55,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
 void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
     const std::string all = kyv::OperandText(scanned);
     if (all.empty())
-        reporter_.ReportError("Missing argument");
+        reporter_.ReportError(at_, "Missing argument");
     std::string_view rest = all;
     bool written = false;
     while (!all.empty()) {
@@ -65,9 +65,9 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
         int32_t value = 0;
         uint32_t flags = 1;
         if (!evaluator_.EvaluateScanned(operand, value, flags)) {
-            reporter_.ReportError(operand + ": Argument does not resolve to value");
+            reporter_.ReportError(at_, operand + ": Argument does not resolve to value");
         } else if (!state_.cExportOpen) {
-            reporter_.ReportError("Cannot write to file");
+            reporter_.ReportError(at_, "Cannot write to file");
         } else {
             state_.cExportPending += "#define " + operand + " " + IntToString(value) + "\n";
             written = true;
@@ -82,7 +82,7 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
         if (AppendToFile(state_.cExportPath, state_.cExportPending))
             state_.cExportPending.clear();
         else
-            reporter_.ReportError("Cannot write to file");
+            reporter_.ReportError(at_, "Cannot write to file");
     }
     listing_.ListText(text);
 }

@@ -271,6 +271,7 @@ bool KyvEncoder::CacheCriticalRcall() const {
 }
 
 void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
+    at_ = statement.at;
     ApplyTracePatch(statement);
     std::string_view* operands = statement.operands;
 
@@ -288,7 +289,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     }
 
     if (id == Id::Ret && run_.openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
-        reporter_.ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
+        reporter_.ReportMessage(at_, "RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
     RewriteOperands(id, forms, operands);
 
     kyv::encode::Operands prepared;
@@ -503,7 +504,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
         lexer_.SetStatementMessage(MismatchMessage(last.list, op[last.index].text, last.index));
     if (lexer_.StatementMessage().empty())
         lexer_.SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " + run_.ChipRow().name);
-    reporter_.ReportError(lexer_.StatementMessage());
+    reporter_.ReportError(at_, lexer_.StatementMessage());
     const uint32_t word = match.lastTried ? match.lastTried->wordTemplate : 0;
     int32_t further = 0;
     const std::string_view written =
@@ -511,8 +512,8 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
     const int32_t writtenClass = statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
     if (writtenClass >= 0 && (isInstruction || statement.longForm)) {
         bool longForm = statement.longForm;
-        further =
-            InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2], longForm);
+        further = InstructionExtraWords(at_, static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
+                                        longForm);
     }
     WordListing listing(listing_);
     listing.Opcode(location, word, " ", statement.text);
@@ -570,17 +571,17 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
     const uint32_t wordTemplate = taken->wordTemplate;
     const uint32_t d = wordTemplate | bits[0] | bits[1] | bits[2];
     if (d != (wordTemplate ^ bits[0] ^ bits[1] ^ bits[2]))
-        reporter_.ReportError(std::string("Internal error, field overlap, stsk=") + taken->mnemonic +
-                              " p1=" + match.matched[0]->token + " p2=" + match.matched[1]->token +
-                              " p3=" + match.matched[2]->token);
+        reporter_.ReportError(at_, std::string("Internal error, field overlap, stsk=") + taken->mnemonic +
+                                       " p1=" + match.matched[0]->token + " p2=" + match.matched[1]->token +
+                                       " p3=" + match.matched[2]->token);
     int32_t kind = match.request.extraWordKind;
     if ((d >> 16) != 0 && kind == ExtraWord::None)
         kind = ExtraWord::HighHalf;
 
     if (kind == ExtraWord::None) {
         if ((d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7 && CacheCriticalRcall())
-            reporter_.ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
-                                  ", please relocate or insert ALIGN RCALL before");
+            reporter_.ReportError(at_, "RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
+                                           ", please relocate or insert ALIGN RCALL before");
         words_.EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
         listing.Opcode(location, d, RelocationMarker(lastExpressionFlags, evaluator.RelocationName()).View(), text);
         segments_.AdvanceWord();

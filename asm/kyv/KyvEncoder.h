@@ -5,6 +5,7 @@
 #pragma once
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvOperand.h"
+#include "asm/kyv/front/KyvSourceLocation.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +42,8 @@ struct InstructionStatement {
     std::string_view operands[3];
     std::string_view text;
     bool longForm = false; // the operation is the long-form twin pass 1 chose
+    // Where the statement is: its reports name it.
+    KyvSourceLocation at;
 };
 
 class KyvEncoder {
@@ -73,8 +76,9 @@ public:
     // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
     // (pass 2 passes it, so it takes the form pass 1 chose without evaluating again); out: the
     // statement takes its long form because its operand was not shown to fit the short one.
-    int32_t InstructionExtraWords(uint32_t sizeClass, std::string_view operand1, std::string_view operand2,
-                                  std::string_view operand3, bool& longForm);
+    // at: the statement, which a problem with its operands names.
+    int32_t InstructionExtraWords(const KyvSourceLocation& at, uint32_t sizeClass, std::string_view operand1,
+                                  std::string_view operand2, std::string_view operand3, bool& longForm);
     // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
     int32_t InstructionSizeClass(std::string_view mnemonic) const;
 
@@ -103,6 +107,8 @@ private:
     KyvRunState& run_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
+    // The location of the statement being encoded, which its operands' reports name.
+    KyvSourceLocation at_;
     KyvStatementLexer& lexer_;
     KyvExpressionEvaluator& evaluator_;
     KyvSymbolTable& symbols_;

@@ -20,20 +20,20 @@
 namespace qor {
 uint32_t KyvEncoder::EncodeDpOperand(FieldRequest&, std::string_view text, bool pairRegister) {
     if (text.size() < 3) {
-        reporter_.ReportError("Operand syntax");
+        reporter_.ReportError(at_, "Operand syntax");
         return 0;
     }
     uint32_t bits = 0;
     if (HasPrefixNoCase(text, "DP1")) {
         bits = pairRegister ? 4 : 0x1000;
     } else if (!HasPrefixNoCase(text, "DP0")) {
-        reporter_.ReportError("Invalid DPx");
+        reporter_.ReportError(at_, "Invalid DPx");
         return 0;
     }
     if (text.size() == 3)
         return bits;
     if (text[3] != '+') {
-        reporter_.ReportError("Syntax error");
+        reporter_.ReportError(at_, "Syntax error");
         return 0;
     }
     std::string_view rest = text.substr(4);
@@ -43,7 +43,7 @@ uint32_t KyvEncoder::EncodeDpOperand(FieldRequest&, std::string_view text, bool 
         rest.remove_prefix(2);
         if (rest.starts_with("++")) {
             if (pairRegister) {
-                reporter_.ReportError("No AutoIncrement with DREG");
+                reporter_.ReportError(at_, "No AutoIncrement with DREG");
                 return 0;
             }
             rest.remove_prefix(2);
@@ -54,28 +54,28 @@ uint32_t KyvEncoder::EncodeDpOperand(FieldRequest&, std::string_view text, bool 
         return bits;
     if (rest.size() >= 2 && (rest[0] == 'R' || rest[0] == 'r') &&
         std::string_view("04567").find(rest[1]) != std::string_view::npos) {
-        reporter_.ReportError("Invalid index register");
+        reporter_.ReportError(at_, "Invalid index register");
         return 0;
     }
     int32_t value = 0;
     uint32_t kind = 0;
     if (!evaluator_.Evaluate(rest, value, kind, true)) {
-        reporter_.ReportError("Cannot evaluate disp");
+        reporter_.ReportError(at_, "Cannot evaluate disp");
         return 0;
     }
     if (pairRegister) {
         if (value != 0) {
-            reporter_.ReportError("Only Zero Offset for DREG");
+            reporter_.ReportError(at_, "Only Zero Offset for DREG");
             return 0;
         }
         return bits;
     }
     if (static_cast<uint32_t>(value) > 15) {
-        reporter_.ReportError("Disp out of range [0:15]");
+        reporter_.ReportError(at_, "Disp out of range [0:15]");
         return 0;
     }
     if (!IsAbsolute(kind))
-        reporter_.ReportError("Disp cannot be relocatable");
+        reporter_.ReportError(at_, "Disp cannot be relocatable");
     return bits + static_cast<uint32_t>(value);
 }
 
@@ -97,7 +97,7 @@ uint32_t KyvEncoder::EncodeBpOperand(FieldRequest& request, std::string_view tex
     request.extraWordKind = ExtraWord::HighHalf;
     const std::string folded = FoldBpOperand(text);
     if (!HasPrefixNoCase(folded, "BP")) {
-        reporter_.ReportError("Syntax Error");
+        reporter_.ReportError(at_, "Syntax Error");
         return 0;
     }
     const std::string_view rest = std::string_view(folded).substr(2);
@@ -106,7 +106,7 @@ uint32_t KyvEncoder::EncodeBpOperand(FieldRequest& request, std::string_view tex
     int32_t value = 0;
     uint32_t kind = 0;
     if (!evaluator_.Evaluate(rest, value, kind, false)) {
-        reporter_.ReportError("Invalid disp");
+        reporter_.ReportError(at_, "Invalid disp");
         return 0;
     }
     return static_cast<uint32_t>(value) << 16;
@@ -120,11 +120,11 @@ uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_vie
         text = text.substr(0, twice);
     }
     if (text.size() < 3 || !HasPrefixNoCase(text, "DR")) {
-        reporter_.ReportError("Syntax Error");
+        reporter_.ReportError(at_, "Syntax Error");
         return 0;
     }
     if (text[2] < '0' || text[2] > '7') {
-        reporter_.ReportError("Invalid address pointer register");
+        reporter_.ReportError(at_, "Invalid address pointer register");
         return 0;
     }
     const uint32_t pointer = static_cast<uint32_t>(text[2] - '0');
@@ -133,13 +133,13 @@ uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_vie
     uint32_t displacement = 0;
     if (!rest.empty()) {
         if ((rest[0] != '+' && rest[0] != '-') || rest.size() < 2) {
-            reporter_.ReportError("Syntax Error");
+            reporter_.ReportError(at_, "Syntax Error");
             return 0;
         }
         if (rest.size() >= 3 && rest[0] == '+' && (rest[1] == 'R' || rest[1] == 'r') && rest[2] >= '0' &&
             rest[2] <= '9') {
             if (rest[2] < '1' || rest[2] > '7') {
-                reporter_.ReportError("Invalid offset register");
+                reporter_.ReportError(at_, "Invalid offset register");
                 return 0;
             }
             offsetRegister = static_cast<uint32_t>(rest[2] - '0');
@@ -150,18 +150,18 @@ uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_vie
         int32_t value = 0;
         uint32_t kind = 0;
         if (!evaluator_.Evaluate(rest, value, kind, true)) {
-            reporter_.ReportError("Cannot evaluate disp");
+            reporter_.ReportError(at_, "Cannot evaluate disp");
             return 0;
         }
         if (static_cast<uint32_t>(value) > 255) {
-            reporter_.ReportError("Invalid disp [0, +255]");
+            reporter_.ReportError(at_, "Invalid disp [0, +255]");
             return 0;
         }
         displacement = static_cast<uint32_t>(value);
         request.secondWordRelocationExtra = 0x4000;
     }
     if (autoIncrement && offsetRegister == 0) {
-        reporter_.ReportMessage("Auto-increment without offset register. ++ ignored", 1);
+        reporter_.ReportMessage(at_, "Auto-increment without offset register. ++ ignored", 1);
         autoIncrement = 0;
     }
     return ((pointer | offsetRegister << 3 | autoIncrement << 6) << 8 | (displacement & 0xFF)) << 16;
@@ -170,11 +170,11 @@ uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_vie
 uint32_t KyvEncoder::EncodeDrOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     if (text.size() < 3 || !HasPrefixNoCase(text, "DR")) {
-        reporter_.ReportError("Syntax Error");
+        reporter_.ReportError(at_, "Syntax Error");
         return 0;
     }
     if (text[2] < '0' || text[2] > '7') {
-        reporter_.ReportError("Invalid address pointer register");
+        reporter_.ReportError(at_, "Invalid address pointer register");
         return 0;
     }
     const uint32_t pointer = static_cast<uint32_t>(text[2] - '0');
@@ -182,17 +182,17 @@ uint32_t KyvEncoder::EncodeDrOperand(FieldRequest& request, std::string_view tex
     uint32_t displacement = 0;
     if (!rest.empty()) {
         if ((rest[0] != '+' && rest[0] != '-') || rest.size() < 2) {
-            reporter_.ReportError("Syntax Error");
+            reporter_.ReportError(at_, "Syntax Error");
             return 0;
         }
         int32_t value = 0;
         uint32_t kind = 0;
         if (!evaluator_.Evaluate(rest, value, kind, true)) {
-            reporter_.ReportError("Cannot evaluate disp");
+            reporter_.ReportError(at_, "Cannot evaluate disp");
             return 0;
         }
         if (static_cast<uint32_t>(value) > 255) {
-            reporter_.ReportError("Invalid disp [0, +255]");
+            reporter_.ReportError(at_, "Invalid disp [0, +255]");
             return 0;
         }
         displacement = static_cast<uint32_t>(value);
@@ -213,18 +213,18 @@ uint32_t KyvEncoder::EncodeStackOperand(FieldRequest& request, std::string_view 
     if (const size_t sign = text.find_first_of("+-"); sign != std::string_view::npos) {
         uint32_t kind = 0;
         if (!evaluator_.Evaluate(text.substr(sign), displacement, kind, true)) {
-            reporter_.ReportError("Invalid disp");
+            reporter_.ReportError(at_, "Invalid disp");
             return 0;
         }
         if (displacement < -128 || displacement > 127) {
-            reporter_.ReportError("disp out of range [-128, 127]");
+            reporter_.ReportError(at_, "disp out of range [-128, 127]");
             return 0;
         }
         text = text.substr(0, sign);
     }
     const int n = text.size() == 2 ? ParseRegisterName(text) : -1;
     if (n < 0) {
-        reporter_.ReportError("Invalid register");
+        reporter_.ReportError(at_, "Invalid register");
         return 0;
     }
     return ((static_cast<uint32_t>(displacement) & 0xFF) | static_cast<uint32_t>(n) << 8 | increment | store) << 16;

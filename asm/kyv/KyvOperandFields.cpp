@@ -64,8 +64,8 @@ int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uin
     const int32_t pc = segments_.LocationCounter();
     const SymbolRecord* dollar = symbols_.Dollar();
     const uint32_t dollarArea = (dollar ? dollar->flags : 0) & AreaBits;
-    auto error = [this](const std::string& message) { reporter_.ReportError(message); };
-    auto warning = [this](const std::string& message) { reporter_.ReportMessage(message, 2); };
+    auto error = [this](const std::string& message) { reporter_.ReportError(at_, message); };
+    auto warning = [this](const std::string& message) { reporter_.ReportMessage(at_, message, 2); };
     auto checkRelocation8 = [&] {
         if (!IsAbsolute(flags) && !IsInternalRamValue(flags))
             error("No relocation allowed for 8 bit values, except in iram");
@@ -161,7 +161,8 @@ int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uin
             error(shortJump ? "No relocation allowed" : "Absolute Address not allowed");
         if (shortJump ? !InRange(d, -128, 127) : !InRange(d, -32768, 32767))
             reporter_.ReportError(
-                "Jump out of range: (" + IntToString(d) + (shortJump ? ") [-128:+127]" : ") [-32766:+32769]"), true);
+                at_, "Jump out of range: (" + IntToString(d) + (shortJump ? ") [-128:+127]" : ") [-32766:+32769]"),
+                true);
         if (relocatableTarget && (flags & AreaBits) != dollarArea)
             error(shortJump ? "Intersegment scall/sjump not allowed" : "Intersegment call/jump not allowed");
         evaluator_.ClearRelocationName();

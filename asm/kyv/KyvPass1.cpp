@@ -87,6 +87,7 @@ void KyvPass1::Reset() {
     words_.clear();
     segments_.ResetAreaStack();
     fileName_.clear();
+    fileIndex_ = -1;
 }
 
 void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const std::string& operandText,
@@ -98,7 +99,7 @@ void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const s
     if (label.back() == ':' && mnemonic.empty())
         label.pop_back();
     if (label.empty()) {
-        reporter_.ReportMessage("Illegal label, ignored", 1);
+        reporter_.ReportMessage(at_, "Illegal label, ignored", 1);
         return;
     }
     if (!run_.keepCase && rawText.starts_with("_2A")) {
@@ -119,7 +120,7 @@ void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const s
             std::string written = operandText.empty() ? std::string("void") : operandText;
             DecodeLineText(written, DecodeOptionsAsm16(true));
             if (!StrEqualNoCase(declared, written))
-                reporter_.ReportError("Function declared as (" + declared + ")");
+                reporter_.ReportError(at_, "Function declared as (" + declared + ")");
         }
     } else if (record && (record->flags & SymbolFlag::Public)) {
         record->value = AsmValue::FromInt(segments_.LocationCounter());
@@ -154,7 +155,7 @@ int KyvPass1::Instruction(std::string_view mnemonic, InstructionForms forms, int
     }
     debugRecords_.FlushPendingLabel(true, true);
     if (!segments_.InCodeArea()) {
-        reporter_.ReportError("Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
+        reporter_.ReportError(at_, "Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
         return 0;
     }
     debugRecords_.AddLine(fileLine);
@@ -163,8 +164,8 @@ int KyvPass1::Instruction(std::string_view mnemonic, InstructionForms forms, int
     if (!forms.empty()) {
         const std::string_view* const operands = statement_.operands;
         bool longForm = false;
-        segments_.AdvanceWords(
-            encoder_.InstructionExtraWords(forms.front()->sizeClass, operands[0], operands[1], operands[2], longForm));
+        segments_.AdvanceWords(encoder_.InstructionExtraWords(at_, forms.front()->sizeClass, operands[0], operands[1],
+                                                              operands[2], longForm));
         result = longForm ? 1 : 0;
     }
     segments_.RaiseHighestCode();
@@ -176,11 +177,11 @@ void KyvPass1::Ds(const std::string& operand1) {
     int32_t value = 0;
     uint32_t flags = 0;
     if (!evaluator_.Evaluate(operand1, value, flags, false)) {
-        reporter_.ReportError("DS: argument does not resolve to value");
+        reporter_.ReportError(at_, "DS: argument does not resolve to value");
         return;
     }
     if ((flags & SymbolFlag::Absolute) == 0 || (flags & SymbolFlag::External)) {
-        reporter_.ReportError("DS: argument cannot be relocatable or external");
+        reporter_.ReportError(at_, "DS: argument cannot be relocatable or external");
         return;
     }
     segments_.LocationCounter() =
@@ -188,16 +189,16 @@ void KyvPass1::Ds(const std::string& operand1) {
     segments_.UpdateDollar();
     segments_.RaiseHighestCode();
     if (segments_.InRomArea())
-        reporter_.ReportMessage("DS in a read only segment", 1);
+        reporter_.ReportMessage(at_, "DS in a read only segment", 1);
 }
 
 void KyvPass1::Db(const std::string& operandText) {
     debugRecords_.SetPendingLabelKind(1);
     if (!segments_.InRomArea())
         reporter_.ReportError(
-            "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
+            at_, "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
     if (run_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
-        reporter_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+        reporter_.ReportMessage(at_, "DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     const int32_t start = segments_.TakePendingByte() ? 1 : 0;
     const int32_t count = DbByteCount(operandText, start);
     segments_.AdvanceWords(DbWordAdvance(start, count));
@@ -211,10 +212,10 @@ void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLin
     segments_.FlushPendingByte(false);
     if (!segments_.InRomArea())
         reporter_.ReportError(
-            "DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
-            "areas");
+            at_, "DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
+                 "areas");
     if (run_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
-        reporter_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+        reporter_.ReportMessage(at_, "DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     if (segments_.OpenArea().area == "text")
         debugRecords_.AddLine(fileLine);
     if (doubleWords)
@@ -237,8 +238,8 @@ void KyvPass1::End() {
         return index < 0 ? 0 : segments_.Areas()[static_cast<size_t>(index)].locationCounter;
     };
     if (sizeOf("data") != sizeOf("idata"))
-        reporter_.ReportError("RAMVAR and ROMVAR segments size mismatch");
-    reporter_.CheckOpenFunctions(run_.openFunction);
+        reporter_.ReportError(at_, "RAMVAR and ROMVAR segments size mismatch");
+    reporter_.CheckOpenFunctions(at_, run_.openFunction);
     run_.openFunction = OpenFunctionState{};
 }
 
@@ -262,12 +263,14 @@ int KyvPass1::Statement(int32_t lineIndex) {
     if (!line.FileName().empty()) {
         debugRecords_.FlushPendingLabel(false, false);
         fileName_ = line.FileName();
+        fileIndex_ = reporter_.FileIndex(fileName_);
         if (options_.autoDebugRecords)
             debugRecords_.AddFile(line.FileName(), false);
     }
     // Reporting may have named another file since the last line; most lines find their own.
     if (!fileName_.empty() && run_.currentFileName != fileName_)
         run_.currentFileName = fileName_;
+    at_ = {lineIndex, fileName_.empty() ? reporter_.FileIndex(run_.currentFileName) : fileIndex_};
 
     bool words = false;
     lexer_.ScanStatement(line.text, statement_, &words);
@@ -352,7 +355,7 @@ bool KyvPass1::LocationDirective(int code, const AsmSourceLine& line) {
         return true;
     case Code::Segment:
         if (run_.relocatable)
-            reporter_.ReportError("SEGMENT: not allowed in relocatable program, use .area");
+            reporter_.ReportError(at_, "SEGMENT: not allowed in relocatable program, use .area");
         else
             segments_.SelectSegment(operand1);
         return true;
@@ -396,12 +399,13 @@ bool KyvPass1::LocationDirective(int code, const AsmSourceLine& line) {
 
 void KyvPass1::Area(const std::string& rawText) {
     if (!run_.relocatable)
-        reporter_.ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
+        reporter_.ReportError(at_, ".AREA not allowed in absolute assembly, please use SEGMENT");
     debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.SelectArea(rawText))
         return;
     if (!segments_.InCompilerArea())
         reporter_.ReportMessage(
+            at_,
             ".area: " + segments_.OpenArea().area +
                 " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
                 "const, fram, txth, cnsth",
@@ -419,7 +423,7 @@ void KyvPass1::DotDirective(const AsmSourceLine& line) {
     if (mnemonic == ".area")
         Area(line.text);
     else
-        reporter_.ReportError("Unrecognized statement");
+        reporter_.ReportError(at_, "Unrecognized statement");
 }
 
 } // namespace qor

@@ -4,6 +4,7 @@
 // pass 1 had to size long is marked so pass 2 encodes it long as well.
 #pragma once
 #include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 
 #include <cstdint>
@@ -110,6 +111,9 @@ private:
     LocalVariableTable& locals_;
     const TraceFifoState& traceFifo_;
     std::string fileName_;
+    int32_t fileIndex_ = -1;
+    // Where the statement being read is: its reports name it, whatever the run reads meanwhile.
+    KyvSourceLocation at_;
     // The statement being read, kept from line to line for its buffers.
     kyv::ScannedStatement statement_;
     // The operation of the statement upper-cased, where the assembly keeps case.

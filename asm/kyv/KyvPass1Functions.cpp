@@ -50,7 +50,7 @@ int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string&
     const int32_t size = LocalVariableTable::SizeOf(type);
     const int32_t stored = size == 2 && offset < 0 ? offset - 1 : offset;
     if (run_.inPass1 && locals_.Contains(name))
-        reporter_.ReportError("local variable redefinition");
+        reporter_.ReportError(at_, "local variable redefinition");
     locals_.names.push_back(name);
     locals_.types.push_back(type);
     locals_.offsets.push_back(stored);
@@ -59,14 +59,14 @@ int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string&
 
 void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line) {
     if (!run_.relocatable) {
-        reporter_.ReportError("Not a C compatible assembly");
+        reporter_.ReportError(at_, "Not a C compatible assembly");
         return;
     }
     if (!isXfunc)
-        reporter_.ReportMessage("FUNC is obsolete, please use XFUNC", 3);
-    reporter_.CheckOpenFunctions(run_.openFunction);
+        reporter_.ReportMessage(at_, "FUNC is obsolete, please use XFUNC", 3);
+    reporter_.CheckOpenFunctions(at_, run_.openFunction);
     if (label.empty()) {
-        reporter_.ReportError("Missing label for XFUNC");
+        reporter_.ReportError(at_, "Missing label for XFUNC");
         return;
     }
     std::string name = label;
@@ -148,7 +148,7 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
 
 void KyvPass1::Local(const AsmSourceLine& line) {
     if (run_.openFunction.xfuncLine == 0) {
-        reporter_.ReportError("LOCAL not allowed outside XFUNC/ENDFUNC");
+        reporter_.ReportError(at_, "LOCAL not allowed outside XFUNC/ENDFUNC");
         return;
     }
     int32_t offset = -1;
@@ -163,12 +163,12 @@ void KyvPass1::Local(const AsmSourceLine& line) {
 
 void KyvPass1::Endfunc(const AsmSourceLine& line) {
     if (!run_.relocatable) {
-        reporter_.ReportError("Not a C compatible assembly");
+        reporter_.ReportError(at_, "Not a C compatible assembly");
         return;
     }
     const bool lfunc = run_.openFunction.lfuncLine != 0;
     if (run_.openFunction.xfuncLine == 0 && !lfunc) {
-        reporter_.ReportMessage("No matching XFUNC/LFUNC", 2);
+        reporter_.ReportMessage(at_, "No matching XFUNC/LFUNC", 2);
         return;
     }
     std::string scanned;
@@ -190,18 +190,18 @@ void KyvPass1::Endfunc(const AsmSourceLine& line) {
 
 void KyvPass1::Fatal(const AsmSourceLine& line) {
     if (!run_.IsCxxxTarget()) {
-        reporter_.ReportError("FATAL only supported on QORCxxx Platform");
+        reporter_.ReportError(at_, "FATAL only supported on QORCxxx Platform");
         return;
     }
     if (segments_.OpenArea().area != "text" && segments_.OpenArea().area != "txth") {
-        reporter_.ReportError("FATAL must be placed in code segment");
+        reporter_.ReportError(at_, "FATAL must be placed in code segment");
         return;
     }
     std::string scanned;
     lexer_.ScanLine(scanned, line.text, true, false);
     const std::string operands = kyv::OperandText(scanned);
     if (kyv::CountOperands(scanned) != 1 || !IsQuotedLiteral(operands)) {
-        reporter_.ReportError("FATAL String Argument required");
+        reporter_.ReportError(at_, "FATAL String Argument required");
         return;
     }
     const int bytes = QuotedHexByteCount(operands);
@@ -214,7 +214,7 @@ void KyvPass1::Fatal(const AsmSourceLine& line) {
 
 void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
     if (!segments_.InCodeArea()) {
-        reporter_.ReportError("ALIGN: Only supported in CODE segments");
+        reporter_.ReportError(at_, "ALIGN: Only supported in CODE segments");
         return;
     }
     int32_t modulus = 2;
@@ -230,7 +230,7 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
         if (!operand1.empty() && !ReadUnsignedDecimal(operand1, modulus))
             modulus = 0;
         if (modulus <= 1) {
-            reporter_.ReportError("ALIGN: Modulus must be 2 or larger");
+            reporter_.ReportError(at_, "ALIGN: Modulus must be 2 or larger");
             return;
         }
         if (!operand2.empty()) {
@@ -240,12 +240,12 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
                 text.remove_prefix(1);
             }
             if (!ReadUnsignedDecimal(text, match) || match >= modulus) {
-                reporter_.ReportError("ALIGN: Match must be inbetween 0 and modulus value");
+                reporter_.ReportError(at_, "ALIGN: Match must be inbetween 0 and modulus value");
                 return;
             }
         }
         if (modulus > 8)
-            reporter_.ReportMessage("ALIGN modulus should be 8 or lower", 3);
+            reporter_.ReportMessage(at_, "ALIGN modulus should be 8 or lower", 3);
     }
     // The words up to the next location whose remainder gives the wanted outcome.
     const uint32_t m = static_cast<uint32_t>(modulus);
@@ -266,12 +266,12 @@ void KyvPass1::Embed(const std::string& scannedText) {
     segments_.FlushPendingByte(false);
     debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.InRomArea()) {
-        reporter_.ReportError("$EMBED only allowed in ROM segments");
+        reporter_.ReportError(at_, "$EMBED only allowed in ROM segments");
         return;
     }
     const size_t space = scannedText.find(' ');
     if (space == std::string::npos || space + 1 >= scannedText.size()) {
-        reporter_.ReportError("$EMBED: filename required");
+        reporter_.ReportError(at_, "$EMBED: filename required");
         return;
     }
     std::string name = scannedText.substr(space + 1);
@@ -285,12 +285,12 @@ void KyvPass1::Embed(const std::string& scannedText) {
     if (path.empty())
         path = ResolveExistingPath(options_.sourceFolder + cleaned);
     if (path.empty() || !std::ifstream(path, std::ios::binary)) {
-        reporter_.ReportError("$EMBED: file " + cleaned + " can not be opened");
+        reporter_.ReportError(at_, "$EMBED: file " + cleaned + " can not be opened");
         return;
     }
     const EmbeddedFile* file = embedded_.Add(cleaned, path);
     if (!file) {
-        reporter_.ReportError("$EMBED: file " + cleaned + " can not be processed");
+        reporter_.ReportError(at_, "$EMBED: file " + cleaned + " can not be processed");
         return;
     }
     segments_.AdvanceWords(static_cast<int32_t>((file->length + 1) / 2));
@@ -302,15 +302,15 @@ void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
     debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.InCodeArea()) {
         if (run_.IsCxxxTarget()) {
-            reporter_.ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
+            reporter_.ReportMessage(at_, word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
-            reporter_.ReportError(word + " not allowed outside CODE segment / text area");
+            reporter_.ReportError(at_, word + " not allowed outside CODE segment / text area");
             wyx_.Skip(line);
             return;
         }
     }
     if (!run_.wyxCore) {
-        reporter_.ReportError("Wyx dsp is not supported in this target configuration");
+        reporter_.ReportError(at_, "Wyx dsp is not supported in this target configuration");
         wyx_.Skip(line);
         return;
     }

@@ -99,34 +99,34 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     const bool areaOpen = !segments_.OpenArea().area.empty();
     const bool absoluteArea = areaOpen && StrEqualNoCase(segments_.OpenArea().attribute, "ABS");
     if (run_.relocatable && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
-        reporter_.ReportError("ORG only allowed in CODE segment");
+        reporter_.ReportError(at_, "ORG only allowed in CODE segment");
         return;
     }
     int32_t value = 0;
     uint32_t flags = 0;
     if (!evaluator_.Evaluate(operand1, value, flags, false)) {
-        reporter_.ReportError("ORG: argument does not resolve to value");
+        reporter_.ReportError(at_, "ORG: argument does not resolve to value");
         return;
     }
     if (flags & SymbolFlag::External) {
-        reporter_.ReportError("ORG: argument cannot be external");
+        reporter_.ReportError(at_, "ORG: argument cannot be external");
         return;
     }
     if (run_.relocatable && areaOpen && !absoluteArea) {
         if (value < segments_.LocationCounter()) {
-            reporter_.ReportError("ORG location already allocated!");
+            reporter_.ReportError(at_, "ORG location already allocated!");
             return;
         }
     } else if (run_.relocatable && absoluteArea) {
         if (run_.ChipRow().chipId <= 0xAFFF)
-            reporter_.ReportMessage("Fixdat access not available on QORAxxx!", 3);
+            reporter_.ReportMessage(at_, "Fixdat access not available on QORAxxx!", 3);
         else if (value < (run_.IsCxxxTarget() ? 21 : 8))
-            reporter_.ReportMessage("Allocation in reserved area!", 2);
+            reporter_.ReportMessage(at_, "Allocation in reserved area!", 2);
         AreaEntry& area = segments_.Areas()[static_cast<size_t>(segments_.CurrentArea())];
         if (area.lowestOrigin == -1 || area.lowestOrigin > value)
             area.lowestOrigin = value;
         if ((flags & SymbolFlag::Absolute) == 0) {
-            reporter_.ReportError("Absolute segment, argument cannot be relocatable");
+            reporter_.ReportError(at_, "Absolute segment, argument cannot be relocatable");
             return;
         }
     } else {
@@ -151,9 +151,9 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
 
 void KyvPass1::Public(const std::string& label, const std::string& operandText) {
     if (!label.empty())
-        reporter_.ReportMessage("No label allowed; Ignored", 1);
+        reporter_.ReportMessage(at_, "No label allowed; Ignored", 1);
     if (operandText.empty()) {
-        reporter_.ReportError("Missing argument");
+        reporter_.ReportError(at_, "Missing argument");
         return;
     }
     std::string_view cursor = operandText;
@@ -165,17 +165,17 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
         if (!record) {
             objectWriter_.Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Redefinable) {
-            reporter_.ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
+            reporter_.ReportError(at_, name + ": Cannot declare PUBLIC a symbol defined by SET");
         } else if (record->flags & SymbolFlag::External) {
             if (!StrEqualNoCase(prototype, record->attachedText))
-                reporter_.ReportError(name + ": Declaration Mismatch, already declared as (" + record->attachedText +
-                                      ")");
+                reporter_.ReportError(at_, name + ": Declaration Mismatch, already declared as (" +
+                                               record->attachedText + ")");
             record->flags = (record->flags & ~SymbolFlag::External) | SymbolFlag::Public;
             if (!prototype.empty())
                 record->attachedText = prototype;
             objectWriter_.Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Public) {
-            reporter_.ReportError("Symbol " + name + " already public!");
+            reporter_.ReportError(at_, "Symbol " + name + " already public!");
         } else {
             record->flags = PublicFlags(record->flags);
             // A name declared PUBLIC before its definition is in the list already: one entry.
@@ -188,9 +188,9 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
 
 void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
     if (!label.empty())
-        reporter_.ReportMessage("No label allowed; Ignored", 1);
+        reporter_.ReportMessage(at_, "No label allowed; Ignored", 1);
     if (operandText.empty()) {
-        reporter_.ReportError("Missing argument");
+        reporter_.ReportError(at_, "Missing argument");
         return;
     }
     const auto declare = [this](const std::string& name, const std::string& prototype) {
@@ -207,7 +207,7 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
         const std::string name = kyv::SplitArgumentSpec(item, prototype);
         if (const SymbolRecord* record = symbols_.Records().Lookup(name)) {
             if (!prototype.empty() && !StrEqualNoCase(prototype, record->attachedText))
-                reporter_.ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
+                reporter_.ReportError(at_, ": Prototype mismatch, declared as (" + record->attachedText + ")");
             // The names after it are still declared.
             continue;
         }
@@ -231,7 +231,7 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
 
 void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
     if (!label.empty())
-        reporter_.ReportMessage("No label allowed; Ignored", 1);
+        reporter_.ReportMessage(at_, "No label allowed; Ignored", 1);
     std::string scanned;
     lexer_.ScanLine(scanned, line.text, true, false);
     const std::string operandText = kyv::OperandText(scanned);
@@ -242,7 +242,7 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
     kyv::NextCommaField(cursor, countText);
     kyv::NextCommaField(cursor, sizeText);
     if (name.empty()) {
-        reporter_.ReportError("Missing argument");
+        reporter_.ReportError(at_, "Missing argument");
         return;
     }
     if (type.empty())
@@ -252,12 +252,12 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
         int32_t size = 0;
         uint32_t flags = 0;
         if (!evaluator_.Evaluate(countText, count, flags, false)) {
-            reporter_.ReportError("Unable to evaluate Array Count");
+            reporter_.ReportError(at_, "Unable to evaluate Array Count");
             return;
         }
         if (!sizeText.empty()) {
             if (!evaluator_.Evaluate(sizeText, size, flags, false)) {
-                reporter_.ReportError("Unable to evaluate element size " + sizeText);
+                reporter_.ReportError(at_, "Unable to evaluate element size " + sizeText);
                 return;
             }
         } else {
@@ -266,7 +266,7 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
                    : (last == 'L' || last == 'l')                             ? 2
                                                                               : 0;
             if (size == 0) {
-                reporter_.ReportError("Unable to generate array for " + type);
+                reporter_.ReportError(at_, "Unable to generate array for " + type);
                 return;
             }
         }
@@ -275,15 +275,15 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
     }
     SymbolRecord* record = symbols_.Records().Lookup(name);
     if (!record) {
-        reporter_.ReportError("Symbol " + name + " not defined!");
+        reporter_.ReportError(at_, "Symbol " + name + " not defined!");
         return;
     }
     if (record->flags & SymbolFlag::Public) {
-        reporter_.ReportError("Symbol " + name + " already public!");
+        reporter_.ReportError(at_, "Symbol " + name + " already public!");
         return;
     }
     if (debugRecords_.PendingLabel() != name) {
-        reporter_.ReportError("Symbol " + name + " must be declared after label!");
+        reporter_.ReportError(at_, "Symbol " + name + " must be declared after label!");
         return;
     }
     record->flags = PublicFlags(record->flags);

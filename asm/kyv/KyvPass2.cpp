@@ -90,8 +90,10 @@ void KyvPass2::Line(int32_t lineIndex) {
 
     if (!line.FileName().empty()) {
         run_.currentFileName = line.FileName();
+        state_.fileIndex = reporter_.FileIndex(run_.currentFileName);
         listing_.OpenModule(line.FileName());
     }
+    at_ = {lineIndex, state_.fileIndex >= 0 ? state_.fileIndex : reporter_.FileIndex(run_.currentFileName)};
 
     // A line pass 1 found to be its own words is read from the copy of its text without a scan:
     // it is neither empty nor a directive.
@@ -176,7 +178,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         return;
     }
     encoder_.EncodeInstruction(
-        InstructionStatement{operation, {operands[0], operands[1], operands[2]}, lineText_, line.longForm});
+        InstructionStatement{operation, {operands[0], operands[1], operands[2]}, lineText_, line.longForm, at_});
 }
 
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
@@ -189,11 +191,11 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         bool switchOff = false;
         if (parameter.empty()) {
             if (!run_.relocatable && segments_.LocationCounter() != 0)
-                reporter_.ReportMessage("No debugging possible of unlisted portion", 3);
+                reporter_.ReportMessage(at_, "No debugging possible of unlisted portion", 3);
             switchOff = true;
         } else if (parameterCode == CodeMacro || parameterCode == CodeIf) {
         } else {
-            reporter_.ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
+            reporter_.ReportMessage(at_, "Unrecognized parameter, assuming $NOLIST", 3);
             switchOff = true;
         }
         listIt();
@@ -212,7 +214,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         } else {
             listing_.SetOff(false);
             if (!parameter.empty())
-                reporter_.ReportMessage("Unrecognized parameter, assuming $LIST", 3);
+                reporter_.ReportMessage(at_, "Unrecognized parameter, assuming $LIST", 3);
         }
         listIt();
         return;
@@ -240,7 +242,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
                 c = '\\';
         const EmbeddedFile* file = embedded_.Find(name);
         if (!file) {
-            reporter_.ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
+            reporter_.ReportError(at_, "$EMBED: FATAL internal error, registered file not found: " + name);
             return;
         }
         const std::vector<uint8_t>& bytes = file->data;
@@ -273,7 +275,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         }
         return;
     }
-    if (line.generated && !reporter_.HasMessages(line, run_.lineIndex) && run_.macroDebugLevel == 0)
+    if (line.generated && !reporter_.HasMessages(line, at_.lineIndex) && run_.macroDebugLevel == 0)
         return;
     listIt();
 }
@@ -291,14 +293,14 @@ void KyvPass2::EquSet(int code, const std::string& label, const std::string& ope
         symbols_.DefineFromText(label, operand, true);
     }
     if (!symbols_.Lookup(label, &value, &flags)) {
-        reporter_.ReportError(std::string(name) + ": cannot evaluate or assign argument");
+        reporter_.ReportError(at_, std::string(name) + ": cannot evaluate or assign argument");
         value = 0;
         flags = 1;
     }
     if (flags & SymbolFlag::External)
-        reporter_.ReportError(std::string("Expressions involving EXTRN not supported by ") + name +
-                              ", consider using \"%" + label + " IS " + operand + "\"");
-    const int32_t index = reporter_.ClampedLineIndex();
+        reporter_.ReportError(at_, std::string("Expressions involving EXTRN not supported by ") + name +
+                                       ", consider using \"%" + label + " IS " + operand + "\"");
+    const int32_t index = at_.lineIndex;
     ProgramModuleRef module = listing_.Module();
     if (code == CodeEqu && module && index >= 0) {
         const int32_t fileLine = expanded_[static_cast<size_t>(index)].fileLine;
@@ -356,7 +358,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         else if (StrEqualNoCase(operand1, "XDATA"))
             segment = SegmentXdata;
         else
-            reporter_.ReportError("Segment: syntax error");
+            reporter_.ReportError(at_, "Segment: syntax error");
         segmentSwitch_.SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}},
                                      SegmentTarget{segment, {}, {}, {}});
         segments_.CurrentSegment() = segment;
@@ -441,7 +443,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         int32_t value = 0;
         uint32_t flags = 1;
         if (!evaluator_.EvaluateScanned(operand1, value, flags) || value != 0)
-            reporter_.ReportError("ERROR: " + message);
+            reporter_.ReportError(at_, "ERROR: " + message);
         listPlain();
         break;
     }

@@ -4,6 +4,7 @@
 // program symbol directory. Instructions go to the encoder; the statements that are
 // not instructions are handled here.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 
 #include <cstdint>
@@ -48,6 +49,8 @@ struct Pass2State {
     std::string cExportPending;
     // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
     std::optional<int32_t> buildJumpFix;
+    // The file the lines read are from, as the reporter indexes it; -1 until a line names one.
+    int32_t fileIndex = -1;
 };
 
 class KyvPass2 {
@@ -98,6 +101,8 @@ private:
     LocalVariableTable& locals_;
     KyvPass1& pass1_;
     Pass2State state_;
+    // Where the statement being read is: its reports name it.
+    KyvSourceLocation at_;
     // The statement being read, kept from line to line for its buffers.
     kyv::ScannedStatement statement_;
     // The operation of a statement pass 1 sized long, with the long form's suffix.

@@ -118,7 +118,7 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
                 overlap = true;
         }
         if (overlap)
-            reporter_.ReportMessage("Data overlap", 1);
+            reporter_.ReportMessage(at_, "Data overlap", 1);
     }
     listing_.ListTextAt(segments_.LocationCounter(), text);
     segments_.LocationCounter() =
@@ -133,7 +133,7 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
     if (!evaluator_.EvaluateScanned(operand, value, flags))
         value = segments_.LocationCounter();
     if (static_cast<uint32_t>(value) > static_cast<uint32_t>(run_.ChipRow().codeLimit))
-        reporter_.ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
+        reporter_.ReportError(at_, "Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
     segments_.LocationCounter() = value;
     segments_.UpdateDollar();
     const uint32_t location = static_cast<uint32_t>(value);
@@ -144,7 +144,7 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
         else if (segments_.CurrentSegment() == SegmentXdata)
             cell = state_.xdataPageZero ? location : 0x10000 + location;
         if (cell < image_.Cells() && image_.IsWritten(cell))
-            reporter_.ReportMessage("Risk of data overlap", 2);
+            reporter_.ReportMessage(at_, "Risk of data overlap", 2);
     }
     listing_.ListTextAt(segments_.LocationCounter(), text);
 }
@@ -156,7 +156,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         return;
     }
     if (walk.Empty()) {
-        reporter_.ReportError("Missing argument");
+        reporter_.ReportError(at_, "Missing argument");
         listing_.ListText(text);
         return;
     }
@@ -185,13 +185,13 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
             int32_t value = 0;
             uint32_t flags = 1;
             if (!evaluator_.EvaluateScanned(operand, value, flags)) {
-                reporter_.ReportError(operand + ": Argument does not resolve to value");
+                reporter_.ReportError(at_, operand + ": Argument does not resolve to value");
                 value = 0;
                 flags = 1;
             } else if (value > 255 || value < -128) {
-                reporter_.ReportError("Argument overflow");
+                reporter_.ReportError(at_, "Argument overflow");
             } else if (!(flags & SymbolFlag::Absolute)) {
-                reporter_.ReportError("Argument cannot be relocatable");
+                reporter_.ReportError(at_, "Argument cannot be relocatable");
             }
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
@@ -223,7 +223,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         return;
     }
     if (walk.Empty()) {
-        reporter_.ReportError("Missing argument");
+        reporter_.ReportError(at_, "Missing argument");
         listing_.ListText(text);
         return;
     }
@@ -242,14 +242,14 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         name.clear();
         uint32_t kind = 1;
         if (!evaluator_.EvaluateScanned(operand, value, flags)) {
-            reporter_.ReportError(operand + ": Does not resolve to value");
+            reporter_.ReportError(at_, operand + ": Does not resolve to value");
             value = 0;
             flags = 1;
         } else {
             name = evaluator_.RelocationName();
             kind = evaluator_.RelocationKind();
             if (!doubleWords && (value > 0xFFFF || value < -0x8000))
-                reporter_.ReportError("Argument overflow");
+                reporter_.ReportError(at_, "Argument overflow");
         }
         std::string marker = " ";
         if (!(flags & SymbolFlag::Absolute))
@@ -331,7 +331,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
         ++inserted;
     }
     if (inserted > 0)
-        reporter_.ReportMessage("Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
+        reporter_.ReportMessage(at_, "Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
 }
 
 void KyvPass2::Fatal(const AsmSourceLine& line) {

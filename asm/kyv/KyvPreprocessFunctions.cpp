@@ -68,7 +68,7 @@ void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement,
                                            int32_t lineNumber) {
     output_.ClearRetSeen();
     lfunc_.Declare(statement, line);
-    reporter_.CheckOpenFunctions(run_.openFunction);
+    reporter_.CheckOpenFunctions(reporter_.Here(), run_.openFunction);
     OpenFunctionState& open = run_.openFunction;
     open.name = statement.label;
     open.lfuncLine = lineNumber > 0 ? lineNumber : 1;

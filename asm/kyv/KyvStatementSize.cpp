@@ -37,8 +37,8 @@ int32_t KyvEncoder::InstructionSizeClass(std::string_view mnemonic) const {
     return static_cast<int32_t>(forms.front()->sizeClass);
 }
 
-int32_t KyvEncoder::InstructionExtraWords(uint32_t sizeClass, std::string_view operand1, std::string_view operand2,
-                                          std::string_view operand3, bool& longForm) {
+int32_t KyvEncoder::InstructionExtraWords(const KyvSourceLocation& at, uint32_t sizeClass, std::string_view operand1,
+                                          std::string_view operand2, std::string_view operand3, bool& longForm) {
     const bool marked = longForm;
     longForm = false;
     const auto asLong = [&longForm]() {
@@ -59,7 +59,7 @@ int32_t KyvEncoder::InstructionExtraWords(uint32_t sizeClass, std::string_view o
         if (operand1.empty())
             return 0;
         if (run_.openFunction.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
-            reporter_.ReportError("$szPARAM undefined outside of XFUNC");
+            reporter_.ReportError(at, "$szPARAM undefined outside of XFUNC");
         if (marked)
             return asLong();
         if (!evaluator_.Evaluate(operand1, value, flags, false))

@@ -106,7 +106,7 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
         reporter_.ReportMessage("No effect on relocatable assembly, use \"Project Settings\"", 3);
         return;
     }
-    fifo_.tracegenLineIndex = outputIndex;
+    fifo_.tracegen = {outputIndex, reporter_.FileIndex(run_.currentFileName)};
     options_.traceEnabled = true;
     const std::string& operand = statement.operands[0];
     if (!operand.empty()) {
@@ -188,10 +188,7 @@ void KyvTrace::PlaceFifo() {
         message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) +
                   " to 0000:" + HexString4(start + static_cast<uint32_t>(fifo_.fifoSize));
     }
-    const int32_t savedIndex = run_.lineIndex;
-    run_.lineIndex = fifo_.tracegenLineIndex;
-    reporter_.ReportMessage(message, 3);
-    run_.lineIndex = savedIndex;
+    reporter_.ReportMessage(fifo_.tracegen, message, 3);
 }
 
 } // namespace qor

@@ -54,6 +54,32 @@ TEST(KyvDiagnostics, AReportGoesToTheLineOfTheRunAndNamesThatLinesFile) {
     EXPECT_EQ(rig.reporter.WarningCount(), 1);
 }
 
+TEST(KyvDiagnostics, AReportAtAStatementsLocationGoesToThatStatementWhileTheRunReadsAnotherFile) {
+    ReporterRig rig;
+    rig.lines.AddLine("\tnop").SetFile("/proj/src/defs.inc", 3);
+    rig.lines.AddLine("\tnop").fileLine = 4; // the include file goes on
+    rig.lines.AddLine("\tnop").SetFile("/proj/src/main.s", 9);
+    const KyvSourceLocation statement{1, rig.reporter.FileIndex("/proj/src/defs.inc")};
+    // The run has gone on to the main file's line when the statement's problem is found.
+    rig.run.lineIndex = 2;
+    rig.run.currentFileName = "/proj/src/main.s";
+    rig.reporter.ReportError(statement, "e");
+    rig.reporter.ReportMessage(statement, "w", 2);
+    EXPECT_EQ(rig.Messages(1), (std::vector<std::string>{"!E ../src/defs.inc(4): e", "!W2 ../src/defs.inc(4): w"}));
+    EXPECT_TRUE(rig.Messages(2).empty());
+    EXPECT_EQ(rig.Diagnostics(),
+              (std::vector<std::string>{"!E /proj/src/defs.inc(4): e", "!W2 /proj/src/defs.inc(4): w"}));
+    // Where the run is stays as it was.
+    EXPECT_EQ(rig.run.lineIndex, 2);
+    EXPECT_EQ(rig.run.currentFileName, "/proj/src/main.s");
+    // A location on a line that names its file names that file, and the same name has one index.
+    rig.reporter.ReportError(KyvSourceLocation{0, rig.reporter.FileIndex("/proj/src/main.s")}, "f");
+    EXPECT_EQ(rig.Messages(0), (std::vector<std::string>{"!E ../src/defs.inc(3): f"}));
+    EXPECT_EQ(rig.reporter.FileIndex("/proj/src/defs.inc"), statement.fileIndex);
+    EXPECT_EQ(rig.reporter.ErrorCount(), 2);
+    EXPECT_EQ(rig.reporter.WarningCount(), 1);
+}
+
 TEST(KyvDiagnostics, AReportBeforeAnyLineGoesToALineNamingTheSource) {
     ReporterRig rig;
     rig.reporter.ReportError("x");

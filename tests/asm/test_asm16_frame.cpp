@@ -343,7 +343,7 @@ TEST(Asm16Frame, TraceFifoPlacement) {
             if (index == 1) {
                 s.Trace().Fifo().requested = true;
                 s.Trace().Fifo().driverSize = 4;
-                s.Trace().Fifo().tracegenLineIndex = 1;
+                s.Trace().Fifo().tracegen = {1, s.Reporter().FileIndex(s.Run().currentFileName)};
                 s.Segments().SavedCounters()[SegmentCode] = 0x100;
                 s.Segments().SavedCounters()[SegmentXdata] = 0x10;
                 if (c.define)

@@ -318,9 +318,9 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
 TEST(Diagnostics, OpenFunctions) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.a->Reporter().CheckOpenFunctions(b.a->Run().openFunction);
+    b.a->Reporter().CheckOpenFunctions(b.a->Reporter().Here(), b.a->Run().openFunction);
     EXPECT_TRUE(b.Diagnostics().empty());
-    b.a->Reporter().CheckOpenFunctions(OpenFunctionState{"_f", 7, 9});
+    b.a->Reporter().CheckOpenFunctions(b.a->Reporter().Here(), OpenFunctionState{"_f", 7, 9});
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!W1 /proj/src/main.s(1): Missing ENDFUNC for XFUNC _f started in 7",
                                         "!W1 /proj/src/main.s(1): Missing ENDFUNC for LFUNC _f started in 9"}));

@@ -124,6 +124,42 @@ AsmSourceLine& KyvDiagnostics::FirstReportLine() {
     return line;
 }
 
+KyvSourceLocation KyvDiagnostics::Here() {
+    return {run_.lineIndex, FileIndex(run_.currentFileName)};
+}
+
+int32_t KyvDiagnostics::FileIndex(const std::string& name) {
+    // Reports of one statement, and the statements of one file, ask about the same name.
+    if (lastFileIndex_ >= 0 && files_[static_cast<size_t>(lastFileIndex_)] == name)
+        return lastFileIndex_;
+    const auto [it, added] = fileIndexes_.try_emplace(name, static_cast<int32_t>(files_.size()));
+    if (added)
+        files_.push_back(name);
+    lastFileIndex_ = it->second;
+    return lastFileIndex_;
+}
+
+inline AsmSourceLine& KyvDiagnostics::LocatedLine(const KyvSourceLocation& at, int32_t& index,
+                                                  const std::string*& file) {
+    const int32_t count = static_cast<int32_t>(expanded_.Count());
+    // Not the line's own string: adding the message to the line may move it.
+    if (count == 0) {
+        index = 0;
+        AsmSourceLine& line = FirstReportLine();
+        file = &run_.currentFileName;
+        return line;
+    }
+    index = std::clamp(at.lineIndex, 0, count - 1);
+    AsmSourceLine& line = expanded_[static_cast<size_t>(index)];
+    if (!line.FileName().empty())
+        file = &files_[static_cast<size_t>(FileIndex(line.FileName()))];
+    else if (at.fileIndex >= 0 && static_cast<size_t>(at.fileIndex) < files_.size())
+        file = &files_[static_cast<size_t>(at.fileIndex)];
+    else
+        file = &run_.currentFileName;
+    return line;
+}
+
 inline AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
     index = ClampedLineIndex();
     if (index < 0) {
@@ -171,12 +207,24 @@ void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) 
 void KyvDiagnostics::ReportError(const std::string& message, bool collectForJumpFix) {
     if (run_.stopped)
         return;
-    std::string decoded = DecodeMessage(message);
-    std::replace(decoded.begin(), decoded.end(), '"', '\'');
-
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
-    const std::string& file = run_.currentFileName;
+    ErrorAt(line, index, run_.currentFileName, message, collectForJumpFix);
+}
+
+void KyvDiagnostics::ReportError(const KyvSourceLocation& at, const std::string& message, bool collectForJumpFix) {
+    if (run_.stopped)
+        return;
+    int32_t index;
+    const std::string* file;
+    AsmSourceLine& line = LocatedLine(at, index, file);
+    ErrorAt(line, index, *file, message, collectForJumpFix);
+}
+
+void KyvDiagnostics::ErrorAt(AsmSourceLine& line, int32_t index, const std::string& file, const std::string& message,
+                             bool collectForJumpFix) {
+    std::string decoded = DecodeMessage(message);
+    std::replace(decoded.begin(), decoded.end(), '"', '\'');
     const std::string fileLine = IntToString(line.fileLine);
 
     const bool compilerOutput = options_.compilerOutput;
@@ -225,31 +273,43 @@ KyvDiagnostics::WarningText& KyvDiagnostics::ComposeWarning(std::string_view mes
 }
 
 void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
-    if (run_.stopped)
+    if (run_.stopped || (level == -1 ? run_.macroDebugLevel == 0 : level > options_.warningLevel))
         return;
-    if (level == -1) {
-        if (run_.macroDebugLevel == 0)
-            return;
-        std::string decoded = DecodeMessage(message);
-        std::string text;
-        for (char c : decoded)
-            text += c == '\n' ? std::string("\\n") : std::string(1, c);
-        int32_t index;
-        AsmSourceLine& line = ReportLine(index);
-        const std::string& file = run_.currentFileName;
-        const std::string fileLine = IntToString(line.fileLine);
-        std::string lineMessage = "!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text;
-        Attach(line, index, lineMessage);
-        lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
-        ++warningCount_;
-        return;
-    }
-    if (level > options_.warningLevel)
-        return;
-
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
-    const std::string& file = run_.currentFileName;
+    if (level == -1)
+        MacroDebugAt(line, index, run_.currentFileName, message);
+    else
+        MessageAt(line, index, run_.currentFileName, message, level);
+}
+
+void KyvDiagnostics::ReportMessage(const KyvSourceLocation& at, std::string_view message, int level) {
+    if (run_.stopped || (level == -1 ? run_.macroDebugLevel == 0 : level > options_.warningLevel))
+        return;
+    int32_t index;
+    const std::string* file;
+    AsmSourceLine& line = LocatedLine(at, index, file);
+    if (level == -1)
+        MacroDebugAt(line, index, *file, message);
+    else
+        MessageAt(line, index, *file, message, level);
+}
+
+void KyvDiagnostics::MacroDebugAt(AsmSourceLine& line, int32_t index, const std::string& file,
+                                  std::string_view message) {
+    std::string decoded = DecodeMessage(message);
+    std::string text;
+    for (char c : decoded)
+        text += c == '\n' ? std::string("\\n") : std::string(1, c);
+    const std::string fileLine = IntToString(line.fileLine);
+    std::string lineMessage = "!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text;
+    Attach(line, index, lineMessage);
+    lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
+    ++warningCount_;
+}
+
+void KyvDiagnostics::MessageAt(AsmSourceLine& line, int32_t index, const std::string& file, std::string_view message,
+                               int level) {
     WarningText& warning = Warning(message, level, file);
     const std::string_view fileLine = lineDigits_.For(line.fileLine);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
@@ -369,11 +429,12 @@ void KyvDiagnostics::AddMacroTrace(std::string_view prefix, int32_t lineIndex) {
     }
 }
 
-void KyvDiagnostics::CheckOpenFunctions(const OpenFunctionState& open) {
+void KyvDiagnostics::CheckOpenFunctions(const KyvSourceLocation& at, const OpenFunctionState& open) {
     if (open.xfuncLine != 0) {
-        ReportMessage("Missing ENDFUNC for XFUNC " + open.name + " started in " + IntToString(open.xfuncLine), 1);
+        ReportMessage(at, "Missing ENDFUNC for XFUNC " + open.name + " started in " + IntToString(open.xfuncLine), 1);
         if (open.lfuncLine != 0)
-            ReportMessage("Missing ENDFUNC for LFUNC " + open.name + " started in " + IntToString(open.lfuncLine), 1);
+            ReportMessage(at, "Missing ENDFUNC for LFUNC " + open.name + " started in " + IntToString(open.lfuncLine),
+                          1);
     }
 }
 

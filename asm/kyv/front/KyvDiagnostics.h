@@ -1,11 +1,12 @@
-// The Kyv reporter: an error or warning is attached to the line being processed (the listing
-// shows it under that line), added to the diagnostic lines the build copies into its output,
-// and counted; a line that a macro expansion produced is followed by the chain of macros
+// The Kyv reporter: an error or warning is attached to the line of the statement that causes it
+// (the listing shows it under that line) and names that line's file and number; it is added to the diagnostic lines the
+// build copies into its output, and counted; a line that a macro expansion produced is followed by the chain of macros
 // behind it. Errors that a longer jump form can cure are also collected as locations for the
 // next run.
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/object/DiagnosticLines.h"
 #include "common/AsmSourceLine.h"
 #include "common/CountingDecimal.h"
@@ -16,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,15 +51,25 @@ public:
                    KyvStatementLexer& lexer, const MacroTable& macros);
     ~KyvDiagnostics();
 
+    // A report at the location of the statement that causes it.
+    void ReportError(const KyvSourceLocation& at, const std::string& message, bool collectForJumpFix = false);
+    void ReportMessage(const KyvSourceLocation& at, std::string_view message, int level);
+    // A report where the run is: at the line it is reading, in the file it is reading (a line
+    // that names its file names it for the run from then on).
     void ReportError(const std::string& message, bool collectForJumpFix = false);
     void ReportMessage(std::string_view message, int level);
+    // The location of the line the run is reading.
+    KyvSourceLocation Here();
+    // The index that locations name the file by: the same name, the same index, for the
+    // reporter's life.
+    int32_t FileIndex(const std::string& name);
     void Error(const std::string& message) override { ReportError(message); }
     void Warning(std::string_view message, int level) override { ReportMessage(message, level); }
     // Compiler output: the diagnostics of the source line's errors, waiting for the listing
     // line that names them, now name that (one-based) line.
     void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);
-    // Warns about an XFUNC or LFUNC still open when the next function begins.
-    void CheckOpenFunctions(const OpenFunctionState& open);
+    // Warns, at the statement, about an XFUNC or LFUNC still open when the next function begins.
+    void CheckOpenFunctions(const KyvSourceLocation& at, const OpenFunctionState& open);
     // Whether the line at the index has messages for the listing, on the line or waiting here.
     bool HasMessages(const AsmSourceLine& line, int32_t lineIndex) const;
     // The first of them; empty for none.
@@ -94,8 +106,6 @@ public:
     void AddWarningLine(const std::string& text);
     void AddExtraErrorLine(const std::string& text);
 
-    // The index of the current line clamped to the line array, or -1 without lines.
-    int32_t ClampedLineIndex() const;
     // Valid until the next call.
     const std::string& RelativeToOutput(const std::string& file) const;
     // A file name the source only writes down (a C file that compiler output names), seen from
@@ -125,6 +135,8 @@ public:
     const std::vector<JumpFixLocation>& JumpFixes() const { return jumpFixes_; }
 
 private:
+    // The index of the run's line clamped to the line array, or -1 without lines.
+    int32_t ClampedLineIndex() const;
     // A warning of one file, as the line keeps it (undecoded, naming the file relative to the
     // output) and as the diagnostic line shows it (decoded), each split around the line
     // number. A long run reports one warning on line after line: composing and decoding it
@@ -147,8 +159,17 @@ private:
     // The messages of the line at the index that wait here for its listing, after those on the
     // line.
     std::span<const WaitingMessage> Waiting(int32_t lineIndex) const;
-    // The line a report attaches to (an empty line naming the source when there is none yet).
+    // The line a report where the run is attaches to (an empty line naming the source when
+    // there is none yet).
     [[gnu::always_inline]] AsmSourceLine& ReportLine(int32_t& index);
+    // The line a report at the location attaches to, clamped to the line array, and the file it
+    // names: the line's own, else the location's.
+    [[gnu::always_inline]] AsmSourceLine& LocatedLine(const KyvSourceLocation& at, int32_t& index,
+                                                      const std::string*& file);
+    void ErrorAt(AsmSourceLine& line, int32_t index, const std::string& file, const std::string& message,
+                 bool collectForJumpFix);
+    void MessageAt(AsmSourceLine& line, int32_t index, const std::string& file, std::string_view message, int level);
+    void MacroDebugAt(AsmSourceLine& line, int32_t index, const std::string& file, std::string_view message);
     // The empty line that a report before any line goes to.
     [[gnu::noinline]] AsmSourceLine& FirstReportLine();
     // The macro trace lines of a diagnostic line with the given head.
@@ -179,6 +200,10 @@ private:
 
     KyvRunState& run_;
     Asm16Options& options_;
+    // The file names locations name by index, and the index of each.
+    std::vector<std::string> files_;
+    std::unordered_map<std::string, int32_t> fileIndexes_;
+    int32_t lastFileIndex_ = -1;
     AsmSourcefile& expanded_;
     BuildEnvironment& environment_;
     KyvStatementLexer& lexer_;
