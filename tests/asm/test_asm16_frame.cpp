@@ -8,10 +8,12 @@
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "common/UnknownValue.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace qor::test {
 namespace {
@@ -365,6 +367,40 @@ TEST(Asm16Frame, TraceFifoPlacement) {
             EXPECT_EQ(a->Reporter().WarningCount(), 0);
         }
     }
+}
+
+// The FIFO is placed at the end of pass 1, when the run has read on to the main file's last
+// line: the report names the TRACEGEN statement, in the include file, and is listed under it.
+TEST(Asm16Frame, TraceFifoPlacementNamesTheTracegenStatementOfAnIncludeFile) {
+    const std::string dir = ScratchFolder();
+    std::ofstream(dir + "fifo.inc", std::ios::binary) << "; the trace fifo\n\tTRACEGEN\n";
+    AsmBench bench;
+    bench.env.hasTraceDriver = true;
+    bench.env.traceDriverSize = 4;
+    bench.env.traceFifoSize = 260;
+    std::unique_ptr<CAsm16> a = bench.MakePlain("t.asm");
+    a->options.sourceFolder = dir;
+    AsmSourcefile source = Source({"; main", "$INCLUDE fifo.inc", "\tnop", "\tnop", "\tEND"});
+    a->Build(source);
+    ASSERT_TRUE(a->Trace().Fifo().requested);
+    std::vector<std::string> placement;
+    for (std::string_view line : a->Reporter().Lines())
+        if (line.find("Trace fifo will be located") != std::string_view::npos)
+            placement.emplace_back(line);
+    EXPECT_EQ(placement, (std::vector<std::string>{"!W3 " + dir +
+                                                   "fifo.inc(2): Trace fifo will be located in CODE segment, from "
+                                                   "0000:0006 to 0000:010A"}));
+    const std::vector<std::string> listing(a->ListingWriter().Lines().begin(), a->ListingWriter().Lines().end());
+    const auto tracegen = std::find_if(listing.begin(), listing.end(), [](const std::string& line) {
+        return line.find("TRACEGEN") != std::string::npos;
+    });
+    ASSERT_NE(tracegen, listing.end());
+    EXPECT_NE(std::find_if(tracegen, listing.end(),
+                           [](const std::string& line) {
+                               return line.starts_with("!W3 ") &&
+                                      line.find("fifo.inc(2): Trace fifo") != std::string::npos;
+                           }),
+              listing.end());
 }
 
 TEST(Asm16Symbols, ValidateNewSymbol) {
