@@ -314,7 +314,7 @@ void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
         wyx_.Skip(line);
         return;
     }
-    wyx_.Pass1(line);
+    wyx_.Pass1(at_, line);
 }
 
 } // namespace qor

@@ -223,7 +223,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         segments_.FlushPendingByte(true);
         listIt();
         if (run_.wyxCore && (segments_.InCodeArea() || segments_.InConstantArea()))
-            wyx_.Pass2(scanned, line);
+            wyx_.Pass2(at_, scanned, line);
         else
             wyx_.Skip(line);
         return;

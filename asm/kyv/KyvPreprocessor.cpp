@@ -164,7 +164,7 @@ void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatem
 
 bool KyvPreprocessor::IncludeWyx(const AsmSourceLine& line, bool deflate) {
     const std::string includer = fileName_;
-    if (!wyx_.Include(line, includer, deflate))
+    if (!wyx_.Include(reporter_.Here(), line, includer, deflate))
         return false;
     ReturnToIncluder(includer);
     return true;

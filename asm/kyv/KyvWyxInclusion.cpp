@@ -73,15 +73,16 @@ void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
     wyx.state.newOperatorFlag = lexer_.NewOperatorSeen();
 }
 
-bool KyvWyxInclusion::Include(const AsmSourceLine& line, const std::string& sourceFileName, bool deflate) {
+bool KyvWyxInclusion::Include(const KyvSourceLocation& at, const AsmSourceLine& line, const std::string& sourceFileName,
+                              bool deflate) {
     const WyxInclusionStatement statement = ParseWyxInclusion(line.text);
     if (statement.fileName.empty()) {
-        reporter_.ReportError(statement.directive + ": Wyx source file name is missing");
+        reporter_.ReportError(at, statement.directive + ": Wyx source file name is missing");
         return true;
     }
     if (programs_.Full()) {
-        reporter_.ReportError(statement.directive + ": more than " + IntToString(WyxInclusionTable::MaxPrograms) +
-                              " Wyx programs in one Kyv source");
+        reporter_.ReportError(at, statement.directive + ": more than " + IntToString(WyxInclusionTable::MaxPrograms) +
+                                      " Wyx programs in one Kyv source");
         programs_.Advance();
         return true;
     }
@@ -106,7 +107,7 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, const std::string& sour
         file = inputs_.readCache.Get(PathToFileSystem(fullPath));
     }
     if (!file) {
-        reporter_.ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
+        reporter_.ReportError(at, fileName + ": Cannot find include file, Kyv assembly stopped");
         wyx.Assemble("", CAsm24::ModeLoad, listing_.Count());
         programs_.Advance();
         return false;
@@ -144,7 +145,7 @@ void KyvWyxInclusion::Skip(const AsmSourceLine& line) {
     programs_.Advance();
 }
 
-void KyvWyxInclusion::Pass1(const AsmSourceLine& line) {
+void KyvWyxInclusion::Pass1(const KyvSourceLocation& at, const AsmSourceLine& line) {
     if (ParseWyxInclusion(line.text).fileName.empty())
         return;
     WyxProgramEntry* entry = programs_.AtRunning();
@@ -162,7 +163,7 @@ void KyvWyxInclusion::Pass1(const AsmSourceLine& line) {
     PrepareCall(wyx);
     wyx.Assemble("", CAsm24::ModePass1, listing_.Count());
 
-    TakeDebugRecords(wyx);
+    TakeDebugRecords(at, wyx);
 
     const int32_t start = segments_.LocationCounter();
     const int32_t plainWords = PlainImageWords(wyx.HighestLocation());
@@ -176,7 +177,7 @@ void KyvWyxInclusion::Pass1(const AsmSourceLine& line) {
     programs_.Advance();
 }
 
-void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine& line) {
+void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scannedText, const AsmSourceLine& line) {
     if (ParseWyxInclusion(line.text).fileName.empty())
         return;
     WyxProgramEntry* entry = programs_.AtRunning();
@@ -217,7 +218,7 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
 
     const bool absolute = segments_.OpenArea().area.empty();
     if (absolute && words > 0)
-        PlaceImage(wyx, compressed);
+        PlaceImage(at, wyx, compressed);
 
     for (const std::string& objectLine : wyx.ObjectLines())
         objectWriter_.AddLine(objectLine);
@@ -229,14 +230,14 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
         for (std::string_view listed : wyx.Listing())
             listing_.ListLine(">" + std::string(listed), -1);
     } else if (absolute) {
-        reporter_.ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
+        reporter_.ReportMessage(at, "Debugging of this Wyx program portion will not be possible", 3);
     }
 
     reporter_.TakeNested(wyx.Messages(), wyx.ErrorCount(), wyx.WarningCount());
     programs_.Advance();
 }
 
-void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
+void KyvWyxInclusion::TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx) {
     for (const std::string& record : wyx.DebugRecords()) {
         std::string first, keyword, field2, field3, field4, field5;
         kyv::SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
@@ -254,7 +255,7 @@ void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
             } else {
                 field5 = "s";
                 if (segments_.OpenArea().area == "iram")
-                    reporter_.ReportError("Cannot reference IRAM Kyv symbol from Wyx program");
+                    reporter_.ReportError(at, "Cannot reference IRAM Kyv symbol from Wyx program");
             }
         } else {
             field2 = "l";
@@ -266,7 +267,7 @@ void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
     }
 }
 
-void KyvWyxInclusion::PlaceImage(CAsm24& wyx, int32_t compressed) {
+void KyvWyxInclusion::PlaceImage(const KyvSourceLocation& at, CAsm24& wyx, int32_t compressed) {
     const std::vector<uint32_t>& cells = wyx.Image().Cells();
     // A compressed program occupies its block's words, so the block is what the image
     // holds there; the plain bytes would run over the code that follows it.
@@ -287,14 +288,14 @@ void KyvWyxInclusion::PlaceImage(CAsm24& wyx, int32_t compressed) {
     for (size_t k = 0; 2 * k < bytes.size(); ++k) {
         const uint32_t address = static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(k);
         if (address >= KyvCodeImage::CodeCells) {
-            reporter_.ReportError("Word address " + HexString8(address) + " outside the code image");
+            reporter_.ReportError(at, "Word address " + HexString8(address) + " outside the code image");
             break;
         }
         const uint32_t word = bytes[2 * k] | static_cast<uint32_t>(bytes[2 * k + 1]) << 8;
         overlap |= image_.Place(address, word);
     }
     if (overlap)
-        reporter_.ReportMessage("Data overlap by Wyx code", 1);
+        reporter_.ReportMessage(at, "Data overlap by Wyx code", 1);
 }
 
 bool KyvWyxInclusion::LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) {

@@ -4,6 +4,7 @@
 // pass 2 runs the Wyx pass 2 and places the image (three bytes per Wyx word, or one zFED
 // block), its object lines, its listing ('>' lines) and its diagnostics into the Kyv results.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/wyx/WyxIncluder.h"
 #include "asm/wyx/WyxInclusionTable.h"
 
@@ -39,12 +40,14 @@ public:
     WyxInclusionTable& Programs() { return programs_; }
 
     // The preprocessor side: loads the Wyx source named in a line of the source file; false
-    // when it was not found (the assembly then stops as after a missing include file).
-    bool Include(const AsmSourceLine& line, const std::string& sourceFileName, bool deflate);
+    // when it was not found (the assembly then stops as after a missing include file). Each
+    // side reports at the location of the inclusion statement, at.
+    bool Include(const KyvSourceLocation& at, const AsmSourceLine& line, const std::string& sourceFileName,
+                 bool deflate);
     // Pass 1 side: assembles the Wyx program and accounts for its image at the location counter.
-    void Pass1(const AsmSourceLine& line);
+    void Pass1(const KyvSourceLocation& at, const AsmSourceLine& line);
     // Pass 2 side: places the image, the Wyx object lines, listing and diagnostics.
-    void Pass2(const std::string& scannedText, const AsmSourceLine& line);
+    void Pass2(const KyvSourceLocation& at, const std::string& scannedText, const AsmSourceLine& line);
     // A pass that refuses an inclusion statement still moves on to the next program; one
     // refused by pass 1 is skipped by pass 2 as well.
     void Skip(const AsmSourceLine& line);
@@ -63,9 +66,9 @@ private:
     std::unique_ptr<CAsm24> NewProgram();
     void PrepareCall(CAsm24& wyx);
     // The Wyx debug records, their symbols rewritten as the Kyv debug records name them.
-    void TakeDebugRecords(CAsm24& wyx);
+    void TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx);
     // An absolute assembly: the image bytes at the location counter.
-    void PlaceImage(CAsm24& wyx, int32_t compressed);
+    void PlaceImage(const KyvSourceLocation& at, CAsm24& wyx, int32_t compressed);
 
     KyvRunState& run_;
     KyvRunInputs& inputs_;
