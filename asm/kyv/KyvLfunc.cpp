@@ -52,7 +52,8 @@ KyvLfunc::KyvLfunc(const KyvRunParts& parts, KyvPreprocessOutput& output)
     : run_(parts.run), inputs_(parts.inputs), keywords_(parts.keywords), output_(output), options_(parts.options),
       reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer) {}
 
-bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText) {
+bool KyvLfunc::ParseSavedRegisters(const KyvSourceLocation& at, const std::string& list, bool& failed,
+                                   std::string& savedText) {
     bool marked[8] = {};
     bool ok = true;
     for (const std::string& item : CommaItems(list)) {
@@ -60,12 +61,12 @@ bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::s
         const int first = ParseKyvRegister(item.substr(0, dash));
         const int last = dash == std::string::npos ? first : ParseKyvRegister(item.substr(dash + 1));
         if (first < 0 || last < 0) {
-            reporter_.ReportError("LFUNC, " + item + ": Invalid register");
+            reporter_.ReportError(at, "LFUNC, " + item + ": Invalid register");
             ok = false;
             continue;
         }
         if (last < first) {
-            reporter_.ReportError("LFUNC, " + item + ": Invalid register range");
+            reporter_.ReportError(at, "LFUNC, " + item + ": Invalid register range");
             ok = false;
             continue;
         }
@@ -83,7 +84,7 @@ bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::s
     return ok;
 }
 
-void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine& line) {
+void KyvLfunc::Declare(const KyvSourceLocation& at, const PreprocessStatement& statement, const AsmSourceLine& line) {
     declared_.fill(false);
     pushed_.fill(false);
     overwritten_.fill(false);
@@ -91,7 +92,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
     if (!label.empty() && label.back() == ':')
         label.pop_back();
     if (label.empty()) {
-        reporter_.ReportError("LFUNC, no label");
+        reporter_.ReportError(at, "LFUNC, no label");
         return;
     }
     const int32_t lineNumber = line.fileLine;
@@ -123,11 +124,11 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
     if (const size_t brace = operands.find('{'); brace != std::string::npos) {
         const size_t close = operands.find('}', brace + 1);
         if (close == std::string::npos)
-            reporter_.ReportMessage("LFUNC: missing '}'", 2);
+            reporter_.ReportMessage(at, "LFUNC: missing '}'", 2);
         const std::string list =
             operands.substr(brace + 1, close == std::string::npos ? std::string::npos : close - brace - 1);
         operands.erase(brace);
-        ParseSavedRegisters(list, failed, savedText);
+        ParseSavedRegisters(at, list, failed, savedText);
     }
 
     CStrArray names;
@@ -145,10 +146,10 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
             const int a = ParseKyvRegister(registerPart.substr(0, colon));
             const int b = ParseKyvRegister(registerPart.substr(colon + 1));
             if (a < 0 || b < 0) {
-                reporter_.ReportError("LFUNC, " + item + ": Invalid register pair");
+                reporter_.ReportError(at, "LFUNC, " + item + ": Invalid register pair");
                 failed = true;
             } else if (used[a] || used[b] || a == b) {
-                reporter_.ReportError("LFUNC, " + item + ": register(s) already used as parameter");
+                reporter_.ReportError(at, "LFUNC, " + item + ": register(s) already used as parameter");
                 failed = true;
             } else {
                 for (int r : {a, b}) {
@@ -161,10 +162,10 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
         }
         const int r = ParseKyvRegister(registerPart);
         if (r < 0) {
-            reporter_.ReportError("LFUNC, " + item + ": Invalid register");
+            reporter_.ReportError(at, "LFUNC, " + item + ": Invalid register");
             failed = true;
         } else if (used[r]) {
-            reporter_.ReportError("LFUNC, " + item + ": register already used as parameter");
+            reporter_.ReportError(at, "LFUNC, " + item + ": register already used as parameter");
             failed = true;
         } else {
             used[r] = true;
@@ -182,7 +183,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
         PushWrapperFrame(label, names, registers);
 }
 
-void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
+void KyvLfunc::TrackRegisters(const KyvSourceLocation& at, const PreprocessStatement& statement) {
     if (run_.openFunction.lfuncLine == 0)
         return;
     const auto forms = Asm16InstructionForms(keywords_, statement.operation);
@@ -195,7 +196,8 @@ void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
     if (options_.objectRecordFormat > 0 && options_.variantCondition.empty()) {
         for (std::string_view name : {"LXS", "STXS", "XPUSH", "XPUSHI", "XPOP", "XCALL", "SXSP", "UMUL"})
             if (mnemonic == name)
-                reporter_.ReportMessage("LFUNC: " + mnemonic +
+                reporter_.ReportMessage(at,
+                                        "LFUNC: " + mnemonic +
                                             " is not compatible with all ICs, consider assembly in emulation mode "
                                             "(different target IC)",
                                         3);
@@ -239,11 +241,11 @@ void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
     }
 }
 
-void KyvLfunc::CheckRegisterSaves() {
+void KyvLfunc::CheckRegisterSaves(const KyvSourceLocation& at) {
     for (int r = 0; r < 8; ++r) {
         const size_t i = static_cast<size_t>(r);
         if (declared_[i] && overwritten_[i] && !pushed_[i])
-            reporter_.ReportMessage("LFUNC: " + KyvRegisterName(r) + " may not be saved as declared", 3);
+            reporter_.ReportMessage(at, "LFUNC: " + KyvRegisterName(r) + " may not be saved as declared", 3);
     }
 }
 

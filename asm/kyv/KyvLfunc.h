@@ -9,6 +9,7 @@
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/kyv/WrapperFrame.h"
+#include "asm/kyv/front/KyvSourceLocation.h"
 
 #include <array>
 #include <string>
@@ -34,14 +35,16 @@ class KyvLfunc {
 public:
     KyvLfunc(const KyvRunParts& parts, KyvPreprocessOutput& output);
 
+    // Each of these reports at the location of the statement it reads, at.
     // Parses and records the declaration; writes its PUBLIC lines after it.
-    void Declare(const PreprocessStatement& statement, const AsmSourceLine& line);
+    void Declare(const KyvSourceLocation& at, const PreprocessStatement& statement, const AsmSourceLine& line);
     // The {...} list of registers the LFUNC keeps; false after an error (failed is then set).
-    bool ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText);
+    bool ParseSavedRegisters(const KyvSourceLocation& at, const std::string& list, bool& failed,
+                             std::string& savedText);
     // The register use of a statement inside the open LFUNC.
-    void TrackRegisters(const PreprocessStatement& statement);
+    void TrackRegisters(const KyvSourceLocation& at, const PreprocessStatement& statement);
     // At ENDFUNC: a kept register that was overwritten but never pushed.
-    void CheckRegisterSaves();
+    void CheckRegisterSaves(const KyvSourceLocation& at);
 
     void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
     void FreeWrapperFrames() { wrapperFrames_.clear(); }

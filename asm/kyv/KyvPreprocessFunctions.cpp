@@ -67,7 +67,7 @@ void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
 void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line,
                                            int32_t lineNumber) {
     output_.ClearRetSeen();
-    lfunc_.Declare(statement, line);
+    lfunc_.Declare(reporter_.Here(), statement, line);
     reporter_.CheckOpenFunctions(reporter_.Here(), run_.openFunction);
     OpenFunctionState& open = run_.openFunction;
     open.name = statement.label;
@@ -86,7 +86,7 @@ void KyvPreprocessor::CloseFunction(const PreprocessStatement& statement) {
             reporter_.ReportMessage("LFUNC: no RET found", 2);
     }
     if (open.lfuncLine != 0)
-        lfunc_.CheckRegisterSaves();
+        lfunc_.CheckRegisterSaves(reporter_.Here());
     output_.ClearRetSeen();
     open = OpenFunctionState{};
 }

@@ -389,7 +389,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             }
         }
         if (lfuncOpen)
-            lfunc_.TrackRegisters(statement);
+            lfunc_.TrackRegisters(reporter_.Here(), statement);
         if (StrEqualNoCase(statement.operation, ".dbfunc"))
             cSupport_.Registers().Reset();
 
