@@ -78,12 +78,13 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
 
     const int32_t lineNumber = lines[static_cast<size_t>(outputIndex)].fileLine;
     run_.lineIndex = outputIndex;
+    at_ = {outputIndex, reporter_.FileIndex(run_.currentFileName)};
     if (!statement.label.empty())
-        reporter_.ReportMessage("No label allowed here, [ignored]", 3);
+        reporter_.ReportMessage(at_, "No label allowed here, [ignored]", 3);
     output_.DisableLineAt(outputIndex);
 
     if (operation == "TRACEGEN") {
-        Tracegen(statement, outputIndex, lineNumber);
+        Tracegen(statement, lineNumber);
     } else if (!options_.traceEnabled) {
         // Tracing is off for this build: the statement stays in the listing only.
     } else if (operation == "TRACEPURGE") {
@@ -101,18 +102,18 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     return true;
 }
 
-void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber) {
+void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t lineNumber) {
     if (run_.relocatable) {
-        reporter_.ReportMessage("No effect on relocatable assembly, use \"Project Settings\"", 3);
+        reporter_.ReportMessage(at_, "No effect on relocatable assembly, use \"Project Settings\"", 3);
         return;
     }
-    fifo_.tracegen = {outputIndex, reporter_.FileIndex(run_.currentFileName)};
+    fifo_.tracegen = at_;
     options_.traceEnabled = true;
     const std::string& operand = statement.operands[0];
     if (!operand.empty()) {
         const size_t colon = operand.find(':');
         if (colon == std::string::npos) {
-            reporter_.ReportError("TRACEGEN: expected xxxx:yyyy");
+            reporter_.ReportError(at_, "TRACEGEN: expected xxxx:yyyy");
         } else {
             output_.WriteGeneratedLine("__TRACE_FIFO equ (" + operand.substr(0, colon) +
                                            (evaluator_.OldSyntax() ? "<16)|" : "<<16)|") + operand.substr(colon + 1),
@@ -122,7 +123,7 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
     int driverSize = 0;
     int fifoSize = 0;
     if (!inputs_.environment.GetTraceFifo(driverSize, fifoSize)) {
-        reporter_.ReportMessage("TRACEGEN: Can't get trace fifo size, assuming 260", 1);
+        reporter_.ReportMessage(at_, "TRACEGEN: Can't get trace fifo size, assuming 260", 1);
         fifoSize = TraceFifoState::DefaultFifoSize;
         driverSize = 0;
     }
@@ -135,17 +136,17 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
 void KyvTrace::StringTrace(const PreprocessStatement& statement, int32_t lineNumber, bool append) {
     const std::string& operand = statement.operands[0];
     if (operand.empty()) {
-        reporter_.ReportError("TRACE_STR: no argument");
+        reporter_.ReportError(at_, "TRACE_STR: no argument");
         return;
     }
     if (operand.size() < 3 || AsciiToUpper(operand[0]) != 'D' || AsciiToUpper(operand[1]) != 'R' || operand[2] < '0' ||
         operand[2] > '7') {
-        reporter_.ReportError("TRACE_STR: argument must be a 32 Bit register");
+        reporter_.ReportError(at_, "TRACE_STR: argument must be a 32 Bit register");
         return;
     }
     fifo_.traceCount = static_cast<int32_t>(static_cast<uint32_t>(fifo_.traceCount) + 1u);
     if (fifo_.traceCount > MaxStringTraces) {
-        reporter_.ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
+        reporter_.ReportError(at_, "TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
         return;
     }
     const bool viaDr2 = operand[2] != '2';

@@ -5,6 +5,7 @@
 // instead. The class also keeps where TRACEGEN asked for the trace FIFO and places it after
 // pass 1.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ private:
     // A file name in a trace name text: blanks would end the field.
     static std::string FileField(std::string file);
     std::string CurrentFile() const;
-    void Tracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber);
+    void Tracegen(const PreprocessStatement& statement, int32_t lineNumber);
     void StringTrace(const PreprocessStatement& statement, int32_t lineNumber, bool append);
     void ValueTrace(const PreprocessStatement& statement, int32_t lineNumber);
     // The value rows of a TRACE of a local variable of the open XFUNC; false after an error.
@@ -77,6 +78,8 @@ private:
     TraceFifoState& fifo_;
     const LocalVariableTable& locals_;
     KyvSegments& segments_;
+    // The location of the trace statement being expanded, which its reports name.
+    KyvSourceLocation at_;
     // The lines of the C file SourceLineText read last.
     std::string cSourceName_;
     std::vector<std::string> cSourceLines_;

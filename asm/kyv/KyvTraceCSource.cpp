@@ -92,13 +92,14 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
         marker.remove_suffix(1);
     if (!StrEqualNoCase(marker, CTraceMarker))
         return;
+    at_ = {outputIndex, reporter_.FileIndex(run_.currentFileName)};
 
     const std::string cLine = SourceLineText(fifo_.currentCLine);
     std::string scanned;
     lexer_.ScanLine(scanned, cLine, true, false);
     if (scanned.size() < 8) {
-        reporter_.ReportError("TRACE: could not find C source trace, file=" + fifo_.currentCFile +
-                              " line=" + fifo_.currentCLine);
+        reporter_.ReportError(at_, "TRACE: could not find C source trace, file=" + fifo_.currentCFile +
+                                       " line=" + fifo_.currentCLine);
         return;
     }
     std::string format;
@@ -115,11 +116,11 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
         if (!ParseCTraceCall(scanned, format, value) || format.empty())
             return;
         if (!IsQuotedLiteral(format)) {
-            reporter_.ReportError("TRACE: 1st argument must be a string");
+            reporter_.ReportError(at_, "TRACE: 1st argument must be a string");
             return;
         }
         if (!DecodeLineText(format, DecodeOptionsAsm16(true))) {
-            reporter_.ReportError(lexer_.StatementMessage());
+            reporter_.ReportError(at_, lexer_.StatementMessage());
             return;
         }
     } else {
@@ -127,7 +128,7 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
     }
     fifo_.traceCount = static_cast<int32_t>(static_cast<uint32_t>(fifo_.traceCount) + 1u);
     if (fifo_.traceCount >= MaxTraces) {
-        reporter_.ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
+        reporter_.ReportError(at_, "TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
         return;
     }
     std::string name = " " + FileField(fifo_.currentCFile) + " " + fifo_.currentCLine + " " + value + " " + format;

@@ -38,22 +38,22 @@ bool IsTraceRegister(const std::string& lower) {
 
 void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumber) {
     if (statement.operands[0].empty()) {
-        reporter_.ReportError("TRACE: no argument");
+        reporter_.ReportError(at_, "TRACE: no argument");
         return;
     }
     if (!IsQuotedLiteral(statement.operands[0])) {
-        reporter_.ReportError("TRACE: 1st argument must be a string");
+        reporter_.ReportError(at_, "TRACE: 1st argument must be a string");
         return;
     }
     std::string format;
     if (!QuotedHexToBytes(statement.operands[0], format)) {
         std::string problem;
         QuotedHexByteCount(statement.operands[0], &problem);
-        reporter_.ReportMessage(problem.empty() ? std::string("String format") : problem, 3);
+        reporter_.ReportMessage(at_, problem.empty() ? std::string("String format") : problem, 3);
     }
     fifo_.traceCount = static_cast<int32_t>(static_cast<uint32_t>(fifo_.traceCount) + 1u);
     if (fifo_.traceCount > MaxTraces) {
-        reporter_.ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
+        reporter_.ReportError(at_, "TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
         return;
     }
 
@@ -78,7 +78,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     const bool capable = (run_.target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options_.genericTarget;
     const std::string lower = Lower(value);
     const auto fail = [&](const std::string& message) {
-        reporter_.ReportError(message);
+        reporter_.ReportError(at_, message);
         return;
     };
     const auto dpRead = [&](const std::string& q, const std::string& n) {
@@ -114,7 +114,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         const std::string n = value.substr(colon + 1);
         const std::string lowerQ = Lower(q);
         if (star)
-            reporter_.ReportMessage("TRACE: '*' ignored", 1);
+            reporter_.ReportMessage(at_, "TRACE: '*' ignored", 1);
         emit(" push r5");
         if (q == "I") {
             emit(" lw r5," + n);
@@ -147,7 +147,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             if (evaluator_.ParseLiteral(std::string_view(q).substr(1), number))
                 page = static_cast<uint32_t>(number) | 0x800;
             else
-                reporter_.ReportError("TRACE: Wyx# does not resolve to value");
+                reporter_.ReportError(at_, "TRACE: Wyx# does not resolve to value");
             wyxRead(page, n);
             kind = 3;
         } else if (run_.WyxCoreCapable()) {
@@ -164,7 +164,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
                     dpRead(q, n);
                 }
             } else {
-                reporter_.ReportMessage("TRACE: cannot determine memory page at this time, 16 bits assumed", 1);
+                reporter_.ReportMessage(at_, "TRACE: cannot determine memory page at this time, 16 bits assumed", 1);
                 dpRead(q, n);
             }
         } else {
@@ -175,7 +175,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         const std::string offset = value.substr(sign + 1);
         const bool plus = value[sign] == '+';
         if (!star)
-            reporter_.ReportMessage("TRACE: '*' assumed", 1);
+            reporter_.ReportMessage(at_, "TRACE: '*' assumed", 1);
         nameStar = true;
         if (base == "bp") {
             if (!run_.relocatable)
@@ -215,7 +215,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         }
     } else if (IsTraceRegister(lower)) {
         if (star)
-            reporter_.ReportMessage("TRACE: '*' not allowed here", 1);
+            reporter_.ReportMessage(at_, "TRACE: '*' not allowed here", 1);
         if (lower != "r5") {
             emit(" push r5");
             emit(" lw r5," + value);
@@ -259,7 +259,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             return;
     } else {
         if (star)
-            reporter_.ReportMessage("TRACE: '*' ignored", 1);
+            reporter_.ReportMessage(at_, "TRACE: '*' ignored", 1);
         emit(" push r5");
         if (run_.relocatable) {
             emit(" push r1");
@@ -309,7 +309,7 @@ bool KyvTrace::LocalVariable(size_t index, bool star, bool capable, int& kind, b
     nameStar = false;
     if (capable) {
         if (star && !pointer) {
-            reporter_.ReportError("TRACE: '*' used and local variable is not a pointer");
+            reporter_.ReportError(at_, "TRACE: '*' used and local variable is not a pointer");
             return false;
         }
         emit(" push r5");
