@@ -107,10 +107,11 @@ bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputInd
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return false;
     run_.lineIndex = outputIndex;
-    return Emulate(statement, lines[static_cast<size_t>(outputIndex)].fileLine) != 0;
+    return Emulate({outputIndex, reporter_.FileIndex(run_.currentFileName)}, statement,
+                   lines[static_cast<size_t>(outputIndex)].fileLine) != 0;
 }
 
-int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumber) {
+int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement& statement, int32_t lineNumber) {
     if (!run_.emulatesCSupport && !run_.rejectsCSupport)
         return 0;
     const int32_t statementIndex = output_.OutputIndex();
@@ -176,12 +177,12 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
     if (!statement.label.empty())
         emit(statement.label);
     if (run_.rejectsCSupport) {
-        reporter_.ReportError("Unsupported instruction, check target configuration");
+        reporter_.ReportError(at, "Unsupported instruction, check target configuration");
         emit("\tLW\tR0,R0");
         return 1;
     }
     if (!run_.relocatable)
-        reporter_.ReportMessage("Emulating C support instructions outside of C context", 3);
+        reporter_.ReportMessage(at, "Emulating C support instructions outside of C context", 3);
 
     const auto call = [&](const std::string& routine) {
         emit("\tLCALL\t" + routine);
@@ -303,7 +304,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
     }
     case Id::XRET:
         if (run_.openFunction.lfuncLine != 0)
-            reporter_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
+            reporter_.ReportMessage(at, "LFUNC: XRET found, should be RET?", 2);
         else
             output_.MarkRetSeen();
         emit("\tLI\tR7," + op1 + "+1");
@@ -312,19 +313,20 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumbe
         return 1;
     case Id::LXS:
     case Id::STXS:
-        return ExpandFrameAccess(id == Id::LXS, Upper(op1), Upper(op2), lineNumber);
+        return ExpandFrameAccess(at, id == Id::LXS, Upper(op1), Upper(op2), lineNumber);
     default:
         return 1;
     }
 }
 
-int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber) {
+int KyvCSupport::ExpandFrameAccess(const KyvSourceLocation& at, bool load, const std::string& op1,
+                                   const std::string& op2, int32_t lineNumber) {
     const auto emit = [&](const std::string& text) { output_.AddExpansionLine(text, lineNumber); };
     const std::string mnemonic = load ? "LXS" : "STXS";
     const std::string access = load ? "\tLX\t" : "\tSTX\t";
     if (!registers_.IsRegisterOperandValue(op1)) {
         // The statement would otherwise vanish without a trace.
-        reporter_.ReportError(mnemonic + ": " + op1 + " is not a register");
+        reporter_.ReportError(at, mnemonic + ": " + op1 + " is not a register");
         return 0;
     }
     const int d = registers_.RegisterNumber(op1);
@@ -357,7 +359,7 @@ int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std:
         if (address.size() < 2 ||
             !evaluator_.Evaluate(std::string_view(address).substr(2), displacement, kind, false)) {
             if (load)
-                reporter_.ReportError("LXS: Cannot evaluate disp");
+                reporter_.ReportError(at, "LXS: Cannot evaluate disp");
             displacement = 0;
         }
     }

@@ -6,6 +6,7 @@
 // repetition.
 #pragma once
 #include "asm/kyv/front/KyvRegisterTracking.h"
+#include "asm/kyv/front/KyvSourceLocation.h"
 
 #include <cstdint>
 #include <string>
@@ -45,9 +46,10 @@ public:
 
 private:
     // 1 when the statement was expanded here, 0 otherwise; lineNumber is the source line's.
-    int Emulate(const PreprocessStatement& statement, int32_t lineNumber);
+    int Emulate(const KyvSourceLocation& at, const PreprocessStatement& statement, int32_t lineNumber);
     // LXS (load) and STXS: the frame access through a base register near BP.
-    int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
+    int ExpandFrameAccess(const KyvSourceLocation& at, bool load, const std::string& op1, const std::string& op2,
+                          int32_t lineNumber);
 
     KyvRunState& run_;
     const KeywordTrie& keywords_;

@@ -73,7 +73,7 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
     output_.FollowLastLine();
     run_.lineIndex = output_.OutputIndex();
 
-    reporter_.ReportMessage("Jump out of range fixed", 2);
+    reporter_.ReportMessage({run_.lineIndex, reporter_.FileIndex(fileName)}, "Jump out of range fixed", 2);
 
     const auto generate = [this, &lines, number](const std::string& text) {
         AsmSourceLine& added = lines.AddLine(text);
