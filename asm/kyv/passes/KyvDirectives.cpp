@@ -100,7 +100,8 @@ void KyvDirectives::Reset() {
     targetText_.clear();
 }
 
-bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
+bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& statement, const AsmSourceLine& line,
+                        int32_t lineNumber) {
     const std::string& argument = statement.operation;
     int32_t value = 0;
     uint32_t kind = 0;
@@ -112,7 +113,7 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
             run_.macroDebugLevel = std::clamp(value, 0, 2);
         } else {
             run_.macroDebugLevel = 1;
-            reporter_.ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
+            reporter_.ReportMessage(at, "$DEBUG, cannot evaluate, assuming 1", 3);
         }
         break;
     case Code::List:
@@ -123,20 +124,20 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
         break;
     case Code::Name:
         if (!moduleName_.empty())
-            reporter_.ReportError("$name already defined");
+            reporter_.ReportError(at, "$name already defined");
         else
             moduleName_ = ArgumentAsWritten(line.text, argument);
         break;
     case Code::Option: {
         if (run_.relocatable)
-            reporter_.ReportMessage(NoEffectInC, 3);
+            reporter_.ReportMessage(at, NoEffectInC, 3);
         uint32_t bits = 0;
         if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG64"))
             bits = 2;
         else if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG32"))
             bits = 1;
         else if (!StrEqualNoCase(argument, "QORA43X_DBG_WCS0")) {
-            reporter_.ReportError("Unknown Option " + argument);
+            reporter_.ReportError(at, "Unknown Option " + argument);
             break;
         }
         run_.optionWord = (run_.optionWord & ~uint32_t{3}) | bits;
@@ -144,30 +145,30 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
     }
     case Code::AesKey:
         if (run_.relocatable)
-            reporter_.ReportMessage(NoEffectInC, 3);
-        RunAesKey();
+            reporter_.ReportMessage(at, NoEffectInC, 3);
+        RunAesKey(at);
         break;
     case Code::AesRegion:
         if (run_.relocatable)
-            reporter_.ReportMessage(NoEffectInC, 3);
-        RunAesRegion(DirectiveArgument(line.text), lineNumber);
+            reporter_.ReportMessage(at, NoEffectInC, 3);
+        RunAesRegion(at, DirectiveArgument(line.text), lineNumber);
         break;
     case Code::Target:
         if (run_.relocatable)
-            reporter_.ReportMessage(NoEffectInC, 3);
+            reporter_.ReportMessage(at, NoEffectInC, 3);
         else if (!targetText_.empty())
-            reporter_.ReportError("$target already defined");
+            reporter_.ReportError(at, "$target already defined");
         else
-            RunTarget(statement);
+            RunTarget(at, statement);
         break;
     case Code::Case:
         run_.keepCase = true;
         break;
     case Code::Warning:
         if (!evaluator_.Evaluate(argument, value, kind, false)) {
-            reporter_.ReportError("$WARNING: expression should resolve to value");
+            reporter_.ReportError(at, "$WARNING: expression should resolve to value");
         } else if (value < 0 || value > 3) {
-            reporter_.ReportMessage("$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)", 1);
+            reporter_.ReportMessage(at, "$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)", 1);
             options_.warningLevel = 3;
         } else {
             options_.warningLevel = value;
@@ -176,11 +177,11 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
     case Code::JumpFix:
         run_.jumpFixDirective = true;
         if (!evaluator_.Evaluate(argument, value, kind, false) || (value != 0 && value != 1))
-            reporter_.ReportError("$JUMPFIX: accepted values are 0 or 1");
+            reporter_.ReportError(at, "$JUMPFIX: accepted values are 0 or 1");
         break;
     case Code::OldSyntax:
         if (run_.relocatable)
-            reporter_.ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
+            reporter_.ReportMessage(at, "$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
         else
             evaluator_.SetOldSyntax(true);
         break;
@@ -189,11 +190,11 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
             output_.DisableOutputLine();
             output_.WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
         } else if (symbols_.Records().Lookup("XDATAPAGE")) {
-            reporter_.ReportMessage("Only one $XDATAPAGE allowed, this one is ignored", 3);
+            reporter_.ReportMessage(at, "Only one $XDATAPAGE allowed, this one is ignored", 3);
         } else if (evaluator_.Evaluate(argument, value, kind, false)) {
             symbols_.Define("XDATAPAGE", value, SymbolFlag::Absolute, true);
         } else {
-            reporter_.ReportError(argument + ": Argument does not resolve to value");
+            reporter_.ReportError(at, argument + ": Argument does not resolve to value");
             symbols_.Define("XDATAPAGE", -1, SymbolFlag::Absolute, true);
         }
         break;
@@ -206,14 +207,14 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
     return true;
 }
 
-void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
+void KyvDirectives::RunTarget(const KyvSourceLocation& at, const PreprocessStatement& statement) {
     std::string text = statement.operation;
     if (!statement.operands[0].empty())
         text += " " + statement.operands[0];
     // A text that is not read whole leaves the assembler's target as it was.
     TargetProfile parsed = run_.target;
     if (ParseTargetProfile(parsed, text)) {
-        reporter_.ReportError("Unknown target \"" + text + "\"");
+        reporter_.ReportError(at, "Unknown target \"" + text + "\"");
         return;
     }
     run_.target = parsed;
@@ -239,20 +240,20 @@ void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
     symbols_.Define("$CPU_CLASS", cpu.familyCode, SymbolFlag::Absolute, true);
 }
 
-void KyvDirectives::RunAesKey() {
+void KyvDirectives::RunAesKey(const KyvSourceLocation& at) {
     // The key never stays in the expanded source: the listing is written from it.
-    AsmSourceLine& line = expanded_[static_cast<size_t>(run_.lineIndex)];
+    AsmSourceLine& line = expanded_[static_cast<size_t>(at.lineIndex)];
     const std::string keyText = DirectiveArgument(line.text);
     line.SetText(WithoutKeyText(line.text));
 
     BuildEnvironment& env = inputs_.environment;
     if (keyText.empty() || !IsCompleteKeyText(keyText) || !env.aesKey.Parse(keyText)) {
         env.aesKey.Parse("");
-        reporter_.ReportError("Unable to properly parse AES String (check for additional characters on line)");
+        reporter_.ReportError(at, "Unable to properly parse AES String (check for additional characters on line)");
     }
 }
 
-void KyvDirectives::RunAesRegion(const std::string& argument, int32_t lineNumber) {
+void KyvDirectives::RunAesRegion(const KyvSourceLocation& at, const std::string& argument, int32_t lineNumber) {
     std::vector<std::string> fields(1);
     for (char c : argument) {
         if (c == '-' || c == ',')
@@ -279,14 +280,14 @@ void KyvDirectives::RunAesRegion(const std::string& argument, int32_t lineNumber
         ok = false;
     if (!ok) {
         // A region the user asked to encrypt must never be left in clear without failing.
-        reporter_.ReportError("Missing Delimiter or Range in " + argument);
+        reporter_.ReportError(at, "Missing Delimiter or Range in " + argument);
         return;
     }
     if (!inputs_.environment.aesRegions.Add(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
                                             static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]),
                                             byteFlag ? 1 : 0)) {
-        reporter_.ReportError("$AESREGION: no more than " + IntToString(AesRegionList::MaxRegions) + " regions, " +
-                              argument + " not added");
+        reporter_.ReportError(at, "$AESREGION: no more than " + IntToString(AesRegionList::MaxRegions) + " regions, " +
+                                      argument + " not added");
         return;
     }
     output_.WriteGeneratedLine(" ; 0x" + HexString4(static_cast<uint32_t>(values[0])) + "-0x" +

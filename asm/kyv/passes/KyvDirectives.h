@@ -3,6 +3,8 @@
 // the target, case sensitivity, jump fixing, the old syntax, the XDATA page and the
 // link order. Each works on the assembler's state for the rest of the run.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
+
 #include <cstdint>
 #include <string>
 
@@ -26,17 +28,19 @@ class KyvDirectives {
 public:
     KyvDirectives(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvConditionals& conditionals);
 
-    // The directive the statement's label names; false when the preprocessor call must end
-    // at once.
-    bool Run(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    // The directive the statement's label names, reporting at the statement's location, at;
+    // false when the preprocessor call must end at once.
+    bool Run(const KyvSourceLocation& at, const PreprocessStatement& statement, const AsmSourceLine& line,
+             int32_t lineNumber);
     // The output name the source gave with $NAME, as written; empty when it gave none.
     const std::string& ModuleName() const { return moduleName_; }
     void Reset();
 
 private:
-    void RunTarget(const PreprocessStatement& statement);
-    void RunAesKey();
-    void RunAesRegion(const std::string& argument, int32_t lineNumber);
+    void RunTarget(const KyvSourceLocation& at, const PreprocessStatement& statement);
+    // The key is taken out of the statement's line.
+    void RunAesKey(const KyvSourceLocation& at);
+    void RunAesRegion(const KyvSourceLocation& at, const std::string& argument, int32_t lineNumber);
 
     KyvRunState& run_;
     Asm16Options& options_;
