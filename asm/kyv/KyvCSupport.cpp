@@ -107,13 +107,13 @@ bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputInd
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return false;
     run_.lineIndex = outputIndex;
+    if (!run_.emulatesCSupport && !run_.rejectsCSupport)
+        return false;
     return Emulate({outputIndex, reporter_.FileIndex(run_.currentFileName)}, statement,
                    lines[static_cast<size_t>(outputIndex)].fileLine) != 0;
 }
 
 int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement& statement, int32_t lineNumber) {
-    if (!run_.emulatesCSupport && !run_.rejectsCSupport)
-        return 0;
     const int32_t statementIndex = output_.OutputIndex();
     if (!statement.label.empty())
         registers_.InvalidateRegisters();

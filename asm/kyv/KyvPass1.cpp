@@ -87,7 +87,7 @@ void KyvPass1::Reset() {
     words_.clear();
     segments_.ResetAreaStack();
     fileName_.clear();
-    fileIndex_ = -1;
+    at_ = {};
 }
 
 void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const std::string& operandText,
@@ -263,14 +263,14 @@ int KyvPass1::Statement(int32_t lineIndex) {
     if (!line.FileName().empty()) {
         debugRecords_.FlushPendingLabel(false, false);
         fileName_ = line.FileName();
-        fileIndex_ = reporter_.FileIndex(fileName_);
+        at_.fileIndex = reporter_.FileIndex(fileName_);
         if (options_.autoDebugRecords)
             debugRecords_.AddFile(line.FileName(), false);
     }
     // Reporting may have named another file since the last line; most lines find their own.
     if (!fileName_.empty() && run_.currentFileName != fileName_)
         run_.currentFileName = fileName_;
-    at_ = {lineIndex, fileName_.empty() ? reporter_.FileIndex(run_.currentFileName) : fileIndex_};
+    at_.lineIndex = lineIndex;
 
     bool words = false;
     lexer_.ScanStatement(line.text, statement_, &words);

@@ -111,8 +111,8 @@ private:
     LocalVariableTable& locals_;
     const TraceFifoState& traceFifo_;
     std::string fileName_;
-    int32_t fileIndex_ = -1;
     // Where the statement being read is: its reports name it, whatever the run reads meanwhile.
+    // The file index is set where a line names its file and holds for the lines after it.
     KyvSourceLocation at_;
     // The statement being read, kept from line to line for its buffers.
     kyv::ScannedStatement statement_;

@@ -65,6 +65,7 @@ void KyvPass2::Begin() {
         state_.buildJumpFix = options_.jumpFix;
     const std::optional<int32_t> buildJumpFix = state_.buildJumpFix;
     state_ = Pass2State{};
+    at_ = {};
     state_.buildJumpFix = buildJumpFix;
     options_.jumpFix = *buildJumpFix;
     run_.openFunction = OpenFunctionState{};
@@ -90,10 +91,10 @@ void KyvPass2::Line(int32_t lineIndex) {
 
     if (!line.FileName().empty()) {
         run_.currentFileName = line.FileName();
-        state_.fileIndex = reporter_.FileIndex(run_.currentFileName);
+        at_.fileIndex = reporter_.FileIndex(run_.currentFileName);
         listing_.OpenModule(line.FileName());
     }
-    at_ = {lineIndex, state_.fileIndex >= 0 ? state_.fileIndex : reporter_.FileIndex(run_.currentFileName)};
+    at_.lineIndex = lineIndex;
 
     // A line pass 1 found to be its own words is read from the copy of its text without a scan:
     // it is neither empty nor a directive.

@@ -49,8 +49,6 @@ struct Pass2State {
     std::string cExportPending;
     // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
     std::optional<int32_t> buildJumpFix;
-    // The file the lines read are from, as the reporter indexes it; -1 until a line names one.
-    int32_t fileIndex = -1;
 };
 
 class KyvPass2 {
@@ -101,7 +99,8 @@ private:
     LocalVariableTable& locals_;
     KyvPass1& pass1_;
     Pass2State state_;
-    // Where the statement being read is: its reports name it.
+    // Where the statement being read is: its reports name it. The file index is set where a line
+    // names its file and holds for the lines after it.
     KyvSourceLocation at_;
     // The statement being read, kept from line to line for its buffers.
     kyv::ScannedStatement statement_;

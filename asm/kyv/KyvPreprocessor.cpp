@@ -371,7 +371,6 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         if (OnlyBlanksBeforeComment(copy.text))
             continue;
         run_.lineIndex = statementIndex;
-        const KyvSourceLocation at = reporter_.Here();
 
         // Step 9: RET/XRET bookkeeping of the open function.
         const bool xfuncOpen = run_.openFunction.xfuncLine != 0;
@@ -384,13 +383,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 output_.MarkRetSeen();
             if (isXret) {
                 if (lfuncOpen && !xfuncOpen)
-                    reporter_.ReportMessage(at, "LFUNC: XRET found, should be RET?", 2);
+                    reporter_.ReportMessage(reporter_.Here(), "LFUNC: XRET found, should be RET?", 2);
                 else if (xfuncOpen)
                     output_.MarkRetSeen();
             }
         }
         if (lfuncOpen)
-            lfunc_.TrackRegisters(at, statement);
+            lfunc_.TrackRegisters(reporter_.Here(), statement);
         if (StrEqualNoCase(statement.operation, ".dbfunc"))
             cSupport_.Registers().Reset();
 
@@ -484,7 +483,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 return result;
             }
         } else if (label >= Code::FirstDollarDirective && label <= Code::LastDollarDirective) {
-            if (!directives_.Run(at, statement, copy, copy.fileLine)) {
+            if (!directives_.Run(reporter_.Here(), statement, copy, copy.fileLine)) {
                 --depth_;
                 stopped_ = true;
                 result.clear();

@@ -19,8 +19,10 @@ public:
     explicit WordListing(KyvListing& listing) : listing_(listing), buffer_(listing.LineBuffer()) {}
 
     // The first word of a statement (an instruction's opcode word or a data word): its address,
-    // the word, its marks and the source text.
-    void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
+    // the word, its marks and the source text. Inline at every call: the encoder lists an
+    // instruction's first word through it, once a statement.
+    [[gnu::always_inline]] void Opcode(int32_t location, uint32_t word, std::string_view marker,
+                                       std::string_view text) {
         char* const start = Room(2 * MaxHexWidth + 2 + MaxMarker + text.size());
         char* end = WriteAddressAndWord(start, location, word);
         end = WriteMarker(end, marker);

@@ -272,44 +272,8 @@ KyvDiagnostics::WarningText& KyvDiagnostics::ComposeWarning(std::string_view mes
     return *lastWarning_;
 }
 
-void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
-    if (run_.stopped || (level == -1 ? run_.macroDebugLevel == 0 : level > options_.warningLevel))
-        return;
-    int32_t index;
-    AsmSourceLine& line = ReportLine(index);
-    if (level == -1)
-        MacroDebugAt(line, index, run_.currentFileName, message);
-    else
-        MessageAt(line, index, run_.currentFileName, message, level);
-}
-
-void KyvDiagnostics::ReportMessage(const KyvSourceLocation& at, std::string_view message, int level) {
-    if (run_.stopped || (level == -1 ? run_.macroDebugLevel == 0 : level > options_.warningLevel))
-        return;
-    int32_t index;
-    const std::string* file;
-    AsmSourceLine& line = LocatedLine(at, index, file);
-    if (level == -1)
-        MacroDebugAt(line, index, *file, message);
-    else
-        MessageAt(line, index, *file, message, level);
-}
-
-void KyvDiagnostics::MacroDebugAt(AsmSourceLine& line, int32_t index, const std::string& file,
-                                  std::string_view message) {
-    std::string decoded = DecodeMessage(message);
-    std::string text;
-    for (char c : decoded)
-        text += c == '\n' ? std::string("\\n") : std::string(1, c);
-    const std::string fileLine = IntToString(line.fileLine);
-    std::string lineMessage = "!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text;
-    Attach(line, index, lineMessage);
-    lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
-    ++warningCount_;
-}
-
-void KyvDiagnostics::MessageAt(AsmSourceLine& line, int32_t index, const std::string& file, std::string_view message,
-                               int level) {
+inline void KyvDiagnostics::MessageAt(AsmSourceLine& line, int32_t index, const std::string& file,
+                                      std::string_view message, int level) {
     WarningText& warning = Warning(message, level, file);
     const std::string_view fileLine = lineDigits_.For(line.fileLine);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
@@ -344,6 +308,42 @@ void KyvDiagnostics::MessageAt(AsmSourceLine& line, int32_t index, const std::st
         composed_.assign(warning.head).append(fileLine).append(HeadEnd);
         AddMacroTrace(composed_, index);
     }
+    ++warningCount_;
+}
+
+void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
+    if (run_.stopped || (level == -1 ? run_.macroDebugLevel == 0 : level > options_.warningLevel))
+        return;
+    int32_t index;
+    AsmSourceLine& line = ReportLine(index);
+    if (level == -1)
+        MacroDebugAt(line, index, run_.currentFileName, message);
+    else
+        MessageAt(line, index, run_.currentFileName, message, level);
+}
+
+void KyvDiagnostics::ReportMessage(const KyvSourceLocation& at, std::string_view message, int level) {
+    if (run_.stopped || (level == -1 ? run_.macroDebugLevel == 0 : level > options_.warningLevel))
+        return;
+    int32_t index;
+    const std::string* file;
+    AsmSourceLine& line = LocatedLine(at, index, file);
+    if (level == -1)
+        MacroDebugAt(line, index, *file, message);
+    else
+        MessageAt(line, index, *file, message, level);
+}
+
+void KyvDiagnostics::MacroDebugAt(AsmSourceLine& line, int32_t index, const std::string& file,
+                                  std::string_view message) {
+    std::string decoded = DecodeMessage(message);
+    std::string text;
+    for (char c : decoded)
+        text += c == '\n' ? std::string("\\n") : std::string(1, c);
+    const std::string fileLine = IntToString(line.fileLine);
+    std::string lineMessage = "!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text;
+    Attach(line, index, lineMessage);
+    lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
     ++warningCount_;
 }
 

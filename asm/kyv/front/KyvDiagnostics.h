@@ -168,7 +168,9 @@ private:
                                                       const std::string*& file);
     void ErrorAt(AsmSourceLine& line, int32_t index, const std::string& file, const std::string& message,
                  bool collectForJumpFix);
-    void MessageAt(AsmSourceLine& line, int32_t index, const std::string& file, std::string_view message, int level);
+    // Inline in both entry points: a long run warns on line after line.
+    [[gnu::always_inline]] void MessageAt(AsmSourceLine& line, int32_t index, const std::string& file,
+                                          std::string_view message, int level);
     void MacroDebugAt(AsmSourceLine& line, int32_t index, const std::string& file, std::string_view message);
     // The empty line that a report before any line goes to.
     [[gnu::noinline]] AsmSourceLine& FirstReportLine();
