@@ -42,7 +42,8 @@ std::string UpperAscii(std::string text) {
 
 } // namespace
 
-void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber) {
+void KyvPreprocessor::TranslateSegment(const KyvSourceLocation& at, const PreprocessStatement& statement,
+                                       int32_t lineNumber) {
     std::string name = UpperAscii(statement.operands[0]);
     if (name == "PUSH") {
         segmentStack_.push_back(segmentName_);
@@ -51,7 +52,7 @@ void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int
             return;
     } else if (name == "POP") {
         if (segmentStack_.empty()) {
-            reporter_.ReportError(name + ": Segment Stack empty");
+            reporter_.ReportError(at, name + ": Segment Stack empty");
             return;
         }
         name = segmentStack_.back();
@@ -64,7 +65,7 @@ void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int
             match = &entry;
     segmentName_ = name;
     if (!match) {
-        reporter_.ReportError(name + ": Invalid segment");
+        reporter_.ReportError(at, name + ": Invalid segment");
         return;
     }
     output_.DisableOutputLine();
@@ -108,17 +109,18 @@ void KyvPreprocessor::TrackArea(std::string_view rawText) {
     areaName_ = area.substr(0, open);
 }
 
-void KyvPreprocessor::CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber) {
+void KyvPreprocessor::CheckAreaStatement(const KyvSourceLocation& at, const PreprocessStatement& statement,
+                                         int32_t lineNumber) {
     if (run_.relocatable) {
         if (!options_.compilerOutput)
-            reporter_.ReportMessage(".area is obsolete, please use SEGMENT", 1);
+            reporter_.ReportMessage(at, ".area is obsolete, please use SEGMENT", 1);
         const AsmSourcefile& lines = expanded_;
-        const int32_t index = run_.lineIndex;
+        const int32_t index = at.lineIndex;
         if (index >= 0 && static_cast<size_t>(index) < lines.Count())
             TrackArea(lines[static_cast<size_t>(index)].text);
         return;
     }
-    reporter_.ReportError(".area not supported by absolute assemblies, use SEGMENT");
+    reporter_.ReportError(at, ".area not supported by absolute assemblies, use SEGMENT");
     // The attribute list was lexed as call arguments: cut at '(' or its operator byte.
     const std::string& operand = statement.operands[0];
     const std::string area = operand.substr(0, operand.find_first_of("(\xC9"));

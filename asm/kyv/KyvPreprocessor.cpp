@@ -470,9 +470,9 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 scope.ReturnFlag() = 1;
             }
         } else if (StrEqualNoCase(statement.operation, ".AREA")) {
-            CheckAreaStatement(statement, copy.fileLine);
+            CheckAreaStatement(reporter_.Here(), statement, copy.fileLine);
         } else if (run_.relocatable && operation == Code::Segment) {
-            TranslateSegment(statement, copy.fileLine);
+            TranslateSegment(reporter_.Here(), statement, copy.fileLine);
         } else if (operation == Code::Segment) {
             TrackAbsoluteSegment(statement.operands[0]);
         } else if (label == Code::IncWyx || label == Code::IncWyxDeflate) {

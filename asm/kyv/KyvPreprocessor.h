@@ -7,6 +7,7 @@
 #pragma once
 #include "asm/kyv/KyvIncludeFiles.h"
 #include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/passes/KyvConditionals.h"
 #include "asm/kyv/passes/KyvDirectives.h"
 
@@ -125,8 +126,9 @@ private:
     void OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
 
     // Segments and areas (KyvPreprocessSegments.cpp).
-    void TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber);
-    void CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber);
+    // SEGMENT and .area statements, reporting at the statement's location, at.
+    void TranslateSegment(const KyvSourceLocation& at, const PreprocessStatement& statement, int32_t lineNumber);
+    void CheckAreaStatement(const KyvSourceLocation& at, const PreprocessStatement& statement, int32_t lineNumber);
     // Follow the switches pass 1 will make: SEGMENT of an absolute source and .area of a
     // relocatable one (its raw line text, read as pass 1 reads it).
     void TrackAbsoluteSegment(std::string_view name);
