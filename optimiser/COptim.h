@@ -7,6 +7,7 @@
 #include "optimiser/LabelBits.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
+#include "optimiser/PassContext.h"
 #include "optimiser/PassRegistry.h"
 #include "optimiser/PatternField.h"
 #include "optimiser/RegisterFacts.h"
@@ -31,7 +32,7 @@ class RuleTable;
 class LibrarySymbolSinkIf;
 class OptimReportSinkIf;
 
-class COptim {
+class COptim final : public PassContext {
 public:
     // The options are the build's, prepared for it; they must outlive the optimiser. symbols may
     // be null (a file optimised on its own, outside a project build). Reports name the C file
@@ -91,7 +92,7 @@ public:
     // ---- Liveness --------------------------------------------------------------------------------
 
     // Is the value the register holds before the line read later? Unknown flow answers yes.
-    bool IsRegisterNeeded(int index, int reg, bool useRegionFlags);
+    bool IsRegisterNeeded(int index, int reg, bool useRegionFlags) override;
     bool IsRegisterNeededFrom(int start, int region, int reg, bool useRegionFlags);
     // Does code from the line on read the flags before something sets them?
     bool IsCarryUsed(int index);
@@ -127,9 +128,6 @@ public:
 
     // ---- Passes on constants -------------------------------------------------------------------
 
-    // A constant loaded into a scratch register for one compare, addition, AND or OR goes into
-    // that line's immediate form.
-    bool MergeCompareImmediate();
     // Offsets of static addresses loaded into R1-R3 move into the displacements of the indexed
     // accesses through them, so accesses to one object share one address load.
     bool OptimizeLiLxStx(int region, int first, int last);
@@ -296,10 +294,10 @@ public:
     // ---- Line records of the current function ------------------------------------------------
 
     // The text composed again from label, opcode and operands (and split again).
-    void RebuildLine(Line& line);
+    void RebuildLine(Line& line) override;
     void RebuildLineAt(int index);
     // Removes a line the way every step does: no label, no instruction, empty text.
-    void EmptyLine(Line& line);
+    void EmptyLine(Line& line) override;
     // Inserts before index and moves index past the new line.
     void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
                            bool isProtected);

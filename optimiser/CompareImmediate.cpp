@@ -1,11 +1,14 @@
 // The compiler loads a constant into a scratch register and uses it once as the second operand
 // of a compare, an addition, an AND or an OR. The constant goes into the using instruction's
 // immediate form and the load goes. R1-R3 hold register variables and are never taken.
-#include "optimiser/COptim.h"
+#include "optimiser/CompareImmediate.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
 
 namespace qor {
 
@@ -32,8 +35,8 @@ int WordOrPairRegister(const std::string& operand) {
 
 } // namespace
 
-bool COptim::MergeCompareImmediate() {
-    std::vector<Line>& lines = current->lines;
+bool MergeCompareImmediate(Function& function, RegisterFacts& facts, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
     const int count = static_cast<int>(lines.size());
     bool changed = false;
     for (int k = 0; k < count; ++k) {
@@ -72,7 +75,7 @@ bool COptim::MergeCompareImmediate() {
         const int b = WordOrPairRegister(h.operand2);
         // The constant replaces the register only where nothing later reads what the load left
         // in it (a jump from between may reach code that does).
-        if (a < 0 || b < 0 || IsRegisterNeeded(user + 1, e, true))
+        if (a < 0 || b < 0 || context.IsRegisterNeeded(user + 1, e, true))
             continue;
         const int immediate = ImmediateForm(h.opcode);
         if (b == e && a != e) {
@@ -90,12 +93,12 @@ bool COptim::MergeCompareImmediate() {
         } else {
             continue;
         }
-        RebuildLine(h);
-        EmptyLine(lines[static_cast<size_t>(k)]);
+        context.RebuildLine(h);
+        context.EmptyLine(lines[static_cast<size_t>(k)]);
         changed = true;
     }
     if (changed)
-        current->modified = true;
+        function.modified = true;
     return changed;
 }
 

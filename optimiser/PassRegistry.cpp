@@ -3,6 +3,7 @@
 
 #include "common/TextHelpers.h"
 #include "optimiser/COptim.h"
+#include "optimiser/CompareImmediate.h"
 
 #include <algorithm>
 #include <array>
@@ -58,7 +59,7 @@ bool RunRegisterFollow(COptim& optim, PassArguments& arguments) {
 }
 
 bool RunCompareImmediate(COptim& optim, PassArguments&) {
-    return optim.MergeCompareImmediate();
+    return MergeCompareImmediate(*optim.current, optim.facts, optim);
 }
 
 bool RunLiLxStx(COptim& optim, PassArguments& arguments) {

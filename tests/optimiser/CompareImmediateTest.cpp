@@ -1,0 +1,107 @@
+// The merge of a constant load into the immediate form of its one use, as a pass on functions
+// built by hand: the lines, their register facts, and a context that says which registers code
+// after the use still reads.
+#include "optimiser/CompareImmediate.h"
+
+#include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterValueTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+// The text a line's fields give: "MNEMONIC op1,op2".
+std::string TextOf(const Line& line) {
+    if (line.opcode == OpNone)
+        return {};
+    std::string text(OpcodeMnemonic(line.opcode));
+    if (!line.operand1.empty())
+        text += " " + line.operand1;
+    if (!line.operand2.empty())
+        text += "," + line.operand2;
+    return text;
+}
+
+class FakeContext final : public PassContext {
+public:
+    explicit FakeContext(RegisterMask needed) : needed_(needed) {}
+    bool IsRegisterNeeded(int, int reg, bool) override { return (needed_ & RegisterBit(reg)) != 0; }
+    void RebuildLine(Line& line) override { line.text = TextOf(line); }
+    void EmptyLine(Line& line) override {
+        line = Line{};
+        line.text.clear();
+    }
+
+private:
+    RegisterMask needed_;
+};
+
+// Instruction lines "MNEMONIC op1,op2" (no labels), as the loader would parse them.
+void Fill(Function& function, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        Line line;
+        const size_t blank = text.find(' ');
+        line.opcode = LookupOpcode(text.substr(0, blank));
+        const std::string operands = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+        const size_t comma = operands.find(',');
+        line.operand1 = operands.substr(0, comma);
+        line.operand2 = comma == std::string::npos ? std::string() : operands.substr(comma + 1);
+        line.text = text;
+        function.lines.push_back(line);
+    }
+}
+
+struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    // Empty: unchanged.
+    std::vector<std::string> after;
+    // Registers code after the use reads.
+    RegisterMask needed = 0;
+};
+
+TEST(CompareImmediate, TheConstantGoesIntoItsOneUse) {
+    const std::vector<Case> cases = {
+        {"compare", {"LI R4,5", "CMP R0,R4", "XRET"}, {"CPI R0,5", "XRET"}},
+        {"addition", {"LI R4,5", "ADD R0,R4", "XRET"}, {"ADI R0,5", "XRET"}},
+        {"and", {"LI R5,255", "AND R0,R5", "XRET"}, {"ANI R0,255", "XRET"}},
+        {"or", {"LI R6,_s", "OR R0,R6", "XRET"}, {"ORI R0,_s", "XRET"}},
+        {"the last of two loads", {"LI R4,5", "LI R4,6", "CMP R0,R4", "XRET"}, {"LI R4,5", "CPI R0,6", "XRET"}},
+        // Equality does not care which side the constant is on; the order of a JC would.
+        {"constant on the left of an equality test",
+         {"LI R4,5", "CMP R4,R0", "JZ L1", "LI R0,1", "XRET"},
+         {"CPI R0,5", "JZ L1", "LI R0,1", "XRET"}},
+        {"constant on the left of an order test", {"LI R4,5", "CMP R4,R0", "JC L1", "LI R0,1", "XRET"}, {}},
+        {"a subtraction has no immediate form here", {"LI R4,5", "SUB R0,R4", "XRET"}, {}},
+        {"two uses", {"LI R4,5", "CMP R0,R4", "ADD R5,R4", "XRET"}, {}},
+        {"R1-R3 hold register variables", {"LI R2,5", "CMP R0,R2", "XRET"}, {}},
+        {"the register is read after the use", {"LI R4,5", "CMP R0,R4", "XRET"}, {}, RegisterBit(4)},
+        {"a call takes it as a parameter", {"LI R4,5", "CMP R0,R4", "$XCALL _h$R4$R0R1R2R3R5R6R7", "XRET"}, {}},
+    };
+    for (const Case& c : cases) {
+        Function function;
+        Function* current = &function;
+        RegisterValueTable values;
+        RegisterFacts facts(current, values);
+        FakeContext context(c.needed);
+        Fill(function, c.before);
+        const bool changed = MergeCompareImmediate(function, facts, context);
+        std::vector<std::string> after;
+        for (const Line& line : function.lines)
+            if (!line.text.empty())
+                after.push_back(line.text);
+        EXPECT_EQ(after, c.after.empty() ? c.before : c.after) << c.what;
+        EXPECT_EQ(changed, !c.after.empty()) << c.what;
+        EXPECT_EQ(function.modified, !c.after.empty()) << c.what;
+    }
+}
+
+} // namespace
+} // namespace qor
