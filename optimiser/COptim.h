@@ -128,9 +128,6 @@ public:
 
     // ---- Passes on constants -------------------------------------------------------------------
 
-    // Offsets of static addresses loaded into R1-R3 move into the displacements of the indexed
-    // accesses through them, so accesses to one object share one address load.
-    bool OptimizeLiLxStx(int region, int first, int last);
     // Region by region, each load's destination renamed within the code that uses the value, to a
     // register that already holds it, that a later POP takes it into, or that is free.
     bool ScrambleRegisters();
@@ -138,9 +135,6 @@ public:
     // shared, constants pushed as immediates or from a register that holds them; lines first to
     // last, and last moves with every inserted line.
     bool MergeXPush(int region, int first, int& last);
-    // Cxxx chips: an access right after the LI of a static address into R1-R3 takes the address
-    // itself (LXL/STXL) when no second access goes through the register before its next address.
-    bool TrackCxxxSymbolRegisters();
 
     // Register loads that the successors of a switch or (with `scope` 1) an if begin with are
     // copied in front of the branch, where the register's old value is no longer needed.
@@ -183,9 +177,6 @@ public:
 
     // ---- Clean-up passes ---------------------------------------------------------------------
 
-    // PUSH/POP pairs around code that leaves the register alone go; a POP into another register
-    // becomes LW from the pushed one.
-    void RemovePushPop();
     // Register-to-register copies made needless by renaming: the uses after the copy read the
     // source instead, or the line that produced the source writes the destination directly.
     void RemoveRegisterCopies();
@@ -505,11 +496,6 @@ private:
     bool PlaceLoad(int& place, const LOAD& load);
     static bool NamesRegister(const std::string& operand, int reg);
     static bool NamesAnyRegister(const std::string& operand, RegisterMask registers);
-    // One stretch of OptimizeLiLxStx (lines first to end - 1, no call inside).
-    bool FoldLiOffsets(int first, int end);
-    // The access on the line after the LI as LXL/STXL of the LI's address; false when it does not
-    // qualify.
-    bool FuseLiIntoLongAccess(int load);
     // The UMUL by a known factor as shifts and adds; 1 when it was rewritten.
     int SimplifyMultiply(int index);
     int SimplifyPageSwitch(int index);

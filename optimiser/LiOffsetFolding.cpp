@@ -4,12 +4,15 @@
 // load and a repeated load of the same address goes. An LI is rewritten only when every use of
 // its register before the next write is the index of such an access and nothing behind the
 // stretch reads the register, so the address without its offset is seen nowhere else.
-#include "optimiser/COptim.h"
+#include "optimiser/LiOffsetFolding.h"
 
 #include "common/Numbers.h"
 #include "optimiser/LineText.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
 
 #include <algorithm>
 
@@ -23,8 +26,8 @@ bool IsIndexedAccess(const Line& line) {
     return line.opcode == OpLX || line.opcode == OpSTX || line.opcode == OpPseudoLX || line.opcode == OpPseudoSTX;
 }
 
-bool EndsFoldingStretch(const COptim& optim, const Line& line, int index) {
-    return line.opcode == OpXCALL || line.opcode == OpXRCALL || optim.facts.IsRegisterReturn(index);
+bool EndsFoldingStretch(const RegisterFacts& facts, const Line& line, int index) {
+    return line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(index);
 }
 
 // "DP0+R1" or "DP1+R2+3": the page, the index register and the displacement.
@@ -55,23 +58,11 @@ struct PendingRewrite {
 
 } // namespace
 
-bool COptim::OptimizeLiLxStx(int, int first, int last) {
-    bool changed = false;
-    int start = first;
-    for (int index = first; index < last && index < static_cast<int>(current->lines.size()); ++index) {
-        if (!EndsFoldingStretch(*this, current->lines[static_cast<size_t>(index)], index))
-            continue;
-        changed = FoldLiOffsets(start, index) || changed;
-        start = index + 1;
-    }
-    changed = FoldLiOffsets(start, std::min(last, static_cast<int>(current->lines.size()))) || changed;
-    if (changed)
-        current->modified = true;
-    return changed;
-}
+namespace {
 
-bool COptim::FoldLiOffsets(int first, int end) {
-    std::vector<Line>& lines = current->lines;
+// One stretch of the pass (lines first to end - 1, no call inside).
+bool FoldLiOffsets(int first, int end, Function& function, RegisterFacts& facts, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
     int accesses = 0;
     for (int i = first; i < end; ++i) {
         const Line& line = lines[static_cast<size_t>(i)];
@@ -108,7 +99,7 @@ bool COptim::FoldLiOffsets(int first, int end) {
             if (facts.WrittenRegisterMask(i) & RegisterBit(reg))
                 return false;
         }
-        return !IsRegisterNeeded(end, reg, true);
+        return !context.IsRegisterNeeded(end, reg, true);
     };
 
     std::array<int32_t, 8> tracked{};
@@ -146,10 +137,10 @@ bool COptim::FoldLiOffsets(int first, int end) {
                 untouched = !(facts.WrittenRegisterMask(i) & RegisterBit(entry.reg));
             if (untouched) {
                 // The register still holds the same address.
-                EmptyLine(line);
+                context.EmptyLine(line);
             } else {
                 line.operand2 = entry.text;
-                RebuildLine(line);
+                context.RebuildLine(line);
                 if (entry.isLoad) {
                     symbol[reg] = entry.text;
                     symbolLine[reg] = entry.line;
@@ -204,6 +195,24 @@ bool COptim::FoldLiOffsets(int first, int end) {
         flushCheck(a);
     }
     flush(-1);
+    return changed;
+}
+
+} // namespace
+
+bool OptimizeLiLxStx(int first, int last, Function& function, RegisterFacts& facts, PassContext& context) {
+    bool changed = false;
+    int start = first;
+    for (int index = first; index < last && index < static_cast<int>(function.lines.size()); ++index) {
+        if (!EndsFoldingStretch(facts, function.lines[static_cast<size_t>(index)], index))
+            continue;
+        changed = FoldLiOffsets(start, index, function, facts, context) || changed;
+        start = index + 1;
+    }
+    changed = FoldLiOffsets(start, std::min(last, static_cast<int>(function.lines.size())), function, facts, context) ||
+              changed;
+    if (changed)
+        function.modified = true;
     return changed;
 }
 

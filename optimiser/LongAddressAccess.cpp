@@ -3,10 +3,12 @@
 // register, and no second access goes through it before its next address load, the access takes
 // the address itself. The LI stays: the register still holds the address for any other reader,
 // and the passes behind drop the load once nothing reads it.
-#include "optimiser/COptim.h"
+#include "optimiser/LongAddressAccess.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
 
 namespace qor {
 
@@ -21,10 +23,28 @@ bool IsPlainAccess(int opcode) {
     return opcode == OpLX || opcode == OpSTX;
 }
 
+// The access on the line after the LI as LXL/STXL of the LI's address; false when it does not
+// qualify.
+bool FuseLiIntoLongAccess(int load, Function& function, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
+    if (load < 0 || static_cast<size_t>(load) + 1 >= lines.size())
+        return false;
+    const Line& li = lines[static_cast<size_t>(load)];
+    Line& access = lines[static_cast<size_t>(load) + 1];
+    // Only the bare form "DP0+R1": a displacement has no place in the long address.
+    if (!IsPlainAccess(access.opcode) || access.locked || access.operand2.size() != 6 ||
+        access.operand2.substr(4) != li.operand1)
+        return false;
+    access.opcode = access.opcode == OpLX ? OpLXL : OpSTXL;
+    access.operand2 = access.operand2.substr(0, 4) + li.operand2;
+    context.RebuildLine(access);
+    return true;
+}
+
 } // namespace
 
-bool COptim::TrackCxxxSymbolRegisters() {
-    std::vector<Line>& lines = current->lines;
+bool TrackCxxxSymbolRegisters(Function& function, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
     std::array<int, 4> lastLoad{-1, -1, -1, -1};
     std::array<int, 4> used{};
     bool changed = false;
@@ -34,7 +54,7 @@ bool COptim::TrackCxxxSymbolRegisters() {
         if (IsSymbolLoad(line, reg)) {
             const size_t r = static_cast<size_t>(reg);
             if (lastLoad[r] >= 0)
-                changed = FuseLiIntoLongAccess(lastLoad[r]) || changed;
+                changed = FuseLiIntoLongAccess(lastLoad[r], function, context) || changed;
             lastLoad[r] = c;
             used[r] = 0;
             continue;
@@ -56,26 +76,10 @@ bool COptim::TrackCxxxSymbolRegisters() {
     }
     for (size_t r = 1; r <= 3; ++r)
         if (lastLoad[r] >= 0)
-            changed = FuseLiIntoLongAccess(lastLoad[r]) || changed;
+            changed = FuseLiIntoLongAccess(lastLoad[r], function, context) || changed;
     if (changed)
-        current->modified = true;
+        function.modified = true;
     return changed;
-}
-
-bool COptim::FuseLiIntoLongAccess(int load) {
-    std::vector<Line>& lines = current->lines;
-    if (load < 0 || static_cast<size_t>(load) + 1 >= lines.size())
-        return false;
-    const Line& li = lines[static_cast<size_t>(load)];
-    Line& access = lines[static_cast<size_t>(load) + 1];
-    // Only the bare form "DP0+R1": a displacement has no place in the long address.
-    if (!IsPlainAccess(access.opcode) || access.locked || access.operand2.size() != 6 ||
-        access.operand2.substr(4) != li.operand1)
-        return false;
-    access.opcode = access.opcode == OpLX ? OpLXL : OpSTXL;
-    access.operand2 = access.operand2.substr(0, 4) + li.operand2;
-    RebuildLine(access);
-    return true;
 }
 
 } // namespace qor

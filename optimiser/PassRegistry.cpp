@@ -4,6 +4,9 @@
 #include "common/TextHelpers.h"
 #include "optimiser/COptim.h"
 #include "optimiser/CompareImmediate.h"
+#include "optimiser/LiOffsetFolding.h"
+#include "optimiser/LongAddressAccess.h"
+#include "optimiser/PushPopRemoval.h"
 
 #include <algorithm>
 #include <array>
@@ -63,7 +66,7 @@ bool RunCompareImmediate(COptim& optim, PassArguments&) {
 }
 
 bool RunLiLxStx(COptim& optim, PassArguments& arguments) {
-    return optim.OptimizeLiLxStx(arguments.region, arguments.first, arguments.last);
+    return OptimizeLiLxStx(arguments.first, arguments.last, *optim.current, optim.facts, optim);
 }
 
 bool RunCodeMove(COptim& optim, PassArguments&) {
@@ -79,7 +82,7 @@ bool RunXPush(COptim& optim, PassArguments& arguments) {
 }
 
 bool RunCxxxSymbolRegisters(COptim& optim, PassArguments&) {
-    return optim.TrackCxxxSymbolRegisters();
+    return TrackCxxxSymbolRegisters(*optim.current, optim);
 }
 
 bool RunLongAccess(COptim& optim, PassArguments&) {
@@ -103,6 +106,12 @@ template <void (COptim::*Step)()>
 bool RunAndCompare(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     (optim.*Step)();
+    return LineTexts(optim) != before;
+}
+
+bool RunPushPop(COptim& optim, PassArguments&) {
+    const std::vector<std::string> before = LineTexts(optim);
+    RemovePushPop(*optim.current, optim.facts, optim);
     return LineTexts(optim) != before;
 }
 
@@ -158,7 +167,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
     {PassId::XPush, "XpushRewrite", S::Region, RunXPush, nullptr, "XPUSH/XPUSHI rewriting"},
-    {PassId::PushPop, "push-pop", S::Function, RunAndCompare<&COptim::RemovePushPop>, nullptr, "push/pop removal"},
+    {PassId::PushPop, "push-pop", S::Function, RunPushPop, nullptr, "push/pop removal"},
     {PassId::RegisterCopies, "register-copies", S::Function, RunAndCompare<&COptim::RemoveRegisterCopies>, nullptr, "LW Ri,Rj removal"},
     {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
     {PassId::RegionCleanup, "region-cleanup", S::Region, RunRegionCleanup, "second-walk", "region clean-up"},

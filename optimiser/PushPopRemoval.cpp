@@ -3,11 +3,14 @@
 // stack of open pushes. The stack is emptied at every label and jump, and at calls: a POP on one
 // path may belong to a PUSH whose other path keeps a POP of its own, and pairing across a join
 // would unbalance the stack.
-#include "optimiser/COptim.h"
+#include "optimiser/PushPopRemoval.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
 
 namespace qor {
 
@@ -21,10 +24,10 @@ struct OpenPush {
 
 } // namespace
 
-void COptim::RemovePushPop() {
+void RemovePushPop(Function& function, RegisterFacts& facts, PassContext& context) {
     std::vector<OpenPush> stack;
     stack.reserve(1024);
-    std::vector<Line>& lines = current->lines;
+    std::vector<Line>& lines = function.lines;
     const auto touch = [&](int reg) {
         for (OpenPush& entry : stack)
             if (entry.reg == reg)
@@ -51,13 +54,13 @@ void COptim::RemovePushPop() {
                 continue;
             const OpenPush top = stack.back();
             if (!top.touched) {
-                EmptyLine(lines[static_cast<size_t>(top.line)]);
+                context.EmptyLine(lines[static_cast<size_t>(top.line)]);
                 if (top.reg == reg) {
-                    EmptyLine(line);
+                    context.EmptyLine(line);
                 } else {
                     line.opcode = OpLW;
                     line.operand2 = RegisterName(top.reg);
-                    RebuildLine(line);
+                    context.RebuildLine(line);
                 }
             }
             touch(reg);

@@ -3,6 +3,7 @@
 // text (LXL/STXL in the assembler's LXA/STXA form) must assemble clean for a Cxxx chip.
 #include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
+#include "optimiser/LongAddressAccess.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
@@ -95,7 +96,7 @@ TEST(OptimLongAccess, ALockedAccessStays) {
     optim.current = optim.functions.front().get();
     for (Line& line : optim.current->lines)
         line.locked = line.opcode == OpLX;
-    EXPECT_FALSE(optim.TrackCxxxSymbolRegisters());
+    EXPECT_FALSE(TrackCxxxSymbolRegisters(*optim.current, optim));
     std::vector<std::string> texts;
     for (const Line& line : optim.current->lines)
         texts.push_back(line.text);
