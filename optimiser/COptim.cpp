@@ -7,7 +7,7 @@ namespace qor {
 
 COptim::COptim(const OptimOptions& optimOptions, bool isCxxxChip, OptimReportSinkIf& reports,
                LibrarySymbolSinkIf* symbols, std::string projectFolder)
-    : options(optimOptions), isCxxx(isCxxxChip), reports_(reports), symbols_(symbols),
+    : PassContext(optimOptions, isCxxxChip), reports_(reports), symbols_(symbols),
       projectFolder_(std::move(projectFolder)) {}
 
 void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, const std::vector<std::string>& lines) {

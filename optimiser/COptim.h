@@ -233,9 +233,6 @@ public:
     // Jump chains shortened where the end is nearer, jumps to the next line dropped (a conditional
     // one with a warning), and the code after an SJMP up to the next label removed.
     void RemoveUnreachable();
-    // Chips without the extended instructions: XCALL, XRET, SXSP and UMUL through runtime
-    // routines and the stack pointer cell; nothing unless `emulateLxs` is set.
-    void EmulateExtendedInstructions();
     // Calls of the trace library checked against its register contract, R7 preloaded and the
     // call marked for the assembler; nothing unless the build traces.
     void CheckTraceCalls();
@@ -244,10 +241,6 @@ public:
     void RemoveUselessStxs();
     // When the line after the label is an SJMP, its target; else empty.
     std::string NextJumpTarget(const std::string& label);
-    // Word addresses again, and every short jump out of reach made long; true when a line changed.
-    bool FixJumpRanges();
-    // The opposite condition of a short conditional jump; OpERROR for any other opcode.
-    static int InverseJump(int opcode);
 
     // ---- Frame analysis and call resolution (load phase, current function) ---------------------
 
@@ -291,7 +284,7 @@ public:
     void EmptyLine(Line& line) override;
     // Inserts before index and moves index past the new line.
     void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
-                           bool isProtected);
+                           bool isProtected) override;
     // The line InsertInstruction would insert before index, not yet inserted.
     Line MakeInstruction(int index, int opcode, const std::string& operand1, const std::string& operand2,
                          bool isProtected);
@@ -311,7 +304,7 @@ public:
     std::string NewLabel(const std::string& prefix = {});
     // "XX" followed by the next counter value; such names never start a region.
     std::string NewTempName();
-    void AddReference(const std::string& name);
+    void AddReference(const std::string& name) override;
     void AddDefinition(const std::string& name);
 
     // ---- Labels of the current function --------------------------------------------------------
@@ -344,8 +337,6 @@ public:
 
     // ---- State ---------------------------------------------------------------------------------
 
-    const OptimOptions& options;
-    const bool isCxxx;
     // The build symbols, for the build switches the passes read; null outside a build.
     const BuildDefines* defines = nullptr;
     // The page of the configuration's XDATA start (its high 16 bits as a signed number).

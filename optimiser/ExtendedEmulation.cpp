@@ -2,10 +2,13 @@
 // through runtime routines of the C library, the stack adjustment works on the extended stack
 // pointer's memory cell, and the unsigned multiply calls a routine that takes its factor in R0.
 // Runs for every function in the write phase, with the optimiser on or off.
-#include "optimiser/COptim.h"
+#include "optimiser/ExtendedEmulation.h"
 
 #include "common/Numbers.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/PassContext.h"
 
 namespace qor {
 
@@ -18,15 +21,15 @@ constexpr const char* StackPointerCell = "XSPL";
 
 } // namespace
 
-void COptim::EmulateExtendedInstructions() {
-    if (!options.emulateLxs)
+void EmulateExtendedInstructions(Function& function, PassContext& context) {
+    if (!context.options.emulateLxs)
         return;
-    std::vector<Line>& lines = current->lines;
+    std::vector<Line>& lines = function.lines;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         switch (lines[static_cast<size_t>(i)].opcode) {
         case OpXCALL: {
             const std::string callee = lines[static_cast<size_t>(i)].operand1;
-            InsertInstruction(i, OpLCALL, CallRoutine, {}, false);
+            context.InsertInstruction(i, OpLCALL, CallRoutine, {}, false);
             // The callee stays behind the call as a data word. The record reads as a one-word
             // instruction without effect, so sizes and analyses stay right; its text is never
             // composed from it again.
@@ -37,51 +40,51 @@ void COptim::EmulateExtendedInstructions() {
             word.operand3.clear();
             word.text = " DW " + callee;
             word.parsed = SplitLine(word.text);
-            AddReference(CallRoutine);
+            context.AddReference(CallRoutine);
             break;
         }
         case OpXRET: {
             const std::string words = lines[static_cast<size_t>(i)].operand1;
-            InsertInstruction(i, OpLI, "R7", words.empty() ? "1" : words + "+1", false);
+            context.InsertInstruction(i, OpLI, "R7", words.empty() ? "1" : words + "+1", false);
             Line& line = lines[static_cast<size_t>(i)];
             line.opcode = OpLJMP;
             line.operand1 = ReturnRoutine;
             line.operand2.clear();
-            RebuildLine(line);
-            AddReference(ReturnRoutine);
+            context.RebuildLine(line);
+            context.AddReference(ReturnRoutine);
             break;
         }
         case OpSXSP: {
             int32_t words = 0;
             EvalNumber(lines[static_cast<size_t>(i)].operand1, words);
             if (words == 0) {
-                EmptyLine(lines[static_cast<size_t>(i)]);
+                context.EmptyLine(lines[static_cast<size_t>(i)]);
                 break;
             }
             if (words <= 2) {
                 if (words == 2)
-                    InsertInstruction(i, OpDECW, StackPointerCell, {}, false);
+                    context.InsertInstruction(i, OpDECW, StackPointerCell, {}, false);
                 Line& line = lines[static_cast<size_t>(i)];
                 line.opcode = OpDECW;
                 line.operand1 = StackPointerCell;
                 line.operand2.clear();
-                RebuildLine(line);
+                context.RebuildLine(line);
                 break;
             }
             // The sequence goes through R0; a value R0 still carries is kept on the stack.
-            const bool keepR0 = IsRegisterNeeded(i + 1, 0, false);
+            const bool keepR0 = context.IsRegisterNeeded(i + 1, 0, false);
             if (keepR0)
-                InsertInstruction(i, OpPUSH, "R0", {}, false);
-            InsertInstruction(i, OpLW, "R0", StackPointerCell, false);
-            InsertInstruction(i, OpSBI, "R0", IntToString(words), false);
+                context.InsertInstruction(i, OpPUSH, "R0", {}, false);
+            context.InsertInstruction(i, OpLW, "R0", StackPointerCell, false);
+            context.InsertInstruction(i, OpSBI, "R0", IntToString(words), false);
             Line& line = lines[static_cast<size_t>(i)];
             line.opcode = OpSTW;
             line.operand1 = "R0";
             line.operand2 = StackPointerCell;
-            RebuildLine(line);
+            context.RebuildLine(line);
             if (keepR0) {
                 int after = i + 1;
-                InsertInstruction(after, OpPOP, "R0", {}, false);
+                context.InsertInstruction(after, OpPOP, "R0", {}, false);
                 i = after - 1;
             }
             break;
@@ -90,16 +93,16 @@ void COptim::EmulateExtendedInstructions() {
             const std::string operand = lines[static_cast<size_t>(i)].operand1;
             const int factor = OperandRegister(operand);
             if (factor != 0) {
-                InsertInstruction(i, OpPUSH, "R0", {}, false);
-                InsertInstruction(i, OpLW, "R0", operand, false);
-                InsertInstruction(i, OpLCALL, MultiplyRoutine, {}, false);
+                context.InsertInstruction(i, OpPUSH, "R0", {}, false);
+                context.InsertInstruction(i, OpLW, "R0", operand, false);
+                context.InsertInstruction(i, OpLCALL, MultiplyRoutine, {}, false);
             }
             Line& line = lines[static_cast<size_t>(i)];
             line.opcode = factor != 0 ? OpPOP : OpLCALL;
             line.operand1 = factor != 0 ? "R0" : MultiplyRoutine;
             line.operand2.clear();
-            RebuildLine(line);
-            AddReference(MultiplyRoutine);
+            context.RebuildLine(line);
+            context.AddReference(MultiplyRoutine);
             break;
         }
         default:

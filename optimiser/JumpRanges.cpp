@@ -3,10 +3,12 @@
 // the word addresses are counted again and every short jump out of reach gets a long form. A
 // long form is longer, so one change can push other jumps out of reach: the caller repeats the
 // step until it changes nothing.
-#include "optimiser/COptim.h"
+#include "optimiser/JumpRanges.h"
 
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
 
 #include <unordered_map>
 
@@ -50,9 +52,8 @@ int WordsOf(const Line& line) {
     return InstructionSize(line.opcode, line.operand1, line.operand2);
 }
 
-} // namespace
-
-int COptim::InverseJump(int opcode) {
+// The opposite condition of a short conditional jump; OpERROR for any other opcode.
+int InverseJump(int opcode) {
     switch (opcode) {
     case OpJC:
         return OpJNC;
@@ -83,8 +84,10 @@ int COptim::InverseJump(int opcode) {
     }
 }
 
-bool COptim::FixJumpRanges() {
-    std::vector<Line>& lines = current->lines;
+} // namespace
+
+bool FixJumpRanges(Function& function, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
     std::unordered_map<std::string, int> labelAddress;
     int address = 0;
     for (Line& line : lines) {
@@ -108,22 +111,22 @@ bool COptim::FixJumpRanges() {
         changed = true;
         if (jump->opcode == OpSJMP) {
             MakeLongJump(*jump, target);
-            RebuildLine(*jump);
+            context.RebuildLine(*jump);
             continue;
         }
-        if (isCxxx && (jump->opcode == OpJZ || jump->opcode == OpJNZ)) {
+        if (context.isCxxx && (jump->opcode == OpJZ || jump->opcode == OpJNZ)) {
             jump->opcode = jump->opcode == OpJZ ? OpJE : OpJNE;
-            RebuildLine(*jump);
+            context.RebuildLine(*jump);
             continue;
         }
         if (jump->opcode == OpDJNZ) {
             // The count goes down as before; a taken DJNZ lands on the long jump, the fall-through
             // steps over it.
             SetTarget(*jump, "$+2");
-            RebuildLine(*jump);
+            context.RebuildLine(*jump);
             int at = a + 1;
-            InsertInstruction(at, OpSJMP, "$+3", {}, jump->isProtected);
-            InsertInstruction(at, OpLJMP, target, {}, false);
+            context.InsertInstruction(at, OpSJMP, "$+3", {}, jump->isProtected);
+            context.InsertInstruction(at, OpLJMP, target, {}, false);
             a = at - 1;
             continue;
         }
@@ -134,14 +137,14 @@ bool COptim::FixJumpRanges() {
             // JC far / SJMP near: JNC near / LJMP far.
             const std::string nearTarget = next->operand1;
             if (*TargetOperand(*jump) == nearTarget) {
-                EmptyLine(*jump);
+                context.EmptyLine(*jump);
             } else {
                 jump->opcode = InverseJump(jump->opcode);
                 SetTarget(*jump, nearTarget);
-                RebuildLine(*jump);
+                context.RebuildLine(*jump);
             }
             MakeLongJump(*next, target);
-            RebuildLine(*next);
+            context.RebuildLine(*next);
             ++a;
             continue;
         }
@@ -154,22 +157,22 @@ bool COptim::FixJumpRanges() {
         const std::string operand2 = jump->operand2;
         const bool sharedTarget = nextIsJump && next->operand3 == target;
         int at = a;
-        InsertInstruction(at, inverse, registerForm || bitForm ? operand1 : "$+3",
-                          registerForm ? "$+3"
-                          : bitForm    ? operand2
-                                       : std::string(),
-                          false);
+        context.InsertInstruction(at, inverse, registerForm || bitForm ? operand1 : "$+3",
+                                  registerForm ? "$+3"
+                                  : bitForm    ? operand2
+                                               : std::string(),
+                                  false);
         if (bitForm)
             SetTarget(lines[static_cast<size_t>(at) - 1], "$+3");
-        RebuildLineAt(at - 1);
+        context.RebuildLine(lines[static_cast<size_t>(at) - 1]);
         jump = &lines[static_cast<size_t>(at)];
         MakeLongJump(*jump, target);
-        RebuildLine(*jump);
+        context.RebuildLine(*jump);
         if (sharedTarget) {
             // The next jump to the same far place goes back to the long jump.
             Line& shared = lines[static_cast<size_t>(at) + 1];
             SetTarget(shared, "$-2");
-            RebuildLine(shared);
+            context.RebuildLine(shared);
         }
         a = at;
     }

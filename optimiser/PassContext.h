@@ -1,16 +1,24 @@
 // What a pass asks of the optimiser besides its function's lines and their register facts: the
-// liveness of registers, and the edits of lines that keep the optimiser's indexes of the
-// function up to date. A pass that is a free function takes the function, its RegisterFacts and
-// this context, so it can be run on a function built by hand.
+// options and the chip family, the liveness of registers, the edits of lines that keep the
+// optimiser's indexes of the function up to date, and the names the output must declare. A pass that is a free function
+// takes the function, its RegisterFacts and this context, so it can be run on a function built by hand.
 #pragma once
+
+#include <string>
 
 namespace qor {
 
 struct Line;
+struct OptimOptions;
 
 class PassContext {
 public:
     virtual ~PassContext() = default;
+
+    // The build's options, prepared for it.
+    const OptimOptions& options;
+    // The target is a chip of the Cxxx family.
+    const bool isCxxx;
 
     // Is the value the register holds before the line read later? Unknown flow answers yes.
     // useRegionFlags: a region's needed-at-entry flags answer for the code from its start on.
@@ -19,11 +27,16 @@ public:
     virtual void RebuildLine(Line& line) = 0;
     // Removes a line the way every step does: no label, no instruction, empty text.
     virtual void EmptyLine(Line& line) = 0;
+    // Inserts before index and moves index past the new line.
+    virtual void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
+                                   bool isProtected) = 0;
+    // A name the output refers to (declared EXTRN when nothing defines it).
+    virtual void AddReference(const std::string& name) = 0;
 
 protected:
-    PassContext() = default;
+    PassContext(const OptimOptions& buildOptions, bool cxxx) : options(buildOptions), isCxxx(cxxx) {}
     PassContext(const PassContext&) = default;
-    PassContext& operator=(const PassContext&) = default;
+    PassContext& operator=(const PassContext&) = delete;
 };
 
 } // namespace qor

@@ -4,6 +4,8 @@
 #include "common/TextHelpers.h"
 #include "optimiser/COptim.h"
 #include "optimiser/CompareImmediate.h"
+#include "optimiser/ExtendedEmulation.h"
+#include "optimiser/JumpRanges.h"
 #include "optimiser/LiOffsetFolding.h"
 #include "optimiser/LongAddressAccess.h"
 #include "optimiser/PushPopRemoval.h"
@@ -115,6 +117,12 @@ bool RunPushPop(COptim& optim, PassArguments&) {
     return LineTexts(optim) != before;
 }
 
+bool RunEmulateExtended(COptim& optim, PassArguments&) {
+    const std::vector<std::string> before = LineTexts(optim);
+    EmulateExtendedInstructions(*optim.current, optim);
+    return LineTexts(optim) != before;
+}
+
 bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = LineTexts(optim);
     optim.ConvertLxs(arguments.value);
@@ -144,7 +152,7 @@ bool RunLatePatterns(COptim& optim, PassArguments& arguments) {
 }
 
 bool RunJumpRanges(COptim& optim, PassArguments&) {
-    return optim.FixJumpRanges();
+    return FixJumpRanges(*optim.current, optim);
 }
 
 // clang-format off
@@ -175,7 +183,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::LatePatterns, "late-patterns", S::Function, RunLatePatterns, "stage", "late pattern tables"},
     {PassId::UnreachableCode, "unreachable-code", S::Function, RunAndCompare<&COptim::RemoveUnreachable>, nullptr, "unreachable code and empty statements"},
     {PassId::LowerPseudo, "lower-pseudo", S::Function, RunLowerPseudo, nullptr, "pseudo-instruction lowering"},
-    {PassId::EmulateExtended, "emulate-extended", S::Function, RunAndCompare<&COptim::EmulateExtendedInstructions>, nullptr, "emulation of extended instructions"},
+    {PassId::EmulateExtended, "emulate-extended", S::Function, RunEmulateExtended, nullptr, "emulation of extended instructions"},
     {PassId::TraceCalls, "trace-calls", S::Function, RunAndCompare<&COptim::CheckTraceCalls>, nullptr, "trace call check"},
     {PassId::JumpRanges, "jump-ranges", S::Function, RunJumpRanges, nullptr, "jump range fixing"},
     {PassId::LongAccess, "LongAccessForm", S::Function, RunLongAccess, nullptr, "long-address accesses on Cxxx chips"},

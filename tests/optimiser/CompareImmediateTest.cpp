@@ -5,6 +5,7 @@
 
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
 #include "optimiser/PassContext.h"
 #include "optimiser/RegisterFacts.h"
 #include "optimiser/RegisterValueTable.h"
@@ -31,13 +32,18 @@ std::string TextOf(const Line& line) {
 
 class FakeContext final : public PassContext {
 public:
-    explicit FakeContext(RegisterMask needed) : needed_(needed) {}
+    FakeContext(const OptimOptions& options, RegisterMask needed) : PassContext(options, false), needed_(needed) {}
     bool IsRegisterNeeded(int, int reg, bool) override { return (needed_ & RegisterBit(reg)) != 0; }
     void RebuildLine(Line& line) override { line.text = TextOf(line); }
     void EmptyLine(Line& line) override {
         line = Line{};
         line.text.clear();
     }
+    // The merge only rewrites and empties lines.
+    void InsertInstruction(int&, int, const std::string&, const std::string&, bool) override {
+        ADD_FAILURE() << "a line inserted";
+    }
+    void AddReference(const std::string& name) override { ADD_FAILURE() << "a reference to " << name; }
 
 private:
     RegisterMask needed_;
@@ -85,12 +91,13 @@ TEST(CompareImmediate, TheConstantGoesIntoItsOneUse) {
         {"the register is read after the use", {"LI R4,5", "CMP R0,R4", "XRET"}, {}, RegisterBit(4)},
         {"a call takes it as a parameter", {"LI R4,5", "CMP R0,R4", "$XCALL _h$R4$R0R1R2R3R5R6R7", "XRET"}, {}},
     };
+    const OptimOptions options;
     for (const Case& c : cases) {
         Function function;
         Function* current = &function;
         RegisterValueTable values;
         RegisterFacts facts(current, values);
-        FakeContext context(c.needed);
+        FakeContext context(options, c.needed);
         Fill(function, c.before);
         const bool changed = MergeCompareImmediate(function, facts, context);
         std::vector<std::string> after;
