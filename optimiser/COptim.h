@@ -233,9 +233,6 @@ public:
     // Jump chains shortened where the end is nearer, jumps to the next line dropped (a conditional
     // one with a warning), and the code after an SJMP up to the next label removed.
     void RemoveUnreachable();
-    // Calls of the trace library checked against its register contract, R7 preloaded and the
-    // call marked for the assembler; nothing unless the build traces.
-    void CheckTraceCalls();
     // Backwards from the end: jumps to where control goes anyway, results nobody reads, compares
     // nobody tests and products nobody takes are deleted at once.
     void RemoveUselessStxs();
@@ -265,12 +262,6 @@ public:
     void CheckCallParameters();
     // The symbols the function's lines name enter the referenced names and the symbol table.
     void CollectReferences(const Function& function);
-    // On the current function: ADI of a small negative number or a negated symbol as SBI,
-    // $LX/$STX/$XCALL as
-    // LX/STX/LCALL, $LWBPADI as LW from BP and an add or subtract, self-copies emptied.
-    bool LowerPseudoInstructions();
-    // Cxxx chips: LXL/STXL written in the assembler's LXA/STXA form.
-    bool RewriteLongAccess();
     // Functions the whole program never refers to keep only their labels; nothing happens while
     // the symbol table has not seen every object and library of the link.
     bool RemoveUncalledFunctions();
@@ -287,16 +278,10 @@ public:
                            bool isProtected) override;
     // The line InsertInstruction would insert before index, not yet inserted.
     Line MakeInstruction(int index, int opcode, const std::string& operand1, const std::string& operand2,
-                         bool isProtected);
-    // A line to insert in front of the line `before` indexes; a step that inserts many lines and
-    // asks nothing of the lines in between collects them and inserts them all in one pass.
-    struct PendingLine {
-        int before = 0;
-        Line line;
-    };
+                         bool isProtected) override;
     // The collected lines, in the order of their `before`, inserted.
-    void InsertLines(std::vector<PendingLine>& pending);
-    void InsertLabel(int& index, const std::string& name);
+    void InsertLines(std::vector<PendingLine>& pending) override;
+    void InsertLabel(int& index, const std::string& name) override;
 
     // ---- Names ---------------------------------------------------------------------------------
 
@@ -326,7 +311,7 @@ public:
     int SourceLineOf(int position) const;
     // Reports at the C line of the current function's line index (its last line when index is
     // beyond the end; C line 1 for a warning with a negative index).
-    void ReportError(int index, const std::string& text);
+    void ReportError(int index, const std::string& text) override;
     void ReportWarning(int index, const std::string& text);
     // A JZBUG line becomes JZ when the C condition behind it was "<", disappears when it was
     // "<=", and is reported when the comments do not tell.
@@ -341,8 +326,6 @@ public:
     const BuildDefines* defines = nullptr;
     // The page of the configuration's XDATA start (its high 16 bits as a signed number).
     int xdataPage = 0;
-    // The build generates trace code: the trace calls are checked and marked.
-    bool traceActive = false;
     // Where the size line goes; null: nowhere.
     BuildLineIf* buildLines = nullptr;
     // The steps allowed to run (all unless a developer picked some); a step that is not selected

@@ -76,6 +76,13 @@ struct Region {
     bool lxsRewrite = false;
 };
 
+// A line to insert in front of the line `before` indexes; a step that inserts many lines and asks
+// nothing of the lines in between collects them and inserts them all in one pass.
+struct PendingLine {
+    int before = 0;
+    Line line;
+};
+
 // One register load that the if/switch code move may hoist, and the blocks that begin with it.
 struct LOAD {
     static constexpr size_t MaxBlocks = 256;

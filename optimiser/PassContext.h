@@ -4,11 +4,13 @@
 // takes the function, its RegisterFacts and this context, so it can be run on a function built by hand.
 #pragma once
 
+#include "optimiser/OptimModel.h"
+
 #include <string>
+#include <vector>
 
 namespace qor {
 
-struct Line;
 struct OptimOptions;
 
 class PassContext {
@@ -19,6 +21,8 @@ public:
     const OptimOptions& options;
     // The target is a chip of the Cxxx family.
     const bool isCxxx;
+    // The build generates trace code: the trace calls are checked and marked.
+    bool traceActive = false;
 
     // Is the value the register holds before the line read later? Unknown flow answers yes.
     // useRegionFlags: a region's needed-at-entry flags answer for the code from its start on.
@@ -30,6 +34,15 @@ public:
     // Inserts before index and moves index past the new line.
     virtual void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
                                    bool isProtected) = 0;
+    // The line InsertInstruction would insert before index, not yet inserted.
+    virtual Line MakeInstruction(int index, int opcode, const std::string& operand1, const std::string& operand2,
+                                 bool isProtected) = 0;
+    // The collected lines, in the order of their `before`, inserted.
+    virtual void InsertLines(std::vector<PendingLine>& pending) = 0;
+    // A label line inserted before index; index moves past it.
+    virtual void InsertLabel(int& index, const std::string& name) = 0;
+    // Reports at the C line of the function's line index.
+    virtual void ReportError(int index, const std::string& text) = 0;
     // A name the output refers to (declared EXTRN when nothing defines it).
     virtual void AddReference(const std::string& name) = 0;
 

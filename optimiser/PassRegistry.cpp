@@ -8,7 +8,9 @@
 #include "optimiser/JumpRanges.h"
 #include "optimiser/LiOffsetFolding.h"
 #include "optimiser/LongAddressAccess.h"
+#include "optimiser/PseudoLowering.h"
 #include "optimiser/PushPopRemoval.h"
+#include "optimiser/TraceCalls.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +33,7 @@ bool RunCollectReferences(COptim& optim, PassArguments&) {
 }
 
 bool RunLowerPseudo(COptim& optim, PassArguments&) {
-    return optim.LowerPseudoInstructions();
+    return LowerPseudoInstructions(*optim.current, optim);
 }
 
 bool RunAnalyseLxs(COptim& optim, PassArguments&) {
@@ -88,7 +90,7 @@ bool RunCxxxSymbolRegisters(COptim& optim, PassArguments&) {
 }
 
 bool RunLongAccess(COptim& optim, PassArguments&) {
-    return optim.RewriteLongAccess();
+    return RewriteLongAccess(*optim.current);
 }
 
 bool RunUncalledFunctions(COptim& optim, PassArguments&) {
@@ -120,6 +122,12 @@ bool RunPushPop(COptim& optim, PassArguments&) {
 bool RunEmulateExtended(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     EmulateExtendedInstructions(*optim.current, optim);
+    return LineTexts(optim) != before;
+}
+
+bool RunTraceCalls(COptim& optim, PassArguments&) {
+    const std::vector<std::string> before = LineTexts(optim);
+    CheckTraceCalls(*optim.current, optim);
     return LineTexts(optim) != before;
 }
 
@@ -184,7 +192,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::UnreachableCode, "unreachable-code", S::Function, RunAndCompare<&COptim::RemoveUnreachable>, nullptr, "unreachable code and empty statements"},
     {PassId::LowerPseudo, "lower-pseudo", S::Function, RunLowerPseudo, nullptr, "pseudo-instruction lowering"},
     {PassId::EmulateExtended, "emulate-extended", S::Function, RunEmulateExtended, nullptr, "emulation of extended instructions"},
-    {PassId::TraceCalls, "trace-calls", S::Function, RunAndCompare<&COptim::CheckTraceCalls>, nullptr, "trace call check"},
+    {PassId::TraceCalls, "trace-calls", S::Function, RunTraceCalls, nullptr, "trace call check"},
     {PassId::JumpRanges, "jump-ranges", S::Function, RunJumpRanges, nullptr, "jump range fixing"},
     {PassId::LongAccess, "LongAccessForm", S::Function, RunLongAccess, nullptr, "long-address accesses on Cxxx chips"},
     {PassId::UncalledFunctions, "uncalled-functions", S::File, RunUncalledFunctions, nullptr, "removal of functions nobody calls"},

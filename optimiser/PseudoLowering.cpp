@@ -1,9 +1,11 @@
 // The optimiser's pseudo-instructions and its internal forms turned back into instructions the
 // assembler takes: the write phase runs it on every function, with or without optimisation.
-#include "optimiser/COptim.h"
+#include "optimiser/PseudoLowering.h"
 
 #include "common/Numbers.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
 
 namespace qor {
 
@@ -30,9 +32,9 @@ bool LowerNegativeAdd(Line& line) {
 
 } // namespace
 
-bool COptim::LowerPseudoInstructions() {
+bool LowerPseudoInstructions(Function& function, PassContext& context) {
     bool changed = false;
-    std::vector<Line>& lines = current->lines;
+    std::vector<Line>& lines = function.lines;
     // Each frame address load gets its add behind it; the walk never looks at another line, so
     // the adds are inserted together at the end.
     std::vector<PendingLine> inserted;
@@ -42,25 +44,25 @@ bool COptim::LowerPseudoInstructions() {
         case OpADI:
             if (!LowerNegativeAdd(line))
                 continue;
-            RebuildLine(line);
+            context.RebuildLine(line);
             break;
         case OpPseudoLX:
         case OpPseudoSTX:
         case OpPseudoXCALL:
             line.opcode = line.opcode == OpPseudoLX ? OpLX : line.opcode == OpPseudoSTX ? OpSTX : OpLCALL;
-            RebuildLine(line);
+            context.RebuildLine(line);
             break;
         case OpLW:
             if (line.operand1 != line.operand2)
                 continue;
-            EmptyLine(line);
+            context.EmptyLine(line);
             break;
         case OpPseudoLWBPADI: {
             const std::string reg = line.operand1;
             std::string offset = line.operand2;
             line.opcode = OpLW;
             line.operand2 = "BP";
-            RebuildLine(line);
+            context.RebuildLine(line);
             int32_t value = 0;
             const bool number = EvalNumber(offset, value);
             if (number && value == 0)
@@ -73,29 +75,29 @@ bool COptim::LowerPseudoInstructions() {
                 opcode = OpSBI;
                 offset.erase(0, 1);
             }
-            inserted.push_back({index + 1, MakeInstruction(index + 1, opcode, reg, offset, line.isProtected)});
+            inserted.push_back({index + 1, context.MakeInstruction(index + 1, opcode, reg, offset, line.isProtected)});
             break;
         }
         default:
             continue;
         }
         changed = true;
-        current->modified = true;
+        function.modified = true;
     }
-    InsertLines(inserted);
+    context.InsertLines(inserted);
     return changed;
 }
 
-bool COptim::RewriteLongAccess() {
+bool RewriteLongAccess(Function& function) {
     bool changed = false;
-    for (Line& line : current->lines) {
+    for (Line& line : function.lines) {
         if ((line.opcode != OpLXL && line.opcode != OpSTXL) || line.operand2.size() < 4)
             continue;
         // "DP0+R1" names the page register and the index register apart in the assembler's form.
         line.text = std::string(line.opcode == OpLXL ? " LXA " : " STXA ") + line.operand1 + "," +
                     line.operand2.substr(0, 3) + "," + line.operand2.substr(4);
         changed = true;
-        current->modified = true;
+        function.modified = true;
     }
     return changed;
 }

@@ -3,10 +3,12 @@
 // against the contract this IDE decodes, a library of the older call form is reported, R7 is
 // preloaded with -1 and the call is marked with the label the Kyv assembler expands into the
 // trace record of the C source line.
-#include "optimiser/COptim.h"
+#include "optimiser/TraceCalls.h"
 
 #include "asm/kyv/CTraceMarker.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
 
 #include <array>
 
@@ -27,14 +29,14 @@ constexpr std::array<TraceEntry, 3> TraceEntries = {{
 
 } // namespace
 
-void COptim::CheckTraceCalls() {
-    if (!traceActive)
+void CheckTraceCalls(Function& function, PassContext& context) {
+    if (!context.traceActive)
         return;
-    std::vector<Line>& lines = current->lines;
+    std::vector<Line>& lines = function.lines;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         const Line& line = lines[static_cast<size_t>(i)];
         if (line.text == " XCALL ___trace_entryC" || line.text == " DW ___trace_entryC") {
-            ReportError(i, "libtrace.a is not up to date [no LCALL method found]");
+            context.ReportError(i, "libtrace.a is not up to date [no LCALL method found]");
             return;
         }
         if (line.opcode != OpPseudoXCALL && line.opcode != OpLCALL)
@@ -49,14 +51,15 @@ void COptim::CheckTraceCalls() {
         if (!entry)
             continue;
         if (callee != entry->expected) {
-            ReportError(i, "Invalid trace call, expected: " + std::string(entry->expected) + ", found: " + callee);
+            context.ReportError(i,
+                                "Invalid trace call, expected: " + std::string(entry->expected) + ", found: " + callee);
             return;
         }
         const Line* before = i > 0 ? &lines[static_cast<size_t>(i) - 1] : nullptr;
         if (!before || before->opcode != OpLI || before->operand1 != "R7" || before->operand2 != "-1")
-            InsertInstruction(i, OpLI, "R7", "-1", false);
+            context.InsertInstruction(i, OpLI, "R7", "-1", false);
         // A label line, so that no later rebuild of the line can lose its text.
-        InsertLabel(i, std::string(CTraceMarker));
+        context.InsertLabel(i, std::string(CTraceMarker));
     }
 }
 

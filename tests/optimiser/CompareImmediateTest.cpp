@@ -39,10 +39,17 @@ public:
         line = Line{};
         line.text.clear();
     }
-    // The merge only rewrites and empties lines.
+    // The merge only rewrites and empties lines, and reports nothing.
     void InsertInstruction(int&, int, const std::string&, const std::string&, bool) override {
         ADD_FAILURE() << "a line inserted";
     }
+    Line MakeInstruction(int, int, const std::string&, const std::string&, bool) override {
+        ADD_FAILURE() << "a line made";
+        return {};
+    }
+    void InsertLines(std::vector<PendingLine>&) override { ADD_FAILURE() << "lines inserted"; }
+    void InsertLabel(int&, const std::string& name) override { ADD_FAILURE() << "a label inserted: " << name; }
+    void ReportError(int, const std::string& text) override { ADD_FAILURE() << "an error reported: " << text; }
     void AddReference(const std::string& name) override { ADD_FAILURE() << "a reference to " << name; }
 
 private:
