@@ -257,9 +257,6 @@ public:
     static int IntrinsicWordCount(int intrinsic);
     // XCALLs of functions whose library entry carries register sets become $XCALLs of that name.
     void ResolveCallMethods();
-    // The argument pushes before every $XCALL become loads of its parameter registers (or travel
-    // on the hardware stack); a call with too many or too few pushes is reported.
-    void CheckCallParameters();
     // The symbols the function's lines name enter the referenced names and the symbol table.
     void CollectReferences(const Function& function);
     // Functions the whole program never refers to keep only their labels; nothing happens while

@@ -10,11 +10,14 @@
 // lines see, or lose the value before the call. A jump between the pushes and the call ends the
 // search like a label, since a value moved onto the hardware stack would be left there on the
 // way out.
-#include "optimiser/COptim.h"
+#include "optimiser/CallParameters.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
 
 namespace qor {
 
@@ -29,7 +32,8 @@ bool IsPush(const Line& line) {
 
 class CallSite {
 public:
-    CallSite(COptim& optim, int& call) : optim_(optim), lines_(optim.current->lines), call_(call) {}
+    CallSite(Function& function, RegisterFacts& facts, PassContext& context, int& call)
+        : facts_(facts), context_(context), lines_(function.lines), call_(call) {}
 
     void Check();
 
@@ -47,7 +51,8 @@ private:
     bool RenameProducer(int push, int pushed, int reg, RegisterMask busy);
     void Convert(int push, int reg);
 
-    COptim& optim_;
+    RegisterFacts& facts_;
+    PassContext& context_;
     std::vector<Line>& lines_;
     int& call_;
     RegisterMask parameters_ = 0;
@@ -68,9 +73,9 @@ int CallSite::PushBefore(int from) const {
 RegisterMask CallSite::Touched(int first) {
     RegisterMask touched = carried_;
     for (int i = first; i < call_; ++i) {
-        touched |= optim_.facts.ReadRegisterMask(i, false) | optim_.facts.WrittenRegisterMask(i);
+        touched |= facts_.ReadRegisterMask(i, false) | facts_.WrittenRegisterMask(i);
         for (int reg = 0; reg < 8; ++reg)
-            if (optim_.facts.NamesRegisterPart(i, reg))
+            if (facts_.NamesRegisterPart(i, reg))
                 touched |= RegisterBit(reg);
     }
     return touched;
@@ -83,21 +88,21 @@ bool CallSite::RenameProducer(int push, int pushed, int reg, RegisterMask busy) 
     const RegisterMask both = RegisterBit(pushed) | RegisterBit(reg);
     for (int k = push - 1; k >= 0; --k) {
         Line& line = lines_[static_cast<size_t>(k)];
-        if (IsScanStop(k) || optim_.facts.IsRegisterReturn(k) || line.label)
+        if (IsScanStop(k) || facts_.IsRegisterReturn(k) || line.label)
             return false;
         if (line.opcode == OpNone)
             continue;
-        const RegisterMask read = optim_.facts.ReadRegisterMask(k, true);
-        const RegisterMask written = optim_.facts.WrittenRegisterMask(k);
+        const RegisterMask read = facts_.ReadRegisterMask(k, true);
+        const RegisterMask written = facts_.WrittenRegisterMask(k);
         if (read & both)
             return false;
         if (written & both) {
-            if (written != RegisterBit(pushed) || optim_.facts.LoadedRegister(k) != pushed ||
-                ParseRegisterName(line.operand1) != pushed || line.locked ||
-                optim_.facts.NamesRegisterPart(k, pushed) || optim_.IsRegisterNeeded(push + 1, pushed, true))
+            if (written != RegisterBit(pushed) || facts_.LoadedRegister(k) != pushed ||
+                ParseRegisterName(line.operand1) != pushed || line.locked || facts_.NamesRegisterPart(k, pushed) ||
+                context_.IsRegisterNeeded(push + 1, pushed, true))
                 return false;
             line.operand1 = RegisterName(reg);
-            optim_.RebuildLine(line);
+            context_.RebuildLine(line);
             return true;
         }
     }
@@ -113,14 +118,14 @@ void CallSite::Convert(int push, int reg) {
             line.opcode = OpLI;
             line.operand2 = line.operand1;
             line.operand1 = name;
-            optim_.RebuildLine(line);
+            context_.RebuildLine(line);
             carried_ |= RegisterBit(reg);
             return;
         }
         int spare = -1;
         for (int candidate : SpareOrder)
             if (spare < 0 && !((busy | parameters_) & RegisterBit(candidate)) &&
-                !optim_.IsRegisterNeeded(push, candidate, true))
+                !context_.IsRegisterNeeded(push, candidate, true))
                 spare = candidate;
         if (spare < 0) {
             pending_.push_back("XPOP " + name);
@@ -129,9 +134,9 @@ void CallSite::Convert(int push, int reg) {
         line.opcode = OpLI;
         line.operand2 = line.operand1;
         line.operand1 = RegisterName(spare);
-        optim_.RebuildLine(line);
+        context_.RebuildLine(line);
         int after = push + 1;
-        optim_.InsertInstruction(after, OpPUSH, RegisterName(spare), "", false);
+        context_.InsertInstruction(after, OpPUSH, RegisterName(spare), "", false);
         ++call_;
         pending_.push_back("POP " + name);
         return;
@@ -143,18 +148,18 @@ void CallSite::Convert(int push, int reg) {
         return;
     }
     if (pushed == reg && !(busy & RegisterBit(reg))) {
-        optim_.EmptyLine(line);
+        context_.EmptyLine(line);
         carried_ |= RegisterBit(reg);
         return;
     }
     if (RenameProducer(push, pushed, reg, busy)) {
-        optim_.EmptyLine(lines_[static_cast<size_t>(push)]);
+        context_.EmptyLine(lines_[static_cast<size_t>(push)]);
         carried_ |= RegisterBit(reg);
         return;
     }
     Line& again = lines_[static_cast<size_t>(push)];
     again.opcode = OpPUSH;
-    optim_.RebuildLine(again);
+    context_.RebuildLine(again);
     pending_.push_back("POP " + name);
 }
 
@@ -179,7 +184,7 @@ void CallSite::Check() {
     for (size_t k = 0; k < order.size(); ++k) {
         const int push = PushBefore(from);
         if (push < 0) {
-            optim_.ReportError(call_, "Function: " + callee.substr(0, first) + " has not enough parameters");
+            context_.ReportError(call_, "Function: " + callee.substr(0, first) + " has not enough parameters");
             return;
         }
         pushes.push_back(push);
@@ -187,7 +192,7 @@ void CallSite::Check() {
     }
     if (PushBefore(from) >= 0) {
         const std::string name = callee.substr(0, first);
-        optim_.ReportError(call_, "Function: " + (name.empty() ? name : name.substr(1)) + " has too many parameters");
+        context_.ReportError(call_, "Function: " + (name.empty() ? name : name.substr(1)) + " has too many parameters");
         return;
     }
     // Converting a push inserts lines only behind it, so the farther pushes keep their indexes.
@@ -196,17 +201,17 @@ void CallSite::Check() {
             Convert(pushes[k], order[k]);
     for (const std::string& text : pending_) {
         const size_t blank = text.find(' ');
-        optim_.InsertInstruction(call_, LookupOpcode(text.substr(0, blank)), text.substr(blank + 1), "", false);
+        context_.InsertInstruction(call_, LookupOpcode(text.substr(0, blank)), text.substr(blank + 1), "", false);
     }
 }
 
 } // namespace
 
-void COptim::CheckCallParameters() {
-    for (int i = 0; i < static_cast<int>(current->lines.size()); ++i) {
-        if (current->lines[static_cast<size_t>(i)].opcode != OpPseudoXCALL)
+void CheckCallParameters(Function& function, RegisterFacts& facts, PassContext& context) {
+    for (int i = 0; i < static_cast<int>(function.lines.size()); ++i) {
+        if (function.lines[static_cast<size_t>(i)].opcode != OpPseudoXCALL)
             continue;
-        CallSite site(*this, i);
+        CallSite site(function, facts, context, i);
         site.Check();
     }
 }

@@ -3,6 +3,7 @@
 
 #include "common/TextHelpers.h"
 #include "optimiser/COptim.h"
+#include "optimiser/CallParameters.h"
 #include "optimiser/CompareImmediate.h"
 #include "optimiser/ExtendedEmulation.h"
 #include "optimiser/JumpRanges.h"
@@ -131,6 +132,12 @@ bool RunTraceCalls(COptim& optim, PassArguments&) {
     return LineTexts(optim) != before;
 }
 
+bool RunCallParameters(COptim& optim, PassArguments&) {
+    const std::vector<std::string> before = LineTexts(optim);
+    CheckCallParameters(*optim.current, optim.facts, optim);
+    return LineTexts(optim) != before;
+}
+
 bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = LineTexts(optim);
     optim.ConvertLxs(arguments.value);
@@ -176,7 +183,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::CollectReferences, "collect-references", S::Function, RunCollectReferences, nullptr, "defined and referenced names"},
     {PassId::LxsConversion, "lxs-conversion", S::Function, RunLxsConversion, "threshold", "LXS/STXS to LX/STX"},
     {PassId::CompareImmediate, "CpiMerge", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
-    {PassId::CallParameters, "call-parameters", S::Function, RunAndCompare<&COptim::CheckCallParameters>, nullptr, "register parameters of $XCALL calls"},
+    {PassId::CallParameters, "call-parameters", S::Function, RunCallParameters, nullptr, "register parameters of $XCALL calls"},
     {PassId::ScrambleRegisters, "Scramble", S::Function, RunScramble, nullptr, "register scrambling"},
     {PassId::LiLxStx, "LiFold", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
     {PassId::IfSwitchMove, "CodeMove", S::Function, RunCodeMove, nullptr, "if/switch code move"},
