@@ -80,14 +80,14 @@ public:
     // there keep their fields).
     void RefreshLabelLines();
     // The region of the nearest region-starting label before the line.
-    int RegionOfLine(int index);
+    int RegionOfLine(int index) override;
     // The defining line of a defined label and the region it lies in; -1 for "$" targets and
     // labels no line defines. Labels beginning with "X" are found too: flow reaches them.
     int LabelLine(const std::string& name, int& region);
-    int LabelIndex(const std::string& name);
+    int LabelIndex(const std::string& name) override;
     // Where an unconditional jump or a switch jump goes (see the source for the forms); false when
     // the line is neither or the switch table is not found.
-    bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine);
+    bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) override;
 
     // ---- Liveness --------------------------------------------------------------------------------
 
@@ -177,9 +177,6 @@ public:
 
     // ---- Clean-up passes ---------------------------------------------------------------------
 
-    // Register-to-register copies made needless by renaming: the uses after the copy read the
-    // source instead, or the line that produced the source writes the destination directly.
-    void RemoveRegisterCopies();
     // Loads nobody reads and stores loaded straight back; with secondWalk, lines the register
     // following finds redundant, known small constants loaded immediately, and a frame-address
     // load of R3 with one use folded into LXS/STXS.

@@ -27,6 +27,13 @@ public:
     // Is the value the register holds before the line read later? Unknown flow answers yes.
     // useRegionFlags: a region's needed-at-entry flags answer for the code from its start on.
     virtual bool IsRegisterNeeded(int index, int reg, bool useRegionFlags) = 0;
+    // The region of the nearest region-starting label before the line.
+    virtual int RegionOfLine(int index) = 0;
+    // The defining line of a label that lines refer to; -1 for none.
+    virtual int LabelIndex(const std::string& name) = 0;
+    // Where an unconditional jump or a switch jump goes; false when the line is neither or the
+    // switch table is not found.
+    virtual bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) = 0;
     // The text composed again from label, opcode and operands (and split again).
     virtual void RebuildLine(Line& line) = 0;
     // Removes a line the way every step does: no label, no instruction, empty text.

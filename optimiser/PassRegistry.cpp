@@ -11,6 +11,7 @@
 #include "optimiser/LongAddressAccess.h"
 #include "optimiser/PseudoLowering.h"
 #include "optimiser/PushPopRemoval.h"
+#include "optimiser/RegisterCopies.h"
 #include "optimiser/TraceCalls.h"
 
 #include <algorithm>
@@ -138,6 +139,12 @@ bool RunCallParameters(COptim& optim, PassArguments&) {
     return LineTexts(optim) != before;
 }
 
+bool RunRegisterCopies(COptim& optim, PassArguments&) {
+    const std::vector<std::string> before = LineTexts(optim);
+    RemoveRegisterCopies(*optim.current, optim.facts, optim);
+    return LineTexts(optim) != before;
+}
+
 bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = LineTexts(optim);
     optim.ConvertLxs(arguments.value);
@@ -191,7 +198,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
     {PassId::XPush, "XpushRewrite", S::Region, RunXPush, nullptr, "XPUSH/XPUSHI rewriting"},
     {PassId::PushPop, "push-pop", S::Function, RunPushPop, nullptr, "push/pop removal"},
-    {PassId::RegisterCopies, "register-copies", S::Function, RunAndCompare<&COptim::RemoveRegisterCopies>, nullptr, "LW Ri,Rj removal"},
+    {PassId::RegisterCopies, "register-copies", S::Function, RunRegisterCopies, nullptr, "LW Ri,Rj removal"},
     {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
     {PassId::RegionCleanup, "region-cleanup", S::Region, RunRegionCleanup, "second-walk", "region clean-up"},
     {PassId::UselessStxs, "useless-code", S::Function, RunAndCompare<&COptim::RemoveUselessStxs>, nullptr, "useless STXS removal"},

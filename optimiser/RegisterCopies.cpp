@@ -10,12 +10,15 @@
 // would keep its old register, so such a stretch is left alone. Flow out of or into a renamed
 // stretch is asked whether it still needs either register; any label ends a stretch, also the
 // optimiser's own "X" labels, since a jump may enter there with the registers as they were.
-#include "optimiser/COptim.h"
+#include "optimiser/RegisterCopies.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
 
 namespace qor {
 
@@ -38,32 +41,32 @@ bool IsOpaque(const Line& line) {
 
 // Whether the line ends the flow of the straight code (a return or a call that the register
 // analysis treats as taking every register).
-bool EndsFlow(const COptim& optim, const Line& line, int index) {
-    return line.opcode == OpXRET || line.opcode == OpXCALL || line.opcode == OpXRCALL ||
-           optim.facts.IsRegisterReturn(index);
+bool EndsFlow(const RegisterFacts& facts, const Line& line, int index) {
+    return line.opcode == OpXRET || line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(index);
 }
 
 class CopyRemover {
 public:
-    explicit CopyRemover(COptim& optim) : optim_(optim), lines_(optim.current->lines) {}
+    CopyRemover(Function& function, RegisterFacts& facts, PassContext& context)
+        : function_(function), facts_(facts), context_(context), lines_(function.lines) {}
 
     // Removes the copy on line h when a method applies.
     void Examine(int h);
 
 private:
     int Count() const { return static_cast<int>(lines_.size()); }
-    bool Needed(int index, int reg) { return optim_.IsRegisterNeeded(index, reg, true); }
+    bool Needed(int index, int reg) { return context_.IsRegisterNeeded(index, reg, true); }
     // A use of the register the renames cannot follow: a byte half or a pair.
     bool UsesPartOf(int index, int reg) {
-        return optim_.facts.NamesRegisterPart(index, reg) || optim_.facts.PairUsesRegister(index, reg);
+        return facts_.NamesRegisterPart(index, reg) || facts_.PairUsesRegister(index, reg);
     }
     // On Cxxx chips the late steps fuse a register-pair copy into one 32-bit move, so neither
     // of its lines is renamed.
     bool PartOfRegisterPair(int index) {
-        return optim_.isCxxx && (optim_.facts.IsRegisterPairLw(index) || optim_.facts.IsRegisterPairLw(index - 1));
+        return context_.isCxxx && (facts_.IsRegisterPairLw(index) || facts_.IsRegisterPairLw(index - 1));
     }
     // The line of a jump's target label; -1 when the target is no label of the function.
-    int TargetLine(const Line& line) { return optim_.LabelIndex(line.operand3); }
+    int TargetLine(const Line& line) { return context_.LabelIndex(line.operand3); }
 
     bool ForwardRename(int h);
     // Rs is not read after the copy before something loads it again.
@@ -78,7 +81,9 @@ private:
     bool RenameIsExact(int first, int end, int from, int to, bool wholeOperands);
     void Rename(int first, int end, int from, int to, bool wholeOperands);
 
-    COptim& optim_;
+    Function& function_;
+    RegisterFacts& facts_;
+    PassContext& context_;
     std::vector<Line>& lines_;
     int rd_ = -1;
     int rs_ = -1;
@@ -97,8 +102,8 @@ std::pair<std::string, std::string> CopyRemover::Renamed(const Line& line, int f
 bool CopyRemover::RenameIsExact(int first, int end, int from, int to, bool wholeOperands) {
     for (int i = first; i < end; ++i) {
         Line& line = lines_[static_cast<size_t>(i)];
-        const RegisterMask read = optim_.facts.ReadRegisterMask(i, false);
-        const RegisterMask written = optim_.facts.WrittenRegisterMask(i);
+        const RegisterMask read = facts_.ReadRegisterMask(i, false);
+        const RegisterMask written = facts_.WrittenRegisterMask(i);
         if (((read | written) & RegisterBit(to)) || UsesPartOf(i, from))
             return false;
         auto [operand1, operand2] = Renamed(line, from, to, wholeOperands);
@@ -111,8 +116,8 @@ bool CopyRemover::RenameIsExact(int first, int end, int from, int to, bool whole
             return false;
         std::swap(line.operand1, operand1);
         std::swap(line.operand2, operand2);
-        const bool exact = optim_.facts.ReadRegisterMask(i, false) == Moved(read, from, to) &&
-                           optim_.facts.WrittenRegisterMask(i) == Moved(written, from, to);
+        const bool exact = facts_.ReadRegisterMask(i, false) == Moved(read, from, to) &&
+                           facts_.WrittenRegisterMask(i) == Moved(written, from, to);
         std::swap(line.operand1, operand1);
         std::swap(line.operand2, operand2);
         if (!exact)
@@ -129,7 +134,7 @@ void CopyRemover::Rename(int first, int end, int from, int to, bool wholeOperand
             continue;
         line.operand1 = std::move(operand1);
         line.operand2 = std::move(operand2);
-        optim_.RebuildLine(line);
+        context_.RebuildLine(line);
     }
 }
 
@@ -137,13 +142,13 @@ void CopyRemover::Rename(int first, int end, int from, int to, bool wholeOperand
 // whether the code behind it still needs Rd (the copy no longer loads it) or Rs (the renamed
 // lines may have changed it).
 bool CopyRemover::ForwardRename(int h) {
-    const int region = optim_.RegionOfLine(h);
-    if (optim_.current->regions[static_cast<size_t>(region)].used[static_cast<size_t>(rd_)])
+    const int region = context_.RegionOfLine(h);
+    if (function_.regions[static_cast<size_t>(region)].used[static_cast<size_t>(rd_)])
         return false;
     int j = h + 1;
     for (; j < Count(); ++j) {
         const Line& line = lines_[static_cast<size_t>(j)];
-        if (line.label || EndsFlow(optim_, line, j))
+        if (line.label || EndsFlow(facts_, line, j))
             break;
         if (line.opcode == OpNone && !line.unknownInstruction)
             continue;
@@ -159,15 +164,14 @@ bool CopyRemover::ForwardRename(int h) {
         if (line.opcode == OpRJMP) {
             // A switch: its table's targets are asked below; a jump through an unknown table is
             // flow nobody can follow.
-            if (!optim_.GetJumpTargets(j, nullptr, true))
+            if (!context_.GetJumpTargets(j, nullptr, true))
                 return false;
             break;
         }
-        if (optim_.facts.LoadsRegister(j, rd_) && !UsesPartOf(j, rd_))
+        if (facts_.LoadsRegister(j, rd_) && !UsesPartOf(j, rd_))
             break;
-        if (optim_.facts.ReadsRegister(j, rs_, false) || UsesPartOf(j, rd_) || UsesPartOf(j, rs_) ||
-            optim_.facts.CallReads(j, rd_) || !optim_.facts.CallPreserves(j, rd_) ||
-            !optim_.facts.CallPreserves(j, rs_))
+        if (facts_.ReadsRegister(j, rs_, false) || UsesPartOf(j, rd_) || UsesPartOf(j, rs_) ||
+            facts_.CallReads(j, rd_) || !facts_.CallPreserves(j, rd_) || !facts_.CallPreserves(j, rs_))
             return false;
     }
     if (j < Count() && (Needed(j, rd_) || Needed(j, rs_)))
@@ -181,7 +185,7 @@ bool CopyRemover::ForwardRename(int h) {
 bool CopyRemover::SourceUnusedAfter(int h) {
     for (int j = h + 1; j < Count(); ++j) {
         const Line& line = lines_[static_cast<size_t>(j)];
-        if (line.label || EndsFlow(optim_, line, j) || line.opcode == OpSJMP || line.opcode == OpLJMP ||
+        if (line.label || EndsFlow(facts_, line, j) || line.opcode == OpSJMP || line.opcode == OpLJMP ||
             line.opcode == OpRJMP)
             return !Needed(j, rs_);
         if (line.opcode == OpNone && !line.unknownInstruction)
@@ -195,9 +199,9 @@ bool CopyRemover::SourceUnusedAfter(int h) {
                 return false;
         }
         if (line.opcode == OpPseudoXCALL) {
-            if (optim_.facts.CallReads(j, rs_))
+            if (facts_.CallReads(j, rs_))
                 return false;
-            if (!optim_.facts.CallPreserves(j, rs_))
+            if (!facts_.CallPreserves(j, rs_))
                 return true;
         }
         if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
@@ -205,9 +209,9 @@ bool CopyRemover::SourceUnusedAfter(int h) {
             if (target < 0 || Needed(target, rs_))
                 return false;
         }
-        if (optim_.facts.ReadsRegister(j, rs_, true) || UsesPartOf(j, rd_) || UsesPartOf(j, rs_))
+        if (facts_.ReadsRegister(j, rs_, true) || UsesPartOf(j, rd_) || UsesPartOf(j, rs_))
             return false;
-        if (optim_.facts.LoadsRegister(j, rs_))
+        if (facts_.LoadsRegister(j, rs_))
             return true;
     }
     return true;
@@ -218,7 +222,7 @@ bool CopyRemover::SourceUnusedAfter(int h) {
 int CopyRemover::ProducerForTextRename(int h) {
     for (int k = h - 1; k >= 0; --k) {
         const Line& line = lines_[static_cast<size_t>(k)];
-        if (line.label || IsOpaque(line) || EndsFlow(optim_, line, k))
+        if (line.label || IsOpaque(line) || EndsFlow(facts_, line, k))
             return -1;
         if (line.opcode == OpNone)
             continue;
@@ -229,9 +233,9 @@ int CopyRemover::ProducerForTextRename(int h) {
             if (target < 0 || Needed(target, rs_) || Needed(target, rd_))
                 return -1;
         }
-        if (optim_.facts.LoadedRegister(k) == rs_ && !UsesPartOf(k, rs_))
-            return optim_.facts.ReadsRegister(k, rd_, false) ? -1 : k;
-        if (optim_.facts.ReadsRegister(k, rd_, false) || UsesPartOf(k, rd_) || UsesPartOf(k, rs_))
+        if (facts_.LoadedRegister(k) == rs_ && !UsesPartOf(k, rs_))
+            return facts_.ReadsRegister(k, rd_, false) ? -1 : k;
+        if (facts_.ReadsRegister(k, rd_, false) || UsesPartOf(k, rd_) || UsesPartOf(k, rs_))
             return -1;
     }
     return -1;
@@ -242,23 +246,22 @@ int CopyRemover::ProducerForTextRename(int h) {
 int CopyRemover::ProducerForOperandRename(int h) {
     for (int k = h - 1; k >= 0; --k) {
         const Line& line = lines_[static_cast<size_t>(k)];
-        if (line.label || IsOpaque(line) || EndsFlow(optim_, line, k))
+        if (line.label || IsOpaque(line) || EndsFlow(facts_, line, k))
             return -1;
         if (line.opcode == OpNone)
             continue;
         if (line.opcode == OpRJMP || line.opcode == OpLCALL)
             return -1;
-        if (!optim_.facts.CallPreserves(k, rs_) || !optim_.facts.CallPreserves(k, rd_) ||
-            optim_.facts.CallReads(k, rs_))
+        if (!facts_.CallPreserves(k, rs_) || !facts_.CallPreserves(k, rd_) || facts_.CallReads(k, rs_))
             return -1;
         if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
             const int target = TargetLine(line);
             if (target < 0 || Needed(target, rs_) || Needed(target, rd_))
                 return -1;
         }
-        if (optim_.facts.LoadsRegister(k, rs_) && !UsesPartOf(k, rs_))
+        if (facts_.LoadsRegister(k, rs_) && !UsesPartOf(k, rs_))
             return k;
-        if (optim_.facts.ReadsRegister(k, rd_, false) || UsesPartOf(k, rd_) || UsesPartOf(k, rs_))
+        if (facts_.ReadsRegister(k, rd_, false) || UsesPartOf(k, rd_) || UsesPartOf(k, rs_))
             return -1;
     }
     return -1;
@@ -270,13 +273,13 @@ void CopyRemover::Examine(int h) {
         return;
     int r1 = -1;
     int r2 = -1;
-    optim_.facts.ReadRegisters(h, r1, r2, false);
+    facts_.ReadRegisters(h, r1, r2, false);
     rd_ = r1;
     rs_ = r2;
     if (rd_ < 0 || rs_ < 0 || rd_ == rs_)
         return;
-    const int region = optim_.RegionOfLine(h);
-    const bool sourceUsedByRegion = optim_.current->regions[static_cast<size_t>(region)].used[static_cast<size_t>(rs_)];
+    const int region = context_.RegionOfLine(h);
+    const bool sourceUsedByRegion = function_.regions[static_cast<size_t>(region)].used[static_cast<size_t>(rs_)];
     bool removed = false;
     if (IsIndexClass(rd_) && !IsIndexClass(rs_)) {
         if (!sourceUsedByRegion && !Needed(h + 1, rs_) && SourceUnusedAfter(h)) {
@@ -295,19 +298,19 @@ void CopyRemover::Examine(int h) {
         }
     }
     if (removed)
-        optim_.EmptyLine(copy);
+        context_.EmptyLine(copy);
 }
 
 } // namespace
 
-void COptim::RemoveRegisterCopies() {
-    CopyRemover remover(*this);
-    for (int h = 0; h < static_cast<int>(current->lines.size()); ++h) {
-        const Line& line = current->lines[static_cast<size_t>(h)];
+void RemoveRegisterCopies(Function& function, RegisterFacts& facts, PassContext& context) {
+    CopyRemover remover(function, facts, context);
+    for (int h = 0; h < static_cast<int>(function.lines.size()); ++h) {
+        const Line& line = function.lines[static_cast<size_t>(h)];
         if (line.opcode != OpLW || IsByteRegister(line.operand1) || IsByteRegister(line.operand2) ||
             ParseRegisterName(line.operand1) < 0 || ParseRegisterName(line.operand2) < 0)
             continue;
-        if (isCxxx && facts.IsRegisterPairLw(h)) {
+        if (context.isCxxx && facts.IsRegisterPairLw(h)) {
             ++h;
             continue;
         }
