@@ -100,8 +100,6 @@ public:
     void CollectPoppedRegisters(int index, std::array<int, 8>& regs);
     // The highest register that lines first..end-1 neither read nor write and that is not excluded.
     int FindFreeRegister(int first, int end, const std::array<int, 8>& excluded);
-    // Every stretch that loads R3 gets another register for it, so R3 can address the frame.
-    bool ReleaseR3();
     // The local-variable slot holding the frame offset; -1 outside the locals.
     int FindLocalSlot(int offset);
 
@@ -429,8 +427,6 @@ private:
     int& LivenessVisits(int region);
     void ForgetRegisters(RegisterMask registers);
     void ForgetFrameValues();
-    // The stretch of ReleaseR3 from the line that loads R3; false when no register can take it.
-    bool ReleaseR3Stretch(int start, int& end);
     // LabelLine and RegionOfLine on labels already brought up to date (RefreshLabelLines).
     int FindLabelLine(const std::string& name, int& region) const;
     int RegionBefore(int index) const;

@@ -3,6 +3,7 @@
 // conversion is best placed, which local variables the code touches at all, and a PUSH R4/POP R4
 // pair that guards nothing.
 #include "optimiser/COptim.h"
+#include "optimiser/ReleaseR3.h"
 
 #include "optimiser/LineText.h"
 #include "optimiser/OpcodeProperties.h"
@@ -142,7 +143,7 @@ void COptim::AnalyseLxs() {
     function.lxsBase = 0;
     if (count == 0)
         return;
-    if (used[3] && !ReleaseR3())
+    if (used[3] && !ReleaseR3(*current, facts, *this))
         return;
     function.lxsBase = WindowBase(histogram, highest, lowest);
 }

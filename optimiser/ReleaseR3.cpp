@@ -2,11 +2,14 @@
 // it. The new register must be free for the whole stretch (nothing in it reads or writes it, no
 // call in it changes it, and its old value is not needed behind the stretch), and R3's value
 // must not be needed behind the stretch, or the rename would change what the code computes.
-#include "optimiser/COptim.h"
+#include "optimiser/ReleaseR3.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
 
 #include <algorithm>
 
@@ -14,22 +17,21 @@ namespace qor {
 
 namespace {
 
-bool EndsStretch(const COptim& optim, const Line& line, int index) {
+bool EndsStretch(const RegisterFacts& facts, const Line& line, int index) {
     return (line.label && !line.label->name.starts_with('X')) || line.opcode == OpXCALL || line.opcode == OpXRCALL ||
-           optim.facts.IsRegisterReturn(index);
+           facts.IsRegisterReturn(index);
 }
 
-} // namespace
-
-bool COptim::ReleaseR3Stretch(int start, int& end) {
-    const int count = static_cast<int>(current->lines.size());
+// The stretch from the line that loads R3; false when no register can take it.
+bool ReleaseR3Stretch(int start, int& end, Function& function, RegisterFacts& facts, PassContext& context) {
+    const int count = static_cast<int>(function.lines.size());
     const int last = count - 1;
     RegisterMask used = 0;
     bool indexUse = false;
     end = start;
     for (; end < last; ++end) {
-        const Line& line = current->lines[static_cast<size_t>(end)];
-        if (end > start && EndsStretch(*this, line, end))
+        const Line& line = function.lines[static_cast<size_t>(end)];
+        if (end > start && EndsStretch(facts, line, end))
             break;
         used |= facts.ReadRegisterMask(end, false) | facts.WrittenRegisterMask(end);
         // R3 inside a pair, as a whole or as its second half, cannot be renamed alone.
@@ -46,10 +48,12 @@ bool COptim::ReleaseR3Stretch(int start, int& end) {
             return false;
     }
     // Whatever R3 holds at the end of the stretch stays R3's for the code behind it.
-    if (IsRegisterNeeded(end, 3, false))
+    if (context.IsRegisterNeeded(end, 3, false))
         return false;
     int replacement = -1;
-    const auto usable = [&](int reg) { return !(used & RegisterBit(reg)) && !IsRegisterNeeded(start, reg, false); };
+    const auto usable = [&](int reg) {
+        return !(used & RegisterBit(reg)) && !context.IsRegisterNeeded(start, reg, false);
+    };
     if (indexUse) {
         for (int reg : {1, 2})
             if (usable(reg)) {
@@ -65,25 +69,27 @@ bool COptim::ReleaseR3Stretch(int start, int& end) {
         return false;
     const std::string name = RegisterName(replacement);
     for (int i = start; i < end; ++i) {
-        Line& line = current->lines[static_cast<size_t>(i)];
+        Line& line = function.lines[static_cast<size_t>(i)];
         const std::string operand1 = RenameInOperand(line.operand1, "R3", name);
         const std::string operand2 = RenameInOperand(line.operand2, "R3", name);
         if (operand1 != line.operand1 || operand2 != line.operand2) {
             line.operand1 = operand1;
             line.operand2 = operand2;
-            RebuildLine(line);
-            current->modified = true;
+            context.RebuildLine(line);
+            function.modified = true;
         }
     }
     return true;
 }
 
-bool COptim::ReleaseR3() {
-    for (int i = 0; i < static_cast<int>(current->lines.size()); ++i) {
+} // namespace
+
+bool ReleaseR3(Function& function, RegisterFacts& facts, PassContext& context) {
+    for (int i = 0; i < static_cast<int>(function.lines.size()); ++i) {
         if (facts.LoadedRegister(i) != 3)
             continue;
         int end = i;
-        if (!ReleaseR3Stretch(i, end))
+        if (!ReleaseR3Stretch(i, end, function, facts, context))
             return false;
         i = std::max(i, end - 1);
     }
