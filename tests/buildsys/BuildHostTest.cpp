@@ -231,7 +231,9 @@ struct HostRig {
     ManualClock clock;
     RecordingDocuments documents;
     HeadlessBuildEnvironment environment;
-    BuildProjectFixture project{"/work/radio/", "radio"};
+    // A build host makes the project's output folder: the project lies in the test's own folder.
+    std::string folder = test::ScratchFolder();
+    BuildProjectFixture project{folder, "radio"};
     std::vector<std::string> commands;
 
     BuildHostServices Services() {
@@ -284,9 +286,9 @@ TEST(BuildHost, ToolsRunThroughTheRunnerInTheFolderTheCommandNames) {
     HostRig rig;
     BuildHost host(rig.Services(), rig.project.Model());
     std::vector<std::string> output{"earlier"};
-    const ToolRunResult result = host.RunTool({{"/bin/icppw", "-o", "a b"}, "/work/radio/build"}, output);
+    const ToolRunResult result = host.RunTool({{"/bin/icppw", "-o", "a b"}, rig.folder + "build"}, output);
     EXPECT_TRUE(result.Succeeded());
-    EXPECT_EQ(rig.commands, std::vector<std::string>{"\"/bin/icppw\" -o \"a b\" in /work/radio/build"});
+    EXPECT_EQ(rig.commands, std::vector<std::string>{"\"/bin/icppw\" -o \"a b\" in " + rig.folder + "build"});
     EXPECT_EQ(output, (std::vector<std::string>{"earlier", "tool line"}));
 }
 
