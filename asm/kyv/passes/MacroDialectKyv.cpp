@@ -182,13 +182,6 @@ void MacroDialectKyv::WriteEndLine(const std::string& text, int32_t lineNumber) 
     Written();
 }
 
-void MacroDialectKyv::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
-    AsmSourceLine& line = expanded_.AddLine(text);
-    line.fileLine = lineNumber;
-    line.generated = true;
-    Written();
-}
-
 void MacroDialectKyv::DisableOutputLine(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= expanded_.Count())
         return;
@@ -221,7 +214,8 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
         return index;
     }
     DisableOutputLine(index);
-    WriteGeneratedLine(readable, fileLine);
+    output_.AddExpansionLine(readable, fileLine);
+    Written();
     return OutputIndex();
 }
 

@@ -58,7 +58,6 @@ public:
 private:
     // A new last output line, which becomes the current line of the reporters.
     void Written();
-    void WriteGeneratedLine(const std::string& text, int32_t lineNumber);
     // '$' in front and the directive flag, unless the line has that flag already.
     void DisableOutputLine(int32_t index);
     // A file name as the scanner's string literal.
