@@ -5,7 +5,7 @@
 // sources.
 #include "asm/AssembleFile.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "buildsys/BuildHost.h"

@@ -3,10 +3,11 @@
 // assembly: nothing after it could be assembled correctly.
 #include "asm/kyv/KyvPreprocessor.h"
 
-#include "asm/kyv/CAsm16.h"
-
-#include "asm/kyv/KyvDiagnostics.h"
-#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
+#include "common/AsmSourcefile.h"
 #include "common/Paths.h"
 
 namespace qor {
