@@ -262,7 +262,6 @@ public:
 
     // The text composed again from label, opcode and operands (and split again).
     void RebuildLine(Line& line) override;
-    void RebuildLineAt(int index);
     // Removes a line the way every step does: no label, no instruction, empty text.
     void EmptyLine(Line& line) override;
     // Inserts before index and moves index past the new line.

@@ -136,10 +136,6 @@ void COptim::RebuildLine(Line& line) {
     line.parsed = SplitLine(line.text);
 }
 
-void COptim::RebuildLineAt(int index) {
-    RebuildLine(current->lines[index]);
-}
-
 void COptim::EmptyLine(Line& line) {
     if (line.label)
         ForgetLabelLines();

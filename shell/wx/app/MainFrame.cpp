@@ -118,14 +118,6 @@ DocumentsIf& CMainFrame::Documents() {
     return sources_->Engines();
 }
 
-IShell& CMainFrame::DebugViewShell() {
-    return *debugShell_;
-}
-
-BuildHooksIf& CMainFrame::DebugViewBuild() {
-    return *buildHooks_;
-}
-
 bool CMainFrame::Create() {
     if (!wxFrame::Create(nullptr, wxID_ANY, ToWx(model_.WindowTitle()), wxDefaultPosition, wxSize(1000, 700)))
         return false;

@@ -30,7 +30,6 @@ class wxAuiNotebookEvent;
 
 namespace qor {
 
-class BuildHooksIf;
 class BuildPaneDocuments;
 class CBuildHooks;
 class CBuildPane;
@@ -57,7 +56,6 @@ class FrameProjectServices;
 class FrameShell;
 class FrameTrace;
 class IEditorControl;
-class IShell;
 class ProjectCommands;
 class SessionCacheFlash;
 class SourceLocationResolver;
@@ -114,9 +112,6 @@ public:
     void PostStartTarget(int flag);
     // Message 0x504: the keyboard focus to the active source view's editor; false without one.
     bool FocusActiveEditor();
-    // What the debugger views are written against: the frame and the build.
-    IShell& DebugViewShell();
-    BuildHooksIf& DebugViewBuild();
     // The trap configuration and firmware verification, which the debugger service runs on the
     // session's target (MainFrameTargetTools.cpp).
     TargetToolCommands& TargetTools() { return *targetTools_; }
