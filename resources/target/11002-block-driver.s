@@ -62,18 +62,22 @@ MODULUS EQU     65521
 ; 10000H - MODULUS: adding it wraps a value of MODULUS or more down by MODULUS.
 FOLD    EQU     15
 
-; Each routine starts by taking the call: a parameter block of another driver is refused, DP0 is
-; the block's address and R7 its length (0: DJNZ runs 10000H times). The code calls nothing but the
-; monitor, through a register, so that the image runs alike on every chip class that loads it.
-
-; A, B = A + w, B + A modulo MODULUS over the block, from and back to the call words.
-Checksum LW     R0, TAG@IRAM
+; Each routine starts by taking the call (TAKECALL): a parameter block of another driver is
+; refused and DP0 is the block's address; the routine then loads the block's length into R7 (0:
+; DJNZ runs 10000H times). The code calls nothing but the monitor, through a register, so that the
+; image runs alike on every chip class that loads it.
+$MACRO TAKECALL
+        LW      R0, TAG@IRAM
         CPI     R0, BLOCKTAG
         JNZ     Failure
         LW      R0, ADDRLOW@IRAM
         STW     R0, DP0L
         LW      R0, ADDRHIGH@IRAM
         STW     R0, DP0H
+$ENDMACRO
+
+; A, B = A + w, B + A modulo MODULUS over the block, from and back to the call words.
+Checksum TAKECALL
         LW      R7, COUNT@IRAM
         LW      R1, SUMA@IRAM
         LW      R2, SUMB@IRAM
@@ -100,13 +104,7 @@ SumMore DJNZ    R7, SumWord
         SJMP    Success
 
 ; Every word of the block reads 0FFFFH; else the offset of the first that does not.
-BlankCheck LW   R0, TAG@IRAM
-        CPI     R0, BLOCKTAG
-        JNZ     Failure
-        LW      R0, ADDRLOW@IRAM
-        STW     R0, DP0L
-        LW      R0, ADDRHIGH@IRAM
-        STW     R0, DP0H
+BlankCheck TAKECALL
         LW      R7, COUNT@IRAM
         LI      R3, 0           ; offset in the block
 BlankWord LX    R0, DP0
@@ -134,13 +132,7 @@ Report  LW      R6, SENDBYTE@IRAM
 ; the data block's count) at a time: the command pairs are written in order, then the part is
 ; polled until the program's first word reads back (or its status register is ready); a failed
 ; program leaves its offset in the block.
-ProgramBlock LW R0, TAG@IRAM
-        CPI     R0, BLOCKTAG
-        JNZ     Failure
-        LW      R0, ADDRLOW@IRAM
-        STW     R0, DP0L
-        LW      R0, ADDRHIGH@IRAM
-        STW     R0, DP0H
+ProgramBlock TAKECALL
         LI      R0, Buffer
         STW     R0, DP1L
         CLRW    DP1H
