@@ -1,8 +1,8 @@
 // The parallel flash description: one file, one device family.
-#include "programmer/DriverOption.h"
 #include "programmer/TdfDrv.h"
 
 #include "common/TextHelpers.h"
+#include "programmer/DriverOption.h"
 
 namespace qor {
 namespace {

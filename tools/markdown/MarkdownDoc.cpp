@@ -2,8 +2,9 @@
 // carriage returns and takes escaped characters out of the markup. An escaped character keeps
 // its byte (so bytes above 0x7F stay what they are) and is only marked in a side array that the
 // markup rules consult.
-#include "common/TextHelpers.h"
 #include "tools/markdown/MarkdownDoc.h"
+
+#include "common/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The named configurations of QSPI lists: command scripts and bit assignments.
-#include "programmer/DriverOption.h"
 #include "programmer/QspiDeviceParams.h"
 
 #include "common/TextHelpers.h"
+#include "programmer/DriverOption.h"
 
 namespace qor {
 namespace {
