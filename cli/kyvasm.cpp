@@ -220,7 +220,8 @@ int EvaluateOne(std::ostream& out, qor::CAsm16& assembler, const std::string& ex
     assembler.Lexer().ScanLine(statement, " DW " + expression, false, false);
     int32_t value = 0;
     uint32_t kind = 0;
-    const bool ok = assembler.Evaluator().Evaluate(qor::kyv::OperandText(statement), value, kind, false);
+    const bool ok =
+        assembler.Evaluator().Evaluate(qor::KyvSourceLocation{}, qor::kyv::OperandText(statement), value, kind, false);
     // Reports without the file and line: the expression has neither.
     for (size_t i = reportsBefore; i < assembler.Reporter().Lines().Count(); ++i) {
         const std::string line = assembler.Reporter().Lines()[i];

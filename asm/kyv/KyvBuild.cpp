@@ -83,7 +83,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     if (!run_.relocatable && run_.pass1CodeSize != segments_->HighestCode())
         reporter_->ReportError("Phase error between passes: binary sizes don't match");
 
-    Steps().FinishObject();
+    Steps().FinishObject(reporter_->Here());
 
     const std::string totals =
         IntToString(reporter_->ErrorCount()) + " error(s) " + IntToString(reporter_->WarningCount()) + " warning(s)";
@@ -128,8 +128,8 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     run_.passIndex = 0;
     run_.inPass1 = true;
     const uint32_t xdataStart = run_.target.GetXdataStart();
-    symbolTable_->Define("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue, true);
-    symbolTable_->Define("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue, true);
+    symbolTable_->DefineUnchecked("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue);
+    symbolTable_->DefineUnchecked("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue);
 
     const SegmentTarget cst{-1, "cst", "ROM", "ABS"};
     const SegmentTarget text{-1, "text", "ROM", "REL"};
@@ -162,7 +162,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     listing_->ListLine("Kyv", -1);
     run_.lineIndex = 0;
 
-    Steps().WriteObjectHeader();
+    Steps().WriteObjectHeader(reporter_->Here());
     segments_->ResetAreaCounters();
 
     if (run_.relocatable) {

@@ -64,7 +64,7 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
         rest = kyv::NextOperand(rest, operand);
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!evaluator_.EvaluateScanned(operand, value, flags)) {
+        if (!evaluator_.EvaluateScanned(at_, operand, value, flags)) {
             reporter_.ReportError(at_, operand + ": Argument does not resolve to value");
         } else if (!state_.cExportOpen) {
             reporter_.ReportError(at_, "Cannot write to file");

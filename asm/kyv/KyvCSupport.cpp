@@ -132,7 +132,7 @@ int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement&
         return 0;
     }
     if (tracking && id == Id::ADI) {
-        registers_.Table().Clobber(registers_.RegisterNumber(statement.operands[0]));
+        registers_.Table().Clobber(registers_.RegisterNumber(at, statement.operands[0]));
         return 0;
     }
     if (tracking && id == Id::CLRW) {
@@ -154,7 +154,7 @@ int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement&
         return 0;
     }
     if (!cSupport) {
-        registers_.TrackClobbers(statement);
+        registers_.TrackClobbers(at, statement);
         return 0;
     }
 
@@ -217,8 +217,8 @@ int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement&
     case Id::XPUSH: {
         if (statement.operands[0] == "BP") {
             call("__XPUSHBP");
-        } else if (registers_.IsRegisterOperandValue(statement.operands[0])) {
-            call("__XPUSHR" + IntToString(registers_.RegisterNumber(statement.operands[0])));
+        } else if (registers_.IsRegisterOperandValue(at, statement.operands[0])) {
+            call("__XPUSHR" + IntToString(registers_.RegisterNumber(at, statement.operands[0])));
         } else if (const int k = registers_.FindFreeRegister(); k >= 0) {
             emit("\tLW\t" + Reg(k) + "," + op1);
             call("__XPUSHR" + IntToString(k));
@@ -240,8 +240,8 @@ int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement&
                 else if (!content.empty())
                     content = "?";
             }
-        } else if (registers_.IsRegisterOperandValue(op1)) {
-            const int n = registers_.RegisterNumber(op1);
+        } else if (registers_.IsRegisterOperandValue(at, op1)) {
+            const int n = registers_.RegisterNumber(at, op1);
             call("__XPOPR" + IntToString(n));
             registers_.Table().Clobber(n);
         } else if (const int k = registers_.FindFreeRegister(); k >= 0) {
@@ -258,7 +258,7 @@ int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement&
     case Id::SXSP: {
         if (StrEqualNoCase(op1, "$szlocal")) {
             uint32_t value = 0;
-            symbols_.Lookup("$SZLOCAL", &value, nullptr, false, true);
+            symbols_.Lookup(at, "$SZLOCAL", &value, nullptr, false, true);
             op1 = IntToString(static_cast<int32_t>(value));
         }
         if (op1 == "0")
@@ -324,12 +324,12 @@ int KyvCSupport::ExpandFrameAccess(const KyvSourceLocation& at, bool load, const
     const auto emit = [&](const std::string& text) { output_.AddExpansionLine(text, lineNumber); };
     const std::string mnemonic = load ? "LXS" : "STXS";
     const std::string access = load ? "\tLX\t" : "\tSTX\t";
-    if (!registers_.IsRegisterOperandValue(op1)) {
+    if (!registers_.IsRegisterOperandValue(at, op1)) {
         // The statement would otherwise vanish without a trace.
         reporter_.ReportError(at, mnemonic + ": " + op1 + " is not a register");
         return 0;
     }
-    const int d = registers_.RegisterNumber(op1);
+    const int d = registers_.RegisterNumber(at, op1);
     const std::string address = encoder_.FoldBpOperand(op2);
     const std::string held = "*" + address;
     const bool tracking = options_.registerTracking;
@@ -357,7 +357,7 @@ int KyvCSupport::ExpandFrameAccess(const KyvSourceLocation& at, bool load, const
     if (address != "BP") {
         uint32_t kind = 0;
         if (address.size() < 2 ||
-            !evaluator_.Evaluate(std::string_view(address).substr(2), displacement, kind, false)) {
+            !evaluator_.Evaluate(at, std::string_view(address).substr(2), displacement, kind, false)) {
             if (load)
                 reporter_.ReportError(at, "LXS: Cannot evaluate disp");
             displacement = 0;
@@ -365,7 +365,7 @@ int KyvCSupport::ExpandFrameAccess(const KyvSourceLocation& at, bool load, const
     }
 
     int32_t delta = 0;
-    int base = registers_.FindBaseRegister(address, delta);
+    int base = registers_.FindBaseRegister(at, address, delta);
     if (!load && base == d)
         base = -1; // the stored register must keep its value
     if (base >= 0) {

@@ -280,7 +280,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const bool isInstruction = node && node->kind == KeywordKind::Instruction && !node->instructions.empty();
     const uint32_t id = isInstruction ? node->instructions.front()->id : 0;
     const uint8_t forms = FormsOf(id);
-    segments_.FlushPendingByte(true);
+    segments_.FlushPendingByte(at_, true);
 
     if (!run_.relocatable &&
         (segments_.CurrentSegment() == SegmentIdata || segments_.CurrentSegment() == SegmentXdata)) {
@@ -318,7 +318,7 @@ inline void KyvEncoder::ApplyTracePatch(InstructionStatement& statement) {
     int32_t value = 0;
     uint32_t flags = 1;
     std::string area;
-    if (evaluator_.EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
+    if (evaluator_.EvaluateScanned(at_, operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
         const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
         if (index < segments_.Areas().Count())
             area = segments_.Areas()[index].name;
@@ -358,6 +358,7 @@ inline void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_
 inline void KyvEncoder::EvaluateOperands(uint32_t id, uint8_t forms, int keywordCode, const std::string_view* operands,
                                          kyv::encode::Operands& prepared) {
     KyvExpressionEvaluator& evaluator = evaluator_;
+    const KyvSourceLocation& at = at_;
     Operand* op = prepared.op;
     // A statement without operands evaluates nothing: the relocation of the one before must
     // not reach its word.
@@ -367,10 +368,10 @@ inline void KyvEncoder::EvaluateOperands(uint32_t id, uint8_t forms, int keyword
         op[i].key = key.key;
         op[i].text = key.lowerCase ? std::string_view(upper_[i] = UpperCopy(operands[i])) : operands[i];
     }
-    const auto evaluate = [&evaluator](Operand& operand, std::string& relocation, std::string_view source) {
+    const auto evaluate = [&evaluator, &at](Operand& operand, std::string& relocation, std::string_view source) {
         if (source.empty())
             return;
-        if (!evaluator.EvaluateScanned(source, operand.value, operand.flags)) {
+        if (!evaluator.EvaluateScanned(at, source, operand.value, operand.flags)) {
             operand.flags = 1;
             return;
         }
@@ -517,13 +518,13 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
     }
     WordListing listing(listing_);
     listing.Opcode(location, word, " ", statement.text);
-    words_.EmitWord(segments_.LocationCounter(), word & 0xFFFF, NoRelocation, 1);
-    segments_.AdvanceWord();
+    words_.EmitWord(at_, segments_.LocationCounter(), word & 0xFFFF, NoRelocation, 1);
+    segments_.AdvanceWord(at_);
     for (int32_t i = 0; i < further; ++i) {
         const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
         listing.Further(extra, {});
-        words_.EmitWord(segments_.LocationCounter(), extra, NoRelocation, 1);
-        segments_.AdvanceWord();
+        words_.EmitWord(at_, segments_.LocationCounter(), extra, NoRelocation, 1);
+        segments_.AdvanceWord(at_);
     }
 }
 
@@ -533,27 +534,27 @@ inline void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& va
     const int32_t location = segments_.LocationCounter();
     WordListing listing(listing_);
     const uint32_t first = (match.taken->wordTemplate | match.bits[0]) & 0xFFFF;
-    words_.EmitWord(location, first, NoRelocation, 1);
+    words_.EmitWord(at_, location, first, NoRelocation, 1);
     listing.Opcode(location, first, {}, text);
-    segments_.AdvanceWord();
+    segments_.AdvanceWord(at_);
     const uint32_t word = static_cast<uint32_t>(value.value);
     const uint32_t low = word & 0xFFFF;
     const uint32_t high = word >> 16;
     if (value.evaluated && !(value.flags & SymbolFlag::Absolute) && !value.relocationName->empty()) {
         const bool external = (value.flags & SymbolFlag::External) != 0;
         listing.Further(low, external ? " RE" : " R ");
-        words_.EmitWord(segments_.LocationCounter(), low, *value.relocationName, value.flags | 0x2000);
-        segments_.AdvanceWord();
+        words_.EmitWord(at_, segments_.LocationCounter(), low, *value.relocationName, value.flags | 0x2000);
+        segments_.AdvanceWord(at_);
         listing.Further(high, " S");
-        words_.EmitWord(segments_.LocationCounter(), high, NoRelocation, 1);
-        segments_.AdvanceWord();
+        words_.EmitWord(at_, segments_.LocationCounter(), high, NoRelocation, 1);
+        segments_.AdvanceWord(at_);
     } else {
         listing.Further(low, {});
-        words_.EmitWord(segments_.LocationCounter(), low, NoRelocation, 1);
-        segments_.AdvanceWord();
+        words_.EmitWord(at_, segments_.LocationCounter(), low, NoRelocation, 1);
+        segments_.AdvanceWord(at_);
         listing.Further(high, {});
-        words_.EmitWord(segments_.LocationCounter(), high, NoRelocation, 1);
-        segments_.AdvanceWord();
+        words_.EmitWord(at_, segments_.LocationCounter(), high, NoRelocation, 1);
+        segments_.AdvanceWord(at_);
     }
 }
 
@@ -582,9 +583,9 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
         if ((d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7 && CacheCriticalRcall())
             reporter_.ReportError(at_, "RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
                                            ", please relocate or insert ALIGN RCALL before");
-        words_.EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
+        words_.EmitWord(at_, location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
         listing.Opcode(location, d, RelocationMarker(lastExpressionFlags, evaluator.RelocationName()).View(), text);
-        segments_.AdvanceWord();
+        segments_.AdvanceWord(at_);
         return;
     }
 
@@ -592,7 +593,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
     uint32_t secondKind = 0;
     std::string secondName;
     if (taken->id == Id::Liw) {
-        words_.EmitWord(location, d & 0xFFFF, *op[0].relocationName, op[0].relocationKind | 0x4000);
+        words_.EmitWord(at_, location, d & 0xFFFF, *op[0].relocationName, op[0].relocationKind | 0x4000);
         listing.Opcode(location, d, RelocationMarker(op[0].flags, *op[0].relocationName).View(), text);
         secondMarker = RelocationMarker(op[1].flags, *op[1].relocationName);
         secondName = *op[1].relocationName;
@@ -602,7 +603,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
         else if (prepared.segmentPart)
             secondKind += 0x8000;
     } else {
-        words_.EmitWord(location, d & 0xFFFF, NoRelocation, 1);
+        words_.EmitWord(at_, location, d & 0xFFFF, NoRelocation, 1);
         listing.Opcode(location, d, {}, text);
         secondName = evaluator.RelocationName();
         secondKind = evaluator.RelocationKind();
@@ -624,12 +625,12 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
             secondMarker.Add('E');
         }
     }
-    segments_.AdvanceWord();
+    segments_.AdvanceWord(at_);
     listing.Further(d >> 16, secondMarker.View());
     const uint32_t extra =
         kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(match.request.secondWordRelocationExtra);
-    words_.EmitWord(segments_.LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
-    segments_.AdvanceWord();
+    words_.EmitWord(at_, segments_.LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
+    segments_.AdvanceWord(at_);
 }
 
 } // namespace qor

@@ -59,7 +59,7 @@ uint32_t KyvEncoder::EncodeDpOperand(FieldRequest&, std::string_view text, bool 
     }
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!evaluator_.Evaluate(rest, value, kind, true)) {
+    if (!evaluator_.Evaluate(at_, rest, value, kind, true)) {
         reporter_.ReportError(at_, "Cannot evaluate disp");
         return 0;
     }
@@ -88,7 +88,7 @@ std::string KyvEncoder::FoldBpOperand(std::string_view text) {
         rest = rest.substr(plus + 1) + rest.substr(0, plus);
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!evaluator_.Evaluate(rest, value, kind, false))
+    if (!evaluator_.Evaluate(at_, rest, value, kind, false))
         return std::string(text);
     return std::string("BP") + (value >= 0 ? "+" : "") + IntToString(value);
 }
@@ -105,7 +105,7 @@ uint32_t KyvEncoder::EncodeBpOperand(FieldRequest& request, std::string_view tex
         return 0;
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!evaluator_.Evaluate(rest, value, kind, false)) {
+    if (!evaluator_.Evaluate(at_, rest, value, kind, false)) {
         reporter_.ReportError(at_, "Invalid disp");
         return 0;
     }
@@ -149,7 +149,7 @@ uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_vie
     if (!rest.empty()) {
         int32_t value = 0;
         uint32_t kind = 0;
-        if (!evaluator_.Evaluate(rest, value, kind, true)) {
+        if (!evaluator_.Evaluate(at_, rest, value, kind, true)) {
             reporter_.ReportError(at_, "Cannot evaluate disp");
             return 0;
         }
@@ -187,7 +187,7 @@ uint32_t KyvEncoder::EncodeDrOperand(FieldRequest& request, std::string_view tex
         }
         int32_t value = 0;
         uint32_t kind = 0;
-        if (!evaluator_.Evaluate(rest, value, kind, true)) {
+        if (!evaluator_.Evaluate(at_, rest, value, kind, true)) {
             reporter_.ReportError(at_, "Cannot evaluate disp");
             return 0;
         }
@@ -212,7 +212,7 @@ uint32_t KyvEncoder::EncodeStackOperand(FieldRequest& request, std::string_view 
     int32_t displacement = 0;
     if (const size_t sign = text.find_first_of("+-"); sign != std::string_view::npos) {
         uint32_t kind = 0;
-        if (!evaluator_.Evaluate(text.substr(sign), displacement, kind, true)) {
+        if (!evaluator_.Evaluate(at_, text.substr(sign), displacement, kind, true)) {
             reporter_.ReportError(at_, "Invalid disp");
             return 0;
         }

@@ -94,7 +94,7 @@ void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const s
                            const std::string& rawText) {
     debugRecords_.FlushPendingLabel(false, false);
     const uint32_t flags = segments_.LabelFlagWord();
-    segments_.FlushPendingByte(false);
+    segments_.FlushPendingByte(at_, false);
 
     if (label.back() == ':' && mnemonic.empty())
         label.pop_back();
@@ -126,7 +126,7 @@ void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const s
         record->value = AsmValue::FromInt(segments_.LocationCounter());
         record->flags = flags | SymbolFlag::Public;
     } else {
-        symbols_.Define(label, segments_.LocationCounter(), flags, false);
+        symbols_.Define(at_, label, segments_.LocationCounter(), flags);
     }
     if (mnemonic != "FUNC")
         debugRecords_.SetPendingLabel(label);
@@ -147,9 +147,9 @@ void KyvPass1::CheckCCall(std::string_view mnemonic) {
 }
 
 int KyvPass1::Instruction(std::string_view mnemonic, InstructionForms forms, int32_t fileLine) {
-    segments_.FlushPendingByte(false);
+    segments_.FlushPendingByte(at_, false);
     if (mnemonic == "__TRACE$PATCH") {
-        segments_.AdvanceWord();
+        segments_.AdvanceWord(at_);
         segments_.RaiseHighestCode();
         return 0;
     }
@@ -159,13 +159,13 @@ int KyvPass1::Instruction(std::string_view mnemonic, InstructionForms forms, int
         return 0;
     }
     debugRecords_.AddLine(fileLine);
-    segments_.AdvanceWord();
+    segments_.AdvanceWord(at_);
     int result = 0;
     if (!forms.empty()) {
         const std::string_view* const operands = statement_.operands;
         bool longForm = false;
-        segments_.AdvanceWords(encoder_.InstructionExtraWords(at_, forms.front()->sizeClass, operands[0], operands[1],
-                                                              operands[2], longForm));
+        segments_.AdvanceWords(at_, encoder_.InstructionExtraWords(at_, forms.front()->sizeClass, operands[0],
+                                                                   operands[1], operands[2], longForm));
         result = longForm ? 1 : 0;
     }
     segments_.RaiseHighestCode();
@@ -173,10 +173,10 @@ int KyvPass1::Instruction(std::string_view mnemonic, InstructionForms forms, int
 }
 
 void KyvPass1::Ds(const std::string& operand1) {
-    segments_.FlushPendingByte(false);
+    segments_.FlushPendingByte(at_, false);
     int32_t value = 0;
     uint32_t flags = 0;
-    if (!evaluator_.Evaluate(operand1, value, flags, false)) {
+    if (!evaluator_.Evaluate(at_, operand1, value, flags, false)) {
         reporter_.ReportError(at_, "DS: argument does not resolve to value");
         return;
     }
@@ -201,7 +201,7 @@ void KyvPass1::Db(const std::string& operandText) {
         reporter_.ReportMessage(at_, "DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     const int32_t start = segments_.TakePendingByte() ? 1 : 0;
     const int32_t count = DbByteCount(operandText, start);
-    segments_.AdvanceWords(DbWordAdvance(start, count));
+    segments_.AdvanceWords(at_, DbWordAdvance(start, count));
     // Pass 1 only counts the half word: pass 2 writes its value.
     if (count & 1)
         segments_.LeavePendingByte(0);
@@ -209,7 +209,7 @@ void KyvPass1::Db(const std::string& operandText) {
 }
 
 void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine) {
-    segments_.FlushPendingByte(false);
+    segments_.FlushPendingByte(at_, false);
     if (!segments_.InRomArea())
         reporter_.ReportError(
             at_, "DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
@@ -220,13 +220,13 @@ void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLin
         debugRecords_.AddLine(fileLine);
     if (doubleWords)
         debugRecords_.SetPendingLabelKind(4);
-    segments_.AdvanceWords(DataWordCount(operandCount, doubleWords));
+    segments_.AdvanceWords(at_, DataWordCount(operandCount, doubleWords));
     segments_.RaiseHighestCode();
 }
 
 void KyvPass1::End() {
     debugRecords_.FlushPendingLabel(false, false);
-    segments_.FlushPendingByte(false);
+    segments_.FlushPendingByte(at_, false);
     segments_.RaiseHighestCode();
     if (segments_.OpenArea().area.empty()) {
         segments_.SavedCounters()[static_cast<size_t>(segments_.CurrentSegment())] = segments_.LocationCounter();
@@ -324,7 +324,7 @@ bool KyvPass1::SymbolDirective(int code, bool dot, const AsmSourceLine& line) {
         return true;
     case Code::Set:
         if (!label.empty())
-            symbols_.DefineFromText(label, operand1, true);
+            symbols_.DefineFromText(at_, label, operand1, true);
         return true;
     case Code::Org:
         Org(label, operand1);
@@ -357,7 +357,7 @@ bool KyvPass1::LocationDirective(int code, const AsmSourceLine& line) {
         if (run_.relocatable)
             reporter_.ReportError(at_, "SEGMENT: not allowed in relocatable program, use .area");
         else
-            segments_.SelectSegment(operand1);
+            segments_.SelectSegment(at_, operand1);
         return true;
     case Code::Db:
         Db(kyv::OperandText(scanned));
@@ -401,7 +401,7 @@ void KyvPass1::Area(const std::string& rawText) {
     if (!run_.relocatable)
         reporter_.ReportError(at_, ".AREA not allowed in absolute assembly, please use SEGMENT");
     debugRecords_.FlushPendingLabel(false, false);
-    if (!segments_.SelectArea(rawText))
+    if (!segments_.SelectArea(at_, rawText))
         return;
     if (!segments_.InCompilerArea())
         reporter_.ReportMessage(
@@ -416,7 +416,7 @@ void KyvPass1::Area(const std::string& rawText) {
 
 void KyvPass1::DotDirective(const AsmSourceLine& line) {
     // Compiler output has a debug directive on most lines: they are split once, by the copy.
-    if (debugRecords_.CopyDirective(line))
+    if (debugRecords_.CopyDirective(at_, line))
         return;
     std::string label, mnemonic;
     kyv::SplitBlankFields(line.text, &label, &mnemonic);

@@ -72,8 +72,8 @@ void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine
     std::string name = label;
     if (isXfunc) {
         name = "_" + label;
-        segments_.FlushPendingByte(false);
-        symbols_.Define(name, segments_.LocationCounter(), segments_.LabelFlagWord(), false);
+        segments_.FlushPendingByte(at_, false);
+        symbols_.Define(at_, name, segments_.LocationCounter(), segments_.LabelFlagWord());
     }
     run_.openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
     run_.openFunction.name = name;
@@ -91,7 +91,7 @@ void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine
             debugRecords_.Add(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
         offset += EnterLocalVariable(parameter, type, offset);
     }
-    symbols_.SetValue("$SZPARAM", offset - 2);
+    symbols_.SetValue(at_, "$SZPARAM", offset - 2);
 }
 
 void KyvPass1::Lfunc(const AsmSourceLine& line) {
@@ -158,7 +158,7 @@ void KyvPass1::Local(const AsmSourceLine& line) {
             debugRecords_.Add(" .dbsym l " + name + " " + IntToString(locals_.offsets.back()) + " " + type);
         offset -= size;
     }
-    symbols_.SetValue("$SZLOCAL", -1 - offset);
+    symbols_.SetValue(at_, "$SZLOCAL", -1 - offset);
 }
 
 void KyvPass1::Endfunc(const AsmSourceLine& line) {
@@ -207,9 +207,9 @@ void KyvPass1::Fatal(const AsmSourceLine& line) {
     const int bytes = QuotedHexByteCount(operands);
     const SegmentTarget saved = segments_.OpenArea();
     segmentSwitch_.SwitchSegment(saved, SegmentTarget{-1, "cnstu", "ROM", "REL"});
-    segments_.AdvanceWords((std::max(bytes, 0) + 2) / 2);
+    segments_.AdvanceWords(at_, (std::max(bytes, 0) + 2) / 2);
     segmentSwitch_.SwitchSegment(segments_.OpenArea(), saved);
-    segments_.AdvanceWords(6);
+    segments_.AdvanceWords(at_, 6);
 }
 
 void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
@@ -263,7 +263,7 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
 }
 
 void KyvPass1::Embed(const std::string& scannedText) {
-    segments_.FlushPendingByte(false);
+    segments_.FlushPendingByte(at_, false);
     debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.InRomArea()) {
         reporter_.ReportError(at_, "$EMBED only allowed in ROM segments");
@@ -293,12 +293,12 @@ void KyvPass1::Embed(const std::string& scannedText) {
         reporter_.ReportError(at_, "$EMBED: file " + cleaned + " can not be processed");
         return;
     }
-    segments_.AdvanceWords(static_cast<int32_t>((file->length + 1) / 2));
+    segments_.AdvanceWords(at_, static_cast<int32_t>((file->length + 1) / 2));
     segments_.RaiseHighestCode();
 }
 
 void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
-    segments_.FlushPendingByte(false);
+    segments_.FlushPendingByte(at_, false);
     debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.InCodeArea()) {
         if (run_.IsCxxxTarget()) {

@@ -87,7 +87,7 @@ void KyvPass1::Equ(const std::string& label, const std::string& operand1, const 
     debugRecords_.SetPendingLabel(label);
     SymbolRecord* record = symbols_.Records().Lookup(label);
     if (!record) {
-        symbols_.DefineFromText(label, operand1, false);
+        symbols_.DefineFromText(at_, label, operand1, false);
     } else if ((record->flags & SymbolFlag::Absolute) && operand2.find('$') == std::string::npos) {
         record->flags |= SymbolFlag::Code;
     }
@@ -104,7 +104,7 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     }
     int32_t value = 0;
     uint32_t flags = 0;
-    if (!evaluator_.Evaluate(operand1, value, flags, false)) {
+    if (!evaluator_.Evaluate(at_, operand1, value, flags, false)) {
         reporter_.ReportError(at_, "ORG: argument does not resolve to value");
         return;
     }
@@ -145,7 +145,7 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     segments_.RaiseHighestCode();
     if (!label.empty()) {
         debugRecords_.FlushPendingLabel(false, false);
-        symbols_.Define(label, segments_.LocationCounter(), areaOpen ? segments_.LabelFlagWord() : flags, false);
+        symbols_.Define(at_, label, segments_.LocationCounter(), areaOpen ? segments_.LabelFlagWord() : flags);
     }
 }
 
@@ -194,7 +194,7 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
         return;
     }
     const auto declare = [this](const std::string& name, const std::string& prototype) {
-        if (!symbols_.Define(name, 0, SymbolFlag::External, false))
+        if (!symbols_.Define(at_, name, 0, SymbolFlag::External))
             return;
         objectWriter_.Externals().Add(name);
         if (!prototype.empty())
@@ -251,12 +251,12 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
         int32_t count = 0;
         int32_t size = 0;
         uint32_t flags = 0;
-        if (!evaluator_.Evaluate(countText, count, flags, false)) {
+        if (!evaluator_.Evaluate(at_, countText, count, flags, false)) {
             reporter_.ReportError(at_, "Unable to evaluate Array Count");
             return;
         }
         if (!sizeText.empty()) {
-            if (!evaluator_.Evaluate(sizeText, size, flags, false)) {
+            if (!evaluator_.Evaluate(at_, sizeText, size, flags, false)) {
                 reporter_.ReportError(at_, "Unable to evaluate element size " + sizeText);
                 return;
             }

@@ -75,7 +75,7 @@ void KyvPass2::AddDirectoryLabel(std::string_view name, const AsmSourceLine& lin
     uint32_t value = 0;
     uint32_t flags = 0;
     ProgramModuleRef module = listing_.Module();
-    if (!module || !symbols_.Lookup(name, &value, &flags))
+    if (!module || !symbols_.Lookup(at_, name, &value, &flags))
         return;
     module.AddSymbol(name, static_cast<int32_t>(value), flags, line.fileLine == -1 ? -1 : line.fileLine - 1);
 }
@@ -134,7 +134,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         if (label.ends_with(':'))
             label.remove_suffix(1);
         if (!label.empty()) {
-            segments_.FlushPendingByte(true);
+            segments_.FlushPendingByte(at_, true);
             AddDirectoryLabel(label, line);
         }
         listing_.ListTextAt(segments_.LocationCounter(), text);
@@ -167,7 +167,7 @@ void KyvPass2::Line(int32_t lineIndex) {
             if (label.ends_with(':'))
                 label.remove_suffix(1);
         }
-        segments_.FlushPendingByte(true);
+        segments_.FlushPendingByte(at_, true);
         AddDirectoryLabel(label, line);
     }
 
@@ -221,7 +221,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         return;
     }
     if (word == "$INCWYX" || word == "$INCWYXDEFLATE") {
-        segments_.FlushPendingByte(true);
+        segments_.FlushPendingByte(at_, true);
         listIt();
         if (run_.wyxCore && (segments_.InCodeArea() || segments_.InConstantArea()))
             wyx_.Pass2(at_, scanned, line);
@@ -230,7 +230,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         return;
     }
     if (word == "$EMBED") {
-        segments_.FlushPendingByte(true);
+        segments_.FlushPendingByte(at_, true);
         listIt();
         const size_t blank = scanned.find(' ');
         if (blank == std::string::npos || blank == 0)
@@ -252,8 +252,8 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         for (size_t i = 0; i < length; i += 2) {
             const uint32_t low = bytes[i];
             const uint32_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
-            words_.EmitWord(segments_.LocationCounter(), low | high << 8, std::string(), 1);
-            segments_.AdvanceWord();
+            words_.EmitWord(at_, segments_.LocationCounter(), low | high << 8, std::string(), 1);
+            segments_.AdvanceWord(at_);
         }
         return;
     }
@@ -261,7 +261,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         listIt();
         int32_t value = 0;
         uint32_t flags = 1;
-        const bool ok = evaluator_.EvaluateScanned(parameter, value, flags);
+        const bool ok = evaluator_.EvaluateScanned(at_, parameter, value, flags);
         options_.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
         return;
     }
@@ -270,7 +270,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         state_.xdataPageZero = false;
         uint32_t value = 0;
         uint32_t flags = 0;
-        if (symbols_.Lookup("XDATAPAGE", &value, &flags) && value != UINT32_MAX) {
+        if (symbols_.Lookup(at_, "XDATAPAGE", &value, &flags) && value != UINT32_MAX) {
             state_.xdataPageZero = value == 0;
             AddDirectoryLabel("XDATAPAGE", line);
         }
@@ -290,10 +290,10 @@ void KyvPass2::EquSet(int code, const std::string& label, const std::string& ope
     uint32_t value = 0;
     uint32_t flags = 1;
     if (code == CodeSet) {
-        symbols_.Lookup(label);
-        symbols_.DefineFromText(label, operand, true);
+        symbols_.Lookup(at_, label);
+        symbols_.DefineFromText(at_, label, operand, true);
     }
-    if (!symbols_.Lookup(label, &value, &flags)) {
+    if (!symbols_.Lookup(at_, label, &value, &flags)) {
         reporter_.ReportError(at_, std::string(name) + ": cannot evaluate or assign argument");
         value = 0;
         flags = 1;
@@ -314,7 +314,7 @@ void KyvPass2::EquSet(int code, const std::string& label, const std::string& ope
 void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
     if (!StrEqualNoCase(operation, ".area"))
         return;
-    segments_.FlushPendingByte(true);
+    segments_.FlushPendingByte(at_, true);
     std::string label, keyword, name, pushed;
     kyv::SplitBlankFields(line.text, &label, &keyword, &name, &pushed);
     std::string entered = name;
@@ -350,7 +350,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         Org(operand1, text);
         break;
     case 0xC5: {
-        segments_.FlushPendingByte(true);
+        segments_.FlushPendingByte(at_, true);
         int32_t segment = segments_.CurrentSegment();
         if (StrEqualNoCase(operand1, "CODE"))
             segment = SegmentCode;
@@ -381,7 +381,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         Data(true, scanned, text);
         break;
     case 0xCC:
-        segments_.FlushPendingByte(true);
+        segments_.FlushPendingByte(at_, true);
         if (segments_.OpenArea().area.empty()) {
             segmentSwitch_.SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
         } else {
@@ -414,7 +414,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
             int32_t offset = 2;
             for (const auto& [name, type] : lexer_.ParameterItems(line.text))
                 offset += pass1_.EnterLocalVariable(name, type, offset);
-            symbols_.SetValue("$SZPARAM", offset - 2);
+            symbols_.SetValue(at_, "$SZPARAM", offset - 2);
         }
         break;
     case 0xD1:
@@ -431,7 +431,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
             int32_t offset = -1;
             for (const auto& [name, type] : lexer_.ParameterItems(line.text))
                 offset -= pass1_.EnterLocalVariable(name, type, offset);
-            symbols_.SetValue("$SZLOCAL", -1 - offset);
+            symbols_.SetValue(at_, "$SZLOCAL", -1 - offset);
         }
         break;
     case 0xD4: {
@@ -443,7 +443,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         }
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!evaluator_.EvaluateScanned(operand1, value, flags) || value != 0)
+        if (!evaluator_.EvaluateScanned(at_, operand1, value, flags) || value != 0)
             reporter_.ReportError(at_, "ERROR: " + message);
         listPlain();
         break;

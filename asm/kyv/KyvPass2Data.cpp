@@ -100,10 +100,10 @@ bool ReadSignedDecimal(std::string_view text, int32_t& value) {
 } // namespace
 
 void KyvPass2::Ds(const std::string& operand, const std::string& text) {
-    segments_.FlushPendingByte(true);
+    segments_.FlushPendingByte(at_, true);
     int32_t count = 0;
     uint32_t flags = 1;
-    if (!evaluator_.EvaluateScanned(operand, count, flags))
+    if (!evaluator_.EvaluateScanned(at_, operand, count, flags))
         count = 0;
     if (!run_.relocatable &&
         (segments_.CurrentSegment() == SegmentCode || segments_.CurrentSegment() == SegmentXdata) && count > 0) {
@@ -127,10 +127,10 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
 }
 
 void KyvPass2::Org(const std::string& operand, const std::string& text) {
-    segments_.FlushPendingByte(true);
+    segments_.FlushPendingByte(at_, true);
     int32_t value = segments_.LocationCounter();
     uint32_t flags = 1;
-    if (!evaluator_.EvaluateScanned(operand, value, flags))
+    if (!evaluator_.EvaluateScanned(at_, operand, value, flags))
         value = segments_.LocationCounter();
     if (static_cast<uint32_t>(value) > static_cast<uint32_t>(run_.ChipRow().codeLimit))
         reporter_.ReportError(at_, "Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
@@ -184,7 +184,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         } else {
             int32_t value = 0;
             uint32_t flags = 1;
-            if (!evaluator_.EvaluateScanned(operand, value, flags)) {
+            if (!evaluator_.EvaluateScanned(at_, operand, value, flags)) {
                 reporter_.ReportError(at_, operand + ": Argument does not resolve to value");
                 value = 0;
                 flags = 1;
@@ -203,8 +203,8 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         const int32_t location = segments_.LocationCounter();
         // The word goes out before its line is listed: the line carries what the image reports.
         if (i % 2 == 1) {
-            words_.EmitWord(location, byte << 8 | static_cast<unsigned char>(bytes[i - 1]), std::string(), 0);
-            segments_.AdvanceWord();
+            words_.EmitWord(at_, location, byte << 8 | static_cast<unsigned char>(bytes[i - 1]), std::string(), 0);
+            segments_.AdvanceWord(at_);
         }
         listing.Byte(location, byte, i % 2 == 1, textShown ? std::string_view() : text);
         textShown = true;
@@ -216,7 +216,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
 }
 
 void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::string& text) {
-    segments_.FlushPendingByte(true);
+    segments_.FlushPendingByte(at_, true);
     OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
         listing_.ListText(text);
@@ -241,7 +241,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         uint32_t flags = 1;
         name.clear();
         uint32_t kind = 1;
-        if (!evaluator_.EvaluateScanned(operand, value, flags)) {
+        if (!evaluator_.EvaluateScanned(at_, operand, value, flags)) {
             reporter_.ReportError(at_, operand + ": Does not resolve to value");
             value = 0;
             flags = 1;
@@ -274,19 +274,19 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
                 listing.Word(at, listed, marker);
         };
         if (!doubleWords) {
-            words_.EmitWord(location, word & 0xFFFF, name, kind);
+            words_.EmitWord(at_, location, word & 0xFFFF, name, kind);
             if (segmentPart && options_.objectRecordFormat != 1)
                 objectWriter_.PairFarAddressRecords();
             listWord(location, word, shownText);
-            segments_.AdvanceWord();
+            segments_.AdvanceWord(at_);
         } else {
-            words_.EmitWord(location, word & 0xFFFF, name, kind + 0x2000);
+            words_.EmitWord(at_, location, word & 0xFFFF, name, kind + 0x2000);
             listWord(location, word, shownText);
-            segments_.AdvanceWord();
+            segments_.AdvanceWord(at_);
             const uint32_t high = static_cast<uint32_t>(value >> 16);
-            words_.EmitWord(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
+            words_.EmitWord(at_, segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
             listWord(segments_.LocationCounter(), high, false);
-            segments_.AdvanceWord();
+            segments_.AdvanceWord(at_);
         }
     }
 }
@@ -324,10 +324,10 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // At most modulus - 1 words bring any location to the wanted remainder.
     while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
                                    static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
-        words_.EmitWord(segments_.LocationCounter(), 0x8000, std::string(), 0);
+        words_.EmitWord(at_, segments_.LocationCounter(), 0x8000, std::string(), 0);
         listing_.ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
                           segments_.LocationCounter());
-        segments_.AdvanceWord();
+        segments_.AdvanceWord(at_);
         ++inserted;
     }
     if (inserted > 0)
@@ -359,23 +359,23 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
         flags += 1;
     const int32_t messageAddress = segments_.LocationCounter();
     const std::string label = "FatalMsg$" + HexToString(static_cast<uint32_t>(messageAddress)) + "$";
-    symbols_.Define(label, messageAddress, flags, true);
+    symbols_.DefineUnchecked(label, messageAddress, flags);
     message += '\0';
     if (message.size() % 2)
         message += '\0';
     for (size_t i = 0; i < message.size(); i += 2) {
         const uint32_t word = static_cast<unsigned char>(message[i]) |
                               static_cast<uint32_t>(static_cast<unsigned char>(message[i + 1])) << 8;
-        words_.EmitWord(segments_.LocationCounter(), word, std::string(), 0);
-        segments_.AdvanceWord();
+        words_.EmitWord(at_, segments_.LocationCounter(), word, std::string(), 0);
+        segments_.AdvanceWord(at_);
     }
     segmentSwitch_.SwitchSegment(constants, saved);
     listing_.ListTextAt(segments_.LocationCounter(), text);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
-        words_.EmitWord(segments_.LocationCounter(), word, expression, wordFlags);
-        segments_.AdvanceWord();
+        words_.EmitWord(at_, segments_.LocationCounter(), word, expression, wordFlags);
+        segments_.AdvanceWord(at_);
     };
     listing_.ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label +
                           "$OFFSET$",

@@ -52,7 +52,7 @@ void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, c
         EnterPreprocessedLocal(name, type, offset);
         offset += HeaderItemSize(type);
     }
-    symbols_.SetValue("$SZPARAM", offset - 2);
+    symbols_.SetValue(reporter_.Here(), "$SZPARAM", offset - 2);
 }
 
 void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
@@ -61,7 +61,7 @@ void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
         EnterPreprocessedLocal(name, type, -1 - size);
         size += HeaderItemSize(type);
     }
-    symbols_.SetValue("$SZLOCAL", size);
+    symbols_.SetValue(reporter_.Here(), "$SZLOCAL", size);
 }
 
 void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line,

@@ -201,7 +201,7 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
             macros_.SetMacroVariable(name, value, scope.Root());
             continue;
         }
-        if (!symbols_.DefineFromText(name, value, false))
+        if (!symbols_.DefineFromText(reporter_.Here(), name, value, false))
             reporter_.ReportError(name + ": Symbol already defined");
         if (options_.autoDebugRecords) {
             AsmSourceLine& record = lines.AddLine(" .dbsym e " + name + " " + name + " ks");
@@ -398,7 +398,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         const int operation = statement.OperationCode();
         if (label == Code::If || label == Code::Ifdef || label == Code::Ifndef) {
             AsmSourcefile block;
-            const int32_t closing = conditionals_.CollectBlock(statement, input, index, block, scope);
+            const int32_t closing = conditionals_.CollectBlock(reporter_.Here(), statement, input, index, block, scope);
             std::string nested;
             PreprocessLines(nested, block, std::string(), passThrough, std::string(), &scope, false);
             if (nested != PreprocessNil)
@@ -417,15 +417,15 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             } else {
                 int32_t value = 0;
                 uint32_t kind = 0;
-                if (evaluator_.Evaluate(statement.operands[0], value, kind, false))
-                    symbols_.Define(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
-                else if (!symbols_.DefineFromText(statement.label, statement.operands[0], false))
+                if (evaluator_.Evaluate(reporter_.Here(), statement.operands[0], value, kind, false))
+                    symbols_.Define(reporter_.Here(), statement.label, value, kind & ~SymbolFlag::Redefinable);
+                else if (!symbols_.DefineFromText(reporter_.Here(), statement.label, statement.operands[0], false))
                     reporter_.ReportError(statement.label + ": Symbol already defined");
             }
         } else if (operation == Code::Set) {
             if (statement.label.empty())
                 reporter_.ReportError("No label for SET");
-            else if (!symbols_.DefineFromText(statement.label, statement.operands[0], true))
+            else if (!symbols_.DefineFromText(reporter_.Here(), statement.label, statement.operands[0], true))
                 reporter_.ReportError(statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
             macros_.AssignStatement(statement.label, statement.operands[0], scope, operation == Code::IsGlobal);
@@ -459,13 +459,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             result = value;
             scope.ReturnFlag() = 1;
         } else if (label == Code::Do) {
-            conditionals_.LoopStart(loops, index);
+            conditionals_.LoopStart(reporter_.Here(), loops, index);
         } else if (label == Code::Loop) {
-            index = conditionals_.LoopEnd(loops, statement, index);
+            index = conditionals_.LoopEnd(reporter_.Here(), loops, statement, index);
         } else if (operation == Code::Error && scope.InsideMacroExpansion()) {
             int32_t value = 0;
             uint32_t kind = 0;
-            if (evaluator_.Evaluate(statement.operands[0], value, kind, false) && value != 0) {
+            if (evaluator_.Evaluate(reporter_.Here(), statement.operands[0], value, kind, false) && value != 0) {
                 result.clear();
                 scope.ReturnFlag() = 1;
             }

@@ -18,16 +18,17 @@
 
 namespace qor {
 
-void KyvRunLinks::ReportError(const std::string& message) {
-    to_->reporter.ReportError(message);
+void KyvRunLinks::ReportError(const KyvSourceLocation& at, const std::string& message) {
+    to_->reporter.ReportError(at, message);
 }
 
-bool KyvRunLinks::EvaluateExpression(const std::string& text, AsmValue& result, uint32_t& flags) {
-    return to_->steps->EvaluateExpression(text, result, flags);
+bool KyvRunLinks::EvaluateExpression(const KyvSourceLocation& at, const std::string& text, AsmValue& result,
+                                     uint32_t& flags) {
+    return to_->steps->EvaluateExpression(at, text, result, flags);
 }
 
-bool KyvRunLinks::EvaluateValue(std::string_view text, int32_t& value, uint32_t& flags) {
-    return to_->evaluator.Evaluate(text, value, flags, false);
+bool KyvRunLinks::EvaluateValue(const KyvSourceLocation& at, std::string_view text, int32_t& value, uint32_t& flags) {
+    return to_->evaluator.Evaluate(at, text, value, flags, false);
 }
 
 bool KyvRunLinks::LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) {
@@ -48,13 +49,13 @@ void KyvRunLinks::Scan(std::string& out, std::string_view source) {
     to_->lexer.ScanLine(out, source, false, false);
 }
 
-bool KyvRunLinks::Evaluate(std::string_view text, int32_t& value, uint32_t& kind) {
-    return to_->evaluator.Evaluate(text, value, kind, false);
+bool KyvRunLinks::Evaluate(const KyvSourceLocation& at, std::string_view text, int32_t& value, uint32_t& kind) {
+    return to_->evaluator.Evaluate(at, text, value, kind, false);
 }
 
-bool KyvRunLinks::IsDefined(std::string_view name, PreprocessScope& scope) {
+bool KyvRunLinks::IsDefined(const KyvSourceLocation& at, std::string_view name, PreprocessScope& scope) {
     KyvSymbolTable& symbols = to_->symbols;
-    return symbols.Lookup(name, nullptr, nullptr, false, true) || symbols.Records().Lookup(name) != nullptr ||
+    return symbols.Lookup(at, name, nullptr, nullptr, false, true) || symbols.Records().Lookup(name) != nullptr ||
            to_->macros.IsMacroVariableDefined(std::string(name), scope);
 }
 
@@ -66,8 +67,9 @@ void KyvRunLinks::ListFilledByte(std::string_view text) {
     to_->listing.ListLine(text, -1);
 }
 
-void KyvRunLinks::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
-    to_->words.EmitWord(wordAddress, value, expressionText, flags);
+void KyvRunLinks::EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value,
+                           const std::string& expressionText, uint32_t flags) {
+    to_->words.EmitWord(at, wordAddress, value, expressionText, flags);
 }
 
 std::string& KyvRunLinks::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,

@@ -61,26 +61,28 @@ public:
     void Bind(const KyvLinkTargets& targets) { to_.emplace(targets); }
 
     // KyvSymbolHost
-    void ReportError(const std::string& message) override;
-    bool EvaluateExpression(const std::string& text, AsmValue& result, uint32_t& flags) override;
-    bool EvaluateValue(std::string_view text, int32_t& value, uint32_t& flags) override;
+    void ReportError(const KyvSourceLocation& at, const std::string& message) override;
+    bool EvaluateExpression(const KyvSourceLocation& at, const std::string& text, AsmValue& result,
+                            uint32_t& flags) override;
+    bool EvaluateValue(const KyvSourceLocation& at, std::string_view text, int32_t& value, uint32_t& flags) override;
     bool LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) override;
     uint32_t CodeChecksum() override;
     void DeclareExternal(std::string_view name) override;
 
     // KyvOperandValues
     void Scan(std::string& out, std::string_view source) override;
-    bool Evaluate(std::string_view text, int32_t& value, uint32_t& kind) override;
+    bool Evaluate(const KyvSourceLocation& at, std::string_view text, int32_t& value, uint32_t& kind) override;
 
     // KyvDefinedNames
-    bool IsDefined(std::string_view name, PreprocessScope& scope) override;
+    bool IsDefined(const KyvSourceLocation& at, std::string_view name, PreprocessScope& scope) override;
 
     // KyvSegmentsHost
     void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) override;
     void ListFilledByte(std::string_view text) override;
 
     // KyvWordEmitter, for the parts built before the word output
-    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) override;
+    void EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
+                  uint32_t flags) override;
 
     // KyvPreprocessHost, for the macro language built before the preprocessor
     std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,

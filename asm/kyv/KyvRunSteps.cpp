@@ -33,22 +33,23 @@ void KyvRunSteps::Pass2Line(int32_t lineIndex) {
     pass2_.Line(lineIndex);
 }
 
-void KyvRunSteps::WriteObjectHeader() {
-    objectWriter_.WriteHeader();
+void KyvRunSteps::WriteObjectHeader(const KyvSourceLocation& at) {
+    objectWriter_.WriteHeader(at);
 }
 
-void KyvRunSteps::FinishObject() {
-    objectWriter_.Finish();
+void KyvRunSteps::FinishObject(const KyvSourceLocation& at) {
+    objectWriter_.Finish(at);
 }
 
 void KyvRunSteps::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
     segments_.Switch(from, to);
 }
 
-bool KyvRunSteps::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) {
+bool KyvRunSteps::EvaluateExpression(const KyvSourceLocation& at, const std::string& text, AsmValue& value,
+                                     uint32_t& flags) {
     int32_t result = 0;
     uint32_t kind = 0;
-    if (!evaluator_.Evaluate(text, result, kind, false))
+    if (!evaluator_.Evaluate(at, text, result, kind, false))
         return false;
     value = AsmValue::FromInt(result);
     flags = kind;

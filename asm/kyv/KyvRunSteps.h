@@ -4,6 +4,8 @@
 // repetition and reporting without the language features behind them. The default bodies do
 // the assembler's own work.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
+
 #include <cstdint>
 #include <string>
 
@@ -52,11 +54,13 @@ public:
     virtual int Pass1Line(int32_t lineIndex);
     // Emits the words, object records and listing lines of one statement.
     virtual void Pass2Line(int32_t lineIndex);
-    virtual void WriteObjectHeader();
-    virtual void FinishObject();
+    // Between the passes and after pass 2: the frame is at the location.
+    virtual void WriteObjectHeader(const KyvSourceLocation& at);
+    virtual void FinishObject(const KyvSourceLocation& at);
     virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
-    // Evaluates an expression of the internal statement text.
-    virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
+    // Evaluates an expression of the internal statement text for the statement at the location.
+    virtual bool EvaluateExpression(const KyvSourceLocation& at, const std::string& text, AsmValue& value,
+                                    uint32_t& flags);
     // The jump fixer may replace a line before it is written; true when it did.
     virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
     // Whether FixJumpLine may take a line over: while it may not, a line no other feature acts

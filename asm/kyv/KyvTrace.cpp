@@ -172,12 +172,12 @@ void KyvTrace::PlaceFifo() {
     fifo_.endOfCode = segments_.SavedCounters()[SegmentCode];
     uint32_t page = 0;
     std::string message;
-    if (symbols_.Lookup("__TRACE_FIFO")) {
+    if (symbols_.Lookup(fifo_.tracegen, "__TRACE_FIFO")) {
         fifo_.fifoStart = 0;
         fifo_.fifoSize = 0;
         return;
     }
-    if (symbols_.Lookup("XDATAPAGE", &page)) {
+    if (symbols_.Lookup(fifo_.tracegen, "XDATAPAGE", &page)) {
         const uint32_t location = static_cast<uint32_t>(segments_.SavedCounters()[SegmentXdata]);
         fifo_.fifoStart = static_cast<int32_t>((page << 16) | (location & 0xFFFF));
         message = "Trace fifo will be located in XDATA segment, from " + HexString4(page) + ":" + HexString4(location) +

@@ -155,7 +155,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             uint32_t flags = 0;
             std::string scanned;
             lexer_.ScanLine(scanned, run_.keepCase ? q : AsciiUpperCopy(q), false, false);
-            if (evaluator_.Evaluate(std::string_view(scanned), number, flags, false) &&
+            if (evaluator_.Evaluate(at_, std::string_view(scanned), number, flags, false) &&
                 (flags & SymbolFlag::Absolute) != 0) {
                 if (static_cast<uint32_t>(number) >= 0x400) {
                     wyxRead(static_cast<uint32_t>(number), n);

@@ -53,7 +53,7 @@ std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
 }
 
 bool KyvWyxInclusion::LookupIncluderSymbol(std::string_view name, uint32_t* value, uint32_t* flags) const {
-    return symbols_.Lookup(name, value, flags);
+    return symbols_.Lookup(includedAt_, name, value, flags);
 }
 
 bool KyvWyxInclusion::IncluderRelocatable() const {
@@ -68,7 +68,8 @@ int32_t KyvWyxInclusion::IncluderObjectRecordFormat() const {
     return options_.objectRecordFormat;
 }
 
-void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
+void KyvWyxInclusion::PrepareCall(const KyvSourceLocation& at, CAsm24& wyx) {
+    includedAt_ = at;
     wyx.oldSyntax = evaluator_.OldSyntax();
     wyx.state.newOperatorFlag = lexer_.NewOperatorSeen();
 }
@@ -90,7 +91,7 @@ bool KyvWyxInclusion::Include(const KyvSourceLocation& at, const AsmSourceLine& 
     WyxProgramEntry& entry = programs_.Add(NewProgram());
     CAsm24& wyx = *entry.program;
     wyx.placement.deflate = deflate;
-    PrepareCall(wyx);
+    PrepareCall(at, wyx);
 
     std::string fileName = statement.fileName;
     inputs_.environment.ResolveIncludeName(fileName, "");
@@ -122,7 +123,7 @@ bool KyvWyxInclusion::Include(const KyvSourceLocation& at, const AsmSourceLine& 
     // Upper case as the statement was written: NAME:symbol references are compared so, and
     // the include look-up may have given the name as the file system spells it.
     std::string programName = AsciiUpperCopy(PathBaseName(fileName));
-    if (!statement.parameter.empty() && symbols_.ValidateNewName(statement.parameter, false))
+    if (!statement.parameter.empty() && symbols_.ValidateNewName(at, statement.parameter, false))
         programName = statement.parameter;
     entry.name = programName;
     wyx.programName = programName;
@@ -160,14 +161,14 @@ void KyvWyxInclusion::Pass1(const KyvSourceLocation& at, const AsmSourceLine& li
     wyx.debugBase = segments_.LocationCounter();
     wyx.placement.area = areaIndex;
     wyx.placement.start = segments_.LocationCounter();
-    PrepareCall(wyx);
+    PrepareCall(at, wyx);
     wyx.Assemble("", CAsm24::ModePass1, listing_.Count());
 
     TakeDebugRecords(at, wyx);
 
     const int32_t start = segments_.LocationCounter();
     const int32_t plainWords = PlainImageWords(wyx.HighestLocation());
-    segments_.AdvanceWords(ImageWords(wyx, plainWords));
+    segments_.AdvanceWords(at, ImageWords(wyx, plainWords));
     if (options_.autoDebugRecords) {
         const int32_t address = wyx.placement.deflate ? start + plainWords : segments_.LocationCounter();
         debugRecords_.Add(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
@@ -191,7 +192,7 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
 
     wyx.placement.area = segments_.OpenAreaIndex();
     wyx.placement.start = segments_.LocationCounter();
-    PrepareCall(wyx);
+    PrepareCall(at, wyx);
     // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
     // trial already knows; the program's listing lines start one line later then.
     const bool sizesLine = wyx.placement.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
@@ -223,7 +224,7 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
     for (const std::string& objectLine : wyx.ObjectLines())
         objectWriter_.AddLine(objectLine);
 
-    segments_.AdvanceWords(compressed != 0 ? compressed : plainWords);
+    segments_.AdvanceWords(at, compressed != 0 ? compressed : plainWords);
     segments_.UpdateDollar();
 
     if (operand1 != "NOLIST") {

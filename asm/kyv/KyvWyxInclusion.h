@@ -62,9 +62,10 @@ public:
     int32_t IncluderObjectRecordFormat() const override;
 
 private:
-    // The nested assembler of one inclusion, and the options it takes before each of its calls.
+    // The nested assembler of one inclusion, and the options it takes before each of its calls
+    // for the inclusion statement at the location.
     std::unique_ptr<CAsm24> NewProgram();
-    void PrepareCall(CAsm24& wyx);
+    void PrepareCall(const KyvSourceLocation& at, CAsm24& wyx);
     // The Wyx debug records, their symbols rewritten as the Kyv debug records name them.
     void TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx);
     // An absolute assembly: the image bytes at the location counter.
@@ -83,6 +84,9 @@ private:
     KyvListing& listing_;
     KyvDebugRecords& debugRecords_;
     WyxInclusionTable programs_;
+    // The inclusion statement whose program is being assembled: a symbol of this run that the
+    // program reads is looked up for it.
+    KyvSourceLocation includedAt_;
 };
 
 } // namespace qor

@@ -29,12 +29,18 @@ namespace {
 
 class ListSink : public KyvDiagnosticSink {
 public:
-    void Error(const std::string& message) override { errors.push_back(message); }
-    void Warning(std::string_view message, int level) override {
+    void Error(const KyvSourceLocation& at, const std::string& message) override {
+        errors.push_back(message);
+        lines.push_back(at.lineIndex);
+    }
+    void Warning(const KyvSourceLocation& at, std::string_view message, int level) override {
         warnings.push_back(std::to_string(level) + " " + std::string(message));
+        lines.push_back(at.lineIndex);
     }
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    // The line index of each report, errors and warnings in the order made.
+    std::vector<int32_t> lines;
 };
 
 constexpr uint32_t Area1 = 0x80010000; // a relocatable area
@@ -53,7 +59,7 @@ struct EvaluatorRig {
     }
     void Define(const char* name, int32_t word, uint32_t flags) { symbols.Records().Define(name, word, flags, 0); }
     bool Run(const std::string& source, bool rejectRegisterName = false) {
-        return evaluator.Evaluate(source, value, kind, rejectRegisterName);
+        return evaluator.Evaluate(KyvSourceLocation{}, source, value, kind, rejectRegisterName);
     }
 
     KyvRunState run;
@@ -248,7 +254,7 @@ TEST(KyvExpressionEvaluator, ValueTextReadsBackAsTheValueItCarries) {
         EXPECT_EQ(kind, c.kind) << text;
         EXPECT_EQ(rig.evaluator.RelocationName(), c.name) << text;
         // The same text inside an expression is a group already evaluated.
-        ASSERT_TRUE(rig.evaluator.EvaluateLexed(text + "+0", rig.value, rig.kind, false)) << text;
+        ASSERT_TRUE(rig.evaluator.EvaluateLexed(KyvSourceLocation{}, text + "+0", rig.value, rig.kind, false)) << text;
         EXPECT_EQ(rig.value, c.value) << text;
     }
 }

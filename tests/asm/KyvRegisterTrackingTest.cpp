@@ -21,7 +21,7 @@ namespace {
 class TableValues : public KyvOperandValues {
 public:
     void Scan(std::string& out, std::string_view source) override { out.assign(source); }
-    bool Evaluate(std::string_view text, int32_t& value, uint32_t& kind) override {
+    bool Evaluate(const KyvSourceLocation&, std::string_view text, int32_t& value, uint32_t& kind) override {
         kind = 1;
         const auto known = names.find(std::string(text));
         if (known != names.end()) {
@@ -78,7 +78,7 @@ TEST(KyvRegisterTracking, TheBaseRegisterNearestBelowTheFrameAddressWithinSixtee
         bench.tracking.Table().Set(2, c.r2, true);
         bench.tracking.Table().Set(3, c.r3, true);
         int32_t delta = 0;
-        EXPECT_EQ(bench.tracking.FindBaseRegister(c.frameAddress, delta), c.reg) << c.frameAddress;
+        EXPECT_EQ(bench.tracking.FindBaseRegister(KyvSourceLocation{}, c.frameAddress, delta), c.reg) << c.frameAddress;
         if (c.reg >= 0) {
             EXPECT_EQ(delta, c.delta) << c.frameAddress;
         }
@@ -99,7 +99,7 @@ TEST(KyvRegisterTracking, AStatementMakesTheRegistersItWritesUnknown) {
     };
     for (const Case& c : cases) {
         TrackingBench bench;
-        bench.tracking.TrackClobbers(bench.Statement(c.operation, c.operand1, c.operand2));
+        bench.tracking.TrackClobbers(KyvSourceLocation{}, bench.Statement(c.operation, c.operand1, c.operand2));
         std::string unknown;
         for (int r = 0; r < RegisterTable::Count; ++r)
             if (bench.tracking.Table().content[static_cast<size_t>(r)] == "?")
@@ -116,9 +116,9 @@ TEST(KyvRegisterTracking, SwitchedOffEveryRegisterIsReliedOnAndNoSearchFindsOne)
         EXPECT_EQ(bench.tracking.Table().content[static_cast<size_t>(r)], "?");
     bench.tracking.Table().Set(3, "BP", true);
     int32_t delta = 0;
-    EXPECT_EQ(bench.tracking.FindBaseRegister("BP+2", delta), -1);
+    EXPECT_EQ(bench.tracking.FindBaseRegister(KyvSourceLocation{}, "BP+2", delta), -1);
     EXPECT_EQ(bench.tracking.FindFreeRegister(), -1);
-    bench.tracking.TrackClobbers(bench.Statement("LW", "R3", "X"));
+    bench.tracking.TrackClobbers(KyvSourceLocation{}, bench.Statement("LW", "R3", "X"));
     EXPECT_EQ(bench.tracking.Table().content[3], "BP") << "nothing is tracked";
 }
 

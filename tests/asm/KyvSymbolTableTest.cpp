@@ -53,8 +53,8 @@ TEST(KyvSymbolTable, NewNamesAreCheckedAgainstTheSyntaxTheKeywordsAndTheTable) {
     };
     for (const Case& c : cases) {
         SymbolBench bench;
-        bench.table.Define("OLD", 1, SymbolFlag::Absolute, true);
-        const bool accepted = bench.table.ValidateNewName(c.name, c.redefinable);
+        bench.table.DefineUnchecked("OLD", 1, SymbolFlag::Absolute);
+        const bool accepted = bench.table.ValidateNewName(KyvSourceLocation{}, c.name, c.redefinable);
         EXPECT_EQ(accepted, std::string(c.error).empty()) << c.name;
         if (accepted) {
             EXPECT_TRUE(bench.host.errors.empty()) << c.name;
@@ -68,36 +68,36 @@ TEST(KyvSymbolTable, TheSpecialNamesAnswerFromTheRun) {
     SymbolBench bench;
     uint32_t value = 0;
     uint32_t flags = 0;
-    EXPECT_FALSE(bench.table.Lookup("$", &value, &flags)) << "no '$' before the source is read";
+    EXPECT_FALSE(bench.table.Lookup(KyvSourceLocation{}, "$", &value, &flags)) << "no '$' before the source is read";
     bench.table.EnterDollar().value = AsmValue::FromInt(0x40);
-    ASSERT_TRUE(bench.table.Lookup("$", &value, &flags));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "$", &value, &flags));
     EXPECT_EQ(value, 0x40u);
 
-    ASSERT_TRUE(bench.table.Lookup("$CHECKSUM", &value, &flags));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "$CHECKSUM", &value, &flags));
     EXPECT_EQ(value, 0xBEEFu);
     EXPECT_EQ(flags, SymbolFlag::Absolute);
 
-    ASSERT_TRUE(bench.table.Lookup("PROG:ENTRY", &value, &flags));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "PROG:ENTRY", &value, &flags));
     EXPECT_EQ(value, 0x123u);
-    EXPECT_FALSE(bench.table.Lookup("PROG:OTHER", &value, &flags));
+    EXPECT_FALSE(bench.table.Lookup(KyvSourceLocation{}, "PROG:OTHER", &value, &flags));
 }
 
 TEST(KyvSymbolTable, AnEquTextIsEvaluatedAtItsFirstUseAndASetTextAtOnce) {
     SymbolBench bench;
-    ASSERT_TRUE(bench.table.DefineFromText("LATER", "LIMIT", false));
+    ASSERT_TRUE(bench.table.DefineFromText(KyvSourceLocation{}, "LATER", "LIMIT", false));
     EXPECT_EQ(bench.host.evaluations, 0);
     uint32_t value = 0;
     uint32_t flags = 0;
-    EXPECT_FALSE(bench.table.Lookup("LATER", &value, &flags)) << "LIMIT is not known yet";
+    EXPECT_FALSE(bench.table.Lookup(KyvSourceLocation{}, "LATER", &value, &flags)) << "LIMIT is not known yet";
     bench.host.values["LIMIT"] = 12;
-    ASSERT_TRUE(bench.table.Lookup("LATER", &value, &flags));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "LATER", &value, &flags));
     EXPECT_EQ(value, 12u);
     const int evaluations = bench.host.evaluations;
-    ASSERT_TRUE(bench.table.Lookup("LATER", &value, &flags));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "LATER", &value, &flags));
     EXPECT_EQ(bench.host.evaluations, evaluations) << "evaluated once";
 
-    ASSERT_TRUE(bench.table.DefineFromText("NOW", "7", true));
-    ASSERT_TRUE(bench.table.Lookup("NOW", &value, &flags));
+    ASSERT_TRUE(bench.table.DefineFromText(KyvSourceLocation{}, "NOW", "7", true));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "NOW", &value, &flags));
     EXPECT_EQ(value, 7u);
     EXPECT_NE(flags & SymbolFlag::Redefinable, 0u);
 }
@@ -112,7 +112,7 @@ TEST(KyvSymbolTable, OnlyADelimitedDollarIsTheLocationCounter) {
         SymbolBench bench;
         uint32_t value = 0;
         uint32_t flags = 0;
-        EXPECT_EQ(bench.table.EvaluateDollarReference(c.text, value, flags), c.dollar) << c.text;
+        EXPECT_EQ(bench.table.EvaluateDollarReference(KyvSourceLocation{}, c.text, value, flags), c.dollar) << c.text;
         if (c.dollar) {
             EXPECT_EQ(value, UnknownValue) << c.text << ": the fake evaluates no '$'";
         }
@@ -121,11 +121,11 @@ TEST(KyvSymbolTable, OnlyADelimitedDollarIsTheLocationCounter) {
 
 TEST(KyvSymbolTable, AReferencedExternalIsMarkedUnlessTheLookUpSaysNot) {
     SymbolBench bench;
-    bench.table.Define("EXT", 0, SymbolFlag::External, true);
+    bench.table.DefineUnchecked("EXT", 0, SymbolFlag::External);
     uint32_t flags = 0;
-    ASSERT_TRUE(bench.table.Lookup("EXT", nullptr, &flags, false, true));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "EXT", nullptr, &flags, false, true));
     EXPECT_EQ(flags & SymbolFlag::Referenced, 0u);
-    ASSERT_TRUE(bench.table.Lookup("EXT", nullptr, &flags));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "EXT", nullptr, &flags));
     EXPECT_NE(flags & SymbolFlag::Referenced, 0u);
 }
 
@@ -136,11 +136,11 @@ TEST(KyvSymbolTable, APredefinedNameIsFoundInAnyCaseOnlyWhenTheRunKeepsCase) {
               (std::vector<std::string>{"CRTKYV$FATAL$", "CRTKYV$FATAL$Handler", "CRTKYV$FATAL$Message"}));
     uint32_t value = 0;
     uint32_t flags = 0;
-    ASSERT_TRUE(bench.table.Lookup("R1", &value, &flags));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "R1", &value, &flags));
     EXPECT_EQ(value, 1u);
-    EXPECT_FALSE(bench.table.Lookup("r1", &value, &flags));
+    EXPECT_FALSE(bench.table.Lookup(KyvSourceLocation{}, "r1", &value, &flags));
     bench.run.keepCase = true;
-    ASSERT_TRUE(bench.table.Lookup("r1", &value, &flags));
+    ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "r1", &value, &flags));
     EXPECT_EQ(value, 1u);
     EXPECT_EQ(flags, SymbolFlag::PredefinedRegister & ~SymbolFlag::Predefined);
 }

@@ -40,7 +40,7 @@ struct Eval {
         a.SymbolTable().Records().Define(name, word, flags, 0);
     }
     bool Run(const std::string& source, bool rejectRegisterName = false) {
-        return evaluator.Evaluate(source, value, kind, rejectRegisterName);
+        return evaluator.Evaluate(KyvSourceLocation{}, source, value, kind, rejectRegisterName);
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
@@ -261,7 +261,7 @@ TEST(Asm16Expression, LoneOperands) {
     Eval e;
     int32_t value = 0;
     uint32_t kind = 0;
-    ASSERT_TRUE(e.evaluator.EvaluateScanned("0100H;LABEL;80010000", value, kind));
+    ASSERT_TRUE(e.evaluator.EvaluateScanned(KyvSourceLocation{}, "0100H;LABEL;80010000", value, kind));
     EXPECT_EQ(value, 0x100);
     EXPECT_EQ(kind, Area1);
     EXPECT_EQ(e.evaluator.RelocationName(), "LABEL");
@@ -340,9 +340,9 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         e.Define("_local_1", 0x20, Area2);
         // A register name given a new value by SET.
         e.Define("R5", 9, SymbolFlag::Absolute | SymbolFlag::Redefinable);
-        EXPECT_TRUE(e.a.SymbolTable().DefineFromText("TWICE", "VAR*2", false));
-        EXPECT_TRUE(e.a.SymbolTable().DefineFromText("BROKEN", "NOPE+1", false));
-        EXPECT_TRUE(e.a.SymbolTable().DefineFromText("CYCLE", "CYCLE", true));
+        EXPECT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "TWICE", "VAR*2", false));
+        EXPECT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "BROKEN", "NOPE+1", false));
+        EXPECT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "CYCLE", "CYCLE", true));
         e.a.Run().keepCase = c.keepCase;
         EXPECT_TRUE(e.Run("OTHER"));
         if (c.recent)
@@ -352,17 +352,17 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         std::string lexed = c.text;
         switch (way) {
         case Way::Full:
-            out.ok = e.evaluator.EvalExpression(c.text, out.value, out.kind, c.rejectRegisterName);
+            out.ok = e.evaluator.EvalExpression(KyvSourceLocation{}, c.text, out.value, out.kind, c.rejectRegisterName);
             break;
         case Way::Plain:
-            out.ok = e.evaluator.EvaluateLexed(c.text, out.value, out.kind, c.rejectRegisterName);
+            out.ok = e.evaluator.EvaluateLexed(KyvSourceLocation{}, c.text, out.value, out.kind, c.rejectRegisterName);
             break;
         case Way::LexedSource:
             e.a.Lexer().LexLine(lexed, true);
-            out.ok = e.evaluator.EvaluateLexed(lexed, out.value, out.kind, c.rejectRegisterName);
+            out.ok = e.evaluator.EvaluateLexed(KyvSourceLocation{}, lexed, out.value, out.kind, c.rejectRegisterName);
             break;
         case Way::Source:
-            out.ok = e.evaluator.Evaluate(c.text, out.value, out.kind, c.rejectRegisterName);
+            out.ok = e.evaluator.Evaluate(KyvSourceLocation{}, c.text, out.value, out.kind, c.rejectRegisterName);
             break;
         }
         e.a.Lexer().NestingDepth() = 0;
@@ -453,14 +453,14 @@ TEST(Asm16Expression, DepthIsBounded) {
 TEST(Asm16Expression, FrameHookGivesTheIntegerValue) {
     Eval e;
     // Symbols defined by EQU text are evaluated on first use through the frame's lookup.
-    ASSERT_TRUE(e.a.SymbolTable().DefineFromText("TWICE", "VAR*2", false));
+    ASSERT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "TWICE", "VAR*2", false));
     uint32_t word = 0;
     uint32_t flags = 0;
-    ASSERT_TRUE(e.a.SymbolTable().Lookup("TWICE", &word, &flags));
+    ASSERT_TRUE(e.a.SymbolTable().Lookup(KyvSourceLocation{}, "TWICE", &word, &flags));
     EXPECT_EQ(word, 10u);
     EXPECT_EQ(flags, 1u);
-    ASSERT_TRUE(e.a.SymbolTable().DefineFromText("NEG", "-3", false));
-    ASSERT_TRUE(e.a.SymbolTable().Lookup("NEG", &word, &flags));
+    ASSERT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "NEG", "-3", false));
+    ASSERT_TRUE(e.a.SymbolTable().Lookup(KyvSourceLocation{}, "NEG", &word, &flags));
     EXPECT_EQ(static_cast<int32_t>(word), -3);
 }
 

@@ -161,22 +161,22 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass) {
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
         uint32_t value = 0, flags = 0;
-        ASSERT_TRUE(a->SymbolTable().Lookup("DIVIDE16", &value, &flags));
+        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "DIVIDE16", &value, &flags));
         EXPECT_EQ(value, 0x75u);
         EXPECT_EQ(flags, 0x61u);
-        ASSERT_TRUE(a->SymbolTable().Lookup("LBSL", &value, &flags));
+        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "LBSL", &value, &flags));
         EXPECT_EQ(value, 0x92u);
-        EXPECT_FALSE(a->SymbolTable().Lookup("DMA", &value)); // A42x only
-        ASSERT_TRUE(a->SymbolTable().Lookup("$XDATA_PAGE", &value, &flags));
+        EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "DMA", &value)); // A42x only
+        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "$XDATA_PAGE", &value, &flags));
         EXPECT_EQ(value, 0x400u);
         EXPECT_EQ(flags, 0x41u);
-        ASSERT_TRUE(a->SymbolTable().Lookup("$XDATA_START", &value));
+        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "$XDATA_START", &value));
         EXPECT_EQ(value, 0u);
-        ASSERT_TRUE(a->SymbolTable().Lookup("$SZPARAM", &value, &flags));
+        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "$SZPARAM", &value, &flags));
         EXPECT_EQ(flags, 0x41u);
         // The fatal-handler names are external: unreferenced until looked up, then marked.
         EXPECT_EQ(a->SymbolTable().Records().Lookup("CRTKYV$FATAL$")->flags, 0x4u);
-        ASSERT_TRUE(a->SymbolTable().Lookup("CRTKYV$FATAL$", &value, &flags));
+        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "CRTKYV$FATAL$", &value, &flags));
         EXPECT_EQ(flags, 0x24u);
         EXPECT_EQ(a->ObjectWriter().Externals().TotalCount(), 3u);
         EXPECT_EQ(a->ObjectWriter().Externals().NumberedCount(), 0);
@@ -349,7 +349,7 @@ TEST(Asm16Frame, TraceFifoPlacement) {
                 s.Segments().SavedCounters()[SegmentCode] = 0x100;
                 s.Segments().SavedCounters()[SegmentXdata] = 0x10;
                 if (c.define)
-                    s.SymbolTable().Define(c.define, c.value, 0x1, false);
+                    s.SymbolTable().Define(KyvSourceLocation{}, c.define, c.value, 0x1);
             }
             return 0;
         };
@@ -430,7 +430,7 @@ TEST(Asm16Symbols, ValidateNewSymbol) {
     a->Keywords().LoadInstructions(0x1000, add);
     for (const Case& c : cases) {
         const int32_t before = a->Reporter().ErrorCount();
-        const bool ok = a->SymbolTable().ValidateNewName(c.name, false);
+        const bool ok = a->SymbolTable().ValidateNewName(KyvSourceLocation{}, c.name, false);
         EXPECT_EQ(ok, c.message == nullptr) << c.name;
         if (c.message) {
             EXPECT_EQ(a->Reporter().ErrorCount(), before + 1);
@@ -438,7 +438,7 @@ TEST(Asm16Symbols, ValidateNewSymbol) {
                       "!E /work/src/v.asm(1): " + std::string(c.shown ? c.shown : c.name) + c.message);
         }
     }
-    EXPECT_TRUE(a->SymbolTable().ValidateNewName("R0", true)); // redefinable names may exist
+    EXPECT_TRUE(a->SymbolTable().ValidateNewName(KyvSourceLocation{}, "R0", true)); // redefinable names may exist
 }
 
 TEST(Asm16Symbols, DefineLookupAndRemove) {
@@ -447,30 +447,30 @@ TEST(Asm16Symbols, DefineLookupAndRemove) {
     AsmSourcefile source = Source({"\tEND"});
     a->Build(source);
     uint32_t value = 0, flags = 0;
-    EXPECT_TRUE(a->SymbolTable().Define("Count", 5, 0x80, false));
-    EXPECT_TRUE(a->SymbolTable().Define("Count", 6, 0x80, false));
-    EXPECT_TRUE(a->SymbolTable().Define("Plain", 1, 0x1, false));
-    EXPECT_FALSE(a->SymbolTable().Define("Plain", 2, 0x81, false));
-    ASSERT_TRUE(a->SymbolTable().Lookup("Count", &value));
+    EXPECT_TRUE(a->SymbolTable().Define(KyvSourceLocation{}, "Count", 5, 0x80));
+    EXPECT_TRUE(a->SymbolTable().Define(KyvSourceLocation{}, "Count", 6, 0x80));
+    EXPECT_TRUE(a->SymbolTable().Define(KyvSourceLocation{}, "Plain", 1, 0x1));
+    EXPECT_FALSE(a->SymbolTable().Define(KyvSourceLocation{}, "Plain", 2, 0x81));
+    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "Count", &value));
     EXPECT_EQ(value, 6u);
     // Names keep their case in a relocatable source; predefined ones are found in any case.
-    ASSERT_TRUE(a->SymbolTable().Lookup("r0", &value, &flags));
+    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "r0", &value, &flags));
     EXPECT_EQ(flags, 0x11u);
-    EXPECT_FALSE(a->SymbolTable().Lookup("count"));
-    EXPECT_FALSE(a->SymbolTable().Lookup(""));
-    ASSERT_TRUE(a->SymbolTable().Lookup("$", &value));
+    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "count"));
+    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, ""));
+    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "$", &value));
     EXPECT_EQ(value, 0u);
     uint32_t newValue = 9, newFlags = 0x81;
     std::string text = "attached";
-    ASSERT_TRUE(a->SymbolTable().Lookup("Count", &newValue, &newFlags, true, false, false, &text));
+    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "Count", &newValue, &newFlags, true, false, false, &text));
     std::string out;
-    ASSERT_TRUE(a->SymbolTable().Lookup("Count", &value, &flags, false, false, false, &out));
+    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "Count", &value, &flags, false, false, false, &out));
     EXPECT_EQ(value, 9u);
     EXPECT_EQ(flags, 0x81u);
     EXPECT_EQ(out, "attached");
     EXPECT_TRUE(a->SymbolTable().Remove("Count"));
     EXPECT_FALSE(a->SymbolTable().Remove("Count"));
-    EXPECT_FALSE(a->SymbolTable().Lookup("Count"));
+    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "Count"));
 }
 
 TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
@@ -478,7 +478,7 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     auto a = bench.Make("e.asm");
     a.script->evaluate = [](CAsm16& s, const std::string& text, AsmValue& v, uint32_t& flags) {
         uint32_t word = 0;
-        if (!s.SymbolTable().Lookup(text.substr(0, 1), &word, &flags))
+        if (!s.SymbolTable().Lookup(KyvSourceLocation{}, text.substr(0, 1), &word, &flags))
             return false;
         v = AsmValue::FromInt(static_cast<int32_t>(word) + (text.size() > 1 ? 1 : 0));
         return true;
@@ -487,11 +487,11 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     a->Build(source);
     SymbolRecord* x = a->SymbolTable().Records().Define("X", static_cast<int32_t>(UnknownValue), 0x80, 0);
     x->deferredExpression = "B+";
-    EXPECT_FALSE(a->SymbolTable().Lookup("X"));
+    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "X"));
     EXPECT_EQ(x->deferredExpression, "B+");
-    a->SymbolTable().Define("B", 41, 0x1, false);
+    a->SymbolTable().Define(KyvSourceLocation{}, "B", 41, 0x1);
     uint32_t value = 0, flags = 0;
-    ASSERT_TRUE(a->SymbolTable().Lookup("X", &value, &flags));
+    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "X", &value, &flags));
     EXPECT_EQ(value, 42u);
     EXPECT_EQ(flags, 0x81u); // the record's own redefinable bit stays
     EXPECT_TRUE(x->deferredExpression.empty());
@@ -500,7 +500,7 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     SymbolRecord* q = a->SymbolTable().Records().Define("Q", static_cast<int32_t>(UnknownValue), 0, 0);
     p->deferredExpression = "Q";
     q->deferredExpression = "P";
-    EXPECT_FALSE(a->SymbolTable().Lookup("P"));
+    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "P"));
     EXPECT_EQ(p->deferredExpression, "Q");
     EXPECT_EQ(q->deferredExpression, "P");
 }
@@ -511,13 +511,13 @@ TEST(Asm16Symbols, DollarReferenceMustBeDelimited) {
     AsmSourcefile source = Source({"\tEND"});
     a->Build(source);
     uint32_t value = 1, flags = 0;
-    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference("ABC", value, flags));
-    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference("A$B", value, flags));
-    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference("$A", value, flags));
-    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference("$+2", value, flags));
+    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "ABC", value, flags));
+    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "A$B", value, flags));
+    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "$A", value, flags));
+    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "$+2", value, flags));
     EXPECT_EQ(value, UnknownValue); // no evaluator here: the value is unknown
-    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference("$", value, flags));
-    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference("2\xC7$", value, flags));
+    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "$", value, flags));
+    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "2\xC7$", value, flags));
 }
 
 TEST(Asm16Frame, SplitArgumentSpec) {

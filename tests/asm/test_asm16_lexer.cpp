@@ -372,32 +372,32 @@ TEST(Asm16Literals, DefineSymbolFromText) {
     dollar.value = AsmValue::FromInt(0x120);
     dollar.flags = 1;
     // SET takes its value at once and may be set again.
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("S", "3+4", true));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "S", "3+4", true));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 7);
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->flags, 0x81u);
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("S", "1", true));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "S", "1", true));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 1);
 
     // EQU keeps its text until the symbol is used.
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("E", "LATER+1", false));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "E", "LATER+1", false));
     EXPECT_TRUE(f.a.SymbolTable().Records().Lookup("E")->value.IsUndefined());
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("E")->deferredExpression, "LATER+1");
-    EXPECT_FALSE(f.a.SymbolTable().DefineFromText("E", "2", false));
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("LATER", "$", false));
+    EXPECT_FALSE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "E", "2", false));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "LATER", "$", false));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("LATER")->value.IntValue(), 0x120);
     int32_t value = 0;
     uint32_t kind = 0;
-    EXPECT_TRUE(f.a.Evaluator().Evaluate("E*2", value, kind, false));
+    EXPECT_TRUE(f.a.Evaluator().Evaluate(KyvSourceLocation{}, "E*2", value, kind, false));
     EXPECT_EQ(value, 0x242);
 
     // A SET text that cannot be evaluated yet is kept as a redefinable deferred symbol.
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("D", "UNKNOWN", true));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "D", "UNKNOWN", true));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("D")->flags, 0x80u);
     // A text naming '$' inside a longer name is not a location reference.
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("R", "A$B", false));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "R", "A$B", false));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("R")->deferredExpression, "A$B");
     // A reserved word is refused by the name check.
-    EXPECT_FALSE(f.a.SymbolTable().DefineFromText("ADD", "1", true));
+    EXPECT_FALSE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "ADD", "1", true));
 }
 
 } // namespace

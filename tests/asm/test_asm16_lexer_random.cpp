@@ -227,7 +227,7 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
             int32_t value = 0;
             uint32_t kind = 0;
             f.a.Evaluator().SetOldSyntax(i % 2 == 1);
-            f.a.Evaluator().Evaluate(line, value, kind, true);
+            f.a.Evaluator().Evaluate(KyvSourceLocation{}, line, value, kind, true);
             f.a.Evaluator().ParseLiteral(line, value);
         }
     }

@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Asm24Symbols, KyvSymbolsAreReachedWithAColon) {
     WyxBench bench;
     const uint32_t flags = SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift) | SymbolFlag::Code;
-    ASSERT_TRUE(bench.owner.SymbolTable().Define("K", 0x140, flags, true));
+    ASSERT_TRUE(bench.owner.SymbolTable().DefineUnchecked("K", 0x140, flags));
     auto wyx = bench.Make({" IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
 

@@ -40,8 +40,8 @@ bool InPass1(const CAsm16& s) {
 // One word at the location counter: written in pass 2, counted in both.
 void Word(CAsm16& s, uint32_t value) {
     if (!InPass1(s))
-        s.Words().EmitWord(s.Segments().LocationCounter(), value, "", 0);
-    s.Segments().AdvanceWord();
+        s.Words().EmitWord(KyvSourceLocation{}, s.Segments().LocationCounter(), value, "", 0);
+    s.Segments().AdvanceWord(KyvSourceLocation{});
 }
 
 const SymbolRecord& Dollar(CAsm16& s) {
@@ -76,12 +76,12 @@ TEST(CodeImage, OverlappingWrites) {
     SegmentBench b;
     b.Build(
         [](CAsm16& s) {
-            s.Words().EmitWord(1, 0x1111, "", 0);
-            s.Words().EmitWord(1, 0x2222, "", 0);
-            s.Words().EmitWord(2, 0x3333, "", 0);
-            s.Words().EmitWord(2, 0x14444, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, 1, 0x1111, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, 1, 0x2222, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, 2, 0x3333, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, 2, 0x14444, "", 0);
             // The signature word counts as written; the same warning on one line is given once.
-            s.Words().EmitWord(0, 0x5555, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, 0, 0x5555, "", 0);
         },
         true);
     EXPECT_EQ(b.a->Image().Word(1), 0x2222u);
@@ -97,9 +97,9 @@ TEST(CodeImage, WritesOutsideTheImageAreErrors) {
     SegmentBench b;
     b.Build(
         [](CAsm16& s) {
-            s.Words().EmitWord(-1, 0x1111, "", 0);
-            s.Words().EmitWord(static_cast<int32_t>(KyvCodeImage::CodeCells), 0x2222, "", 0);
-            s.Words().EmitWord(static_cast<int32_t>(KyvCodeImage::CodeCells) - 1, 0x3333, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, -1, 0x1111, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, static_cast<int32_t>(KyvCodeImage::CodeCells), 0x2222, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, static_cast<int32_t>(KyvCodeImage::CodeCells) - 1, 0x3333, "", 0);
         },
         true);
     EXPECT_EQ(b.a->Reporter().ErrorCount(), 2);
@@ -117,9 +117,9 @@ TEST(CodeImage, CellsAcrossTheImageKeepTheirWords) {
     bool reservedBefore[2] = {};
     b.Build(
         [&](CAsm16& s) {
-            s.Words().EmitWord(0x0FFF, 0x1001, "", 0);
-            s.Words().EmitWord(0x1000, 0x2002, "", 0);
-            s.Words().EmitWord(0x7FFFF, 0x4004, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, 0x0FFF, 0x1001, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, 0x1000, 0x2002, "", 0);
+            s.Words().EmitWord(KyvSourceLocation{}, 0x7FFFF, 0x4004, "", 0);
             reservedBefore[0] = s.Image().Reserve(0x1000);
             reservedBefore[1] = s.Image().Reserve(0x3000);
             sums[0] = s.Image().Checksum(0x0FFF);
@@ -159,7 +159,7 @@ TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
         s.Steps().SwitchSegment(code, xdata);
         EXPECT_EQ(s.Segments().LocationCounter(), 0);
         EXPECT_EQ(Dollar(s).flags, 0x09u);
-        s.Segments().AdvanceWord();
+        s.Segments().AdvanceWord(KyvSourceLocation{});
         s.Steps().SwitchSegment(xdata, xdata); // to the current segment: nothing happens
         EXPECT_EQ(s.Segments().LocationCounter(), 1);
         s.Segments().CurrentSegment() = SegmentCode;
@@ -181,18 +181,18 @@ TEST(CodeImage, AreaSwitch) {
         const SegmentTarget textAgain{-1, "text", "ROM", "rel"};
         const SegmentTarget vect{-1, "vect", "ROM", "ABS"};
         const SegmentTarget textCon{-1, "text", "ROM", "CON"};
-        s.Segments().AdvanceWord();
+        s.Segments().AdvanceWord(KyvSourceLocation{});
         s.Steps().SwitchSegment(text, textAgain); // same area: nothing happens
         EXPECT_EQ(s.Segments().LocationCounter(), 1);
         s.Steps().SwitchSegment(text, vect);
         EXPECT_EQ(s.Segments().LocationCounter(), 0);
         EXPECT_EQ(Dollar(s).flags, 0x80020001u); // area 2, ABS
-        s.Segments().AdvanceWord();
-        s.Segments().AdvanceWord();
+        s.Segments().AdvanceWord(KyvSourceLocation{});
+        s.Segments().AdvanceWord(KyvSourceLocation{});
         s.Steps().SwitchSegment(vect, text);
         EXPECT_EQ(s.Segments().LocationCounter(), 1);
         EXPECT_EQ(Dollar(s).flags, 0x80010000u);
-        s.Segments().AdvanceWord();
+        s.Segments().AdvanceWord(KyvSourceLocation{});
         s.Steps().SwitchSegment(text, textCon); // another attribute: the same counter is saved and reloaded
         EXPECT_EQ(s.Segments().LocationCounter(), 2);
         EXPECT_EQ(s.Segments().Areas().Count(), 3u);
@@ -233,9 +233,9 @@ TEST(CodeImage, IdataLimit) {
         s.Segments().CurrentSegment() = SegmentIdata;
         s.Segments().LocationCounter() = 0xFF;
         if (InPass1(s)) {
-            s.Segments().AdvanceWord();
+            s.Segments().AdvanceWord(KyvSourceLocation{});
             EXPECT_FALSE(s.Run().stopped);
-            s.Segments().AdvanceWord();
+            s.Segments().AdvanceWord(KyvSourceLocation{});
             EXPECT_TRUE(s.Run().stopped);
         }
         s.Segments().CurrentSegment() = SegmentCode;
@@ -248,7 +248,7 @@ TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
     SegmentBench area("mod.s");
     area.Build([](CAsm16& s) {
         s.Segments().LocationCounter() = 0x20000;
-        s.Segments().AdvanceWord();
+        s.Segments().AdvanceWord(KyvSourceLocation{});
     });
     EXPECT_EQ(area.a->Reporter().ErrorCount(), 0);
 
@@ -256,7 +256,7 @@ TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
     xdata.Build([](CAsm16& s) {
         s.Segments().CurrentSegment() = SegmentXdata;
         s.Segments().LocationCounter() = 0x20000;
-        s.Segments().AdvanceWord();
+        s.Segments().AdvanceWord(KyvSourceLocation{});
         s.Segments().CurrentSegment() = SegmentCode;
         s.Segments().LocationCounter() = 0;
     });
@@ -268,9 +268,9 @@ TEST(CodeImage, PendingHalfWord) {
     b.Build([](CAsm16& s) {
         s.Segments().LocationCounter() = 0x10;
         s.Segments().LeavePendingByte(0x41);
-        s.Segments().FlushPendingByte(!InPass1(s));
+        s.Segments().FlushPendingByte(KyvSourceLocation{}, !InPass1(s));
         EXPECT_EQ(s.Segments().LocationCounter(), 0x11);
-        s.Segments().FlushPendingByte(!InPass1(s)); // nothing pending any more
+        s.Segments().FlushPendingByte(KyvSourceLocation{}, !InPass1(s)); // nothing pending any more
         EXPECT_EQ(s.Segments().LocationCounter(), 0x11);
         s.Segments().LocationCounter() = 0;
     });

@@ -45,7 +45,7 @@ struct JumpRun {
     // The value of a symbol after the run, -1 when it is not defined.
     int32_t Symbol(const std::string& name) {
         uint32_t value = 0;
-        return a.SymbolTable().Lookup(name, &value) ? static_cast<int32_t>(value) : -1;
+        return a.SymbolTable().Lookup(KyvSourceLocation{}, name, &value) ? static_cast<int32_t>(value) : -1;
     }
 };
 

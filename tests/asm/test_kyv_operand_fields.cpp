@@ -21,7 +21,7 @@ struct Fields {
     FieldRequest request;
 
     // The location counter stands at pc words (CODE, no '$' yet).
-    void SetPc(int32_t pc) { a.Segments().AdvanceWords(pc); }
+    void SetPc(int32_t pc) { a.Segments().AdvanceWords(KyvSourceLocation{}, pc); }
     int32_t AddArea(const char* name) { return a.Segments().Areas().Add(name, false, true); }
     void Define(const char* name, int32_t value, uint32_t flags) {
         a.SymbolTable().Records().Define(name, value, flags, 0);
@@ -167,7 +167,7 @@ TEST(KyvGenField, LongJumpsAndTargets) {
     int32_t value = 0;
     uint32_t kind = 0;
     r.Define("HERE", 0x20, 0x80010000);
-    ASSERT_TRUE(r.a.Evaluator().Evaluate("HERE", value, kind, false));
+    ASSERT_TRUE(r.a.Evaluator().Evaluate(KyvSourceLocation{}, "HERE", value, kind, false));
     EXPECT_EQ(r.a.Evaluator().RelocationName(), "HERE");
     EXPECT_EQ(r.encoder.GenField(r.request, 13, value, kind, "HERE"), 0x1F);
     EXPECT_EQ(r.Messages().size(), before);

@@ -20,9 +20,10 @@ public:
         calls.push_back(Pass() + "switch " + Name(from) + ">" + Name(to));
         KyvRunSteps::SwitchSegment(from, to);
     }
-    bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) override {
+    bool EvaluateExpression(const KyvSourceLocation& at, const std::string& text, AsmValue& value,
+                            uint32_t& flags) override {
         calls.push_back(Pass() + "evaluate " + text);
-        return KyvRunSteps::EvaluateExpression(text, value, flags);
+        return KyvRunSteps::EvaluateExpression(at, text, value, flags);
     }
     bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) override {
         ++linesOffered;

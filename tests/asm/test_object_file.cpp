@@ -56,8 +56,8 @@ void CloseArea(CAsm16& s) {
 }
 void Word(CAsm16& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
     if (!InPass1(s))
-        s.Words().EmitWord(s.Segments().LocationCounter(), value, expression, flags);
-    s.Segments().AdvanceWord();
+        s.Words().EmitWord(KyvSourceLocation{}, s.Segments().LocationCounter(), value, expression, flags);
+    s.Segments().AdvanceWord(KyvSourceLocation{});
 }
 
 struct ObjectBench {
@@ -87,8 +87,8 @@ struct ObjectBench {
 // reference to the external _putc.
 void DemoModule(ObjectBench& b) {
     b.a->ObjectWriter().Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
-    b.a->SymbolTable().Define("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
-    b.a->SymbolTable().Define("_putc", 0, SymbolFlag::External, true);
+    b.a->SymbolTable().DefineUnchecked("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
+    b.a->SymbolTable().DefineUnchecked("_putc", 0, SymbolFlag::External);
     b.a->ObjectWriter().Externals().Add("_putc");
 }
 
@@ -144,10 +144,10 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
             b.a->options.objectRecordFormat = format;
             const auto lines = b.Build([&c](CAsm16& s) {
                 if (InPass1(s)) {
-                    s.SymbolTable().Define("_ext", 0, SymbolFlag::External, true);
+                    s.SymbolTable().DefineUnchecked("_ext", 0, SymbolFlag::External);
                     s.ObjectWriter().Externals().Add("_ext");
-                    s.SymbolTable().Define("target", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift),
-                                           true);
+                    s.SymbolTable().DefineUnchecked("target", 0,
+                                                    SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
                 }
                 Word(s, 0, "_ext", c.flags);
                 Word(s, 0, "target", c.flags & ~WordFlag::External);
@@ -168,7 +168,7 @@ TEST(ObjectFile, WordsWithoutRelocation) {
     ObjectBench b;
     const auto lines = b.Build([](CAsm16& s) {
         if (InPass1(s))
-            s.SymbolTable().Define("k", 5, SymbolFlag::Absolute, true);
+            s.SymbolTable().DefineUnchecked("k", 5, SymbolFlag::Absolute);
         Word(s, 5, "k", 0);                               // absolute: nothing to relocate
         Word(s, 7, "k", WordFlag::NoRelocation | 0x0300); // a scale alone still marks the object
     });
@@ -182,7 +182,7 @@ TEST(ObjectFile, ExternalsAreNumberedByUse) {
     const auto lines = b.Build([](CAsm16& s) {
         if (InPass1(s)) {
             for (const char* name : {"_never", "_b", "_a"}) {
-                s.SymbolTable().Define(name, 0, SymbolFlag::External, true);
+                s.SymbolTable().DefineUnchecked(name, 0, SymbolFlag::External);
                 s.ObjectWriter().Externals().Add(name);
             }
         }
@@ -207,11 +207,11 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     const auto lines = b.Build([](CAsm16& s) {
         if (InPass1(s))
             return;
-        s.Words().EmitWord(0x7FFF, 1, "", 0);
-        s.Words().EmitWord(0x8000, 2, "", 0);
-        s.Words().EmitWord(0x7FFFFF, 3, "", 0);
-        s.Words().EmitWord(0x800000, 4, "", 0); // six digits of byte address hold no more
-        s.Words().EmitWord(-1, 5, "", 0);
+        s.Words().EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
+        s.Words().EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
+        s.Words().EmitWord(KyvSourceLocation{}, 0x7FFFFF, 3, "", 0);
+        s.Words().EmitWord(KyvSourceLocation{}, 0x800000, 4, "", 0); // six digits of byte address hold no more
+        s.Words().EmitWord(KyvSourceLocation{}, -1, 5, "", 0);
     });
     const std::vector<std::string> data(lines.end() - 3, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 01FFFE 0001", "V 01010000 0002", "V 01FFFFFE 0003"}));
@@ -223,8 +223,8 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     const auto tuLines = tu.Build([](CAsm16& s) {
         if (InPass1(s))
             return;
-        s.Words().EmitWord(0x7FFF, 1, "", 0);
-        s.Words().EmitWord(0x8000, 2, "", 0);
+        s.Words().EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
+        s.Words().EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
     });
     EXPECT_EQ(tuLines[tuLines.size() - 2], "T FF FE 00 01");
     EXPECT_EQ(tuLines.back(), "U 00 00 00 01");
@@ -283,13 +283,14 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
         for (const char* area : {"data", "idata", "const"})
             Enter(s, area);
         s.ObjectWriter().Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
-        s.SymbolTable().Define("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift), true);
+        s.SymbolTable().DefineUnchecked("_table", 0x9000,
+                                        SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift));
         s.ObjectWriter().Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
         s.ObjectWriter().Publics().Add("_outside", 0, static_cast<int32_t>(UnknownValue));
-        s.SymbolTable().Define("_outside", 0, SymbolFlag::External, true);
+        s.SymbolTable().DefineUnchecked("_outside", 0, SymbolFlag::External);
         s.ObjectWriter().Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
         // An absolute code label belongs to area 0 whatever its area bits say.
-        s.SymbolTable().Define("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift), true);
+        s.SymbolTable().DefineUnchecked("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift));
         s.DebugRecordWriter().AddAsWritten("3 .dbfile C:\\src\\a b.i");
         s.DebugRecordWriter().AddAsWritten("4 .dbline 12 0 1 2");
         s.Run().linkFirst = true;
@@ -310,8 +311,8 @@ TEST(ObjectFile, DebugLinesOfAFunction) {
     const auto lines = b.Build([](CAsm16& s) {
         if (!InPass1(s))
             return;
-        s.SymbolTable().Define("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
-        s.SymbolTable().Define("LIMIT", 9, SymbolFlag::Absolute, true);
+        s.SymbolTable().DefineUnchecked("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
+        s.SymbolTable().DefineUnchecked("LIMIT", 9, SymbolFlag::Absolute);
         for (const char* record :
              {"1 .dbfunc e f _f 0 fI", "1 .dbline FFFFFFFF 0", "1 .dbline 3 0", "1 .dbsym r x 16 I",
               "1 .dbsym s lim LIMIT I", "1 .dbsym s gone nowhere I", "1 .dbend", "1 .dbsym s g _f I",

@@ -266,7 +266,7 @@ TEST(KyvPass2, FatalPlacesItsMessageAndCall) {
     EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0) << First(t.a.Messages());
     EXPECT_EQ(t.a.Pc(), 6);
     uint32_t value = 0;
-    EXPECT_TRUE(t.a.assembler.SymbolTable().Lookup("FatalMsg$0$", &value));
+    EXPECT_TRUE(t.a.assembler.SymbolTable().Lookup(KyvSourceLocation{}, "FatalMsg$0$", &value));
     const auto listing = t.a.ListingLines();
     EXPECT_TRUE(Contains(listing, "00000\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, FatalMsg$0$$OFFSET$"));
     EXPECT_TRUE(Contains(listing, "00004\tD6C8\t\tLCALL\tCRTKYV$FATAL$"));

@@ -85,7 +85,7 @@ struct KyvRun {
     // The value of a defined symbol; -999999 when it is not defined.
     int32_t Value(const std::string& name, uint32_t* flags = nullptr) const {
         uint32_t value = 0;
-        if (!a->SymbolTable().Lookup(name, &value, flags, false, true))
+        if (!a->SymbolTable().Lookup(KyvSourceLocation{}, name, &value, flags, false, true))
             return -999999;
         return static_cast<int32_t>(value);
     }

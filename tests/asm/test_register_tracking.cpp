@@ -41,7 +41,7 @@ TEST(RegisterTracking, SwitchedOffNothingIsFound) {
     EXPECT_EQ(t.r.FindFreeRegister(), -1);
     EXPECT_EQ(t.r.FindFreeBaseRegister(), -1);
     EXPECT_EQ(t.r.FindRegisterHolding(0, "5"), -1);
-    EXPECT_EQ(t.r.FindBaseRegister("BP+2", delta), -1);
+    EXPECT_EQ(t.r.FindBaseRegister(KyvSourceLocation{}, "BP+2", delta), -1);
     t.r.InvalidateRegisters();
     for (int r = 0; r < 8; ++r) {
         EXPECT_EQ(t.r.Table().content[static_cast<size_t>(r)], "?");
@@ -84,57 +84,57 @@ TEST(RegisterTracking, BaseRegisterNearTheFrameAddress) {
     t.Fill("");
     int32_t delta = 99;
     t.Set(3, "BP", true);
-    EXPECT_EQ(t.r.FindBaseRegister("BP+20", delta), -1);
+    EXPECT_EQ(t.r.FindBaseRegister(KyvSourceLocation{}, "BP+20", delta), -1);
     t.Set(2, "BP16", true);
-    EXPECT_EQ(t.r.FindBaseRegister("BP+20", delta), 2);
+    EXPECT_EQ(t.r.FindBaseRegister(KyvSourceLocation{}, "BP+20", delta), 2);
     EXPECT_EQ(delta, 4);
-    EXPECT_EQ(t.r.FindBaseRegister("BP-10", delta), 3);
+    EXPECT_EQ(t.r.FindBaseRegister(KyvSourceLocation{}, "BP-10", delta), 3);
     EXPECT_EQ(delta, -10);
     t.Set(1, "BP+7", true);
-    EXPECT_EQ(t.r.FindBaseRegister("BP+7", delta), 1);
+    EXPECT_EQ(t.r.FindBaseRegister(KyvSourceLocation{}, "BP+7", delta), 1);
     EXPECT_EQ(delta, 0);
-    EXPECT_EQ(t.r.FindBaseRegister("BP+UNDEFINED", delta), -1);
+    EXPECT_EQ(t.r.FindBaseRegister(KyvSourceLocation{}, "BP+UNDEFINED", delta), -1);
 }
 
 TEST(RegisterTracking, RegisterNumbers) {
     Tracked t(true);
-    EXPECT_EQ(t.r.RegisterNumber("R5H"), 5);
-    EXPECT_EQ(t.r.RegisterNumber("R4L"), 4);
+    EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "R5H"), 5);
+    EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "R4L"), 4);
     KyvRun pairs("r.s", "QORC242");
     pairs.Lines({});
-    EXPECT_EQ(pairs.a->CSupport().Registers().RegisterNumber("DR1"), 2);
-    EXPECT_EQ(t.r.RegisterNumber("R3"), 3);
-    EXPECT_EQ(t.r.RegisterNumber("8"), -1);
-    EXPECT_EQ(t.r.RegisterNumber("UNDEFINED"), -1);
-    EXPECT_TRUE(t.r.IsRegisterOperandValue("7"));
-    EXPECT_FALSE(t.r.IsRegisterOperandValue(std::string(1, '\xCB') + "1"));
+    EXPECT_EQ(pairs.a->CSupport().Registers().RegisterNumber(KyvSourceLocation{}, "DR1"), 2);
+    EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "R3"), 3);
+    EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "8"), -1);
+    EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "UNDEFINED"), -1);
+    EXPECT_TRUE(t.r.IsRegisterOperandValue(KyvSourceLocation{}, "7"));
+    EXPECT_FALSE(t.r.IsRegisterOperandValue(KyvSourceLocation{}, std::string(1, '\xCB') + "1"));
 }
 
 TEST(RegisterTracking, ClobbersOfOrdinaryStatements) {
     Tracked t(true);
     t.Fill("");
-    t.r.TrackClobbers(t.Statement(" LW R2,X"));
+    t.r.TrackClobbers(KyvSourceLocation{}, t.Statement(" LW R2,X"));
     EXPECT_EQ(t.r.Table().content[2], "?");
-    t.r.TrackClobbers(t.Statement(" STW R1,R4"));
+    t.r.TrackClobbers(KyvSourceLocation{}, t.Statement(" STW R1,R4"));
     EXPECT_EQ(t.r.Table().content[4], "?");
     EXPECT_EQ(t.r.Table().content[1], "");
 
     t.Fill("");
     t.Set(1, "BP", true);
     t.Set(0, "5", false);
-    t.r.TrackClobbers(t.Statement(" ADD R3,BP"));
+    t.r.TrackClobbers(KyvSourceLocation{}, t.Statement(" ADD R3,BP"));
     EXPECT_EQ(t.r.Table().content[1], "");
     EXPECT_EQ(t.r.Table().content[0], "?");
     EXPECT_EQ(t.r.Table().content[3], "?");
     EXPECT_EQ(t.r.Table().content[5], "");
 
     t.Fill("");
-    t.r.TrackClobbers(t.Statement(" STBI R1,R0++"));
+    t.r.TrackClobbers(KyvSourceLocation{}, t.Statement(" STBI R1,R0++"));
     for (int r = 0; r < 8; ++r)
         EXPECT_EQ(t.r.Table().content[static_cast<size_t>(r)], "?");
 
     t.Fill("");
-    t.r.TrackClobbers(t.Statement(" RDSP"));
+    t.r.TrackClobbers(KyvSourceLocation{}, t.Statement(" RDSP"));
     EXPECT_EQ(t.r.Table().content[5], "?");
     EXPECT_EQ(t.r.Table().content[6], "?");
     EXPECT_EQ(t.r.Table().content[7], "");

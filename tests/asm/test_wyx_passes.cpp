@@ -202,7 +202,8 @@ TEST(WyxPasses, TrailingFillCountsInTheSizeOfPass1) {
 
 TEST(WyxPasses, RelocatableKyvReferenceIsMarkedAndTravelsWithTheWord) {
     WyxPassBench bench;
-    bench.owner.SymbolTable().Define("KV", 0x10, SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift), true);
+    bench.owner.SymbolTable().DefineUnchecked("KV", 0x10,
+                                              SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift));
     auto wyx = bench.Make({" DD :KV+1"});
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(LinesOf(wyx->Listing())[0], "000\t000011 R\t DD :KV+1");

@@ -63,8 +63,10 @@ public:
     // The index that locations name the file by: the same name, the same index, for the
     // reporter's life.
     int32_t FileIndex(const std::string& name);
-    void Error(const std::string& message) override { ReportError(message); }
-    void Warning(std::string_view message, int level) override { ReportMessage(message, level); }
+    void Error(const KyvSourceLocation& at, const std::string& message) override { ReportError(at, message); }
+    void Warning(const KyvSourceLocation& at, std::string_view message, int level) override {
+        ReportMessage(at, message, level);
+    }
     // Compiler output: the diagnostics of the source line's errors, waiting for the listing
     // line that names them, now name that (one-based) line.
     void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);

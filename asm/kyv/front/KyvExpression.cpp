@@ -141,28 +141,29 @@ bool KyvExpressionEvaluator::IsRegisterName(std::string_view text) {
     return text.size() >= 2 && (text[0] == 'R' || text[0] == 'r') && text[1] >= '0' && text[1] <= '7';
 }
 
-bool KyvExpressionEvaluator::Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
+bool KyvExpressionEvaluator::Evaluate(const KyvSourceLocation& at, std::string_view text, int32_t& value,
+                                      uint32_t& kind, bool rejectRegisterName) {
     // Most texts (a name, a number, a sum of them) are what lexing gives for them: they are
     // evaluated as they stand, without the copy. Lexing one level deeper than the limit would
     // leave its message, so there the text takes the lexer.
     if (KyvStatementLexer::IsLexedPlain(text) && lexer_.NestingDepth() < kyv::MaxNesting)
-        return EvaluateLexed(text, value, kind, rejectRegisterName);
+        return EvaluateLexed(at, text, value, kind, rejectRegisterName);
     std::string lexed(text);
     lexer_.LexLine(lexed, true);
-    return EvaluateLexed(lexed, value, kind, rejectRegisterName);
+    return EvaluateLexed(at, lexed, value, kind, rejectRegisterName);
 }
 
-bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value, uint32_t& kind,
-                                           bool rejectRegisterName) {
+bool KyvExpressionEvaluator::EvaluateLexed(const KyvSourceLocation& at, std::string_view text, int32_t& value,
+                                           uint32_t& kind, bool rejectRegisterName) {
     if (lexer_.OldSyntax())
-        return EvalExpressionOld(text, value, kind, true);
+        return EvalExpressionOld(at, text, value, kind, true);
     if (IsPlainName(text))
-        return EvaluateName(text, value, kind, rejectRegisterName);
-    return EvaluateNumberOrExpression(text, value, kind, rejectRegisterName);
+        return EvaluateName(at, text, value, kind, rejectRegisterName);
+    return EvaluateNumberOrExpression(at, text, value, kind, rejectRegisterName);
 }
 
-bool KyvExpressionEvaluator::EvaluateNumberOrExpression(std::string_view text, int32_t& value, uint32_t& kind,
-                                                        bool rejectRegisterName) {
+bool KyvExpressionEvaluator::EvaluateNumberOrExpression(const KyvSourceLocation& at, std::string_view text,
+                                                        int32_t& value, uint32_t& kind, bool rejectRegisterName) {
     // What EvalExpression gives a number that reads as a literal: the same clearing and depth
     // count, then the literal's value. One that does not read takes the full path for its message.
     int32_t number = 0;
@@ -172,11 +173,11 @@ bool KyvExpressionEvaluator::EvaluateNumberOrExpression(std::string_view text, i
         kind = 1;
         kyv::NestingGuard guard(lexer_.NestingDepth());
         if (guard.Exceeded())
-            return TooDeep();
+            return TooDeep(at);
         value = number;
         return true;
     }
-    return EvalExpression(text, value, kind, rejectRegisterName);
+    return EvalExpression(at, text, value, kind, rejectRegisterName);
 }
 
 bool KyvExpressionEvaluator::IsPlainName(std::string_view text) {
@@ -190,8 +191,8 @@ bool KyvExpressionEvaluator::IsPlainName(std::string_view text) {
 
 // What EvalExpression gives a plain name, which would reach EvaluateOperand after a walk that
 // finds no operator, group, value token or '@': the same clearing, depth count and look-up.
-bool KyvExpressionEvaluator::EvaluateName(std::string_view name, int32_t& value, uint32_t& kind,
-                                          bool rejectRegisterName) {
+bool KyvExpressionEvaluator::EvaluateName(const KyvSourceLocation& at, std::string_view name, int32_t& value,
+                                          uint32_t& kind, bool rejectRegisterName) {
     // An absolute plain integer read below the nesting limit leaves no relocation and no
     // message, and reads nothing that the nesting count guards: it takes no count and no
     // saved registers.
@@ -204,30 +205,30 @@ bool KyvExpressionEvaluator::EvaluateName(std::string_view name, int32_t& value,
             return true;
         }
     }
-    return EvaluateNameInFull(name, value, kind, rejectRegisterName);
+    return EvaluateNameInFull(at, name, value, kind, rejectRegisterName);
 }
 
-bool KyvExpressionEvaluator::EvaluateNameInFull(std::string_view name, int32_t& value, uint32_t& kind,
-                                                bool rejectRegisterName) {
+bool KyvExpressionEvaluator::EvaluateNameInFull(const KyvSourceLocation& at, std::string_view name, int32_t& value,
+                                                uint32_t& kind, bool rejectRegisterName) {
     ClearRelocation();
     value = 0;
     kind = 1;
     kyv::NestingGuard guard(lexer_.NestingDepth());
     if (guard.Exceeded())
-        return TooDeep();
+        return TooDeep(at);
     if (rejectRegisterName && IsRegisterName(name))
         return RegisterInExpression(name);
-    return ValueOfName(name, NameForm::Plain, value, kind);
+    return ValueOfName(at, name, NameForm::Plain, value, kind);
 }
 
-bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& value, uint32_t& kind,
-                                            bool rejectRegisterName) {
+bool KyvExpressionEvaluator::EvalExpression(const KyvSourceLocation& at, std::string_view text, int32_t& value,
+                                            uint32_t& kind, bool rejectRegisterName) {
     ClearRelocation();
     value = 0;
     kind = 1;
     kyv::NestingGuard guard(lexer_.NestingDepth());
     if (guard.Exceeded())
-        return TooDeep();
+        return TooDeep(at);
 
     // Groups first; each round replaces one group by its value token. The text stays a view of
     // the caller's until a group is replaced.
@@ -246,12 +247,12 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             break;
         const size_t close = MatchingParenthesis(text, open);
         if (close == std::string_view::npos) {
-            diagnostics_.Error("Missing right parenthesis");
+            diagnostics_.Error(at, "Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
         uint32_t innerKind = 0;
-        if (!EvalExpression(text.substr(open + 1, close - open - 1), inner, innerKind, false))
+        if (!EvalExpression(at, text.substr(open + 1, close - open - 1), inner, innerKind, false))
             return false;
         std::string next(text.substr(0, open));
         next += ValueToText(relocationName_, inner, innerKind);
@@ -264,18 +265,18 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     // goes straight to its operand: the same path as an operand of a longer expression, so it
     // gets the same value, relocation and messages.
     if (split.kind == NoOperator)
-        return EvaluateOperand(text, value, kind, rejectRegisterName);
+        return EvaluateOperand(at, text, value, kind, rejectRegisterName);
     if (split.kind == Unary) {
         if (split.at != 0)
             return false;
         const char op = text[0];
         int32_t operand = 0;
         uint32_t operandKind = 0;
-        if (!EvalExpression(text.substr(1), operand, operandKind, false))
+        if (!EvalExpression(at, text.substr(1), operand, operandKind, false))
             return false;
         ClearRelocation();
         if (!IsAbsolute(operandKind)) {
-            diagnostics_.Error(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
+            diagnostics_.Error(at, std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
             return false;
         }
         if (op == '~')
@@ -292,12 +293,12 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     const unsigned char op = static_cast<unsigned char>(text[split.at]);
     int32_t l = 0, r = 0;
     uint32_t kl = 0, kr = 0;
-    if (!EvalExpression(text.substr(0, split.at), l, kl, false))
+    if (!EvalExpression(at, text.substr(0, split.at), l, kl, false))
         return false;
     // The right operand's evaluation clears the relocation first, so the left one's can move.
     std::string leftName = std::move(relocationName_);
     const uint32_t leftKind = relocationKind_;
-    if (!EvalExpression(text.substr(split.at + 1), r, kr, false))
+    if (!EvalExpression(at, text.substr(split.at + 1), r, kr, false))
         return false;
 
     if (opClass <= Relational) {
@@ -305,8 +306,8 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         kind = 1;
         if (opClass <= Bitwise) {
             if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
-                diagnostics_.Error(opClass == Logical ? "Boolean operations not allowed on relocatable symbols"
-                                                      : "Logical operations not allowed on relocatable symbols");
+                diagnostics_.Error(at, opClass == Logical ? "Boolean operations not allowed on relocatable symbols"
+                                                          : "Logical operations not allowed on relocatable symbols");
                 return false;
             }
             switch (op) {
@@ -330,11 +331,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         }
         if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
             if (kl != kr) {
-                diagnostics_.Error("Cannot compare symbols in different segments");
+                diagnostics_.Error(at, "Cannot compare symbols in different segments");
                 return false;
             }
             if (kl != 0) {
-                diagnostics_.Error("Cannot compare external symbols");
+                diagnostics_.Error(at, "Cannot compare external symbols");
                 return false;
             }
         }
@@ -364,7 +365,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     if (opClass == Shift) {
         ClearRelocation();
         if (!IsAbsolute(kr)) {
-            diagnostics_.Error("Cannot shift by relocatable value");
+            diagnostics_.Error(at, "Cannot shift by relocatable value");
             return false;
         }
         if (IsAbsolute(kl)) {
@@ -379,11 +380,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             return true;
         }
         if (kl & ScaleMask) {
-            diagnostics_.Error("Relocatable symbol already multiplied/divided");
+            diagnostics_.Error(at, "Relocatable symbol already multiplied/divided");
             return false;
         }
         if (static_cast<uint32_t>(r) > 4) {
-            diagnostics_.Error("Out of range relocation shift [0..4]");
+            diagnostics_.Error(at, "Out of range relocation shift [0..4]");
             return false;
         }
         const int32_t factor = 1 << r;
@@ -399,7 +400,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         if ((run_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress ||
              (kr & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress))
-            diagnostics_.Warning("Expression includes register address. Is this the intent ?", 2);
+            diagnostics_.Warning(at, "Expression includes register address. Is this the intent ?", 2);
         const bool absL = IsAbsolute(kl);
         const bool absR = IsAbsolute(kr);
         if (op == '+') {
@@ -412,7 +413,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
                 kind = kr;
             else {
                 ClearRelocation();
-                diagnostics_.Error("Not a relocatable or absolute expression");
+                diagnostics_.Error(at, "Not a relocatable or absolute expression");
                 return false;
             }
             return true;
@@ -426,10 +427,10 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             ClearRelocation();
             kind = 1;
             if (kl & SymbolFlag::External)
-                diagnostics_.Error("Cannot subtract externals");
+                diagnostics_.Error(at, "Cannot subtract externals");
         } else {
             ClearRelocation();
-            diagnostics_.Error("Not a relocatable or absolute expression");
+            diagnostics_.Error(at, "Not a relocatable or absolute expression");
             return false;
         }
         return true;
@@ -438,11 +439,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     // Multiplicative.
     ClearRelocation();
     if (!IsAbsolute(kr)) {
-        diagnostics_.Error("Cannot multiply/divide by relocatable value");
+        diagnostics_.Error(at, "Cannot multiply/divide by relocatable value");
         return false;
     }
     if (op == OpRemainder && !IsAbsolute(kl)) {
-        diagnostics_.Error("modulo on relocatable symbol");
+        diagnostics_.Error(at, "modulo on relocatable symbol");
         return false;
     }
     if (IsAbsolute(kl)) {
@@ -452,7 +453,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             return true;
         }
         if (r == 0) {
-            diagnostics_.Error("Division by zero");
+            diagnostics_.Error(at, "Division by zero");
             return false;
         }
         value = op == '/' ? kyv::Divide(l, r) : kyv::Remainder(l, r);
@@ -460,7 +461,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     }
     if (r == 0) {
         if (op == '/') {
-            diagnostics_.Error("Division by zero");
+            diagnostics_.Error(at, "Division by zero");
             return false;
         }
         value = 0;
@@ -474,11 +475,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         return true;
     }
     if (kl & ScaleMask) {
-        diagnostics_.Error("Relocatable symbol already multiplied/divided");
+        diagnostics_.Error(at, "Relocatable symbol already multiplied/divided");
         return false;
     }
     if (static_cast<uint32_t>(r) > 16) {
-        diagnostics_.Error("Out of range relocation multiply/divide [1..16]");
+        diagnostics_.Error(at, "Out of range relocation multiply/divide [1..16]");
         return false;
     }
     value = op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r);
@@ -487,15 +488,15 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     return true;
 }
 
-bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& value, uint32_t& kind,
-                                             bool rejectRegisterName) {
+bool KyvExpressionEvaluator::EvaluateOperand(const KyvSourceLocation& at, std::string_view text, int32_t& value,
+                                             uint32_t& kind, bool rejectRegisterName) {
     size_t semicolon = std::string_view::npos;
-    size_t at = std::string_view::npos;
+    size_t qualifier = std::string_view::npos;
     for (size_t i = 0; i < text.size() && semicolon == std::string_view::npos; ++i) {
         if (text[i] == ';')
             semicolon = i;
-        else if (text[i] == '@' && at == std::string_view::npos)
-            at = i;
+        else if (text[i] == '@' && qualifier == std::string_view::npos)
+            qualifier = i;
     }
     if (semicolon != std::string_view::npos) {
         // A value token of a group: literal;name;kind.
@@ -516,17 +517,17 @@ bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& val
     }
     if (rejectRegisterName && IsRegisterName(text))
         return RegisterInExpression(text);
-    if (at == std::string_view::npos || at == 0)
-        return ValueOfName(text, NameForm::Other, value, kind);
+    if (qualifier == std::string_view::npos || qualifier == 0)
+        return ValueOfName(at, text, NameForm::Other, value, kind);
     // Only @IRAM qualifies a name; any other qualifier leaves it unknown without a look-up.
-    const std::string_view name = text.substr(0, at);
-    if (!StrEqualNoCase(text.substr(at + 1), "IRAM"))
+    const std::string_view name = text.substr(0, qualifier);
+    if (!StrEqualNoCase(text.substr(qualifier + 1), "IRAM"))
         return Undefined(name);
-    return ValueOfName(name, NameForm::InternalRam, value, kind);
+    return ValueOfName(at, name, NameForm::InternalRam, value, kind);
 }
 
-bool KyvExpressionEvaluator::TooDeep() {
-    diagnostics_.Error(kyv::NestingMessage);
+bool KyvExpressionEvaluator::TooDeep(const KyvSourceLocation& at) {
+    diagnostics_.Error(at, kyv::NestingMessage);
     return false;
 }
 
@@ -540,11 +541,12 @@ bool KyvExpressionEvaluator::Undefined(std::string_view name) {
     return false;
 }
 
-bool KyvExpressionEvaluator::ValueOfName(std::string_view name, NameForm form, int32_t& value, uint32_t& kind) {
+bool KyvExpressionEvaluator::ValueOfName(const KyvSourceLocation& at, std::string_view name, NameForm form,
+                                         int32_t& value, uint32_t& kind) {
     uint32_t word = 0;
     uint32_t flags = 0;
-    const bool found =
-        form == NameForm::Plain ? symbols_.LookupPlainName(name, word, flags) : symbols_.Lookup(name, &word, &flags);
+    const bool found = form == NameForm::Plain ? symbols_.LookupPlainName(at, name, word, flags)
+                                               : symbols_.Lookup(at, name, &word, &flags);
     if (!found)
         return Undefined(name);
     if (form == NameForm::InternalRam)

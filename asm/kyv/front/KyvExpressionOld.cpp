@@ -16,14 +16,14 @@
 #include "common/OperatorBytes.h"
 
 namespace qor {
-bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& value, uint32_t& kind,
-                                               bool reportErrors) {
+bool KyvExpressionEvaluator::EvalExpressionOld(const KyvSourceLocation& at, std::string_view text, int32_t& value,
+                                               uint32_t& kind, bool reportErrors) {
     if (text.empty())
         return false;
     ClearRelocation();
     kyv::NestingGuard guard(lexer_.NestingDepth());
     if (guard.Exceeded())
-        return reportErrors && TooDeep();
+        return reportErrors && TooDeep(at);
     if (IsQuotedLiteral(text)) {
         kind = 1;
         return ParseLiteral(text, value);
@@ -49,12 +49,12 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
         }
         if (close >= text.size()) {
             if (reportErrors)
-                diagnostics_.Error("Missing right parenthesis");
+                diagnostics_.Error(at, "Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
         uint32_t innerKind = 0;
-        if (!EvalExpressionOld(text.substr(open + 1, close - open - 1), inner, innerKind, reportErrors))
+        if (!EvalExpressionOld(at, text.substr(open + 1, close - open - 1), inner, innerKind, reportErrors))
             return false;
         // The group becomes a plain number; unsigned hex, so that a negative group does not put
         // a minus sign into the text that the operators would then split at.
@@ -80,18 +80,18 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
     };
 
     for (std::string_view ops : {std::string_view("+-&|^><=#"), std::string_view("*/")}) {
-        const int at = FindLastOfAnyChar(text, ops);
-        if (at < 0)
+        const int last = FindLastOfAnyChar(text, ops);
+        if (last < 0)
             continue;
-        const size_t split = static_cast<size_t>(at);
+        const size_t split = static_cast<size_t>(last);
         const char op = text[split];
         int32_t l = 0, r = 0;
         uint32_t kl = 0, kr = 0;
-        if (!EvalExpressionOld(text.substr(0, split), l, kl, reportErrors))
+        if (!EvalExpressionOld(at, text.substr(0, split), l, kl, reportErrors))
             return false;
         const std::string leftName = relocationName_;
         const uint32_t leftKind = relocationKind_;
-        if (!EvalExpressionOld(text.substr(split + 1), r, kr, reportErrors))
+        if (!EvalExpressionOld(at, text.substr(split + 1), r, kr, reportErrors))
             return false;
         const bool absL = IsAbsolute(kl);
         const bool absR = IsAbsolute(kr);
@@ -102,7 +102,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
                 return false;
             if (op == '/' && r == 0) {
                 if (reportErrors)
-                    diagnostics_.Error("Division by zero");
+                    diagnostics_.Error(at, "Division by zero");
                 return false;
             }
             return finish(op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r), 1);
@@ -113,7 +113,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
         if (reportErrors && (run_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress ||
              (kr & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress))
-            diagnostics_.Warning("Expression includes register address. Is this the intent ?", 2);
+            diagnostics_.Warning(at, "Expression includes register address. Is this the intent ?", 2);
         switch (op) {
         case '+':
             if (!absL && !absR)
@@ -164,7 +164,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
         return finish(literal, 1);
     uint32_t word = 0;
     uint32_t flags = 0;
-    if (!symbols_.Lookup(text, &word, &flags))
+    if (!symbols_.Lookup(at, text, &word, &flags))
         return false;
     if (negate && !IsAbsolute(flags))
         return false;

@@ -154,7 +154,7 @@ void KyvRegisterTracking::AddRegisterAlias(int reg, std::string_view text) {
         content += "|" + std::string(text);
 }
 
-int KyvRegisterTracking::FindBaseRegister(std::string_view frameAddress, int32_t& delta) {
+int KyvRegisterTracking::FindBaseRegister(const KyvSourceLocation& at, std::string_view frameAddress, int32_t& delta) {
     if (!On())
         return -1;
     delta = 0;
@@ -164,14 +164,14 @@ int KyvRegisterTracking::FindBaseRegister(std::string_view frameAddress, int32_t
     int32_t displacement = 0;
     uint32_t kind = 0;
     if (frameAddress != "BP" &&
-        (frameAddress.size() < 2 || !values_.Evaluate(frameAddress.substr(2), displacement, kind)))
+        (frameAddress.size() < 2 || !values_.Evaluate(at, frameAddress.substr(2), displacement, kind)))
         return -1;
     for (int r = 3; r >= 1; --r) {
         const std::string& content = table_.content[static_cast<size_t>(r)];
         if (content.size() < 2 || content.compare(0, 2, "BP") != 0)
             continue;
         int32_t offset = 0;
-        if (content != "BP" && !values_.Evaluate(std::string_view(content).substr(2), offset, kind))
+        if (content != "BP" && !values_.Evaluate(at, std::string_view(content).substr(2), offset, kind))
             continue;
         const int32_t difference =
             static_cast<int32_t>(static_cast<uint32_t>(displacement) - static_cast<uint32_t>(offset));
@@ -183,7 +183,7 @@ int KyvRegisterTracking::FindBaseRegister(std::string_view frameAddress, int32_t
     return -1;
 }
 
-int KyvRegisterTracking::RegisterNumber(std::string_view text) {
+int KyvRegisterTracking::RegisterNumber(const KyvSourceLocation& at, std::string_view text) {
     static constexpr std::string_view ByteNames[] = {"R4L", "R4H", "R5L", "R5H", "R6L", "R6H", "R7L", "R7H"};
     for (size_t i = 0; i < std::size(ByteNames); ++i)
         if (text == ByteNames[i])
@@ -192,20 +192,20 @@ int KyvRegisterTracking::RegisterNumber(std::string_view text) {
     values_.Scan(scanned, text);
     int32_t value = 0;
     uint32_t kind = 0;
-    if (scanned.empty() || !values_.Evaluate(std::string_view(scanned), value, kind))
+    if (scanned.empty() || !values_.Evaluate(at, std::string_view(scanned), value, kind))
         return -1;
     return value >= 0 && value <= 7 ? value : -1;
 }
 
-bool KyvRegisterTracking::IsRegisterOperandValue(std::string_view text) {
+bool KyvRegisterTracking::IsRegisterOperandValue(const KyvSourceLocation& at, std::string_view text) {
     int32_t value = 0;
     uint32_t kind = 0;
-    if (text.empty() || !values_.Evaluate(text, value, kind))
+    if (text.empty() || !values_.Evaluate(at, text, value, kind))
         return false;
     return static_cast<uint32_t>(value) <= 7;
 }
 
-void KyvRegisterTracking::TrackClobbers(const PreprocessStatement& statement) {
+void KyvRegisterTracking::TrackClobbers(const KyvSourceLocation& at, const PreprocessStatement& statement) {
     if (!On())
         return;
     const std::string& operand1 = statement.operands[0];
@@ -228,9 +228,9 @@ void KyvRegisterTracking::TrackClobbers(const PreprocessStatement& statement) {
         return;
     const uint32_t id = forms[0]->id;
     if (WritesFirstOperand(id)) {
-        table_.Clobber(RegisterNumber(operand1));
+        table_.Clobber(RegisterNumber(at, operand1));
     } else if (id == Id::STW) {
-        table_.Clobber(RegisterNumber(operand2));
+        table_.Clobber(RegisterNumber(at, operand2));
     } else if (id == Id::STBI || id == Id::STWI) {
         for (int r = 0; r < RegisterTable::Count; ++r)
             table_.Clobber(r);

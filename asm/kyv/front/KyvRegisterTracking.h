@@ -4,8 +4,11 @@
 // again). The assembler keeps one table for its whole life. With the tracking switch off
 // (hand-written sources, or the optimisation off) every search finds nothing, so the
 // expansions take their long forms that save and restore a register. Register numbers are 0
-// to 7, -1 for none.
+// to 7, -1 for none. Operand texts are evaluated for the statement at the location given,
+// where an evaluation reports.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -49,15 +52,15 @@ public:
     // All free and reusable (tracking on only), as at the start of a C function.
     void Reset();
     // The registers a statement that is no C-support instruction overwrites become unknown.
-    void TrackClobbers(const PreprocessStatement& statement);
+    void TrackClobbers(const KyvSourceLocation& at, const PreprocessStatement& statement);
     int FindFreeRegister();
     int FindFreeBaseRegister();
     int FindRegisterHolding(int first, std::string_view text) const;
     void AddRegisterAlias(int reg, std::string_view text);
-    int FindBaseRegister(std::string_view frameAddress, int32_t& delta);
-    int RegisterNumber(std::string_view text);
+    int FindBaseRegister(const KyvSourceLocation& at, std::string_view frameAddress, int32_t& delta);
+    int RegisterNumber(const KyvSourceLocation& at, std::string_view text);
     // The operand evaluates to a register number 0 to 7.
-    bool IsRegisterOperandValue(std::string_view text);
+    bool IsRegisterOperandValue(const KyvSourceLocation& at, std::string_view text);
 
 private:
     bool On() const;

@@ -7,22 +7,23 @@
 
 namespace qor {
 
-bool KyvSymbolTable::DefineFromText(std::string_view name, std::string_view text, bool redefinable) {
+bool KyvSymbolTable::DefineFromText(const KyvSourceLocation& at, std::string_view name, std::string_view text,
+                                    bool redefinable) {
     uint32_t mark = 0;
     if (redefinable) {
         int32_t value = 0;
         uint32_t flags = 0;
-        if (host_.EvaluateValue(text, value, flags))
-            return Define(name, value, flags | SymbolFlag::Redefinable, false);
+        if (host_.EvaluateValue(at, text, value, flags))
+            return Define(at, name, value, flags | SymbolFlag::Redefinable);
         mark = SymbolFlag::Redefinable;
     }
 
     uint32_t value = 0;
     uint32_t flags = 0;
-    if (EvaluateDollarReference(text, value, flags)) {
+    if (EvaluateDollarReference(at, text, value, flags)) {
         if (value == UnknownValue)
             return true;
-        return Define(name, static_cast<int32_t>(value), flags | mark, false);
+        return Define(at, name, static_cast<int32_t>(value), flags | mark);
     }
 
     SymbolHashMap::Slot& slot = symbols_.FindSlot(name);

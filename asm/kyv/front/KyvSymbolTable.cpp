@@ -44,8 +44,8 @@ KyvSymbolTable::KyvSymbolTable(KyvSymbolHost& host, const KeywordTrie& keywords,
                                const Asm16Options& options)
     : host_(host), keywords_(keywords), run_(run), options_(options), symbols_(Buckets, StringHash) {}
 
-bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* flags, bool setMode, bool noReferenceMark,
-                            bool removeMode, std::string* text) {
+bool KyvSymbolTable::Lookup(const KyvSourceLocation& at, std::string_view name, uint32_t* value, uint32_t* flags,
+                            bool setMode, bool noReferenceMark, bool removeMode, std::string* text) {
     if (name.empty())
         return false;
 
@@ -89,22 +89,24 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
     } else if (text) {
         *text = record->attachedText;
     }
-    return ReadRecord(*record, value, flags, noReferenceMark);
+    return ReadRecord(at, *record, value, flags, noReferenceMark);
 }
 
-bool KyvSymbolTable::LookupPlainName(std::string_view name, uint32_t& value, uint32_t& flags) {
+bool KyvSymbolTable::LookupPlainName(const KyvSourceLocation& at, std::string_view name, uint32_t& value,
+                                     uint32_t& flags) {
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record)
         return run_.keepCase && LookupPredefinedUpper(name, &value, &flags);
-    return ReadRecord(*record, &value, &flags, false);
+    return ReadRecord(at, *record, &value, &flags, false);
 }
 
-bool KyvSymbolTable::ReadRecord(SymbolRecord& record, uint32_t* value, uint32_t* flags, bool noReferenceMark) {
+bool KyvSymbolTable::ReadRecord(const KyvSourceLocation& at, SymbolRecord& record, uint32_t* value, uint32_t* flags,
+                                bool noReferenceMark) {
     uint32_t outValue = record.value.ToFixedWord(0);
     uint32_t outFlags = record.flags;
 
     if (record.value.IsUndefined() && !record.deferredExpression.empty()) {
-        if (!EvaluateDeferred(record))
+        if (!EvaluateDeferred(at, record))
             return false;
         outValue = record.value.ToFixedWord(0);
         outFlags = record.flags;
@@ -142,13 +144,13 @@ bool KyvSymbolTable::LookupPredefinedUpper(std::string_view name, uint32_t* valu
     return true;
 }
 
-bool KyvSymbolTable::EvaluateDeferred(SymbolRecord& record) {
+bool KyvSymbolTable::EvaluateDeferred(const KyvSourceLocation& at, SymbolRecord& record) {
     // Taken out of the record while it is evaluated, so a circular definition cannot recurse.
     std::string expression = std::move(record.deferredExpression);
     record.deferredExpression.clear();
     AsmValue evaluated;
     uint32_t evaluatedFlags = 0;
-    if (!host_.EvaluateExpression(expression, evaluated, evaluatedFlags)) {
+    if (!host_.EvaluateExpression(at, expression, evaluated, evaluatedFlags)) {
         record.deferredExpression = std::move(expression);
         return false;
     }
@@ -157,31 +159,35 @@ bool KyvSymbolTable::EvaluateDeferred(SymbolRecord& record) {
     return true;
 }
 
-void KyvSymbolTable::SetValue(std::string_view name, int32_t value) {
+void KyvSymbolTable::SetValue(const KyvSourceLocation& at, std::string_view name, int32_t value) {
     uint32_t word = static_cast<uint32_t>(value);
     uint32_t flags = SymbolFlag::PredefinedValue;
-    if (!Lookup(name, nullptr, nullptr, false, true) || !Lookup(name, &word, &flags, true, true))
-        Define(name, value, SymbolFlag::PredefinedValue, true);
+    if (!Lookup(at, name, nullptr, nullptr, false, true) || !Lookup(at, name, &word, &flags, true, true))
+        DefineUnchecked(name, value, SymbolFlag::PredefinedValue);
 }
 
-bool KyvSymbolTable::Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
-    if (!noCheck && !ValidateNewName(name, (flags & SymbolFlag::Redefinable) != 0))
+bool KyvSymbolTable::Define(const KyvSourceLocation& at, std::string_view name, int64_t intValue, uint32_t flags) {
+    if (!ValidateNewName(at, name, (flags & SymbolFlag::Redefinable) != 0))
         return false;
+    return DefineUnchecked(name, intValue, flags);
+}
+
+bool KyvSymbolTable::DefineUnchecked(std::string_view name, int64_t intValue, uint32_t flags) {
     return symbols_.Define(name, intValue, flags, flags & SymbolFlag::Redefinable) != nullptr;
 }
 
 bool KyvSymbolTable::Remove(std::string_view name) {
-    return Lookup(name, nullptr, nullptr, false, false, true);
+    return Lookup(KyvSourceLocation{}, name, nullptr, nullptr, false, false, true);
 }
 
-bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
+bool KyvSymbolTable::ValidateNewName(const KyvSourceLocation& at, std::string_view name, bool redefinable) {
     if (name.find(':') != std::string_view::npos) {
-        host_.ReportError(std::string(name) + ": Invalid symbol syntax[1]");
+        host_.ReportError(at, std::string(name) + ": Invalid symbol syntax[1]");
         return false;
     }
     const KeywordMatch keyword = keywords_.Lookup(name);
     if (keyword.kind == KeywordKind::Instruction || keyword.kind == KeywordKind::Segment) {
-        host_.ReportError(std::string(name) + ": reserved keyword");
+        host_.ReportError(at, std::string(name) + ": reserved keyword");
         return false;
     }
     bool valid = !name.empty() && IsNameStart(static_cast<unsigned char>(name[0]));
@@ -189,17 +195,18 @@ bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
         if (IsForbiddenInName(c))
             valid = false;
     if (!valid) {
-        host_.ReportError(std::string(name) + ": Invalid symbol syntax[2]");
+        host_.ReportError(at, std::string(name) + ": Invalid symbol syntax[2]");
         return false;
     }
     if (!redefinable && symbols_.Lookup(name)) {
-        host_.ReportError(std::string(name) + ": Symbol already defined");
+        host_.ReportError(at, std::string(name) + ": Symbol already defined");
         return false;
     }
     return true;
 }
 
-bool KyvSymbolTable::EvaluateDollarReference(std::string_view text, uint32_t& value, uint32_t& flags) {
+bool KyvSymbolTable::EvaluateDollarReference(const KyvSourceLocation& at, std::string_view text, uint32_t& value,
+                                             uint32_t& flags) {
     const size_t dollar = text.find('$');
     if (dollar == std::string_view::npos)
         return false;
@@ -211,7 +218,7 @@ bool KyvSymbolTable::EvaluateDollarReference(std::string_view text, uint32_t& va
     }
     AsmValue result;
     uint32_t resultFlags = 0;
-    if (host_.EvaluateExpression(std::string(text), result, resultFlags)) {
+    if (host_.EvaluateExpression(at, std::string(text), result, resultFlags)) {
         value = result.ToFixedWord(0);
         flags = resultFlags;
     } else {
@@ -221,18 +228,20 @@ bool KyvSymbolTable::EvaluateDollarReference(std::string_view text, uint32_t& va
 }
 
 void KyvSymbolTable::DefinePredefined() {
+    // The chip's names are checked as the source's are; they come before any statement.
+    const KyvSourceLocation beforeAnyLine;
     const uint32_t mask = options_.genericTarget ? 0 : run_.target.Cpu().classMask;
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
         if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
             continue;
         const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
                                                                                 : SymbolFlag::PredefinedRegister;
-        Define(entry.name, entry.value, flags, false);
+        Define(beforeAnyLine, entry.name, entry.value, flags);
     }
-    Define("$SZPARAM", 0, SymbolFlag::PredefinedValue, true);
-    Define("$SZLOCAL", 0, SymbolFlag::PredefinedValue, true);
+    DefineUnchecked("$SZPARAM", 0, SymbolFlag::PredefinedValue);
+    DefineUnchecked("$SZLOCAL", 0, SymbolFlag::PredefinedValue);
     for (const char* name : {"CRTKYV$FATAL$", "CRTKYV$FATAL$Handler", "CRTKYV$FATAL$Message"}) {
-        Define(name, 0, SymbolFlag::External, true);
+        DefineUnchecked(name, 0, SymbolFlag::External);
         host_.DeclareExternal(name);
     }
 }

@@ -25,14 +25,16 @@ public:
     KyvSymbolTable(KyvSymbolHost& host, const KeywordTrie& keywords, const KyvRunState& run,
                    const Asm16Options& options);
 
-    // Looks a symbol up as the evaluators see it: value is its fixed-point word. In set mode
+    // Looks a symbol up as the evaluators see it, for the statement at the location (where an
+    // EQU text evaluated at this first use reports): value is its fixed-point word. In set mode
     // value and flags are inputs that the record takes (and text, when given, its attached
     // text); otherwise text receives the attached text. Remove mode removes the symbol.
-    bool Lookup(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
-                bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
+    bool Lookup(const KyvSourceLocation& at, std::string_view name, uint32_t* value = nullptr,
+                uint32_t* flags = nullptr, bool setMode = false, bool noReferenceMark = false, bool removeMode = false,
+                std::string* text = nullptr);
     // A name of letters, digits and '_' as the evaluators look it up: none of the names that
     // Lookup treats apart is one, so it goes straight to the record.
-    bool LookupPlainName(std::string_view name, uint32_t& value, uint32_t& flags);
+    bool LookupPlainName(const KyvSourceLocation& at, std::string_view name, uint32_t& value, uint32_t& flags);
     // The record of a plain name looked up lately when it holds a plain integer and is no
     // external, which the evaluator reads as it stands; null for any other name. No call: most
     // operands name such a register or label.
@@ -43,17 +45,22 @@ public:
             return recent;
         return nullptr;
     }
-    bool Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
-    // Defines a value symbol (flag word 0x41) or sets the one there.
-    void SetValue(std::string_view name, int32_t value);
+    // A name the statement at the location defines: checked first, and reported there when it
+    // cannot be defined.
+    bool Define(const KyvSourceLocation& at, std::string_view name, int64_t intValue, uint32_t flags);
+    // A name the assembler itself defines, known to be valid.
+    bool DefineUnchecked(std::string_view name, int64_t intValue, uint32_t flags);
+    // Defines a value symbol (flag word 0x41) or sets the one there, for the statement at the
+    // location.
+    void SetValue(const KyvSourceLocation& at, std::string_view name, int32_t value);
     bool Remove(std::string_view name);
-    // Reports why the name cannot be defined; true when it can.
-    bool ValidateNewName(std::string_view name, bool redefinable);
+    // Reports at the location why the name cannot be defined; true when it can.
+    bool ValidateNewName(const KyvSourceLocation& at, std::string_view name, bool redefinable);
     // True when the text refers to '$'; value is then the expression's (UnknownValue when it
     // does not evaluate).
-    bool EvaluateDollarReference(std::string_view text, uint32_t& value, uint32_t& flags);
-    // EQU (redefinable false) and SET.
-    bool DefineFromText(std::string_view name, std::string_view text, bool redefinable);
+    bool EvaluateDollarReference(const KyvSourceLocation& at, std::string_view text, uint32_t& value, uint32_t& flags);
+    // EQU (redefinable false) and SET, of the statement at the location.
+    bool DefineFromText(const KyvSourceLocation& at, std::string_view name, std::string_view text, bool redefinable);
     // The registers and ROM routines of the chip class, and the names every program knows.
     void DefinePredefined();
 
@@ -71,10 +78,11 @@ private:
     // source that is not in the table but is a predefined name in upper case (the source keeps
     // its case), and an EQU text evaluated at the first use of its symbol.
     bool LookupPredefinedUpper(std::string_view name, uint32_t* value, uint32_t* flags);
-    bool EvaluateDeferred(SymbolRecord& record);
+    bool EvaluateDeferred(const KyvSourceLocation& at, SymbolRecord& record);
     // What a look-up gives of a record found: its value and flags, once its EQU text is
     // evaluated; an external one is marked referenced unless noReferenceMark.
-    bool ReadRecord(SymbolRecord& record, uint32_t* value, uint32_t* flags, bool noReferenceMark);
+    bool ReadRecord(const KyvSourceLocation& at, SymbolRecord& record, uint32_t* value, uint32_t* flags,
+                    bool noReferenceMark);
 
     KyvSymbolHost& host_;
     const KeywordTrie& keywords_;

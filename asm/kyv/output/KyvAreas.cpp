@@ -49,8 +49,8 @@ bool KyvSegments::InConstantArea() const {
     return AreaIn(openArea_.area, {"text", "txth", "const", "cnsth", "cnstu"});
 }
 
-void KyvSegments::SelectSegment(const std::string& operand1) {
-    FlushPendingByte(false);
+void KyvSegments::SelectSegment(const KyvSourceLocation& at, const std::string& operand1) {
+    FlushPendingByte(at, false);
     const SegmentTarget from{currentSegment_, {}, {}, {}};
     if (StrEqualNoCase(operand1, "CODE"))
         currentSegment_ = SegmentCode;
@@ -61,7 +61,7 @@ void KyvSegments::SelectSegment(const std::string& operand1) {
     in_.host.SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
 }
 
-bool KyvSegments::SelectArea(const std::string& rawText) {
+bool KyvSegments::SelectArea(const KyvSourceLocation& at, const std::string& rawText) {
     std::string label, directive, areaText, next;
     kyv::SplitBlankFields(rawText, &label, &directive, &areaText, &next);
     if (StrEqualNoCase(areaText, "PUSH")) {
@@ -71,7 +71,7 @@ bool KyvSegments::SelectArea(const std::string& rawText) {
             return false;
     } else if (StrEqualNoCase(areaText, "POP")) {
         if (areaStack_.empty()) {
-            in_.reports.Error(".AREA Stack Empty");
+            in_.reports.Error(at, ".AREA Stack Empty");
             return false;
         }
         areaText = areaStack_.back();
@@ -100,7 +100,7 @@ bool KyvSegments::SelectArea(const std::string& rawText) {
         target.attribute =
             attributes.substr(comma + 1, second == std::string::npos ? std::string::npos : second - comma - 1);
     }
-    FlushPendingByte(false);
+    FlushPendingByte(at, false);
     in_.host.SwitchSegment(openArea_, target);
     return true;
 }

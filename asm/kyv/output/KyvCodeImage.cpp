@@ -98,25 +98,25 @@ void KyvCodeImage::WriteHeader(uint32_t size, uint32_t classMask) {
     }
 }
 
-void KyvCodeImage::Write(int32_t wordAddress, uint32_t value) {
+void KyvCodeImage::Write(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value) {
     // Compared unsigned, so that a negative location is refused like one beyond the image.
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= Cells()) {
-        ReportOutside(address);
+        ReportOutside(at, address);
         return;
     }
     if (Set(address, value & 0xFFFF, value & 0xFFFF))
-        ReportOverlap(address);
+        ReportOverlap(at, address);
 }
 
 // The messages of a word are composed apart from its write: every word passes there, and the
 // write needs none of what composing a message does.
-void KyvCodeImage::ReportOutside(uint32_t address) {
-    reports_.Error("Word address " + HexString8(address) + " outside the code image");
+void KyvCodeImage::ReportOutside(const KyvSourceLocation& at, uint32_t address) {
+    reports_.Error(at, "Word address " + HexString8(address) + " outside the code image");
 }
 
-void KyvCodeImage::ReportOverlap(uint32_t address) {
-    reports_.Warning(address > 1 ? "Data overlap" : ".bin header overlap", 1);
+void KyvCodeImage::ReportOverlap(const KyvSourceLocation& at, uint32_t address) {
+    reports_.Warning(at, address > 1 ? "Data overlap" : ".bin header overlap", 1);
 }
 
 bool KyvCodeImage::Place(uint32_t address, uint32_t word) {

@@ -6,6 +6,8 @@
 // live in pages made on their first write, so that a small assembly neither fills nor touches
 // 4 MB (which once was most of a small source's cost, in the process's start-up above all).
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,8 @@ public:
     static constexpr size_t CodeCells = 0x80000;
     static constexpr uint32_t MarkerWord = 0x4B45;
 
-    // Writes outside the image and second writes are reported to reports.
+    // Writes outside the image and second writes are reported to reports, at the location of
+    // the statement whose word it is.
     explicit KyvCodeImage(KyvDiagnosticSink& reports) : reports_(reports) {}
     ~KyvCodeImage();
 
@@ -47,7 +50,7 @@ public:
     void WriteHeader(uint32_t codeSize, uint32_t classMask);
     // A word of pass 2 at its address; reported when the address is outside the image or
     // written already.
-    void Write(int32_t wordAddress, uint32_t value);
+    void Write(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value);
     // A word of an included image; true when the image held one there already.
     bool Place(uint32_t address, uint32_t word);
 
@@ -64,8 +67,8 @@ private:
     const Page* FindPage(size_t cell) const;
     // Sets the cell's word and its written mark; true when it was written before.
     bool Set(size_t cell, uint32_t word, uint32_t written);
-    [[gnu::cold, gnu::noinline]] void ReportOutside(uint32_t address);
-    [[gnu::noinline]] void ReportOverlap(uint32_t address);
+    [[gnu::cold, gnu::noinline]] void ReportOutside(const KyvSourceLocation& at, uint32_t address);
+    [[gnu::noinline]] void ReportOverlap(const KyvSourceLocation& at, uint32_t address);
 
     KyvDiagnosticSink& reports_;
     std::vector<std::unique_ptr<Page>> pages_; // empty until the first run

@@ -128,18 +128,18 @@ void KyvDebugRecords::FlushPendingLabel(bool oneElement, bool codeLabel) {
     Add(" .dbsym e " + WithoutLeadingUnderscore(name) + " " + name + " " + size + prefix + type);
 }
 
-bool KyvDebugRecords::CopyDirective(const AsmSourceLine& line) {
+bool KyvDebugRecords::CopyDirective(const KyvSourceLocation& at, const AsmSourceLine& line) {
     // Compiler output writes these in lower case; they are compared as written.
     const std::string raw = TrimmedLine(line.text);
     std::string label, mnemonic, fields[4];
     kyv::SplitBlankFields(line.text, &label, &mnemonic, &fields[0], &fields[1], &fields[2], &fields[3]);
     // A field that does not evaluate is written as 0.
-    const auto valueOf = [this](const std::string& text) -> uint32_t {
+    const auto valueOf = [this, &at](const std::string& text) -> uint32_t {
         int32_t value = 0;
         uint32_t kind = 0;
         std::string scanned;
         values_.Scan(scanned, text);
-        return values_.Evaluate(scanned, value, kind) ? static_cast<uint32_t>(value) : 0u;
+        return values_.Evaluate(at, scanned, value, kind) ? static_cast<uint32_t>(value) : 0u;
     };
     const std::string location = HexToString(static_cast<uint32_t>(segments_.LocationCounter()));
     TraceFifoState& fifo = fifo_;

@@ -4,6 +4,7 @@
 // record starts with the index of the area it belongs to; the object writer lists them.
 #pragma once
 #include "asm/base/CStrArray.h"
+#include "asm/kyv/front/KyvSourceLocation.h"
 
 #include <cstdint>
 #include <string>
@@ -44,8 +45,9 @@ public:
     void MarkFunctionRecord() { functionRecord_ = records_.Count(); }
     void CompleteFunctionRecord(const std::string& returnType);
 
-    // A debug directive of compiler output; false when the mnemonic is none.
-    bool CopyDirective(const AsmSourceLine& line);
+    // A debug directive of compiler output, of the statement at the location; false when the
+    // mnemonic is none.
+    bool CopyDirective(const KyvSourceLocation& at, const AsmSourceLine& line);
 
     // Records and pass 1 state start empty with each run; the pass 1 state with each
     // preprocessing as well.

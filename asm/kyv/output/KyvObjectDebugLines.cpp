@@ -64,13 +64,13 @@ std::string DebugFilePath(std::string path) {
 
 } // namespace
 
-std::vector<std::string> KyvObjectWriter::RewrittenDebugRecords() {
+std::vector<std::string> KyvObjectWriter::RewrittenDebugRecords(const KyvSourceLocation& at) {
     const CStrArray& records = in_.debugRecords.Records();
     std::vector<std::string> lines(records.begin(), records.end());
     std::vector<std::string> rewritten;
 
     // Resolves the third operand of a .dbsym line; false drops the line.
-    auto resolveSymbol = [this](std::vector<std::string>& fields, bool inFunction) {
+    auto resolveSymbol = [this, &at](std::vector<std::string>& fields, bool inFunction) {
         if (fields.size() < 5)
             return true;
         std::string& operand = fields[4];
@@ -81,7 +81,7 @@ std::vector<std::string> KyvObjectWriter::RewrittenDebugRecords() {
         }
         uint32_t value = 0;
         uint32_t flags = 0;
-        if (!in_.symbols.Lookup(operand, &value, &flags))
+        if (!in_.symbols.Lookup(at, operand, &value, &flags))
             return false;
         if (flags & SymbolFlag::Absolute) {
             fields[2] = "l";
@@ -133,7 +133,8 @@ std::vector<std::string> KyvObjectWriter::RewrittenDebugRecords() {
     return rewritten;
 }
 
-void KyvObjectWriter::WriteAreaDebugLines(const std::vector<std::string>& records, int32_t areaIndex) {
+void KyvObjectWriter::WriteAreaDebugLines(const KyvSourceLocation& at, const std::vector<std::string>& records,
+                                          int32_t areaIndex) {
     for (const std::string& line : records) {
         const std::vector<std::string> fields = Fields(line);
         if (DecodeValue(fields[0]) != areaIndex)
@@ -151,7 +152,7 @@ void KyvObjectWriter::WriteAreaDebugLines(const std::vector<std::string>& record
             std::string third = operand(3);
             if ((!third.empty() && third[0] == '_') || !IsNumber(third)) {
                 uint32_t value = 0;
-                in_.symbols.Lookup(third, &value);
+                in_.symbols.Lookup(at, third, &value);
                 third = HexToString(value);
             } else {
                 third = HexToString(static_cast<uint32_t>(DecodeValue(third)));

@@ -18,7 +18,7 @@
 
 namespace qor {
 
-void KyvObjectWriter::WriteHeader() {
+void KyvObjectWriter::WriteHeader(const KyvSourceLocation& at) {
     if (!in_.run.relocatable)
         return;
     const AreaTable& areas = in_.segments.Areas();
@@ -26,7 +26,7 @@ void KyvObjectWriter::WriteHeader() {
     text_.Add(ObjectRecord::Header(static_cast<uint32_t>(areas.Count()), static_cast<uint32_t>(publics_.Count())));
     text_.Add(ObjectRecord::Module(in_.options.sourceFileName, in_.options.variantCondition));
 
-    const std::vector<std::string> records = RewrittenDebugRecords();
+    const std::vector<std::string> records = RewrittenDebugRecords(at);
 
     for (size_t i = 0; i < areas.Count(); ++i) {
         const AreaEntry& area = areas[i];
@@ -36,7 +36,7 @@ void KyvObjectWriter::WriteHeader() {
             std::string message = "Segment Overflow in " + area.name + "(" + HexString8(size) + " Words)";
             if (area.name == "const" || area.name == "cnsth")
                 message += ", use CONSTUPPER";
-            in_.reports.Error(message);
+            in_.reports.Error(at, message);
         }
         const uint32_t flags =
             area.ram ? ObjectRecord::AreaFlagsRam : (area.name == "cst" ? ObjectRecord::AreaFlagsConstant : 0u);
@@ -44,20 +44,20 @@ void KyvObjectWriter::WriteHeader() {
         text_.Add(ObjectRecord::Area(area.name, size, flags, origin));
 
         if (in_.options.debugLinesInObject)
-            WriteAreaDebugLines(records, static_cast<int32_t>(i));
+            WriteAreaDebugLines(at, records, static_cast<int32_t>(i));
 
         for (PublicSymbol& symbol : publics_) {
             if (static_cast<uint32_t>(symbol.value) == UnknownValue) {
                 uint32_t value = 0;
                 uint32_t symbolFlags = 0;
-                if (!in_.symbols.Lookup(symbol.name, &value, &symbolFlags)) {
-                    in_.reports.Error(symbol.name + ": Undefined Symbol");
+                if (!in_.symbols.Lookup(at, symbol.name, &value, &symbolFlags)) {
+                    in_.reports.Error(at, symbol.name + ": Undefined Symbol");
                     value = 0;
                 }
                 if ((symbolFlags & 0x21) == 0x21)
                     symbolFlags &= ~SymbolFlag::AreaIndexMask;
                 if (symbolFlags & SymbolFlag::External)
-                    in_.reports.Error(symbol.name + ": Cannot declare public an external symbol");
+                    in_.reports.Error(at, symbol.name + ": Cannot declare public an external symbol");
                 symbol.value = static_cast<int32_t>(value);
                 symbol.areaIndex =
                     static_cast<int32_t>((symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift);
@@ -68,19 +68,19 @@ void KyvObjectWriter::WriteHeader() {
     }
 }
 
-void KyvObjectWriter::Finish() {
+void KyvObjectWriter::Finish(const KyvSourceLocation& at) {
     if (!in_.run.relocatable)
         return;
     const std::string line = text_.Count() > 1 ? std::string(text_[1]) : std::string();
     const size_t areasAt = line.find("areas ");
     if (!line.starts_with("H ") || areasAt == std::string::npos) {
-        in_.reports.Error("Invalid Object File Format " + line);
+        in_.reports.Error(at, "Invalid Object File Format " + line);
         return;
     }
     const size_t digitsAt = areasAt + 6;
     const uint32_t declared = ParseHexDigits(std::string_view(line).substr(digitsAt), 4);
     if (declared == UnknownValue) {
-        in_.reports.Error("Invalid Object File Format " + line);
+        in_.reports.Error(at, "Invalid Object File Format " + line);
         return;
     }
 

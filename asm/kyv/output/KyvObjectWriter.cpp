@@ -21,28 +21,28 @@ void KyvObjectWriter::Clear() {
     scaledRelocation_ = false;
 }
 
-void KyvObjectWriter::EmitRecord(int32_t wordAddress, uint32_t value, const std::string& expressionText,
-                                 uint32_t flags) {
+void KyvObjectWriter::EmitRecord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value,
+                                 const std::string& expressionText, uint32_t flags) {
     if (in_.options.objectRecordFormat == 1)
-        EmitWordTU(wordAddress, value, expressionText, flags);
+        EmitWordTU(at, wordAddress, value, expressionText, flags);
     else
-        EmitWordV(wordAddress, value, expressionText, flags);
+        EmitWordV(at, wordAddress, value, expressionText, flags);
 }
 
-int32_t KyvObjectWriter::ExternalNumber(const std::string& expressionText) {
+int32_t KyvObjectWriter::ExternalNumber(const KyvSourceLocation& at, const std::string& expressionText) {
     const NumberedNameList::Node* node = externals_.FindAndNumber(expressionText);
     if (node)
         return node->number;
-    in_.reports.Error(expressionText + ": Unsupported expression with external");
+    in_.reports.Error(at, expressionText + ": Unsupported expression with external");
     return 0;
 }
 
-void KyvObjectWriter::EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText,
-                                uint32_t flags) {
+void KyvObjectWriter::EmitWordV(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value,
+                                const std::string& expressionText, uint32_t flags) {
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= ObjectRecord::VAddressLimit) {
         // Six hex digits of byte address hold no more; a cut address would place the word elsewhere.
-        in_.reports.Error("Word address " + HexString8(address) + " beyond the object record range");
+        in_.reports.Error(at, "Word address " + HexString8(address) + " beyond the object record range");
         return;
     }
     std::string record = ObjectRecord::VData(static_cast<uint32_t>(in_.segments.OpenAreaIndex()), address, value);
@@ -51,12 +51,12 @@ void KyvObjectWriter::EmitWordV(int32_t wordAddress, uint32_t value, const std::
         if (!scale.empty())
             scaledRelocation_ = true;
         if (flags & WordFlag::External) {
-            const int32_t number = ExternalNumber(expressionText);
+            const int32_t number = ExternalNumber(at, expressionText);
             record += ObjectRecord::VRelocation(true, flags, static_cast<uint32_t>(number)) + scale;
         } else if (!(flags & WordFlag::NoRelocation)) {
             uint32_t symbolFlags = 0;
-            if (!in_.symbols.Lookup(expressionText, nullptr, &symbolFlags)) {
-                in_.reports.Error(expressionText + ": GenObj internal error");
+            if (!in_.symbols.Lookup(at, expressionText, nullptr, &symbolFlags)) {
+                in_.reports.Error(at, expressionText + ": GenObj internal error");
             } else if (symbolFlags & SymbolFlag::AreaRelative) {
                 const uint32_t area = (symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
                 record += ObjectRecord::VRelocation(false, flags, area) + scale;
@@ -66,13 +66,13 @@ void KyvObjectWriter::EmitWordV(int32_t wordAddress, uint32_t value, const std::
     text_.Add(record);
 }
 
-void KyvObjectWriter::EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText,
-                                 uint32_t flags) {
+void KyvObjectWriter::EmitWordTU(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value,
+                                 const std::string& expressionText, uint32_t flags) {
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= ObjectRecord::TAddressLimit) {
         // HH LL holds a byte address below 0x10000; a higher one would alias a low address.
-        in_.reports.Error("Word address " + HexString8(address) +
-                          " beyond the T record range, use the V record format");
+        in_.reports.Error(at, "Word address " + HexString8(address) +
+                                  " beyond the T record range, use the V record format");
         return;
     }
     const uint32_t area = static_cast<uint32_t>(in_.segments.OpenAreaIndex());
@@ -81,11 +81,12 @@ void KyvObjectWriter::EmitWordTU(int32_t wordAddress, uint32_t value, const std:
     std::string record;
     if (!expressionText.empty()) {
         if (flags & WordFlag::External) {
-            const int32_t number = ExternalNumber(expressionText);
+            const int32_t number = ExternalNumber(at, expressionText);
             record = ObjectRecord::URelocated(area, true, static_cast<uint32_t>(number), flags);
         } else if (!(flags & WordFlag::NoRelocation)) {
             uint32_t symbolFlags = 0;
-            if (in_.symbols.Lookup(expressionText, nullptr, &symbolFlags) && (symbolFlags & SymbolFlag::AreaRelative)) {
+            if (in_.symbols.Lookup(at, expressionText, nullptr, &symbolFlags) &&
+                (symbolFlags & SymbolFlag::AreaRelative)) {
                 const uint32_t target = (symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
                 record = ObjectRecord::URelocated(area, false, target, flags);
             }

@@ -2,6 +2,7 @@
 // line, areas with their debug lines and public definitions), pass 2's data records, and the
 // external references added when the run ends.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/object/NumberedNameList.h"
 #include "asm/object/PackedLines.h"
 #include "asm/object/PublicSymbolList.h"
@@ -36,15 +37,18 @@ public:
     explicit KyvObjectWriter(KyvObjectSources sources) : in_(sources) {}
 
     // Between the passes: the module head. An absolute assembly keeps its code image instead.
-    void WriteHeader();
-    // After pass 2: the external references the data records numbered, counted in the head.
-    void Finish();
+    // The frame is at the location: a public name that is undefined is reported there.
+    void WriteHeader(const KyvSourceLocation& at);
+    // After pass 2, at the location the frame is at: the external references the data records
+    // numbered, counted in the head.
+    void Finish(const KyvSourceLocation& at);
     // After pass 2: the head's marks for scaled relocations and for a module linked first.
     void MarkHeader(bool linkFirst);
 
     // One data word inside an area: a V record, or a T record and its U record, with the
-    // relocation its expression needs.
-    void EmitRecord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    // relocation its expression needs, for the statement at the location.
+    void EmitRecord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
+                    uint32_t flags);
     // The offset and segment words of one far address just written (V records).
     void PairFarAddressRecords();
     // A line of an included program's object text, as it wrote it.
@@ -62,13 +66,15 @@ public:
     PublicSymbolList& Publics() { return publics_; }
 
 private:
-    void EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
-    void EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    void EmitWordV(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
+                   uint32_t flags);
+    void EmitWordTU(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
+                    uint32_t flags);
     // The relocation number of an external name.
-    int32_t ExternalNumber(const std::string& expressionText);
+    int32_t ExternalNumber(const KyvSourceLocation& at, const std::string& expressionText);
     // The debug records of pass 1 as the object text shows them (KyvObjectDebugLines.cpp).
-    std::vector<std::string> RewrittenDebugRecords();
-    void WriteAreaDebugLines(const std::vector<std::string>& records, int32_t areaIndex);
+    std::vector<std::string> RewrittenDebugRecords(const KyvSourceLocation& at);
+    void WriteAreaDebugLines(const KyvSourceLocation& at, const std::vector<std::string>& records, int32_t areaIndex);
 
     KyvObjectSources in_;
     PackedLines text_;

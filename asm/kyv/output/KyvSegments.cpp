@@ -19,9 +19,10 @@ namespace {
 
 // The run ends here: its error keeps the build from using any of its output, and the stop flag
 // silences the rest of the run. Out of line, so that counting a word stays a few instructions.
-[[gnu::cold, gnu::noinline]] void StopOnOverflow(const KyvSegmentsLinks& in, const std::string& message) {
+[[gnu::cold, gnu::noinline]] void StopOnOverflow(const KyvSegmentsLinks& in, const KyvSourceLocation& at,
+                                                 const std::string& message) {
     in.environment.ShowMessage(message);
-    in.reports.Error(message);
+    in.reports.Error(at, message);
     in.run.stopped = true;
 }
 
@@ -107,7 +108,7 @@ void KyvSegments::Switch(const SegmentTarget& from, const SegmentTarget& to) {
     }
 }
 
-void KyvSegments::AdvanceWord() {
+void KyvSegments::AdvanceWord(const KyvSourceLocation& at) {
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
     UpdateDollar();
     // Areas are checked by their A records; XDATA has no limit.
@@ -118,26 +119,26 @@ void KyvSegments::AdvanceWord() {
     // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
     const uint32_t counter = static_cast<uint32_t>(locationCounter_);
     if (currentSegment_ == SegmentCode && counter > static_cast<uint32_t>(chip.codeLimit))
-        StopOnOverflow(in_, "CODE segment overflow, Cannot continue");
+        StopOnOverflow(in_, at, "CODE segment overflow, Cannot continue");
     else if (currentSegment_ == SegmentIdata && counter > static_cast<uint32_t>(chip.idataLimit))
-        StopOnOverflow(in_, "IDATA segment overflow, Cannot continue");
+        StopOnOverflow(in_, at, "IDATA segment overflow, Cannot continue");
 }
 
-void KyvSegments::AdvanceWords(int32_t count) {
+void KyvSegments::AdvanceWords(const KyvSourceLocation& at, int32_t count) {
     for (int32_t i = 0; i < count && !in_.run.stopped; ++i)
-        AdvanceWord();
+        AdvanceWord(at);
 }
 
-void KyvSegments::FlushPendingByte(bool writeIt) {
+void KyvSegments::FlushPendingByte(const KyvSourceLocation& at, bool writeIt) {
     if (!pendingDbByte_)
         return;
     if (writeIt) {
         in_.host.ListFilledByte(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..");
-        in_.words.EmitWord(locationCounter_, pendingDbValue_, std::string(), 0);
-        in_.reports.Warning("DB filled with zero byte", 3);
+        in_.words.EmitWord(at, locationCounter_, pendingDbValue_, std::string(), 0);
+        in_.reports.Warning(at, "DB filled with zero byte", 3);
     }
     pendingDbByte_ = false;
-    AdvanceWord();
+    AdvanceWord(at);
 }
 
 std::optional<uint16_t> KyvSegments::TakePendingByte() {

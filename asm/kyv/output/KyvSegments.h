@@ -4,6 +4,7 @@
 // that ended on an odd byte leaves for the next statement. Both passes move the counter
 // through here, so that pass 2 counts exactly as pass 1 did.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
 
 #include <algorithm>
@@ -70,17 +71,19 @@ public:
     // Saves the counter of the segment or area left and loads that of the one entered; `$`
     // follows.
     void Switch(const SegmentTarget& from, const SegmentTarget& to);
-    // SEGMENT (absolute) and .area statements of pass 1, which counts a pending half word
-    // without writing it. SelectArea handles PUSH/POP on the area stack and returns false when
-    // the statement had no effect.
-    void SelectSegment(const std::string& operand1);
-    bool SelectArea(const std::string& rawText);
+    // SEGMENT (absolute) and .area statements of pass 1 at the location, which counts a pending
+    // half word without writing it. SelectArea handles PUSH/POP on the area stack and returns
+    // false when the statement had no effect.
+    void SelectSegment(const KyvSourceLocation& at, const std::string& operand1);
+    bool SelectArea(const KyvSourceLocation& at, const std::string& rawText);
 
-    // Counts one word in the current segment or area and stops the run on a segment overflow.
-    void AdvanceWord();
-    void AdvanceWords(int32_t count);
-    // Completes a pending half word of a DB statement (written in pass 2 only).
-    void FlushPendingByte(bool writeIt);
+    // Counts one word of the statement at the location in the current segment or area and stops
+    // the run on a segment overflow, reported there.
+    void AdvanceWord(const KyvSourceLocation& at);
+    void AdvanceWords(const KyvSourceLocation& at, int32_t count);
+    // Completes a pending half word of a DB statement (written in pass 2 only) at the statement
+    // at the location, which the filled byte is reported at.
+    void FlushPendingByte(const KyvSourceLocation& at, bool writeIt);
     // The half word a DB statement left, taken by the next one; and the one it leaves.
     std::optional<uint16_t> TakePendingByte();
     void LeavePendingByte(uint16_t value);

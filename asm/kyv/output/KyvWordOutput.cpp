@@ -7,14 +7,15 @@
 
 namespace qor {
 
-void KyvWordOutput::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
+void KyvWordOutput::EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value,
+                             const std::string& expressionText, uint32_t flags) {
     if (run_.stopped)
         return;
     if (!run_.relocatable || segments_.OpenArea().area.empty()) {
-        image_.Write(wordAddress, value);
+        image_.Write(at, wordAddress, value);
         return;
     }
-    objectWriter_.EmitRecord(wordAddress, value, expressionText, flags);
+    objectWriter_.EmitRecord(at, wordAddress, value, expressionText, flags);
 }
 
 } // namespace qor

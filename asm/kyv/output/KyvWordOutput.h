@@ -17,7 +17,8 @@ public:
                   KyvObjectWriter& objectWriter)
         : run_(run), segments_(segments), image_(image), objectWriter_(objectWriter) {}
 
-    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) override;
+    void EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
+                  uint32_t flags) override;
 
 private:
     const KyvRunState& run_;

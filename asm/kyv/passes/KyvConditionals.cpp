@@ -44,36 +44,39 @@ TextCompare CompareAsText(const std::string& text, bool& result, std::string* le
 
 } // namespace
 
-bool KyvConditionals::OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope) {
+bool KyvConditionals::OpeningCondition(const KyvSourceLocation& at, const PreprocessStatement& statement,
+                                       bool generated, PreprocessScope& scope) {
     const int code = statement.LabelCode();
     if (code == Code::Ifdef || code == Code::Ifndef) {
-        const bool found = names_.IsDefined(statement.operation, scope);
+        const bool found = names_.IsDefined(at, statement.operation, scope);
         return code == Code::Ifdef ? found : !found;
     }
-    return ConditionValue(statement.operation, generated, "$IF");
+    return ConditionValue(at, statement.operation, generated, "$IF");
 }
 
-bool KyvConditionals::ConditionValue(const std::string& text, bool generated, const char* directive) {
+bool KyvConditionals::ConditionValue(const KyvSourceLocation& at, const std::string& text, bool generated,
+                                     const char* directive) {
     int32_t value = 0;
     uint32_t kind = 0;
-    if (values_.Evaluate(text, value, kind))
+    if (values_.Evaluate(at, text, value, kind))
         return value != 0;
     bool result = true;
     std::string left, right;
     if (CompareAsText(text, result, &left, &right) == TextCompare::None) {
-        reports_.Error(std::string(directive) + ": cannot evaluate expr");
+        reports_.Error(at, std::string(directive) + ": cannot evaluate expr");
         return true;
     }
     if ((!IsQuotedLiteral(left) || !IsQuotedLiteral(right)) && !generated)
-        reports_.Error(std::string(directive) + ": expression does not resolve to value");
+        reports_.Error(at, std::string(directive) + ": expression does not resolve to value");
     return result;
 }
 
-int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
-                                      AsmSourcefile& collected, PreprocessScope& scope) {
+int32_t KyvConditionals::CollectBlock(const KyvSourceLocation& at, const PreprocessStatement& statement,
+                                      AsmSourcefile& input, int32_t index, AsmSourcefile& collected,
+                                      PreprocessScope& scope) {
     int nest = 0;
     bool elseSeen = false;
-    bool taken = OpeningCondition(statement, input[static_cast<size_t>(index)].generated, scope);
+    bool taken = OpeningCondition(at, statement, input[static_cast<size_t>(index)].generated, scope);
     bool current = taken;
 
     bool keyLine = false;
@@ -118,10 +121,10 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
             current = !taken;
         } else if ((code == Code::Elsif || code == Code::Elif) && nest == 0) {
             if (elseSeen) {
-                reports_.Warning("$elsif after $else: ignored", 1);
+                reports_.Warning(at, "$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
-                current = taken = ConditionValue(std::string(operation), source.generated, "$elseif");
+                current = taken = ConditionValue(at, std::string(operation), source.generated, "$elseif");
             } else {
                 current = false;
             }
@@ -142,31 +145,32 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
             write(j, true);
         }
     }
-    reports_.Error("$if/ifdef/ifndef, no matching $endif");
+    reports_.Error(at, "$if/ifdef/ifndef, no matching $endif");
     return count;
 }
 
-void KyvConditionals::LoopStart(LoopStack& loops, int32_t index) {
+void KyvConditionals::LoopStart(const KyvSourceLocation& at, LoopStack& loops, int32_t index) {
     if (loops.top + 1 < MaxLoopNesting) {
         ++loops.top;
     } else {
-        reports_.Error("MACRO: maximum nested $LOOP reached (100)");
+        reports_.Error(at, "MACRO: maximum nested $LOOP reached (100)");
     }
     loops.entries[loops.top] = LoopStack::Entry{index, 0};
 }
 
-int32_t KyvConditionals::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index) {
+int32_t KyvConditionals::LoopEnd(const KyvSourceLocation& at, LoopStack& loops, const PreprocessStatement& statement,
+                                 int32_t index) {
     if (loops.top < 0) {
-        reports_.Error("MACRO: no matching $DO for $LOOP");
+        reports_.Error(at, "MACRO: no matching $DO for $LOOP");
         return index;
     }
     int32_t value = 0;
     uint32_t kind = 0;
     bool repeat = false;
-    if (values_.Evaluate(statement.operation, value, kind)) {
+    if (values_.Evaluate(at, statement.operation, value, kind)) {
         repeat = value != 0;
     } else if (CompareAsText(statement.operation, repeat, nullptr, nullptr) == TextCompare::None) {
-        reports_.Error("$LOOP: cannot evaluate expr");
+        reports_.Error(at, "$LOOP: cannot evaluate expr");
         repeat = false;
     }
     LoopStack::Entry& entry = loops.entries[loops.top];
@@ -177,7 +181,7 @@ int32_t KyvConditionals::LoopEnd(LoopStack& loops, const PreprocessStatement& st
     ++entry.count;
     if (entry.count < MaxLoopIterations)
         return entry.start;
-    reports_.Error("MACRO: maximum loop iterations reached (1000)");
+    reports_.Error(at, "MACRO: maximum loop iterations reached (1000)");
     return index;
 }
 

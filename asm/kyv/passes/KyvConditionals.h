@@ -4,6 +4,8 @@
 // A $DO ... $LOOP loop moves the preprocessor's line index back to its $DO while the condition
 // holds, at most MaxLoopIterations times.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,19 +29,23 @@ public:
         : reports_(reports), values_(values), names_(names), keywords_(keywords) {}
 
     // The block the $IF/$IFDEF/$IFNDEF statement at input[index] opens, into collected;
-    // returns the index of its $ENDIF (the line count when it has none).
-    int32_t CollectBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
-                         AsmSourcefile& collected, PreprocessScope& scope);
-    void LoopStart(LoopStack& loops, int32_t index);
+    // returns the index of its $ENDIF (the line count when it has none). The statement is at
+    // the location: the problems of the block (its conditions, a missing $ENDIF) are reported
+    // there, as the lines of the block are not yet in the expanded source.
+    int32_t CollectBlock(const KyvSourceLocation& at, const PreprocessStatement& statement, AsmSourcefile& input,
+                         int32_t index, AsmSourcefile& collected, PreprocessScope& scope);
+    // The $DO and $LOOP statements at the location.
+    void LoopStart(const KyvSourceLocation& at, LoopStack& loops, int32_t index);
     // Returns the line index the call goes on from (moved back to the $DO to repeat).
-    int32_t LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index);
+    int32_t LoopEnd(const KyvSourceLocation& at, LoopStack& loops, const PreprocessStatement& statement, int32_t index);
     // $NOLIST IF: the branches not taken are left out of the expanded source.
     void SetSkippedBranchesDropped(bool dropped) { skippedBranchesDropped_ = dropped; }
 
 private:
-    bool OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
+    bool OpeningCondition(const KyvSourceLocation& at, const PreprocessStatement& statement, bool generated,
+                          PreprocessScope& scope);
     // The value of a condition: an expression, or else a text comparison ("a"=="b", "a"!="b").
-    bool ConditionValue(const std::string& text, bool generated, const char* directive);
+    bool ConditionValue(const KyvSourceLocation& at, const std::string& text, bool generated, const char* directive);
 
     KyvDiagnosticSink& reports_;
     KyvOperandValues& values_;

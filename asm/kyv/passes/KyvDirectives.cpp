@@ -109,7 +109,7 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
     case Code::Debug:
         if (argument.empty()) {
             run_.macroDebugLevel = 1;
-        } else if (evaluator_.Evaluate(argument, value, kind, false)) {
+        } else if (evaluator_.Evaluate(at, argument, value, kind, false)) {
             run_.macroDebugLevel = std::clamp(value, 0, 2);
         } else {
             run_.macroDebugLevel = 1;
@@ -165,7 +165,7 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
         run_.keepCase = true;
         break;
     case Code::Warning:
-        if (!evaluator_.Evaluate(argument, value, kind, false)) {
+        if (!evaluator_.Evaluate(at, argument, value, kind, false)) {
             reporter_.ReportError(at, "$WARNING: expression should resolve to value");
         } else if (value < 0 || value > 3) {
             reporter_.ReportMessage(at, "$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)", 1);
@@ -176,7 +176,7 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
         break;
     case Code::JumpFix:
         run_.jumpFixDirective = true;
-        if (!evaluator_.Evaluate(argument, value, kind, false) || (value != 0 && value != 1))
+        if (!evaluator_.Evaluate(at, argument, value, kind, false) || (value != 0 && value != 1))
             reporter_.ReportError(at, "$JUMPFIX: accepted values are 0 or 1");
         break;
     case Code::OldSyntax:
@@ -191,11 +191,11 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
             output_.WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
         } else if (symbols_.Records().Lookup("XDATAPAGE")) {
             reporter_.ReportMessage(at, "Only one $XDATAPAGE allowed, this one is ignored", 3);
-        } else if (evaluator_.Evaluate(argument, value, kind, false)) {
-            symbols_.Define("XDATAPAGE", value, SymbolFlag::Absolute, true);
+        } else if (evaluator_.Evaluate(at, argument, value, kind, false)) {
+            symbols_.DefineUnchecked("XDATAPAGE", value, SymbolFlag::Absolute);
         } else {
             reporter_.ReportError(at, argument + ": Argument does not resolve to value");
-            symbols_.Define("XDATAPAGE", -1, SymbolFlag::Absolute, true);
+            symbols_.DefineUnchecked("XDATAPAGE", -1, SymbolFlag::Absolute);
         }
         break;
     case Code::LinkFirst:
@@ -232,12 +232,12 @@ void KyvDirectives::RunTarget(const KyvSourceLocation& at, const PreprocessState
             continue;
         const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
                                                                                 : SymbolFlag::PredefinedRegister;
-        symbols_.Define(entry.name, entry.value, flags, true);
+        symbols_.DefineUnchecked(entry.name, entry.value, flags);
     }
     symbols.Remove("$CPU_TYPE");
     symbols.Remove("$CPU_CLASS");
-    symbols_.Define("$CPU_TYPE", cpu.chipId, SymbolFlag::Absolute, true);
-    symbols_.Define("$CPU_CLASS", cpu.familyCode, SymbolFlag::Absolute, true);
+    symbols_.DefineUnchecked("$CPU_TYPE", cpu.chipId, SymbolFlag::Absolute);
+    symbols_.DefineUnchecked("$CPU_CLASS", cpu.familyCode, SymbolFlag::Absolute);
 }
 
 void KyvDirectives::RunAesKey(const KyvSourceLocation& at) {

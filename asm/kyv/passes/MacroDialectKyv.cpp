@@ -63,7 +63,7 @@ bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
 
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
     uint32_t kind = 0;
-    return evaluator_.Evaluate(text, value, kind, false);
+    return evaluator_.Evaluate(reporter_.Here(), text, value, kind, false);
 }
 
 bool MacroDialectKyv::IsNumberLiteral(std::string_view text) {
@@ -72,7 +72,7 @@ bool MacroDialectKyv::IsNumberLiteral(std::string_view text) {
 }
 
 bool MacroDialectKyv::ValidateMacroName(std::string_view name) {
-    return symbols_.ValidateNewName(name, false);
+    return symbols_.ValidateNewName(reporter_.Here(), name, false);
 }
 
 std::string MacroDialectKyv::FileNameValue(std::string_view name) {

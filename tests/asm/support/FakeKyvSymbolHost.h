@@ -15,16 +15,21 @@ namespace qor {
 // Evaluates a decimal number or a known name; anything else does not evaluate.
 class FakeKyvSymbolHost : public KyvSymbolHost {
 public:
-    void ReportError(const std::string& message) override { errors.push_back(message); }
-    bool EvaluateExpression(const std::string& text, AsmValue& result, uint32_t& flags) override {
+    void ReportError(const KyvSourceLocation& at, const std::string& message) override {
+        errors.push_back(message);
+        errorLines.push_back(at.lineIndex);
+    }
+    bool EvaluateExpression(const KyvSourceLocation& at, const std::string& text, AsmValue& result,
+                            uint32_t& flags) override {
         int32_t value = 0;
-        if (!EvaluateValue(text, value, flags))
+        if (!EvaluateValue(at, text, value, flags))
             return false;
         result = AsmValue::FromInt(value);
         return true;
     }
-    bool EvaluateValue(std::string_view text, int32_t& value, uint32_t& flags) override {
+    bool EvaluateValue(const KyvSourceLocation& at, std::string_view text, int32_t& value, uint32_t& flags) override {
         ++evaluations;
+        evaluatedAt.push_back(at.lineIndex);
         const auto known = values.find(std::string(text));
         if (known != values.end()) {
             value = known->second;
@@ -49,6 +54,9 @@ public:
     void DeclareExternal(std::string_view name) override { externals.emplace_back(name); }
 
     std::vector<std::string> errors;
+    // The line index each error and each evaluation was made for.
+    std::vector<int32_t> errorLines;
+    std::vector<int32_t> evaluatedAt;
     std::vector<std::string> externals;
     std::map<std::string, int32_t> values;
     int evaluations = 0;

@@ -47,9 +47,10 @@ public:
         if (pass2)
             pass2(Assembler(), index);
     }
-    void WriteObjectHeader() override { steps.push_back("header"); }
-    void FinishObject() override { steps.push_back("finish"); }
-    bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) override {
+    void WriteObjectHeader(const KyvSourceLocation&) override { steps.push_back("header"); }
+    void FinishObject(const KyvSourceLocation&) override { steps.push_back("finish"); }
+    bool EvaluateExpression(const KyvSourceLocation&, const std::string& text, AsmValue& value,
+                            uint32_t& flags) override {
         return evaluate ? evaluate(Assembler(), text, value, flags) : false;
     }
     void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) override {
