@@ -1,0 +1,261 @@
+// A Kyv report names the file and line of the statement that caused it: a statement of an
+// included file, the call of a macro whose expansion caused it, a line of a conditional block.
+// The parts that report are given that location with the statement; the run's current line,
+// which has moved on by the time some of them report, is not what they name.
+#include "test_preprocess_run.h"
+
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvDefinedNames.h"
+#include "asm/kyv/front/KyvDiagnosticSink.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvOperandValues.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvSourceLocation.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/passes/KyvConditionals.h"
+#include "common/AsmSourcefile.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    ASSERT_TRUE(out) << path;
+}
+
+// Where each diagnostic line that reports the message puts it: the file's own name and the
+// line, as "name(line)".
+std::vector<std::string> PlacesOf(const KyvRun& run, const std::string& message) {
+    std::vector<std::string> places;
+    for (const std::string_view line : run.a->Reporter().Lines()) {
+        const size_t tail = line.find("): ");
+        if (line.size() < 3 || line[0] != '!' || tail == std::string_view::npos || line.substr(tail + 3) != message)
+            continue;
+        const size_t head = line.find(' ');
+        std::string_view place = line.substr(head + 1, tail + 1 - head - 1);
+        const size_t slash = place.find_last_of('/');
+        if (slash != std::string_view::npos)
+            place.remove_prefix(slash + 1);
+        places.emplace_back(place);
+    }
+    return places;
+}
+
+// Each family of reports raised in an included file, in a macro expansion (named by the line
+// of the call) and in a conditional block. The main source starts with a code segment at 100H
+// and one word there, so that a word placed there again overlaps it; comment lines keep the
+// statements apart.
+TEST(KyvSourceLocation, ReportsNameTheStatementThatCausedThem) {
+    struct Case {
+        const char* family;
+        const char* where;
+        std::vector<std::string> main; // after the two opening lines
+        std::string included;          // inc.inc
+        std::string message;
+        std::vector<std::string> places;
+    };
+    const std::string head = "\tSEGMENT\tCODE\n\tORG\t100H\n\tLI\tR0,1\n";
+    const std::vector<Case> cases = {
+        {"evaluator",
+         "include",
+         {"$INCLUDE inc.inc", "; filler"},
+         "; filler\n\tDW\t1/0\n",
+         "Division by zero",
+         {"inc.inc(2)"}},
+        {"evaluator",
+         "macro",
+         {"$MACRO M", "; filler", "\tDW\t4/0", "$ENDMACRO", "; filler", "\tM"},
+         "",
+         "Division by zero",
+         {"main.asm(9)"}},
+        {"evaluator",
+         "conditional",
+         {"; filler", "$IF 1", "; filler", "\tDW\t8/0", "$ENDIF"},
+         "",
+         "Division by zero",
+         {"main.asm(7)"}},
+        {"symbol table",
+         "include",
+         {"$INCLUDE inc.inc"},
+         "; filler\nBAD:X\tEQU\t1\n",
+         "BAD:X: Invalid symbol syntax[1]",
+         {"inc.inc(2)"}},
+        {"symbol table",
+         "macro",
+         {"$MACRO M", "LI\tEQU\t5", "$ENDMACRO", "; filler", "\tM"},
+         "",
+         "LI: reserved keyword",
+         {"main.asm(8)"}},
+        {"symbol table",
+         "conditional",
+         {"$IF 1", "; filler", "LI\tEQU\t5", "$ENDIF"},
+         "",
+         "LI: reserved keyword",
+         {"main.asm(6)"}},
+        {"conditionals",
+         "include",
+         {"; filler", "$INCLUDE inc.inc", "; filler"},
+         "; filler\n$DO\n$LOOP 1/0\n",
+         "$LOOP: cannot evaluate expr",
+         {"inc.inc(3)"}},
+        {"conditionals",
+         "macro",
+         {"$MACRO M", "; filler", "$LOOP 1", "$ENDMACRO", "; filler", "\tM"},
+         "",
+         "MACRO: no matching $DO for $LOOP",
+         {"main.asm(9)"}},
+        {"conditionals",
+         "conditional",
+         {"; filler", "$IF 0", "; filler", "$ELSIF 1/0", "; filler", "$ENDIF"},
+         "",
+         "$elseif: cannot evaluate expr",
+         {"main.asm(5)"}},
+        {"conditionals",
+         "include without $ENDIF",
+         {"$INCLUDE inc.inc", "; filler"},
+         "; filler\n$IF 1\n; filler\n",
+         "$if/ifdef/ifndef, no matching $endif",
+         {"inc.inc(2)"}},
+        {"output",
+         "include",
+         {"; filler", "$INCLUDE inc.inc"},
+         "; filler\n\tORG\t100H\n\tLI\tR0,2\n",
+         "Data overlap",
+         {"inc.inc(3)"}},
+        {"output",
+         "macro",
+         {"$MACRO M", "\tORG\t100H", "\tLI\tR0,2", "$ENDMACRO", "; filler", "\tM"},
+         "",
+         "Data overlap",
+         {"main.asm(9)"}},
+        {"output",
+         "conditional",
+         {"$IF 1", "\tORG\t100H", "; filler", "\tLI\tR0,2", "$ENDIF"},
+         "",
+         "Data overlap",
+         {"main.asm(7)"}},
+        {"output", "area stack", {"$INCLUDE inc.inc"}, "; filler\n\t.area\tPOP\n", ".AREA Stack Empty", {"inc.inc(2)"}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.family) + " in " + c.where);
+        const std::string folder = ScratchFolder("case" + std::to_string(i));
+        std::string main = head;
+        for (const std::string& line : c.main)
+            main += line + "\n";
+        WriteFile(folder + "main.asm", main);
+        if (!c.included.empty())
+            WriteFile(folder + "inc.inc", c.included);
+        KyvRun run("main.asm", "QORB620", folder);
+        run.File();
+        EXPECT_EQ(PlacesOf(run, c.message), c.places) << run.AllDiagnostics();
+    }
+}
+
+// Reports made when the run's current line is elsewhere: after the run, with the current line
+// at the last line, each part reports at the statement it is given, not at the current line.
+// The EQU text is the case of a symbol used later than its definition: its text is evaluated
+// at the first use, and a problem in it is the using statement's.
+TEST(KyvSourceLocation, ReportsFollowTheGivenStatementNotTheCurrentLine) {
+    const std::string folder = ScratchFolder();
+    WriteFile(folder + "main.asm", "\tSEGMENT\tCODE\n; two\n; three\n; four\n; five\n");
+    KyvRun run("main.asm", "QORB620", folder);
+    run.File();
+    CAsm16& a = *run.a;
+    const int32_t file = a.Reporter().FileIndex(folder + "main.asm");
+    ASSERT_TRUE(a.SymbolTable().DefineFromText({1, file}, "LATE", "2/0", false));
+
+    struct Case {
+        const char* part;
+        std::function<void(const KyvSourceLocation&)> report;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"evaluator",
+         [&a](const KyvSourceLocation& at) {
+             int32_t value = 0;
+             uint32_t kind = 0;
+             EXPECT_FALSE(a.Evaluator().Evaluate(at, "1/0", value, kind, false));
+         },
+         "Division by zero"},
+        {"symbol table",
+         [&a](const KyvSourceLocation& at) { EXPECT_FALSE(a.SymbolTable().Define(at, "LI", 1, SymbolFlag::Absolute)); },
+         "LI: reserved keyword"},
+        {"symbol used after its EQU",
+         [&a](const KyvSourceLocation& at) {
+             uint32_t value = 0;
+             EXPECT_FALSE(a.SymbolTable().Lookup(at, "LATE", &value));
+         },
+         "Division by zero"},
+        {"segments", [&a](const KyvSourceLocation& at) { EXPECT_FALSE(a.Segments().SelectArea(at, "\t.area\tPOP")); },
+         ".AREA Stack Empty"},
+        {"code image", [&a](const KyvSourceLocation& at) { a.Image().Write(at, -1, 0); },
+         "Word address FFFFFFFF outside the code image"},
+    };
+    int32_t lineIndex = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        a.Run().lineIndex = static_cast<int32_t>(a.ExpandedLines().Count()) - 1;
+        const size_t before = a.Reporter().Lines().Count();
+        // A line of its own for each part, so that no report is taken for another's.
+        lineIndex = lineIndex % 4 + 1;
+        c.report({lineIndex, file});
+        ASSERT_GT(a.Reporter().Lines().Count(), before);
+        const std::string reported(a.Reporter().Lines()[before]);
+        EXPECT_EQ(reported, "!E " + folder + "main.asm(" + std::to_string(lineIndex + 1) + "): " + c.message);
+    }
+}
+
+// The conditionals report a $LOOP or $DO at the statement's location; they know no other.
+TEST(KyvSourceLocation, ConditionalsReportAtTheStatement) {
+    struct Sink final : KyvDiagnosticSink {
+        void Error(const KyvSourceLocation& at, const std::string& message) override {
+            reports.push_back(std::to_string(at.lineIndex) + " " + message);
+        }
+        void Warning(const KyvSourceLocation& at, std::string_view message, int) override {
+            reports.push_back(std::to_string(at.lineIndex) + " " + std::string(message));
+        }
+        std::vector<std::string> reports;
+    } sink;
+    struct Values final : KyvOperandValues {
+        void Scan(std::string& out, std::string_view source) override { out.assign(source); }
+        bool Evaluate(const KyvSourceLocation&, std::string_view text, int32_t& value, uint32_t&) override {
+            value = text == "1" ? 1 : 0;
+            return text == "0" || text == "1";
+        }
+    } values;
+    struct Names final : KyvDefinedNames {
+        bool IsDefined(const KyvSourceLocation&, std::string_view, PreprocessScope&) override { return false; }
+    } names;
+    const KeywordTrie keywords;
+    KyvConditionals conditionals(sink, values, names, keywords);
+
+    LoopStack loops;
+    PreprocessStatement loop;
+    loop.operation = "1";
+    EXPECT_EQ(conditionals.LoopEnd({7, 0}, loops, loop, 12), 12);
+    loop.operation = "neither";
+    conditionals.LoopStart({8, 0}, loops, 13);
+    EXPECT_EQ(conditionals.LoopEnd({9, 0}, loops, loop, 14), 14);
+    // The stack holds MaxLoopNesting loops; the next is refused.
+    for (int i = 0; i <= MaxLoopNesting; ++i)
+        conditionals.LoopStart({10, 0}, loops, 15);
+    EXPECT_EQ(sink.reports,
+              (std::vector<std::string>{"7 MACRO: no matching $DO for $LOOP", "9 $LOOP: cannot evaluate expr",
+                                        "10 MACRO: maximum nested $LOOP reached (100)"}));
+}
+
+} // namespace
+} // namespace qor::test
