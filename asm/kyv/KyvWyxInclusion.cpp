@@ -247,7 +247,7 @@ void KyvWyxInclusion::TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx)
             continue;
         }
         WyxValue value;
-        if (!wyx.LookupSymbol(field4, value))
+        if (!wyx.LookupSymbol(wyx.Here(), field4, value))
             continue;
         const uint32_t flags = static_cast<uint32_t>(value.relocationClass);
         if (flags & 0x80000000u) {
@@ -305,7 +305,7 @@ bool KyvWyxInclusion::LookupProgramSymbol(std::string_view name, uint32_t* value
     if (!wyx)
         return false;
     WyxValue result;
-    found = wyx->LookupSymbol(AsciiUpperCopy(name.substr(colon + 1)), result);
+    found = wyx->LookupSymbol(wyx->Here(), AsciiUpperCopy(name.substr(colon + 1)), result);
     if (value)
         *value = result.value.ToFixedWord(0);
     if (flags)

@@ -46,24 +46,20 @@ void CAsm24::SetRunSteps(std::unique_ptr<WyxRunSteps> steps) {
     steps_ = std::move(steps);
 }
 
-bool CAsm24::LookupSymbol(std::string_view name, WyxValue& value) {
-    return symbols_->Lookup(name, value);
+bool CAsm24::LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) {
+    return symbols_->Lookup(at, name, value);
 }
 
-bool CAsm24::EvaluateExpression(std::string_view text, WyxValue& result) {
-    return WyxExpressionEvaluator(*this).EvaluateExpression(text, result);
+bool CAsm24::EvaluateExpression(const WyxSourceLocation& at, std::string_view text, WyxValue& result) {
+    return WyxExpressionEvaluator(*this, at).EvaluateExpression(text, result);
 }
 
-bool CAsm24::ValidateNewSymbol(std::string_view name, bool redefinable) {
-    return symbols_->ValidateNewSymbol(name, redefinable);
+void CAsm24::ReportError(const WyxSourceLocation& at, const std::string& message) {
+    diagnostics_->ReportError(at, message);
 }
 
-void CAsm24::ReportError(const std::string& message) {
-    diagnostics_->ReportError(Here(), message);
-}
-
-void CAsm24::ReportMessage(const std::string& message, int level) {
-    diagnostics_->ReportMessage(Here(), message, level);
+void CAsm24::ReportMessage(const WyxSourceLocation& at, const std::string& message, int level) {
+    diagnostics_->ReportMessage(at, message, level);
 }
 
 const WyxImage& CAsm24::Image() const {

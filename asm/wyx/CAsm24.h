@@ -63,16 +63,17 @@ public:
     // other mode does nothing.
     void Assemble(const std::string& text, int mode, int32_t lineIndexBase);
 
-    // What the front end, the evaluator, the encoder and the macro dialect reach. A symbol
-    // name beginning with ':' names a symbol of the including Kyv program. Their messages are
-    // reported Here().
-    bool LookupSymbol(std::string_view name, WyxValue& value) override;
-    bool EvaluateExpression(std::string_view text, WyxValue& result) override;
-    bool ValidateNewSymbol(std::string_view name, bool redefinable);
-    void ReportError(const std::string& message) override;
+    // What the front end, the evaluator, the encoder and the macro dialect reach, each for the
+    // statement at the location, where their messages are reported. A symbol name beginning
+    // with ':' names a symbol of the including Kyv program.
+    bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) override;
+    bool EvaluateExpression(const WyxSourceLocation& at, std::string_view text, WyxValue& result) override;
+    void ReportError(const WyxSourceLocation& at, const std::string& message) override;
     // Level -1 is a macro-debug note.
-    void ReportMessage(const std::string& message, int level);
-    void ReportWarning(const std::string& message, int level) override { ReportMessage(message, level); }
+    void ReportMessage(const WyxSourceLocation& at, const std::string& message, int level);
+    void ReportWarning(const WyxSourceLocation& at, const std::string& message, int level) override {
+        ReportMessage(at, message, level);
+    }
 
     // What the including assembly gives the program before loading it.
     std::vector<std::string> sourceLines;

@@ -31,7 +31,7 @@ std::string MacroDialectWyx::Lex(std::string_view text) {
 
 std::string MacroDialectWyx::ScanDefinitionLine(std::string_view text, bool& problem) {
     problem = false;
-    return PrepareLine(link_, text, false);
+    return PrepareLine(link_, Here(), text, false);
 }
 
 std::string MacroDialectWyx::Decode(std::string_view text, bool raw) {
@@ -42,7 +42,7 @@ std::string MacroDialectWyx::Decode(std::string_view text, bool raw) {
 
 bool MacroDialectWyx::Evaluate(std::string_view text, int32_t& value) {
     WyxValue result;
-    if (!link_.EvaluateExpression(text, result))
+    if (!link_.EvaluateExpression(Here(), text, result))
         return false;
     value = static_cast<int32_t>(result.value.ToFixedWord(0));
     return true;
@@ -54,7 +54,7 @@ bool MacroDialectWyx::IsNumberLiteral(std::string_view text) {
 }
 
 bool MacroDialectWyx::ValidateMacroName(std::string_view name) {
-    return host_.symbols.ValidateNewSymbol(name, false);
+    return host_.symbols.ValidateNewSymbol(Here(), name, false);
 }
 
 std::string MacroDialectWyx::FileNameValue(std::string_view name) {
@@ -94,12 +94,16 @@ bool MacroDialectWyx::NeverSubstituted(std::string_view firstField, std::string_
     return false;
 }
 
+WyxSourceLocation MacroDialectWyx::Here() const {
+    return {host_.lineIndex, host_.currentFile};
+}
+
 void MacroDialectWyx::ReportError(const std::string& message) {
-    link_.ReportError(message);
+    link_.ReportError(Here(), message);
 }
 
 void MacroDialectWyx::ReportMessage(const std::string& message, int level) {
-    link_.ReportWarning(message, level);
+    link_.ReportWarning(Here(), message, level);
 }
 
 bool MacroDialectWyx::OldSyntax() const {

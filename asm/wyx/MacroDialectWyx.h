@@ -6,6 +6,7 @@
 #pragma once
 #include "asm/macro/MacroBuiltins.h"
 #include "asm/macro/MacroDialect.h"
+#include "asm/wyx/WyxSourceLocation.h"
 
 #include <functional>
 
@@ -79,6 +80,11 @@ public:
 private:
     void Write(std::string line);
     std::string FileNameValue(std::string_view name);
+
+    // The macro language's requests come without a statement: they are made for the line the
+    // preprocessor laid out last (the definition or call being read, or the expansion line
+    // just written).
+    WyxSourceLocation Here() const;
 
     WyxAssemblerLink& link_;
     WyxMacroHost host_;

@@ -3,8 +3,10 @@
 // and implements WyxAssemblerLink; tests implement it with a small fake. Nothing here prints: a
 // feature that finds a problem either leaves its text in the pending message (the caller
 // decides whether it is reported) or hands it to ReportError/ReportWarning, which the
-// assembler's diagnostics own.
+// assembler's diagnostics own. Each request names the statement it is made for, whose location
+// a report (of the request or of an EQU text evaluated on the way) names.
 #pragma once
+#include "asm/wyx/WyxSourceLocation.h"
 #include "asm/wyx/WyxValue.h"
 
 #include <cstdint>
@@ -54,15 +56,15 @@ class WyxAssemblerLink {
 public:
     virtual ~WyxAssemblerLink() = default;
 
-    virtual void ReportError(const std::string& message) = 0;
-    virtual void ReportWarning(const std::string& message, int level) = 0;
+    virtual void ReportError(const WyxSourceLocation& at, const std::string& message) = 0;
+    virtual void ReportWarning(const WyxSourceLocation& at, const std::string& message, int level) = 0;
     // Evaluates an operand expression (lexed statement text); false leaves the reason in the
     // pending message. Sets the pending relocation of the result.
-    virtual bool EvaluateExpression(std::string_view text, WyxValue& result) = 0;
+    virtual bool EvaluateExpression(const WyxSourceLocation& at, std::string_view text, WyxValue& result) = 0;
     // The value of a Wyx symbol, or of a symbol of the including Kyv program when the name
     // begins with ':' (its class is then the Kyv flag word). False when the name is unknown or
     // its value is still undefined.
-    virtual bool LookupSymbol(std::string_view name, WyxValue& value) = 0;
+    virtual bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) = 0;
 
     WyxAssemblerState state;
 

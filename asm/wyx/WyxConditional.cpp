@@ -32,11 +32,12 @@ std::string Condition(const std::string& statement) {
 
 } // namespace
 
-bool WyxPreprocessor::OpeningCondition(WyxPreprocessCall& call, const WyxStatement& s, bool macroLine) {
+bool WyxPreprocessor::OpeningCondition(const WyxSourceLocation& at, WyxPreprocessCall& call, const WyxStatement& s,
+                                       bool macroLine) {
     const std::string condition = Condition(s.text);
     if (s.label == "$IFDEF" || s.label == "$IFNDEF") {
         WyxValue value;
-        const bool found = symbols_.Lookup(condition, value) ||
+        const bool found = symbols_.Lookup(at, condition, value) ||
                            (!condition.empty() && condition.front() != ':' && symbols_.Contains(condition)) ||
                            macros_.ValueDefined(call, condition);
         return s.label == "$IFDEF" ? found : !found;
@@ -44,36 +45,38 @@ bool WyxPreprocessor::OpeningCondition(WyxPreprocessCall& call, const WyxStateme
     WyxValue value;
     // Decided by the stored number, so that a fraction whose 1.23 word rounds to 0 still takes
     // this branch, and no later branch with it.
-    if (link_.EvaluateExpression(condition, value))
+    if (link_.EvaluateExpression(at, condition, value))
         return value.value.Raw() != 0;
     bool decided = false;
-    const bool result = TextCondition(condition, true, macroLine, "$IF: expression does not resolve to value", decided);
+    const bool result =
+        TextCondition(at, condition, true, macroLine, "$IF: expression does not resolve to value", decided);
     if (decided)
         return result;
-    diagnostics_.ReportError(lines_.Here(), "$IF: cannot evaluate expr");
+    diagnostics_.ReportError(at, "$IF: cannot evaluate expr");
     return true;
 }
 
-int32_t WyxPreprocessor::ElsifCondition(const std::string& statement, bool macroLine) {
+int32_t WyxPreprocessor::ElsifCondition(const WyxSourceLocation& at, const std::string& statement, bool macroLine) {
     const std::string condition = Condition(statement);
     WyxValue value;
-    if (link_.EvaluateExpression(condition, value))
+    if (link_.EvaluateExpression(at, condition, value))
         return static_cast<int32_t>(value.value.ToFixedWord(0));
     bool decided = false;
     const bool result =
-        TextCondition(condition, true, macroLine, "$elseif: expression does not resolve to value", decided);
+        TextCondition(at, condition, true, macroLine, "$elseif: expression does not resolve to value", decided);
     if (decided)
         return result ? 1 : 0;
-    diagnostics_.ReportError(lines_.Here(), "$elseif: cannot evaluate expr");
+    diagnostics_.ReportError(at, "$elseif: cannot evaluate expr");
     return 1;
 }
 
-size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const WyxStatement& open,
-                                                const std::vector<std::string>& input, size_t openIndex,
-                                                std::vector<std::string>& collected, bool openIsMacroLine) {
+size_t WyxPreprocessor::CollectConditionalBlock(const WyxSourceLocation& at, WyxPreprocessCall& call,
+                                                const WyxStatement& open, const std::vector<std::string>& input,
+                                                size_t openIndex, std::vector<std::string>& collected,
+                                                bool openIsMacroLine) {
     int nest = 0;
     bool elseSeen = false;
-    bool taken = OpeningCondition(call, open, openIsMacroLine);
+    bool taken = OpeningCondition(at, call, open, openIsMacroLine);
     bool current = taken;
 
     for (size_t j = openIndex + 1; j < input.size(); ++j) {
@@ -81,7 +84,7 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
         // The nested run prepares these lines again and reports their lexer problems then.
         const int passIndex = link_.state.passIndex;
         link_.state.passIndex = 0;
-        const std::string prepared = PrepareLine(link_, line, false);
+        const std::string prepared = PrepareLine(link_, at, line, false);
         link_.state.passIndex = passIndex;
         std::string keyword;
         std::string rest;
@@ -101,10 +104,10 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
             current = !taken;
         } else if ((keyword == "$ELSIF" || keyword == "$ELIF") && nest == 0) {
             if (elseSeen) {
-                diagnostics_.ReportMessage(lines_.Here(), "$elsif after $else: ignored", 1);
+                diagnostics_.ReportMessage(at, "$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
-                current = taken = ElsifCondition(prepared, !GetMarkerItem(line, 'M').empty()) != 0;
+                current = taken = ElsifCondition(at, prepared, !GetMarkerItem(line, 'M').empty()) != 0;
             } else {
                 current = false;
             }
@@ -125,7 +128,7 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
             collected.push_back(asComment());
         }
     }
-    diagnostics_.ReportError(lines_.Here(), "$IF/IFDEF/IFNDEF, no matching $ENDIF");
+    diagnostics_.ReportError(at, "$IF/IFDEF/IFNDEF, no matching $ENDIF");
     return input.size();
 }
 

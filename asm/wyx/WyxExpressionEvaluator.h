@@ -5,7 +5,9 @@
 // program (negative class) may only be added to or subtracted from.
 //
 // The standard evaluator never reports: its messages stay in the pending message for the
-// caller. The old-syntax evaluator ($OLDSYNTAX) reports its two messages through the link.
+// caller. The old-syntax evaluator ($OLDSYNTAX) reports its two messages through the link, at
+// the statement the evaluation is for, whose location it is made with; the symbols it reads
+// are looked up for that statement too.
 #pragma once
 #include "asm/wyx/WyxAssemblerLink.h"
 
@@ -21,7 +23,8 @@ inline constexpr int MaxEvaluationDepth = 500;
 
 class WyxExpressionEvaluator {
 public:
-    explicit WyxExpressionEvaluator(WyxAssemblerLink& link) : link_(link), state_(link.state) {}
+    WyxExpressionEvaluator(WyxAssemblerLink& link, const WyxSourceLocation& at)
+        : link_(link), at_(at), state_(link.state) {}
 
     // The entry point of every caller: lexes a copy of the text (strings left as code), then
     // evaluates it with the evaluator the old-syntax setting selects. True: result and pending
@@ -44,6 +47,7 @@ private:
     bool EvalOld(std::string text, WyxValue& result, bool reportErrors);
 
     WyxAssemblerLink& link_;
+    const WyxSourceLocation& at_;
     WyxAssemblerState& state_;
     int depth_ = 0;
     // The relocation name of each relocatable class that a group or call of this evaluation

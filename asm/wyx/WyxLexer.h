@@ -34,6 +34,6 @@ bool LexCallArguments(WyxAssemblerState& state, std::string_view line, size_t& p
 // The upper-cased statement text used by the passes; empty for a line that begins with ';'.
 // A lexer problem is reported as a level-3 warning while the source is preprocessed only, so
 // that each problem is reported once.
-std::string PrepareLine(WyxAssemblerLink& link, std::string_view line, bool noStrings);
+std::string PrepareLine(WyxAssemblerLink& link, const WyxSourceLocation& at, std::string_view line, bool noStrings);
 
 } // namespace qor

@@ -26,8 +26,8 @@ std::string Decimal(int64_t n) {
 
 class FieldBuilder {
 public:
-    FieldBuilder(WyxAssemblerLink& link, int32_t value)
-        : link_(link), value_(value), u_(static_cast<uint32_t>(value)),
+    FieldBuilder(WyxAssemblerLink& link, const WyxSourceLocation& at, int32_t value)
+        : link_(link), at_(at), value_(value), u_(static_cast<uint32_t>(value)),
           extended_((link.state.chipClassMask & ExtendedClass) != 0),
           syncRegisters_((link.state.chipFlags & EightSyncRegisters) != 0 ? 8 : 4) {}
 
@@ -135,10 +135,10 @@ public:
 private:
     void Check(bool accepted, const std::string& message) {
         if (!accepted)
-            link_.ReportError(message);
+            link_.ReportError(at_, message);
     }
     uint32_t InternalError() {
-        link_.ReportError("Internal GenField error");
+        link_.ReportError(at_, "Internal GenField error");
         return 0;
     }
     void LocalRam() { Check(value_ >= 0 && value_ <= 0x7FF, "Address not in local RAM (0-7ffh)"); }
@@ -172,23 +172,23 @@ private:
     uint32_t Modulo() {
         int32_t m = value_;
         if (m < 2) {
-            link_.ReportError("Modulo cannot be less than 2");
+            link_.ReportError(at_, "Modulo cannot be less than 2");
             m = 2;
         } else if ((m & 1) != 0) {
-            link_.ReportError("Modulo should be power of two");
+            link_.ReportError(at_, "Modulo should be power of two");
             m = 2;
         }
         uint32_t k = 0;
         while (m > 1) { // halves every round, so at most 31 rounds
             if ((m & 1) != 0) {
-                link_.ReportError("Modulo should be power of two");
+                link_.ReportError(at_, "Modulo should be power of two");
                 break;
             }
             m /= 2;
             ++k;
         }
         if (k > 11) {
-            link_.ReportError("Max modulo = 1024");
+            link_.ReportError(at_, "Max modulo = 1024");
             k = 11;
         }
         return k << 12;
@@ -206,14 +206,15 @@ private:
             return 0x1800;
         default:
             if (value_ > 32 && value_ < 256)
-                link_.ReportError("BRS table size should be power of two");
+                link_.ReportError(at_, "BRS table size should be power of two");
             else
-                link_.ReportError("BRS table size out of range [32, 256]");
+                link_.ReportError(at_, "BRS table size out of range [32, 256]");
             return 0;
         }
     }
 
     WyxAssemblerLink& link_;
+    const WyxSourceLocation& at_;
     int32_t value_;
     uint32_t u_; // the value's bits, for masking and shifting without signed overflow
     bool extended_;
@@ -287,8 +288,8 @@ bool FitVectorOperand(uint32_t code, const std::string& operand, uint32_t& word)
     }
 }
 
-uint32_t EncodeVector(WyxAssemblerLink& link, const WyxInstruction& record, std::string_view mnemonic,
-                      const std::vector<std::string>& operands, int operandCount) {
+uint32_t EncodeVector(WyxAssemblerLink& link, const WyxSourceLocation& at, const WyxInstruction& record,
+                      std::string_view mnemonic, const std::vector<std::string>& operands, int operandCount) {
     std::vector<uint32_t> codes;
     for (uint32_t syntax = record.VectorSyntax(); (syntax & 0xF) != 0 && codes.size() < 8; syntax >>= 4)
         codes.push_back(syntax & 0xF);
@@ -303,7 +304,7 @@ uint32_t EncodeVector(WyxAssemblerLink& link, const WyxInstruction& record, std:
         shown += VectorShownText(codes[i]);
     }
     if (!fits)
-        link.ReportError("Invalid Syntax for " + std::string(mnemonic) + ": " + shown);
+        link.ReportError(at, "Invalid Syntax for " + std::string(mnemonic) + ": " + shown);
     return word;
 }
 
@@ -353,25 +354,26 @@ std::string Diagnose(size_t i, const WyxOperandList* list, const std::string& te
 
 } // namespace
 
-uint32_t GenField(WyxAssemblerLink& link, int fieldCode, int32_t value, int32_t relocationClass) {
+uint32_t GenField(WyxAssemblerLink& link, const WyxSourceLocation& at, int fieldCode, int32_t value,
+                  int32_t relocationClass) {
     if (fieldCode != 13 && relocationClass < 0) {
-        link.ReportError("Argument cannot be a Kyv variable reference");
+        link.ReportError(at, "Argument cannot be a Kyv variable reference");
         return 0;
     }
-    return FieldBuilder(link, value).Build(fieldCode);
+    return FieldBuilder(link, at, value).Build(fieldCode);
 }
 
-uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxInstructionIndex& index, std::string_view mnemonic,
-                           const std::vector<std::string>& operands, int operandCount) {
+uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxSourceLocation& at, const WyxInstructionIndex& index,
+                           std::string_view mnemonic, const std::vector<std::string>& operands, int operandCount) {
     WyxAssemblerState& state = link.state;
     state.pendingMessage.clear();
     state.ClearPendingRelocation();
 
     const WyxInstruction* first = index.FindInstruction(mnemonic);
     if (!first)
-        link.ReportError("Instruction not supported by current target configuration");
+        link.ReportError(at, "Instruction not supported by current target configuration");
     else if (first->IsVectorForm())
-        return EncodeVector(link, *first, mnemonic, operands, operandCount);
+        return EncodeVector(link, at, *first, mnemonic, operands, operandCount);
 
     // Classify: "*p" and "p" for operands that evaluate, else the text as written (registers).
     std::array<std::string, 3> texts;
@@ -382,9 +384,9 @@ uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxInstructionIndex& in
         const std::string& text = texts[i];
         if (text.empty())
             continue;
-        if (i < 2 && text.front() == '*' && link.EvaluateExpression(std::string_view(text).substr(1), values[i]))
+        if (i < 2 && text.front() == '*' && link.EvaluateExpression(at, std::string_view(text).substr(1), values[i]))
             tokens[i] = "*p";
-        else if (link.EvaluateExpression(text, values[i]))
+        else if (link.EvaluateExpression(at, text, values[i]))
             tokens[i] = "p";
         else
             tokens[i] = text;
@@ -426,7 +428,7 @@ uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxInstructionIndex& in
             seen[i] = seen[i] || found[i];
     }
     if (!matched) {
-        link.ReportError(message.empty() ? std::string(mnemonic) + ": Unknown statement" : message);
+        link.ReportError(at, message.empty() ? std::string(mnemonic) + ": Unknown statement" : message);
         return lastTried ? lastTried->opcodeTemplate : 0;
     }
 
@@ -434,7 +436,7 @@ uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxInstructionIndex& in
     for (size_t i = 0; i < 3; ++i) {
         const WyxOperandEntry& entry = *entries[i];
         if (entry.token == "p" || entry.token == "*p")
-            parts[i + 1] = GenField(link, static_cast<int>(entry.bits),
+            parts[i + 1] = GenField(link, at, static_cast<int>(entry.bits),
                                     static_cast<int32_t>(values[i].value.ToFixedWord(0)), values[i].relocationClass);
         else
             parts[i + 1] = entry.bits;
@@ -446,8 +448,8 @@ uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxInstructionIndex& in
         word |= part;
     }
     if (overlap)
-        link.ReportError("Internal error, field overlap, stsk=" + std::string(mnemonic) + " p1=" + entries[0]->token +
-                         " p2=" + entries[1]->token + " p3=" + entries[2]->token);
+        link.ReportError(at, "Internal error, field overlap, stsk=" + std::string(mnemonic) +
+                                 " p1=" + entries[0]->token + " p2=" + entries[1]->token + " p3=" + entries[2]->token);
     return word;
 }
 

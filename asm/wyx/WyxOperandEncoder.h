@@ -13,15 +13,17 @@
 
 namespace qor {
 
-// The field bits of an evaluated operand for a field code (0 to 31). Reads the chip class,
-// the sync-bus register count and the location counter (the instruction's address, for jump
-// distances) from the link's state.
-uint32_t GenField(WyxAssemblerLink& link, int fieldCode, int32_t value, int32_t relocationClass);
+// The field bits of an evaluated operand for a field code (0 to 31), for the statement at the
+// location. Reads the chip class, the sync-bus register count and the location counter (the
+// instruction's address, for jump distances) from the link's state.
+uint32_t GenField(WyxAssemblerLink& link, const WyxSourceLocation& at, int fieldCode, int32_t value,
+                  int32_t relocationClass);
 
 // The word of an instruction statement: operands are the operand texts of SplitStatement
 // (only the first three are looked at in the regular syntax) and operandCount its result.
-// Leaves the pending relocation of the operand that carries one.
-uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxInstructionIndex& index, std::string_view mnemonic,
-                           const std::vector<std::string>& operands, int operandCount);
+// Leaves the pending relocation of the operand that carries one. Problems are reported at the
+// statement's location.
+uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxSourceLocation& at, const WyxInstructionIndex& index,
+                           std::string_view mnemonic, const std::vector<std::string>& operands, int operandCount);
 
 } // namespace qor

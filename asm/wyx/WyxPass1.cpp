@@ -63,7 +63,7 @@ void WyxPass1::Line(int32_t lineIndex) {
 
     const WyxSourceLocation where{lineIndex, host_.lines.currentFile};
 
-    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link, line, false));
+    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link, where, line, false));
     if (s.text.empty() || s.IsDirective())
         return;
     const std::string& operand = s.Operand(0);
@@ -73,15 +73,15 @@ void WyxPass1::Line(int32_t lineIndex) {
         pendingLabel_ = PendingLabel{s.label, state.locationCounter};
         WyxValue known;
         // The preprocessor defined most EQU symbols already; "$" and the like are defined here.
-        if (!s.label.empty() && !symbols.Lookup(s.label, known) && !symbols.Contains(s.label))
-            symbols.DefineFromExpression(s.label, operand, false);
+        if (!s.label.empty() && !symbols.Lookup(where, s.label, known) && !symbols.Contains(s.label))
+            symbols.DefineFromExpression(where, s.label, operand, false);
         if (operand != "$")
             CloseLabelRecord(true, false);
         return;
     }
     if (s.opcode == "SET") {
         if (!s.label.empty())
-            symbols.DefineFromExpression(s.label, operand, true);
+            symbols.DefineFromExpression(where, s.label, operand, true);
         return;
     }
 
@@ -94,7 +94,7 @@ void WyxPass1::Line(int32_t lineIndex) {
             host_.diagnostics.ReportMessage(where, "Illegal label, ignored", 1);
         } else {
             pendingLabel_ = PendingLabel{s.label, state.locationCounter};
-            symbols.Define(s.label, state.locationCounter, 0, false);
+            symbols.Define(where, s.label, state.locationCounter, 0);
         }
     }
     if (s.opcode.empty())
@@ -103,13 +103,13 @@ void WyxPass1::Line(int32_t lineIndex) {
     const auto assignLabel = [&]() {
         WyxValue moved = WyxValue{AsmValue::FromInt(state.locationCounter), 0};
         if (!s.label.empty())
-            symbols.Lookup(s.label, moved, true);
+            symbols.Lookup(where, s.label, moved, true);
     };
 
     if (s.opcode == "DS") {
         WyxValue count;
         state.ClearPendingRelocation();
-        if (!host_.link.EvaluateExpression(operand, count)) {
+        if (!host_.link.EvaluateExpression(where, operand, count)) {
             host_.diagnostics.ReportEvaluationFailure(where, "DS, argument does not resolve to value");
         } else if (count.IsRelocatable()) {
             host_.diagnostics.ReportError(where, "DS, argument cannot be a Kyv relocatable symbol");
@@ -126,7 +126,7 @@ void WyxPass1::Line(int32_t lineIndex) {
         }
     } else if (s.opcode == "ORG") {
         WyxValue origin;
-        if (!host_.link.EvaluateExpression(operand, origin)) {
+        if (!host_.link.EvaluateExpression(where, operand, origin)) {
             host_.diagnostics.ReportEvaluationFailure(where, "ORG, argument does not resolve to value");
         } else if (origin.IsRelocatable()) {
             host_.diagnostics.ReportError(where, "ORG, argument does not resolve to value");
@@ -137,7 +137,7 @@ void WyxPass1::Line(int32_t lineIndex) {
         }
     } else if (s.opcode == "MOD") {
         WyxValue modulus;
-        const bool evaluated = host_.link.EvaluateExpression(operand, modulus);
+        const bool evaluated = host_.link.EvaluateExpression(where, operand, modulus);
         const int32_t m = evaluated ? static_cast<int32_t>(modulus.value.ToFixedWord(0)) : 0;
         if (!evaluated || m < 1) {
             host_.diagnostics.ReportError(where, "MOD, argument does not resolve to reasonable value");

@@ -91,7 +91,7 @@ void WyxPass2::FillStatement(const WyxSourceLocation& where, const WyxStatement&
                              int32_t address) {
     WyxAssemblerState& state = host_.link.state;
     WyxValue countValue;
-    host_.link.EvaluateExpression(s.Operand(0), countValue); // pass 1 has reported a failure
+    host_.link.EvaluateExpression(where, s.Operand(0), countValue); // pass 1 has reported a failure
     const int32_t count = static_cast<int32_t>(countValue.value.ToFixedWord(0));
     const std::string addressText = HexString3(static_cast<uint32_t>(address));
 
@@ -102,7 +102,7 @@ void WyxPass2::FillStatement(const WyxSourceLocation& where, const WyxStatement&
         const std::string& text = s.Operand(index);
         if (text.empty())
             return false;
-        if (host_.link.EvaluateExpression(text, value) && !value.IsRelocatable())
+        if (host_.link.EvaluateExpression(where, text, value) && !value.IsRelocatable())
             return true;
         std::string shown = text;
         DecodeLineText(shown, DecodeOptionsAsm24(false));
@@ -183,7 +183,7 @@ void WyxPass2::DataStatement(const WyxSourceLocation& where, const WyxStatement&
                 module.AddSymbol("$SIGNATURE", static_cast<int32_t>(host_.signature), static_cast<uint32_t>(address),
                                  SourceLineIndex(line));
             }
-        } else if (!host_.link.EvaluateExpression(operand, value)) {
+        } else if (!host_.link.EvaluateExpression(where, operand, value)) {
             host_.diagnostics.ReportEvaluationFailure(where, "Argument does not resolve to value");
             value = WyxValue{AsmValue::FromInt(0), 1};
             state.ClearPendingRelocation();
@@ -248,7 +248,7 @@ void WyxPass2::ErrorStatement(const WyxSourceLocation& where, const WyxStatement
             message = text;
     }
     WyxValue condition;
-    if (!host_.link.EvaluateExpression(s.Operand(0), condition) || condition.value.ToFixedWord(0) != 0)
+    if (!host_.link.EvaluateExpression(where, s.Operand(0), condition) || condition.value.ToFixedWord(0) != 0)
         host_.diagnostics.ReportError(where, "ERROR: " + message);
 }
 
@@ -268,7 +268,7 @@ void WyxPass2::Line(int32_t lineIndex) {
     }
     const WyxSourceLocation where{lineIndex, host_.lines.currentFile};
 
-    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link, line, false));
+    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link, where, line, false));
     if (s.text.empty()) {
         ListLine("\t\t\t" + line, -1);
         return;
@@ -284,7 +284,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         if (!s.label.empty() && s.label.back() == ':')
             s.label.pop_back();
         WyxValue value;
-        if (!s.label.empty() && symbols.Lookup(s.label, value))
+        if (!s.label.empty() && symbols.Lookup(where, s.label, value))
             RecordLabel(s.label, value, line);
         ListLine(addressText + "\t\t\t" + line, address);
         return;
@@ -295,7 +295,7 @@ void WyxPass2::Line(int32_t lineIndex) {
             return;
         }
         WyxValue value;
-        if (!symbols.Lookup(s.label, value)) {
+        if (!symbols.Lookup(where, s.label, value)) {
             host_.diagnostics.ReportError(where, "EQU: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
@@ -309,7 +309,8 @@ void WyxPass2::Line(int32_t lineIndex) {
             return;
         }
         WyxValue value;
-        if (!symbols.DefineFromExpression(s.label, s.Operand(0), true) || !symbols.Lookup(s.label, value)) {
+        if (!symbols.DefineFromExpression(where, s.label, s.Operand(0), true) ||
+            !symbols.Lookup(where, s.label, value)) {
             host_.diagnostics.ReportError(where, "SET: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
@@ -318,7 +319,7 @@ void WyxPass2::Line(int32_t lineIndex) {
     }
     if (!s.label.empty()) {
         WyxValue value;
-        const bool known = symbols.Lookup(s.label, value);
+        const bool known = symbols.Lookup(where, s.label, value);
         if (known && static_cast<int32_t>(value.value.ToFixedWord(0)) != address && s.opcode != "ORG" &&
             s.opcode != "MOD")
             host_.diagnostics.ReportError(where, "Phase error between passes");
@@ -340,12 +341,12 @@ void WyxPass2::Line(int32_t lineIndex) {
         FillStatement(where, s, line, address);
     } else if (s.opcode == "ORG") {
         WyxValue origin;
-        host_.link.EvaluateExpression(s.Operand(0), origin);
+        host_.link.EvaluateExpression(where, s.Operand(0), origin);
         state.locationCounter = static_cast<int32_t>(origin.value.ToFixedWord(0));
         ListLine(HexString3(static_cast<uint32_t>(state.locationCounter)) + "\t\t\t" + line, address);
     } else if (s.opcode == "MOD") {
         WyxValue modulus;
-        host_.link.EvaluateExpression(s.Operand(0), modulus);
+        host_.link.EvaluateExpression(where, s.Operand(0), modulus);
         const int32_t m = static_cast<int32_t>(modulus.value.ToFixedWord(0));
         if (m >= 2) {
             const int32_t rest = state.locationCounter % m;
@@ -360,7 +361,8 @@ void WyxPass2::Line(int32_t lineIndex) {
         ListLine("\t\t" + line, -1);
     } else {
         state.ClearPendingRelocation();
-        const uint32_t word = EncodeInstruction(host_.link, host_.instructions, s.opcode, s.operands, s.operandCount);
+        const uint32_t word =
+            EncodeInstruction(host_.link, where, host_.instructions, s.opcode, s.operands, s.operandCount);
         host_.output.EmitWord(where, address, word, state.pendingRelocationName, state.pendingRelocationClass, false);
         ListLine(addressText + "\t" + HexString6(word) + "\t" + line, address);
         state.AdvanceLocation(1);

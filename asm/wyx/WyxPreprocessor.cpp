@@ -87,27 +87,27 @@ void WyxPreprocessor::DefinePredefinedSymbols(WyxPreprocessCall& call) {
         if (!name.empty() && name.front() == '%')
             macros_.SetVariable(call, name, value);
         else
-            symbols_.DefineFromExpression(name, value, false);
+            symbols_.DefineFromExpression(lines_.Here(), name, value, false);
     }
 }
 
-bool WyxPreprocessor::TextCondition(const std::string& condition, bool quotedTest, bool macroLine,
-                                    const std::string& notValue, bool& decided) {
+bool WyxPreprocessor::TextCondition(const WyxSourceLocation& at, const std::string& condition, bool quotedTest,
+                                    bool macroLine, const std::string& notValue, bool& decided) {
     decided = true;
-    size_t at = condition.find('=');
+    size_t split = condition.find('=');
     bool equal = true;
-    if (at == std::string::npos) {
-        at = condition.find(static_cast<char>(0xC4));
+    if (split == std::string::npos) {
+        split = condition.find(static_cast<char>(0xC4));
         equal = false;
     }
-    if (at == std::string::npos) {
+    if (split == std::string::npos) {
         decided = false;
         return false;
     }
-    const std::string left = condition.substr(0, at);
-    const std::string right = condition.substr(at + 1);
+    const std::string left = condition.substr(0, split);
+    const std::string right = condition.substr(split + 1);
     if (quotedTest && !macroLine && (!IsQuotedLiteral(left) || !IsQuotedLiteral(right)))
-        diagnostics_.ReportError(lines_.Here(), notValue);
+        diagnostics_.ReportError(at, notValue);
     return (left == right) == equal;
 }
 
@@ -158,8 +158,10 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
         array.lines.push_back(line);
         outputIndex_ = static_cast<int32_t>(array.lines.size()) - 1;
         array.index = outputIndex_;
+        // Where the statement of the line reports; an expansion moves the line array on.
+        const WyxSourceLocation at = array.Here();
 
-        std::string text = PrepareLine(link_, line, false);
+        std::string text = PrepareLine(link_, at, line, false);
         if (text.empty())
             continue;
         text = macros_.SubstituteText(call, text, outputIndex_);
@@ -170,32 +172,32 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
 
         if (s.label == "$IF" || s.label == "$IFDEF" || s.label == "$IFNDEF") {
             std::vector<std::string> collected;
-            const size_t close = CollectConditionalBlock(call, s, input, i, collected, macroLine);
+            const size_t close = CollectConditionalBlock(at, call, s, input, i, collected, macroLine);
             const std::string nested = PreprocessLines(collected, "", call.passThrough, &call, "", false);
             if (nested != "%nil%")
                 call.result = nested;
             i = close;
         } else if (s.label == "$ENDIF" || s.label == "$ELSE" || s.label == "$ELIF" || s.label == "$ELSIF") {
-            diagnostics_.ReportError(lines_.Here(), "$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
+            diagnostics_.ReportError(at, "$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
         } else if (s.label == "$INCLUDE") {
-            if (!IncludeFile(call, line)) {
+            if (!IncludeFile(at, call, line)) {
                 --depth_;
                 currentCall_ = caller;
                 return "";
             }
         } else if (s.opcode == "EQU") {
             if (s.label.empty())
-                diagnostics_.ReportError(lines_.Here(), "No label for EQU");
+                diagnostics_.ReportError(at, "No label for EQU");
             else
-                symbols_.DefineFromExpression(s.label, s.Operand(0), false);
+                symbols_.DefineFromExpression(at, s.label, s.Operand(0), false);
         } else if (s.opcode == "SET") {
             if (s.label.empty()) {
-                diagnostics_.ReportError(lines_.Here(), "No label for SET");
+                diagnostics_.ReportError(at, "No label for SET");
             } else {
                 WyxValue existing;
-                symbols_.Lookup(s.label, existing);
-                if (!symbols_.DefineFromExpression(s.label, s.Operand(0), true))
-                    diagnostics_.ReportError(lines_.Here(), s.label + ": Cannot modify symbol");
+                symbols_.Lookup(at, s.label, existing);
+                if (!symbols_.DefineFromExpression(at, s.label, s.Operand(0), true))
+                    diagnostics_.ReportError(at, s.label + ": Cannot modify symbol");
             }
         } else if (macros_.TakeStatement(call, s, input, i, outputIndex_)) {
             // Taken by the macro language.
@@ -203,29 +205,29 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
             if (call.loops.size() < WyxPreprocessCall::MaxLoopNesting) {
                 call.loops.push_back({i, 0});
             } else {
-                diagnostics_.ReportError(lines_.Here(), "MACRO: maximum nested $LOOP reached (100)");
+                diagnostics_.ReportError(at, "MACRO: maximum nested $LOOP reached (100)");
                 call.loops.back() = {i, 0};
             }
         } else if (s.label == "$LOOP") {
-            LoopEnd(call, s, i);
+            LoopEnd(at, call, s, i);
         } else if (s.opcode == "ERROR" && call.InMacroExpansion()) {
             WyxValue condition;
-            if (link_.EvaluateExpression(s.Operand(0), condition) && condition.value.Raw() != 0) {
+            if (link_.EvaluateExpression(at, s.Operand(0), condition) && condition.value.Raw() != 0) {
                 call.result.clear();
                 call.ReturnFlag() = true;
             }
         } else if (s.label == "$DEBUG") {
             macroDebugLevel_ = 1;
             WyxValue level;
-            if (link_.EvaluateExpression(s.opcode, level))
+            if (link_.EvaluateExpression(at, s.opcode, level))
                 macroDebugLevel_ = std::clamp(static_cast<int32_t>(level.value.ToFixedWord(0)), 0, 2);
             else if (!s.opcode.empty())
-                diagnostics_.ReportMessage(lines_.Here(), "$DEBUG, cannot evaluate, assuming 1", 3);
+                diagnostics_.ReportMessage(at, "$DEBUG, cannot evaluate, assuming 1", 3);
         } else if (s.label == "$LIST" || s.label == "$NOLIST") {
             if (s.opcode == "IF")
                 noListConditionals_ = s.label == "$NOLIST";
         } else if (!s.label.empty() && s.label.front() == '$') {
-            diagnostics_.ReportError(lines_.Here(), s.label + ": Unknown preprocessor directive");
+            diagnostics_.ReportError(at, s.label + ": Unknown preprocessor directive");
         }
     }
 
@@ -236,9 +238,9 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
     return call.result;
 }
 
-void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i) {
+void WyxPreprocessor::LoopEnd(const WyxSourceLocation& at, WyxPreprocessCall& call, const WyxStatement& s, size_t& i) {
     if (call.loops.empty()) {
-        diagnostics_.ReportError(lines_.Here(), "MACRO: no matching $DO for $LOOP");
+        diagnostics_.ReportError(at, "MACRO: no matching $DO for $LOOP");
         return;
     }
     std::string word;
@@ -246,14 +248,14 @@ void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, si
     SplitHead(s.text, word, condition);
     bool repeat = false;
     WyxValue value;
-    if (link_.EvaluateExpression(condition, value)) {
+    if (link_.EvaluateExpression(at, condition, value)) {
         // Any fraction other than 0 counts as true.
         repeat = value.value.Raw() != 0;
     } else {
         bool decided = false;
-        repeat = TextCondition(condition, false, true, "", decided);
+        repeat = TextCondition(at, condition, false, true, "", decided);
         if (!decided)
-            diagnostics_.ReportError(lines_.Here(), "$LOOP: cannot evaluate expr");
+            diagnostics_.ReportError(at, "$LOOP: cannot evaluate expr");
     }
     if (!repeat) {
         call.loops.pop_back();
@@ -264,11 +266,11 @@ void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, si
     if (loop.count < WyxPreprocessCall::MaxLoopIterations)
         i = loop.start;
     else
-        diagnostics_.ReportError(lines_.Here(), "MACRO: maximum loop iterations reached (1000)");
+        diagnostics_.ReportError(at, "MACRO: maximum loop iterations reached (1000)");
 }
 
-bool WyxPreprocessor::IncludeFile(WyxPreprocessCall& call, const std::string& line) {
-    const WyxStatement s = SplitWyxStatement(PrepareLine(link_, line, true));
+bool WyxPreprocessor::IncludeFile(const WyxSourceLocation& at, WyxPreprocessCall& call, const std::string& line) {
+    const WyxStatement s = SplitWyxStatement(PrepareLine(link_, at, line, true));
     std::string name;
     for (const char c : s.opcode) {
         if (c == '\'')
@@ -286,7 +288,7 @@ bool WyxPreprocessor::IncludeFile(WyxPreprocessCall& call, const std::string& li
         file = readCache_.Get(path);
     }
     if (!file) {
-        diagnostics_.ReportError(lines_.Here(), name + ": Cannot find include file, Wyx assembly stopped");
+        diagnostics_.ReportError(at, name + ": Cannot find include file, Wyx assembly stopped");
         stopped_ = true;
         return false;
     }

@@ -5,6 +5,7 @@
 // conditions can use them. The macro language it owns takes the statements that belong to it.
 #pragma once
 #include "asm/wyx/WyxMacroLanguage.h"
+#include "asm/wyx/WyxSourceLocation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,8 +55,10 @@ public:
                                      const std::string& arguments, PreprocessScope* scope, bool newScope);
     // Conditional blocks: collects the block that the statement open opens at input line
     // openIndex into collected (the taken branch as it is, the rest as comments) and returns
-    // the index of its closing line (or the number of lines when it has none).
-    size_t CollectConditionalBlock(WyxPreprocessCall& call, const WyxStatement& open,
+    // the index of its closing line (or the number of lines when it has none). The statement is
+    // at the location: the problems of the block are reported there, as its lines are not yet
+    // in the line array.
+    size_t CollectConditionalBlock(const WyxSourceLocation& at, WyxPreprocessCall& call, const WyxStatement& open,
                                    const std::vector<std::string>& input, size_t openIndex,
                                    std::vector<std::string>& collected, bool openIsMacroLine);
 
@@ -73,15 +76,17 @@ private:
                                 const std::string& passThrough, WyxPreprocessCall* parent,
                                 const std::string& argumentText, bool newScope);
     void DefinePredefinedSymbols(WyxPreprocessCall& call);
-    void LoopEnd(WyxPreprocessCall& call, const WyxStatement& statement, size_t& i);
+    // The statements of these are at the location, where they report.
+    void LoopEnd(const WyxSourceLocation& at, WyxPreprocessCall& call, const WyxStatement& statement, size_t& i);
     // False when the file cannot be found: the assembly stops.
-    bool IncludeFile(WyxPreprocessCall& call, const std::string& line);
-    bool OpeningCondition(WyxPreprocessCall& call, const WyxStatement& statement, bool macroLine);
+    bool IncludeFile(const WyxSourceLocation& at, WyxPreprocessCall& call, const std::string& line);
+    bool OpeningCondition(const WyxSourceLocation& at, WyxPreprocessCall& call, const WyxStatement& statement,
+                          bool macroLine);
     // The condition of a $ELSIF/$ELIF line (prepared statement text) as its 1.23 word: not 0
     // is true.
-    int32_t ElsifCondition(const std::string& statement, bool macroLine);
-    bool TextCondition(const std::string& condition, bool quotedTest, bool macroLine, const std::string& notValue,
-                       bool& decided);
+    int32_t ElsifCondition(const WyxSourceLocation& at, const std::string& statement, bool macroLine);
+    bool TextCondition(const WyxSourceLocation& at, const std::string& condition, bool quotedTest, bool macroLine,
+                       const std::string& notValue, bool& decided);
 
     WyxAssemblerLink& link_;
     WyxLineArray& lines_;

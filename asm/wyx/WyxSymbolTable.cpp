@@ -46,7 +46,7 @@ void WyxSymbolTable::SetDollar(int32_t value) {
     dollar_->flags = 0;
 }
 
-bool WyxSymbolTable::Lookup(std::string_view name, WyxValue& value, bool setMode) {
+bool WyxSymbolTable::Lookup(const WyxSourceLocation& at, std::string_view name, WyxValue& value, bool setMode) {
     if (name.empty())
         return false;
 
@@ -78,7 +78,7 @@ bool WyxSymbolTable::Lookup(std::string_view name, WyxValue& value, bool setMode
         std::string expression = std::move(record->deferredExpression);
         record->deferredExpression.clear();
         WyxValue evaluated;
-        if (!link_.EvaluateExpression(expression, evaluated)) {
+        if (!link_.EvaluateExpression(at, expression, evaluated)) {
             record->deferredExpression = std::move(expression);
             return false;
         }
@@ -90,17 +90,22 @@ bool WyxSymbolTable::Lookup(std::string_view name, WyxValue& value, bool setMode
     return !record->value.IsUndefined();
 }
 
-bool WyxSymbolTable::Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
-    if (!noCheck && !ValidateNewSymbol(name, (flags & SymbolFlag::Redefinable) != 0))
+bool WyxSymbolTable::Define(const WyxSourceLocation& at, std::string_view name, int64_t intValue, uint32_t flags) {
+    if (!ValidateNewSymbol(at, name, (flags & SymbolFlag::Redefinable) != 0))
         return false;
+    return DefineUnchecked(name, intValue, flags);
+}
+
+bool WyxSymbolTable::DefineUnchecked(std::string_view name, int64_t intValue, uint32_t flags) {
     return symbols_.Define(name, intValue, flags, flags & SymbolFlag::Redefinable) != nullptr;
 }
 
-bool WyxSymbolTable::DefineFromExpression(std::string_view name, std::string_view expressionText, bool redefinable) {
+bool WyxSymbolTable::DefineFromExpression(const WyxSourceLocation& at, std::string_view name,
+                                          std::string_view expressionText, bool redefinable) {
     if (redefinable) {
         WyxValue evaluated;
-        if (link_.EvaluateExpression(expressionText, evaluated)) {
-            if (!ValidateNewSymbol(name, true))
+        if (link_.EvaluateExpression(at, expressionText, evaluated)) {
+            if (!ValidateNewSymbol(at, name, true))
                 return false;
             SymbolRecord* record =
                 symbols_.Define(name, 0, static_cast<uint32_t>(evaluated.relocationClass) | SymbolFlag::Redefinable,
@@ -114,15 +119,15 @@ bool WyxSymbolTable::DefineFromExpression(std::string_view name, std::string_vie
 
     const uint32_t redefinableFlag = redefinable ? SymbolFlag::Redefinable : 0;
     WyxValue dollarValue;
-    if (EvaluateDollarExpression(expressionText, dollarValue)) {
+    if (EvaluateDollarExpression(at, expressionText, dollarValue)) {
         if (dollarValue.value.IsUndefined())
             return true;
-        return Define(name, dollarValue.value.IntValue(),
-                      static_cast<uint32_t>(dollarValue.relocationClass) | redefinableFlag, false);
+        return Define(at, name, dollarValue.value.IntValue(),
+                      static_cast<uint32_t>(dollarValue.relocationClass) | redefinableFlag);
     }
 
     // Evaluated on the first lookup, when the names it uses may be defined.
-    if (!ValidateNewSymbol(name, redefinable))
+    if (!ValidateNewSymbol(at, name, redefinable))
         return false;
     SymbolRecord* record = symbols_.Define(name, 0, redefinableFlag, redefinableFlag);
     if (!record)
@@ -132,11 +137,11 @@ bool WyxSymbolTable::DefineFromExpression(std::string_view name, std::string_vie
     return true;
 }
 
-bool WyxSymbolTable::ValidateNewSymbol(std::string_view name, bool redefinable) {
+bool WyxSymbolTable::ValidateNewSymbol(const WyxSourceLocation& at, std::string_view name, bool redefinable) {
     static constexpr std::array<std::string_view, 8> RegisterNames = {"R0", "R2", "R4", "R6", "X0", "X2", "X4", "X6"};
     const std::string shown(name);
     if (name.find(':') != std::string_view::npos) {
-        link_.ReportError(shown + ": Invalid symbol syntax");
+        link_.ReportError(at, shown + ": Invalid symbol syntax");
         return false;
     }
     std::string upper = shown;
@@ -147,28 +152,28 @@ bool WyxSymbolTable::ValidateNewSymbol(std::string_view name, bool redefinable) 
         if (name == registerName)
             reserved = true;
     if (reserved) {
-        link_.ReportError(shown + ": reserved keyword");
+        link_.ReportError(at, shown + ": reserved keyword");
         return false;
     }
     if (name.empty() || (!IsAsciiLetter(static_cast<unsigned char>(name.front())) && name.front() != '_')) {
-        link_.ReportError(shown + ": Invalid symbol syntax");
+        link_.ReportError(at, shown + ": Invalid symbol syntax");
         return false;
     }
     for (size_t i = 1; i < name.size(); ++i) {
         if (IsForbiddenAfterFirst(static_cast<unsigned char>(name[i]))) {
-            link_.ReportError(shown + ": Illegal character in symbol");
+            link_.ReportError(at, shown + ": Illegal character in symbol");
             return false;
         }
     }
     // A name with ':' never gets here, so only the own table can already hold it.
     if (!redefinable && symbols_.Lookup(name)) {
-        link_.ReportError(shown + ": Symbol already defined");
+        link_.ReportError(at, shown + ": Symbol already defined");
         return false;
     }
     return true;
 }
 
-bool WyxSymbolTable::EvaluateDollarExpression(std::string_view text, WyxValue& value) {
+bool WyxSymbolTable::EvaluateDollarExpression(const WyxSourceLocation& at, std::string_view text, WyxValue& value) {
     const size_t dollar = text.find('$');
     if (dollar == std::string_view::npos)
         return false;
@@ -178,7 +183,7 @@ bool WyxSymbolTable::EvaluateDollarExpression(std::string_view text, WyxValue& v
         if (dollar + 1 < text.size() && !IsOperatorChar(text[dollar + 1]))
             return false;
     }
-    if (!link_.EvaluateExpression(text, value))
+    if (!link_.EvaluateExpression(at, text, value))
         value = WyxValue{AsmValue::Undefined(), 1};
     return true;
 }

@@ -4,6 +4,7 @@
 // until the first look-up.
 #pragma once
 #include "asm/base/SymbolHashMap.h"
+#include "asm/wyx/WyxSourceLocation.h"
 #include "asm/wyx/WyxValue.h"
 
 #include <cstdint>
@@ -19,22 +20,29 @@ class WyxSymbolTable {
 public:
     static constexpr uint32_t Buckets = 7919;
 
-    // The link evaluates the EQU texts and takes the reports (at the statement the run is on);
-    // the includer answers the ':' names; a new name may not be one of the instructions.
+    // The link evaluates the EQU texts and takes the reports, each for the statement whose
+    // location the table is given; the includer answers the ':' names; a new name may not be one
+    // of the instructions.
     WyxSymbolTable(WyxAssemblerLink& link, const WyxIncluder& includer, const WyxInstructionIndex& instructions);
 
-    // In set mode the record takes value's number before it is read back.
-    bool Lookup(std::string_view name, WyxValue& value, bool setMode = false);
+    // In set mode the record takes value's number before it is read back. An EQU text evaluated
+    // at this first use is evaluated for the statement at the location.
+    bool Lookup(const WyxSourceLocation& at, std::string_view name, WyxValue& value, bool setMode = false);
     // True when the program's own table holds the name, defined or not.
     bool Contains(std::string_view name) { return symbols_.Lookup(name) != nullptr; }
-    bool Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
-    // EQU (redefinable false) and SET.
-    bool DefineFromExpression(std::string_view name, std::string_view expressionText, bool redefinable);
-    // Reports why the name cannot be defined; true when it can.
-    bool ValidateNewSymbol(std::string_view name, bool redefinable);
+    // A name the statement at the location defines: checked first, and reported there when it
+    // cannot be defined.
+    bool Define(const WyxSourceLocation& at, std::string_view name, int64_t intValue, uint32_t flags);
+    // A name the assembler itself defines, known to be valid.
+    bool DefineUnchecked(std::string_view name, int64_t intValue, uint32_t flags);
+    // EQU (redefinable false) and SET, of the statement at the location.
+    bool DefineFromExpression(const WyxSourceLocation& at, std::string_view name, std::string_view expressionText,
+                              bool redefinable);
+    // Reports at the location why the name cannot be defined; true when it can.
+    bool ValidateNewSymbol(const WyxSourceLocation& at, std::string_view name, bool redefinable);
     // True when the text refers to '$'; value is then the expression's (undefined when it does
     // not evaluate).
-    bool EvaluateDollarExpression(std::string_view text, WyxValue& value);
+    bool EvaluateDollarExpression(const WyxSourceLocation& at, std::string_view text, WyxValue& value);
     void SetDollar(int32_t value);
     // The start of a run: no symbols but the ';' record, no '$' yet.
     void Clear();

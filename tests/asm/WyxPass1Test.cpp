@@ -28,7 +28,9 @@ public:
 
 class PassLink : public WyxTestLink {
 public:
-    bool LookupSymbol(std::string_view name, WyxValue& value) override { return table->Lookup(name, value); }
+    bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) override {
+        return table->Lookup(at, name, value);
+    }
     WyxSymbolTable* table = nullptr;
 };
 
@@ -77,7 +79,7 @@ TEST(WyxPass1, LabelsTakeTheLocationAndTheDebugRecordsCarryTheImageBase) {
     bench.Run();
 
     WyxValue here;
-    ASSERT_TRUE(bench.symbols.Lookup("HERE", here));
+    ASSERT_TRUE(bench.symbols.Lookup(WyxSourceLocation{}, "HERE", here));
     EXPECT_EQ(here.value.IntValue(), 3);
     EXPECT_EQ(bench.link.state.locationCounter, 5);
     EXPECT_EQ(bench.statementEnd, 5);

@@ -35,7 +35,9 @@ public:
 // The evaluator looks its names up in the table under test, as the assembler's link does.
 class TableLink : public WyxTestLink {
 public:
-    bool LookupSymbol(std::string_view name, WyxValue& value) override { return table->Lookup(name, value); }
+    bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) override {
+        return table->Lookup(at, name, value);
+    }
     WyxSymbolTable* table = nullptr;
 };
 
@@ -56,39 +58,39 @@ TEST(WyxSymbolTable, AColonNameIsTheIncludingProgramsSymbol) {
     SymbolBench bench;
     bench.includer.symbols["K"] = {0x140, 0x80030000u};
     WyxValue value;
-    ASSERT_TRUE(bench.table.Lookup(":K", value));
+    ASSERT_TRUE(bench.table.Lookup(WyxSourceLocation{}, ":K", value));
     EXPECT_EQ(value.value.IntValue(), 0x140);
     EXPECT_EQ(static_cast<uint32_t>(value.relocationClass), 0x80030000u);
-    EXPECT_FALSE(bench.table.Lookup(":MISSING", value));
+    EXPECT_FALSE(bench.table.Lookup(WyxSourceLocation{}, ":MISSING", value));
     // The program's own names are a table of their own.
-    EXPECT_FALSE(bench.table.Lookup("K", value));
+    EXPECT_FALSE(bench.table.Lookup(WyxSourceLocation{}, "K", value));
 }
 
 TEST(WyxSymbolTable, AnEquOfUnknownNamesIsEvaluatedAtItsFirstLookUp) {
     SymbolBench bench;
-    ASSERT_TRUE(bench.table.DefineFromExpression("A", "B+1", false));
+    ASSERT_TRUE(bench.table.DefineFromExpression(WyxSourceLocation{}, "A", "B+1", false));
     WyxValue value;
-    EXPECT_FALSE(bench.table.Lookup("A", value));
-    ASSERT_TRUE(bench.table.Define("B", 4, 0, false));
-    ASSERT_TRUE(bench.table.Lookup("A", value));
+    EXPECT_FALSE(bench.table.Lookup(WyxSourceLocation{}, "A", value));
+    ASSERT_TRUE(bench.table.Define(WyxSourceLocation{}, "B", 4, 0));
+    ASSERT_TRUE(bench.table.Lookup(WyxSourceLocation{}, "A", value));
     EXPECT_EQ(value.value.IntValue(), 5);
     EXPECT_TRUE(bench.link.errors.empty());
 }
 
 TEST(WyxSymbolTable, ACircularEquStaysUndefinedInsteadOfRecursing) {
     SymbolBench bench;
-    ASSERT_TRUE(bench.table.DefineFromExpression("A", "B", false));
-    ASSERT_TRUE(bench.table.DefineFromExpression("B", "A", false));
+    ASSERT_TRUE(bench.table.DefineFromExpression(WyxSourceLocation{}, "A", "B", false));
+    ASSERT_TRUE(bench.table.DefineFromExpression(WyxSourceLocation{}, "B", "A", false));
     WyxValue value;
-    EXPECT_FALSE(bench.table.Lookup("A", value));
-    EXPECT_FALSE(bench.table.Lookup("B", value));
+    EXPECT_FALSE(bench.table.Lookup(WyxSourceLocation{}, "A", value));
+    EXPECT_FALSE(bench.table.Lookup(WyxSourceLocation{}, "B", value));
     // Still pending: defining nothing new, a second look-up answers the same.
-    EXPECT_FALSE(bench.table.Lookup("A", value));
+    EXPECT_FALSE(bench.table.Lookup(WyxSourceLocation{}, "A", value));
 }
 
 TEST(WyxSymbolTable, ANameItRefusesIsReportedThroughTheLink) {
     SymbolBench bench;
-    ASSERT_TRUE(bench.table.Define("TAKEN", 1, 0, false));
+    ASSERT_TRUE(bench.table.Define(WyxSourceLocation{}, "TAKEN", 1, 0));
     const std::pair<const char*, const char*> refused[] = {
         {"iret", "iret: reserved keyword"},          {"X2", "X2: reserved keyword"},
         {"A:B", "A:B: Invalid symbol syntax"},       {"1AB", "1AB: Invalid symbol syntax"},
@@ -96,11 +98,11 @@ TEST(WyxSymbolTable, ANameItRefusesIsReportedThroughTheLink) {
     };
     for (const auto& [name, message] : refused) {
         bench.link.errors.clear();
-        EXPECT_FALSE(bench.table.ValidateNewSymbol(name, false)) << name;
+        EXPECT_FALSE(bench.table.ValidateNewSymbol(WyxSourceLocation{}, name, false)) << name;
         EXPECT_EQ(bench.link.errors, std::vector<std::string>{message}) << name;
     }
-    EXPECT_TRUE(bench.table.ValidateNewSymbol("TAKEN", true));
-    EXPECT_TRUE(bench.table.ValidateNewSymbol("_FREE", false));
+    EXPECT_TRUE(bench.table.ValidateNewSymbol(WyxSourceLocation{}, "TAKEN", true));
+    EXPECT_TRUE(bench.table.ValidateNewSymbol(WyxSourceLocation{}, "_FREE", false));
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST(Asm24Frame, AssemblesLabelsAndInstructions) {
     EXPECT_EQ(Lines(wyx->ObjectLines()),
               (std::vector<std::string>{"V 010020 F20005", "V 010023 2004C0", "V 010026 2004C0"}));
     WyxValue next;
-    ASSERT_TRUE(wyx->LookupSymbol("NEXT", next));
+    ASSERT_TRUE(wyx->LookupSymbol(wyx->Here(), "NEXT", next));
     EXPECT_EQ(next.value.IntValue(), 2);
     EXPECT_EQ(next.relocationClass, 0);
     EXPECT_EQ(Lines(wyx->Listing()),
@@ -144,9 +144,9 @@ TEST(Asm24Frame, AReportBeforeLoadingGetsALineNamingTheSource) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->ReportError("oops");
+    wyx->ReportError(wyx->Here(), "oops");
     EXPECT_EQ(Lines(wyx->Messages()), (std::vector<std::string>{"!E /work/src/prog.wyx(1): oops"}));
-    wyx->ReportError("oops"); // the same error on the same line counts once
+    wyx->ReportError(wyx->Here(), "oops"); // the same error on the same line counts once
     EXPECT_EQ(wyx->ErrorCount(), 1);
 }
 
@@ -170,9 +170,9 @@ TEST(Asm24Frame, WarningsAboveTheLevelAreDropped) {
     bench.owner.options.warningLevel = 1;
     auto wyx = bench.Make({" IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->ReportMessage("kept", 1);
-    wyx->ReportMessage("dropped", 2);
-    wyx->ReportMessage("note", -1); // macro debug notes need $DEBUG
+    wyx->ReportMessage(wyx->Here(), "kept", 1);
+    wyx->ReportMessage(wyx->Here(), "dropped", 2);
+    wyx->ReportMessage(wyx->Here(), "note", -1); // macro debug notes need $DEBUG
     EXPECT_EQ(Lines(wyx->Messages()), (std::vector<std::string>{"!W1 /work/src/prog.wyx(1): kept"}));
     EXPECT_EQ(wyx->WarningCount(), 1);
 }
@@ -405,8 +405,8 @@ TEST_P(Asm24SymbolNames, Validation) {
     WyxBench bench;
     auto wyx = bench.Make({" IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    ASSERT_TRUE(wyx->Symbols().Define("TAKEN", 1, 0, false));
-    const bool accepted = wyx->ValidateNewSymbol(c.name, c.redefinable);
+    ASSERT_TRUE(wyx->Symbols().Define(wyx->Here(), "TAKEN", 1, 0));
+    const bool accepted = wyx->Symbols().ValidateNewSymbol(wyx->Here(), c.name, c.redefinable);
     EXPECT_EQ(accepted, c.error[0] == '\0');
     if (!accepted) {
         ASSERT_EQ(wyx->Messages().Count(), 1u);
@@ -439,12 +439,12 @@ TEST(Asm24Symbols, KyvSymbolsAreReachedWithAColon) {
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
 
     WyxValue k;
-    ASSERT_TRUE(wyx->LookupSymbol(":K", k));
+    ASSERT_TRUE(wyx->LookupSymbol(wyx->Here(), ":K", k));
     EXPECT_EQ(k.value.IntValue(), 0x140);
     EXPECT_FALSE(k.value.IsFloat());
     EXPECT_EQ(static_cast<uint32_t>(k.relocationClass), flags);
-    EXPECT_FALSE(wyx->LookupSymbol(":MISSING", k));
-    EXPECT_FALSE(wyx->LookupSymbol("", k));
+    EXPECT_FALSE(wyx->LookupSymbol(wyx->Here(), ":MISSING", k));
+    EXPECT_FALSE(wyx->LookupSymbol(wyx->Here(), "", k));
 }
 
 TEST(Asm24Symbols, DeferredDefinitionsAreEvaluatedOnLookup) {
@@ -452,27 +452,27 @@ TEST(Asm24Symbols, DeferredDefinitionsAreEvaluatedOnLookup) {
     auto wyx = bench.Make({" IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
 
-    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("A", "B+1", false));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression(wyx->Here(), "A", "B+1", false));
     WyxValue a;
-    EXPECT_FALSE(wyx->LookupSymbol("A", a));
-    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("B", "41", false));
-    ASSERT_TRUE(wyx->LookupSymbol("A", a));
+    EXPECT_FALSE(wyx->LookupSymbol(wyx->Here(), "A", a));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression(wyx->Here(), "B", "41", false));
+    ASSERT_TRUE(wyx->LookupSymbol(wyx->Here(), "A", a));
     EXPECT_EQ(a.value.IntValue(), 42);
 
     // A circle stays undefined and keeps its texts, without recursing.
-    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("P", "Q", false));
-    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("Q", "P", false));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression(wyx->Here(), "P", "Q", false));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression(wyx->Here(), "Q", "P", false));
     WyxValue p;
-    EXPECT_FALSE(wyx->LookupSymbol("P", p));
-    EXPECT_FALSE(wyx->LookupSymbol("P", p));
+    EXPECT_FALSE(wyx->LookupSymbol(wyx->Here(), "P", p));
+    EXPECT_FALSE(wyx->LookupSymbol(wyx->Here(), "P", p));
 
     // A redefinable name takes a new value; a fixed one is refused.
-    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("VAL", "0.5", true));
-    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("VAL", "2", true));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression(wyx->Here(), "VAL", "0.5", true));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression(wyx->Here(), "VAL", "2", true));
     WyxValue s;
-    ASSERT_TRUE(wyx->LookupSymbol("VAL", s));
+    ASSERT_TRUE(wyx->LookupSymbol(wyx->Here(), "VAL", s));
     EXPECT_EQ(s.value.IntValue(), 2);
-    EXPECT_FALSE(wyx->Symbols().DefineFromExpression("B", "7", false));
+    EXPECT_FALSE(wyx->Symbols().DefineFromExpression(wyx->Here(), "B", "7", false));
     EXPECT_EQ(wyx->ErrorCount(), 1);
 }
 
@@ -481,19 +481,19 @@ TEST(Asm24Symbols, DollarExpressionsNeedADelimitedDollar) {
     auto wyx = bench.Make({" IRET", " IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     WyxValue v;
-    EXPECT_FALSE(wyx->Symbols().EvaluateDollarExpression("A$B", v));
-    EXPECT_FALSE(wyx->Symbols().EvaluateDollarExpression("12", v));
+    EXPECT_FALSE(wyx->Symbols().EvaluateDollarExpression(wyx->Here(), "A$B", v));
+    EXPECT_FALSE(wyx->Symbols().EvaluateDollarExpression(wyx->Here(), "12", v));
     // Before pass 1 there is no $ yet: the value is undefined, and no definition is made.
-    ASSERT_TRUE(wyx->Symbols().EvaluateDollarExpression("$+1", v));
+    ASSERT_TRUE(wyx->Symbols().EvaluateDollarExpression(wyx->Here(), "$+1", v));
     EXPECT_TRUE(v.value.IsUndefined());
-    EXPECT_TRUE(wyx->Symbols().DefineFromExpression("HERE", "$+1", false));
-    EXPECT_FALSE(wyx->LookupSymbol("HERE", v));
+    EXPECT_TRUE(wyx->Symbols().DefineFromExpression(wyx->Here(), "HERE", "$+1", false));
+    EXPECT_FALSE(wyx->LookupSymbol(wyx->Here(), "HERE", v));
 
     wyx->Assemble("", CAsm24::ModePass1, 0); // $ follows the counter to 2
-    ASSERT_TRUE(wyx->Symbols().EvaluateDollarExpression("$+1", v));
+    ASSERT_TRUE(wyx->Symbols().EvaluateDollarExpression(wyx->Here(), "$+1", v));
     EXPECT_EQ(v.value.IntValue(), 3);
-    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("HERE", "$+1", false));
-    ASSERT_TRUE(wyx->LookupSymbol("HERE", v));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression(wyx->Here(), "HERE", "$+1", false));
+    ASSERT_TRUE(wyx->LookupSymbol(wyx->Here(), "HERE", v));
     EXPECT_EQ(v.value.IntValue(), 3);
 }
 

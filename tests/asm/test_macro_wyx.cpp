@@ -146,7 +146,7 @@ TEST(MacroWyx, SubstitutedLines) {
         b.engine.SetMacroVariable("%A", "5", scope);
         b.wyx.LineArray().lines = {c.line};
         b.wyx.LineArray().index = 0;
-        std::string statement = PrepareLine(b.wyx, c.line, false);
+        std::string statement = PrepareLine(b.wyx, b.wyx.Here(), c.line, false);
         int32_t index = 0;
         EXPECT_TRUE(b.engine.SubstituteLine(statement, index, scope));
         EXPECT_EQ(b.wyx.LineArray().lines, c.output) << c.line;

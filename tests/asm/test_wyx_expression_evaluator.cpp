@@ -53,7 +53,7 @@ TEST_P(WyxEvaluate, Expression) {
     link.state.passIndex = 1;
     DefineSymbols(link);
     WyxValue v;
-    const bool ok = link.EvaluateExpression(c.text, v);
+    const bool ok = link.EvaluateExpression(WyxSourceLocation{}, c.text, v);
     ASSERT_EQ(ok, c.ok) << link.state.pendingMessage;
     if (!ok) {
         EXPECT_EQ(link.state.pendingMessage, c.message);
@@ -114,7 +114,7 @@ TEST(WyxEvaluator, SatFollowsTheFixedPointFormat) {
     WyxTestLink link;
     link.state.fixedFormatBits = 8;
     WyxValue v;
-    ASSERT_TRUE(link.EvaluateExpression("SAT(0.5)", v));
+    ASSERT_TRUE(link.EvaluateExpression(WyxSourceLocation{}, "SAT(0.5)", v));
     EXPECT_EQ(v.value.ToFixedWord(0), 0x4000u);
 }
 
@@ -125,12 +125,12 @@ TEST(WyxEvaluator, DeepNestingIsRefused) {
     text += "1";
     text += std::string(5000, ')');
     WyxValue v;
-    EXPECT_FALSE(link.EvaluateExpression(text, v));
+    EXPECT_FALSE(link.EvaluateExpression(WyxSourceLocation{}, text, v));
     EXPECT_EQ(link.state.pendingMessage, "Expression too complex");
     std::string sum = "1";
     for (int i = 0; i < 3000; ++i)
         sum += "+1";
-    EXPECT_FALSE(link.EvaluateExpression(sum, v));
+    EXPECT_FALSE(link.EvaluateExpression(WyxSourceLocation{}, sum, v));
 }
 
 struct OldCase {
@@ -162,7 +162,7 @@ TEST(WyxEvaluator, OldSyntax) {
         WyxTestLink link;
         link.state.oldSyntax = true;
         WyxValue v;
-        ASSERT_EQ(link.EvaluateExpression(c.text, v), c.ok) << c.text;
+        ASSERT_EQ(link.EvaluateExpression(WyxSourceLocation{}, c.text, v), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(static_cast<int32_t>(v.value.ToFixedWord(0)), c.word) << c.text;
         }
@@ -172,20 +172,20 @@ TEST(WyxEvaluator, OldSyntax) {
     link.state.oldSyntax = true;
     DefineSymbols(link);
     WyxValue v;
-    EXPECT_FALSE(link.EvaluateExpression("4/0", v));
+    EXPECT_FALSE(link.EvaluateExpression(WyxSourceLocation{}, "4/0", v));
     EXPECT_EQ(link.errors, std::vector<std::string>{"Division by zero"});
-    EXPECT_FALSE(link.EvaluateExpression("(1", v));
+    EXPECT_FALSE(link.EvaluateExpression(WyxSourceLocation{}, "(1", v));
     EXPECT_EQ(link.errors.back(), "Missing right parenthesis");
 
-    ASSERT_TRUE(link.EvaluateExpression(":K+1", v));
+    ASSERT_TRUE(link.EvaluateExpression(WyxSourceLocation{}, ":K+1", v));
     EXPECT_EQ(v.relocationClass, KyvArea);
     EXPECT_EQ(link.state.pendingRelocationName, ":K");
-    ASSERT_TRUE(link.EvaluateExpression(":K-:K2", v));
+    ASSERT_TRUE(link.EvaluateExpression(WyxSourceLocation{}, ":K-:K2", v));
     EXPECT_EQ(v.relocationClass, 1);
-    EXPECT_FALSE(link.EvaluateExpression(":K-:J", v));
-    EXPECT_FALSE(link.EvaluateExpression("1-:K", v));
-    EXPECT_FALSE(link.EvaluateExpression("-:K", v));
-    ASSERT_TRUE(link.EvaluateExpression("(:K)+1", v)); // a group keeps only its word
+    EXPECT_FALSE(link.EvaluateExpression(WyxSourceLocation{}, ":K-:J", v));
+    EXPECT_FALSE(link.EvaluateExpression(WyxSourceLocation{}, "1-:K", v));
+    EXPECT_FALSE(link.EvaluateExpression(WyxSourceLocation{}, "-:K", v));
+    ASSERT_TRUE(link.EvaluateExpression(WyxSourceLocation{}, "(:K)+1", v)); // a group keeps only its word
     EXPECT_EQ(v.relocationClass, 1);
 }
 

@@ -29,14 +29,17 @@ inline std::string Printable(std::string_view text) {
 
 class WyxTestLink : public WyxAssemblerLink {
 public:
-    void ReportError(const std::string& message) override { errors.push_back(message); }
-    void ReportWarning(const std::string& message, int level) override {
+    void ReportError(const WyxSourceLocation& at, const std::string& message) override {
+        errors.push_back(message);
+        errorLines.push_back(at.lineIndex);
+    }
+    void ReportWarning(const WyxSourceLocation&, const std::string& message, int level) override {
         warnings.push_back(std::to_string(level) + " " + message);
     }
-    bool EvaluateExpression(std::string_view text, WyxValue& result) override {
-        return WyxExpressionEvaluator(*this).EvaluateExpression(text, result);
+    bool EvaluateExpression(const WyxSourceLocation& at, std::string_view text, WyxValue& result) override {
+        return WyxExpressionEvaluator(*this, at).EvaluateExpression(text, result);
     }
-    bool LookupSymbol(std::string_view name, WyxValue& value) override {
+    bool LookupSymbol(const WyxSourceLocation&, std::string_view name, WyxValue& value) override {
         const auto it = symbols.find(std::string(name));
         if (it == symbols.end())
             return false;
@@ -46,6 +49,8 @@ public:
 
     std::map<std::string, WyxValue> symbols;
     std::vector<std::string> errors;
+    // The line index of the statement each error was reported for.
+    std::vector<int32_t> errorLines;
     std::vector<std::string> warnings;
 };
 

@@ -26,8 +26,8 @@ Encoded Encode(const std::string& source, uint32_t chipClassMask = 0x1000, int32
     index.LoadInstructionTable(chipClassMask);
     std::string label, opcode;
     std::vector<std::string> operands;
-    const int count = SplitStatement(PrepareLine(link, source, false), label, opcode, operands, 6);
-    const uint32_t word = EncodeInstruction(link, index, opcode, operands, count);
+    const int count = SplitStatement(PrepareLine(link, WyxSourceLocation{}, source, false), label, opcode, operands, 6);
+    const uint32_t word = EncodeInstruction(link, WyxSourceLocation{}, index, opcode, operands, count);
     return {word, link.errors};
 }
 
@@ -108,7 +108,8 @@ TEST_P(WyxGenField, Bits) {
     link.state.chipClassMask = c.mask;
     link.state.chipFlags = c.flags;
     link.state.locationCounter = 0x100;
-    EXPECT_EQ(GenField(link, c.code, c.value, 1), c.bits) << std::hex << GenField(link, c.code, c.value, 1);
+    EXPECT_EQ(GenField(link, WyxSourceLocation{}, c.code, c.value, 1), c.bits)
+        << std::hex << GenField(link, WyxSourceLocation{}, c.code, c.value, 1);
     EXPECT_EQ(link.errors, c.errors);
 }
 
@@ -137,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WyxGenField, KyvReferencesOnlyInSixteenBitValues) {
     WyxTestLink link;
-    EXPECT_EQ(GenField(link, 12, 0x10, -5), 0u);
+    EXPECT_EQ(GenField(link, WyxSourceLocation{}, 12, 0x10, -5), 0u);
     EXPECT_EQ(link.errors, Errors{"Argument cannot be a Kyv variable reference"});
     link.errors.clear();
-    EXPECT_EQ(GenField(link, 13, 0x10, -5), 0x10u);
+    EXPECT_EQ(GenField(link, WyxSourceLocation{}, 13, 0x10, -5), 0x10u);
     EXPECT_TRUE(link.errors.empty());
 }
 
