@@ -1,0 +1,190 @@
+// A Wyx report names the file and line of the statement that caused it: a statement of an
+// included file, the call of a macro whose expansion caused it, a line of a conditional block.
+// The parts that report (the symbol table, the encoder and evaluator through the assembler
+// link, the preprocessor and its conditionals) are given that location with the statement;
+// the line array's current line is not what they name.
+#include "test_wyx_pass_bench.h"
+
+#include "asm/wyx/WyxOperandEncoder.h"
+#include "asm/wyx/WyxSymbolTable.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    ASSERT_TRUE(out) << path;
+}
+
+// Where each diagnostic line that reports the message puts it: the file's own name and the
+// line, as "name(line)".
+std::vector<std::string> PlacesOf(const CAsm24& wyx, const std::string& message) {
+    std::vector<std::string> places;
+    for (const std::string& line : MessagesOf(wyx)) {
+        const size_t tail = line.find("): ");
+        if (tail == std::string::npos || line.substr(tail + 3) != message)
+            continue;
+        const size_t head = line.find(' ');
+        std::string place = line.substr(head + 1, tail + 1 - head - 1);
+        const size_t slash = place.find_last_of('/');
+        if (slash != std::string::npos)
+            place.erase(0, slash + 1);
+        places.push_back(place);
+    }
+    return places;
+}
+
+std::unique_ptr<CAsm24> RunFile(WyxPassBench& bench, const std::string& path) {
+    auto wyx = bench.Make({});
+    const SequentialReadCache::CachedFile* file = bench.cache.Get(path);
+    EXPECT_NE(file, nullptr) << path;
+    if (file)
+        file->Read(wyx->sourceLines);
+    WyxPassBench::Run(*wyx, path);
+    return wyx;
+}
+
+// Each family raised in an included file, in a macro expansion (named by the line of the
+// call) and in a conditional block; comment lines keep the statements apart.
+TEST(WyxSourceLocation, ReportsNameTheStatementThatCausedThem) {
+    struct Case {
+        const char* family;
+        const char* where;
+        std::vector<std::string> main;
+        std::string included; // inc.wyx
+        std::string message;
+        std::vector<std::string> places;
+    };
+    const std::vector<std::string> macro = {"$MACRO M", "; body", "IRET\tEQU\t5", "\tFOO\tX1", "$LOOP 1", "$ENDMACRO"};
+    const auto withMacro = [&macro](std::vector<std::string> rest) {
+        rest.insert(rest.begin(), macro.begin(), macro.end());
+        return rest;
+    };
+    const std::vector<Case> cases = {
+        {"symbol table",
+         "include",
+         {"; main", "$INCLUDE inc.wyx"},
+         "; inc\nBAD:X\tEQU\t1\n",
+         "BAD:X: Invalid symbol syntax",
+         {"inc.wyx(2)"}},
+        {"symbol table", "macro", withMacro({"; filler", "\tM"}), "", "IRET: reserved keyword", {"main.wyx(8)"}},
+        {"symbol table",
+         "conditional",
+         {"$IF 1", "; filler", "R0\tEQU\t1", "$ENDIF"},
+         "",
+         "R0: reserved keyword",
+         {"main.wyx(3)"}},
+        {"encoder",
+         "include",
+         {"$INCLUDE inc.wyx", "; filler"},
+         "; inc\n\tDD\t1\n\tBAZ\tX1\n",
+         "BAZ: Unknown statement",
+         {"inc.wyx(3)"}},
+        {"encoder", "macro", withMacro({"\tM", "; filler"}), "", "FOO: Unknown statement", {"main.wyx(7)"}},
+        {"encoder",
+         "conditional",
+         {"$IF 1", "\tDD\t1", "; filler", "\tBAR\tX1", "$ENDIF"},
+         "",
+         "BAR: Unknown statement",
+         {"main.wyx(4)"}},
+        {"preprocessor",
+         "include",
+         {"$INCLUDE inc.wyx", "\tDD\t1"},
+         "; inc\n\tDD\t2\n$LOOP 1\n",
+         "MACRO: no matching $DO for $LOOP",
+         {"inc.wyx(3)"}},
+        {"preprocessor",
+         "macro",
+         withMacro({"; filler", "; filler", "\tM"}),
+         "",
+         "MACRO: no matching $DO for $LOOP",
+         {"main.wyx(9)"}},
+        {"preprocessor",
+         "conditional",
+         {"; main", "$IF 0", "; filler", "$ELSIF 1/0", "$ENDIF"},
+         "",
+         "$elseif: cannot evaluate expr",
+         {"main.wyx(2)"}},
+        {"preprocessor",
+         "conditional without $ENDIF",
+         {"$INCLUDE inc.wyx"},
+         "; inc\n$IF 1\n\tDD\t1\n",
+         "$IF/IFDEF/IFNDEF, no matching $ENDIF",
+         {"inc.wyx(2)"}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.family) + " in " + c.where);
+        const std::string folder = test::ScratchFolder("case" + std::to_string(i));
+        std::string main;
+        for (const std::string& line : c.main)
+            main += line + "\n";
+        WriteFile(folder + "main.wyx", main);
+        if (!c.included.empty())
+            WriteFile(folder + "inc.wyx", c.included);
+        WyxPassBench bench;
+        const std::unique_ptr<CAsm24> wyx = RunFile(bench, folder + "main.wyx");
+        std::string all;
+        for (const std::string& line : MessagesOf(*wyx))
+            all += line + "\n";
+        EXPECT_EQ(PlacesOf(*wyx, c.message), c.places) << all;
+    }
+}
+
+// Reports made when the line array's current line is elsewhere: after the run, with the array
+// at its last line, the symbol table and the encoder report at the statement they are given.
+// The EQU text is evaluated at the first use of its symbol, for the using statement.
+TEST(WyxSourceLocation, ReportsFollowTheGivenStatementNotTheCurrentLine) {
+    WyxPassBench bench;
+    const std::unique_ptr<CAsm24> wyx = bench.Make({"; one", "; two", "; three", "; four"});
+    WyxPassBench::Run(*wyx);
+    wyx->oldSyntax = true; // the old-syntax evaluator reports its division by zero
+    wyx->state.oldSyntax = true;
+    const std::string file = "/work/src/prog.wyx";
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression({0, file}, "LATE", "NEXT/0", false));
+    ASSERT_TRUE(wyx->Symbols().DefineUnchecked("NEXT", 4, 0));
+
+    struct Case {
+        const char* part;
+        std::function<void(const WyxSourceLocation&)> report;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"symbol table",
+         [&wyx](const WyxSourceLocation& at) { EXPECT_FALSE(wyx->Symbols().ValidateNewSymbol(at, "X:Y", false)); },
+         "X:Y: Invalid symbol syntax"},
+        {"symbol used after its EQU",
+         [&wyx](const WyxSourceLocation& at) {
+             WyxValue value;
+             EXPECT_FALSE(wyx->Symbols().Lookup(at, "LATE", value));
+         },
+         "Division by zero"},
+        {"encoder",
+         [&wyx](const WyxSourceLocation& at) { EncodeInstruction(*wyx, at, wyx->Instructions(), "NOSUCH", {}, 0); },
+         "Instruction not supported by current target configuration"},
+    };
+    int32_t lineIndex = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        wyx->LineArray().index = static_cast<int32_t>(wyx->LineArray().lines.size()) - 1;
+        const size_t before = wyx->Messages().Count();
+        lineIndex = lineIndex % 3 + 1;
+        c.report({lineIndex, file});
+        ASSERT_GT(wyx->Messages().Count(), before);
+        EXPECT_EQ(std::string(wyx->Messages()[before]),
+                  "!E " + file + "(" + std::to_string(lineIndex + 1) + "): " + c.message);
+    }
+}
+
+} // namespace
+} // namespace qor
