@@ -1,9 +1,9 @@
 // What the Kyv symbol table asks of the run it serves, beyond its own records: the reports of
 // names it refuses, the evaluation of an EQU text at its first use and of a '$' expression (each
-// for the statement whose location the table was given), the
-// names of an included Wyx program, the checksum $CHECKSUM stands for and the externals the
-// object declares. The assembler implements it over its parts; a test implements it with a
-// small fake, so that the table is tried without an assembler.
+// for the statement whose location the table was given), the names of an included Wyx program,
+// the checksum $CHECKSUM stands for and the externals the object declares. The assembler
+// implements it over its parts; a test implements it with a small fake, so that the table is
+// tried without an assembler.
 #pragma once
 #include "asm/base/AsmValue.h"
 #include "asm/kyv/front/KyvSourceLocation.h"
