@@ -147,6 +147,14 @@ TEST(KyvSourceLocation, ReportsNameTheStatementThatCausedThem) {
          "Data overlap",
          {"main.asm(7)"}},
         {"output", "area stack", {"$INCLUDE inc.inc"}, "; filler\n\t.area\tPOP\n", ".AREA Stack Empty", {"inc.inc(2)"}},
+        // The trace FIFO is placed at the end of pass 1, when the run has reached the END line: the
+        // fault in the address TRACEGEN gave is the TRACEGEN's, there and again in pass 2.
+        {"symbol table",
+         "end of pass 1",
+         {"\tTRACEGEN\t1/0:5", "\tLI\tR0,2"},
+         "",
+         "Division by zero",
+         {"main.asm(4)", "main.asm(4)"}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
