@@ -62,7 +62,7 @@ int32_t KyvEncoder::InstructionExtraWords(const KyvSourceLocation& at, uint32_t 
             reporter_.ReportError(at, "$szPARAM undefined outside of XFUNC");
         if (marked)
             return asLong();
-        if (!evaluator_.Evaluate(at_, operand1, value, flags, false))
+        if (!evaluator_.Evaluate(at, operand1, value, flags, false))
             return asLong();
         return value >= 7 ? 1 : 0;
     case 5:
@@ -80,7 +80,7 @@ int32_t KyvEncoder::InstructionExtraWords(const KyvSourceLocation& at, uint32_t 
             return 0;
         if (marked)
             return asLong();
-        if (!evaluator_.Evaluate(at_, operand2, value, flags, false) || (flags & SymbolFlag::External))
+        if (!evaluator_.Evaluate(at, operand2, value, flags, false) || (flags & SymbolFlag::External))
             return asLong();
         if ((flags & SymbolFlag::Absolute) == 0 && (!IsInternalRamValue(flags) || (flags & 0xFF00) != 0))
             return asLong();

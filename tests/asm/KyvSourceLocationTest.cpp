@@ -147,6 +147,14 @@ TEST(KyvSourceLocation, ReportsNameTheStatementThatCausedThem) {
          "Data overlap",
          {"main.asm(7)"}},
         {"output", "area stack", {"$INCLUDE inc.inc"}, "; filler\n\t.area\tPOP\n", ".AREA Stack Empty", {"inc.inc(2)"}},
+        // Pass 1 sizes the LI by its operand, whose EQU text is first evaluated there; pass 2
+        // evaluates the EQU statement itself.
+        {"evaluator",
+         "size of an instruction",
+         {"LATE\tEQU\tQ/0", "Q\tEQU\t4", "; filler", "\tLI\tR0,LATE"},
+         "",
+         "Division by zero",
+         {"main.asm(7)", "main.asm(4)"}},
         // The trace FIFO is placed at the end of pass 1, when the run has reached the END line: the
         // fault in the address TRACEGEN gave is the TRACEGEN's, there and again in pass 2.
         {"symbol table",
