@@ -18,7 +18,7 @@
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "asm/wyx/CAsm24.h"
-#include "asm/wyx/WyxInclusionStatement.h"
+#include "asm/wyx/passes/WyxInclusionStatement.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"

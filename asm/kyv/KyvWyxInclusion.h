@@ -5,8 +5,8 @@
 // block), its object lines, its listing ('>' lines) and its diagnostics into the Kyv results.
 #pragma once
 #include "asm/kyv/front/KyvSourceLocation.h"
-#include "asm/wyx/WyxIncluder.h"
 #include "asm/wyx/WyxInclusionTable.h"
+#include "asm/wyx/front/WyxIncluder.h"
 
 #include <cstdint>
 #include <memory>

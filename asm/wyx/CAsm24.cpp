@@ -1,14 +1,14 @@
 // Construction of the Wyx assembler and the order of its three modes.
 #include "asm/wyx/CAsm24.h"
 
-#include "asm/wyx/WyxDiagnostics.h"
-#include "asm/wyx/WyxExpressionEvaluator.h"
-#include "asm/wyx/WyxImageOutput.h"
-#include "asm/wyx/WyxPass1.h"
-#include "asm/wyx/WyxPass2.h"
-#include "asm/wyx/WyxPreprocessor.h"
 #include "asm/wyx/WyxRunSteps.h"
-#include "asm/wyx/WyxSymbolTable.h"
+#include "asm/wyx/front/WyxDiagnostics.h"
+#include "asm/wyx/front/WyxExpressionEvaluator.h"
+#include "asm/wyx/front/WyxSymbolTable.h"
+#include "asm/wyx/output/WyxImageOutput.h"
+#include "asm/wyx/passes/WyxPass1.h"
+#include "asm/wyx/passes/WyxPass2.h"
+#include "asm/wyx/passes/WyxPreprocessor.h"
 #include "common/Numbers.h"
 
 #include <algorithm>

@@ -14,13 +14,13 @@
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/object/PackedLines.h"
-#include "asm/wyx/WyxAssemblerLink.h"
-#include "asm/wyx/WyxImage.h"
-#include "asm/wyx/WyxImagePlacement.h"
-#include "asm/wyx/WyxIncluder.h"
-#include "asm/wyx/WyxInstructionIndex.h"
-#include "asm/wyx/WyxLineArray.h"
-#include "asm/wyx/WyxSourceLocation.h"
+#include "asm/wyx/front/WyxAssemblerLink.h"
+#include "asm/wyx/front/WyxIncluder.h"
+#include "asm/wyx/front/WyxInstructionIndex.h"
+#include "asm/wyx/front/WyxLineArray.h"
+#include "asm/wyx/front/WyxSourceLocation.h"
+#include "asm/wyx/output/WyxImage.h"
+#include "asm/wyx/output/WyxImagePlacement.h"
 #include "common/TargetProfile.h"
 
 #include <cstdint>

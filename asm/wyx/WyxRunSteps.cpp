@@ -1,8 +1,8 @@
 #include "asm/wyx/WyxRunSteps.h"
 
-#include "asm/wyx/WyxPass1.h"
-#include "asm/wyx/WyxPass2.h"
-#include "asm/wyx/WyxPreprocessor.h"
+#include "asm/wyx/passes/WyxPass1.h"
+#include "asm/wyx/passes/WyxPass2.h"
+#include "asm/wyx/passes/WyxPreprocessor.h"
 
 namespace qor {
 

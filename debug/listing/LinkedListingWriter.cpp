@@ -1,7 +1,7 @@
 // Converting module listings into the linked listing.
 #include "debug/listing/LinkedListingWriter.h"
 
-#include "asm/wyx/WyxInclusionStatement.h"
+#include "asm/wyx/passes/WyxInclusionStatement.h"
 #include "buildsys/BuildLog.h"
 #include "buildsys/ProgramImage.h"
 #include "common/MemZip.h"

@@ -1,10 +1,10 @@
 // The Wyx reporter on its own: a line array, the run's state and settings are all it reads, so
 // no assembler is built. Every message goes to the line its location names.
-#include "asm/wyx/WyxDiagnostics.h"
+#include "asm/wyx/front/WyxDiagnostics.h"
 
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/wyx/WyxAssemblerLink.h"
-#include "asm/wyx/WyxLineMarker.h"
+#include "asm/wyx/front/WyxAssemblerLink.h"
+#include "asm/wyx/front/WyxLineMarker.h"
 
 #include <gtest/gtest.h>
 

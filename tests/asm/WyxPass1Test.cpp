@@ -1,13 +1,13 @@
 // Wyx pass 1 on its own: built from a link, a line array, a symbol table and a reporter, with
 // the debug-record settings of an including assembly, so no assembler is built.
-#include "asm/wyx/WyxPass1.h"
+#include "asm/wyx/passes/WyxPass1.h"
 
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/wyx/WyxDiagnostics.h"
-#include "asm/wyx/WyxIncluder.h"
-#include "asm/wyx/WyxInstructionIndex.h"
-#include "asm/wyx/WyxLineMarker.h"
-#include "asm/wyx/WyxSymbolTable.h"
+#include "asm/wyx/front/WyxDiagnostics.h"
+#include "asm/wyx/front/WyxIncluder.h"
+#include "asm/wyx/front/WyxInstructionIndex.h"
+#include "asm/wyx/front/WyxLineMarker.h"
+#include "asm/wyx/front/WyxSymbolTable.h"
 #include "test_wyx_link.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The Wyx symbol table on its own: the link that evaluates and takes the reports, the including
 // program's symbols and the instruction index are all it needs, so no assembler is built.
-#include "asm/wyx/WyxSymbolTable.h"
+#include "asm/wyx/front/WyxSymbolTable.h"
 
-#include "asm/wyx/WyxIncluder.h"
-#include "asm/wyx/WyxInstructionIndex.h"
+#include "asm/wyx/front/WyxIncluder.h"
+#include "asm/wyx/front/WyxInstructionIndex.h"
 #include "test_wyx_link.h"
 
 #include <gtest/gtest.h>

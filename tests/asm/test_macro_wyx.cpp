@@ -6,10 +6,10 @@
 #include "asm/macro/MacroEngine.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
-#include "asm/wyx/MacroDialectWyx.h"
-#include "asm/wyx/WyxDiagnostics.h"
-#include "asm/wyx/WyxLexer.h"
-#include "asm/wyx/WyxLineMarker.h"
+#include "asm/wyx/front/WyxDiagnostics.h"
+#include "asm/wyx/front/WyxLexer.h"
+#include "asm/wyx/front/WyxLineMarker.h"
+#include "asm/wyx/passes/MacroDialectWyx.h"
 #include "common/SequentialFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "asm/wyx/WyxExpressionEvaluator.h"
+#include "asm/wyx/front/WyxExpressionEvaluator.h"
 
 #include "test_wyx_link.h"
 

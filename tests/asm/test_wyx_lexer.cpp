@@ -1,4 +1,4 @@
-#include "asm/wyx/WyxLexer.h"
+#include "asm/wyx/front/WyxLexer.h"
 
 #include "test_wyx_link.h"
 

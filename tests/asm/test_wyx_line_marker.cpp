@@ -1,4 +1,4 @@
-#include "asm/wyx/WyxLineMarker.h"
+#include "asm/wyx/front/WyxLineMarker.h"
 
 #include <gtest/gtest.h>
 

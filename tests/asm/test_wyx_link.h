@@ -1,8 +1,8 @@
 // A Wyx assembler link for tests: collects reported messages, evaluates with the real
 // evaluator and looks names up in a small symbol map.
 #pragma once
-#include "asm/wyx/WyxAssemblerLink.h"
-#include "asm/wyx/WyxExpressionEvaluator.h"
+#include "asm/wyx/front/WyxAssemblerLink.h"
+#include "asm/wyx/front/WyxExpressionEvaluator.h"
 
 #include <cstdio>
 #include <map>

@@ -1,4 +1,4 @@
-#include "asm/wyx/WyxLiterals.h"
+#include "asm/wyx/front/WyxLiterals.h"
 
 #include "test_wyx_link.h"
 

@@ -6,7 +6,7 @@
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
-#include "asm/wyx/WyxLineMarker.h"
+#include "asm/wyx/front/WyxLineMarker.h"
 #include "common/SequentialFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "test_wyx_pass_bench.h"
 
-#include "asm/wyx/WyxLexer.h"
-#include "asm/wyx/WyxPassStatement.h"
-#include "asm/wyx/WyxPreprocessCall.h"
-#include "asm/wyx/WyxPreprocessor.h"
 #include "asm/wyx/WyxRunSteps.h"
+#include "asm/wyx/front/WyxLexer.h"
+#include "asm/wyx/passes/WyxPassStatement.h"
+#include "asm/wyx/passes/WyxPreprocessCall.h"
+#include "asm/wyx/passes/WyxPreprocessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "asm/wyx/WyxStatementFields.h"
+#include "asm/wyx/front/WyxStatementFields.h"
 
 #include <gtest/gtest.h>
 
