@@ -3,6 +3,8 @@
 // finds overlapping data. After pass 2 the image is cut to the program size and the marker
 // byte cleared, leaving exactly the words the Kyv code carries.
 #pragma once
+#include "asm/wyx/front/WyxProgramRam.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,8 +15,7 @@ class WyxImage {
 public:
     static constexpr uint32_t UnwrittenCell = 0x8E000000;
     static constexpr int32_t ResetCells = 4096;
-    // The program RAM of the Wyx core: addresses 0 to 2047.
-    static constexpr int32_t RamWords = 2048;
+    static constexpr int32_t RamWords = WyxRamWords;
 
     WyxImage() { Reset(); }
 

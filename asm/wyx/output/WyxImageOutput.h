@@ -5,6 +5,7 @@
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/wyx/front/WyxSourceLocation.h"
+#include "asm/wyx/front/WyxWordEmitter.h"
 #include "asm/wyx/output/WyxImage.h"
 #include "asm/wyx/output/WyxImagePlacement.h"
 
@@ -17,7 +18,7 @@ namespace qor {
 class BuildEnvironment;
 class WyxDiagnostics;
 
-class WyxImageOutput {
+class WyxImageOutput : public WyxWordEmitter {
 public:
     // placement is read at each word; the including assembly may change it between runs.
     WyxImageOutput(WyxDiagnostics& diagnostics, BuildEnvironment& environment, const WyxImagePlacement& placement);
@@ -27,7 +28,8 @@ public:
     // symbol the word refers to ("" for none; relocation is its flag word). Problems are
     // reported at the statement that gives the word (where).
     void EmitWord(const WyxSourceLocation& where, int32_t wordAddress, uint32_t value,
-                  const std::string& expressionText, int32_t relocation, bool highForm);
+                  const std::string& expressionText, int32_t relocation, bool highForm) override;
+    bool IsWritten(int32_t wordAddress) const override { return image_.IsWritten(wordAddress); }
     // Packs the image into a zFED block; the compressed size is in 16-bit words.
     void CompressImage();
     // The final pass 2 compresses its image again; it must give the block of pass 1's trial,

@@ -6,9 +6,9 @@
 #include "asm/wyx/front/WyxDiagnostics.h"
 #include "asm/wyx/front/WyxLexer.h"
 #include "asm/wyx/front/WyxLineMarker.h"
+#include "asm/wyx/front/WyxProgramRam.h"
 #include "asm/wyx/front/WyxStatementFields.h"
 #include "asm/wyx/front/WyxSymbolTable.h"
-#include "asm/wyx/output/WyxImage.h"
 #include "asm/wyx/passes/WyxPassStatement.h"
 #include "common/Numbers.h"
 
@@ -115,7 +115,7 @@ void WyxPass1::Line(int32_t lineIndex) {
             host_.diagnostics.ReportError(where, "DS, argument cannot be a Kyv relocatable symbol");
         } else {
             state.AdvanceLocation(static_cast<int32_t>(count.value.ToFixedWord(0)));
-            if (state.locationCounter > WyxImage::RamWords)
+            if (state.locationCounter > WyxRamWords)
                 host_.diagnostics.ReportError(where,
                                               "RAM address overflow (2048): " + IntToString(state.locationCounter));
             pendingLabel_.dataReserved = true;

@@ -7,9 +7,10 @@
 #include "asm/wyx/front/WyxDiagnostics.h"
 #include "asm/wyx/front/WyxLexer.h"
 #include "asm/wyx/front/WyxLineMarker.h"
+#include "asm/wyx/front/WyxProgramRam.h"
 #include "asm/wyx/front/WyxStatementFields.h"
 #include "asm/wyx/front/WyxSymbolTable.h"
-#include "asm/wyx/output/WyxImageOutput.h"
+#include "asm/wyx/front/WyxWordEmitter.h"
 #include "asm/wyx/passes/WyxOperandEncoder.h"
 #include "asm/wyx/passes/WyxPassStatement.h"
 #include "common/Numbers.h"
@@ -95,7 +96,7 @@ void WyxPass2::FillStatement(const WyxSourceLocation& where, const WyxStatement&
     const int32_t count = static_cast<int32_t>(countValue.value.ToFixedWord(0));
     const std::string addressText = HexString3(static_cast<uint32_t>(address));
 
-    if (address >= 0 && address < WyxImage::RamWords && host_.output.Image().IsWritten(address))
+    if (address >= 0 && address < WyxRamWords && host_.output.IsWritten(address))
         host_.diagnostics.ReportMessage(where, "Data overlap", 2);
 
     const auto optional = [&](int index, const char* message, WyxValue& value) {
@@ -148,7 +149,7 @@ void WyxPass2::FillStatement(const WyxSourceLocation& where, const WyxStatement&
         else
             ListLine(HexString3(static_cast<uint32_t>(at)) + "\t" + shown + "\t\tdd\t0x" + shown, at);
         // The emitter refuses every word outside the program RAM; one refusal says it all.
-        if (at < 0 || at >= WyxImage::RamWords)
+        if (at < 0 || at >= WyxRamWords)
             break;
         word += step;
     }

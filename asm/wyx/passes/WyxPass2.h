@@ -1,7 +1,8 @@
 // Pass 2 of the Wyx assembler: every statement is checked against pass 1, data is converted to
 // 24-bit words in the current fixed-point format, instructions are encoded, each word goes to
-// the image output, labels and the program signature are recorded in the program symbol
-// directory, and the listing lines are composed into the shared listing writer.
+// the word emitter (the image output, which the assembler hands in), labels and the program
+// signature are recorded in the program symbol directory, and the listing lines are composed
+// into the shared listing writer.
 #pragma once
 #include "asm/object/ListingWriter.h"
 #include "asm/wyx/front/WyxLineArray.h"
@@ -14,15 +15,15 @@ namespace qor {
 class ProgramSymbolDirectory;
 class WyxAssemblerLink;
 class WyxDiagnostics;
-class WyxImageOutput;
 class WyxInstructionIndex;
 class WyxSymbolTable;
+class WyxWordEmitter;
 struct WyxSourceLocation;
 struct WyxStatement;
 struct WyxValue;
 
 // What pass 2 reads and writes of its run: the link evaluates and holds the location counter,
-// the words go to the output, labels and the signature to the directory; the settings are read
+// the words go to the emitter, labels and the signature to the directory; the settings are read
 // as the run sets them (the $DEBUG level, the compression trial), and statementEnd takes the
 // location counter after each data statement or instruction.
 struct WyxPass2Host {
@@ -30,7 +31,7 @@ struct WyxPass2Host {
     WyxLineArray& lines;
     WyxSymbolTable& symbols;
     WyxDiagnostics& diagnostics;
-    WyxImageOutput& output;
+    WyxWordEmitter& output;
     const WyxInstructionIndex& instructions;
     ProgramSymbolDirectory& directory;
     const std::string& programName;
