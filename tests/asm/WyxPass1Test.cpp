@@ -4,10 +4,10 @@
 
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/wyx/front/WyxDiagnostics.h"
-#include "asm/wyx/front/WyxIncluder.h"
 #include "asm/wyx/front/WyxInstructionIndex.h"
 #include "asm/wyx/front/WyxLineMarker.h"
 #include "asm/wyx/front/WyxSymbolTable.h"
+#include "support/WyxNoIncluder.h"
 #include "test_wyx_link.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +17,6 @@
 
 namespace qor {
 namespace {
-
-class NoIncluder : public WyxIncluder {
-public:
-    bool LookupIncluderSymbol(std::string_view, uint32_t*, uint32_t*) const override { return false; }
-    bool IncluderRelocatable() const override { return false; }
-    int32_t IncluderWarningLevel() const override { return 3; }
-    int32_t IncluderObjectRecordFormat() const override { return 0; }
-};
 
 class PassLink : public WyxTestLink {
 public:
@@ -51,7 +43,7 @@ struct PassBench {
     }
 
     PassLink link;
-    NoIncluder includer;
+    WyxNoIncluder includer;
     WyxInstructionIndex instructions;
     WyxSymbolTable symbols{link, includer, instructions};
     WyxLineArray lines;
