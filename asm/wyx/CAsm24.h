@@ -7,10 +7,12 @@
 // The frame owns the order of a run, the line array and the run state (the compression trial,
 // the highest location); its parts each hold their own state and are reached through their
 // accessors: the symbols (WyxSymbolTable), the reporter (WyxDiagnostics), the image and object
-// lines (WyxImageOutput), the preprocessor with its macro language (WyxPreprocessor) and the
-// passes (WyxPass1, WyxPass2, which writes the listing). The language steps plug into the
-// order of a run through the run's steps (WyxRunSteps: Preprocess, Pass1Line, Pass2Line),
-// which a test may replace.
+// lines (WyxImageOutput, handed to pass 2 as its WyxWordEmitter), the preprocessor with its
+// macro language (WyxPreprocessor) and the passes (WyxPass1, WyxPass2, which writes the
+// listing). The front end, the passes and the output are parts of their own (front/, passes/,
+// output/): the passes and the output include only the front end, and the frame wires them.
+// The language steps plug into the order of a run through the run's steps (WyxRunSteps:
+// Preprocess, Pass1Line, Pass2Line), which a test may replace.
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/object/PackedLines.h"
