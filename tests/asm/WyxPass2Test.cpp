@@ -50,7 +50,9 @@ public:
 
 class PassLink : public WyxTestLink {
 public:
-    bool LookupSymbol(std::string_view name, WyxValue& value) override { return table->Lookup(name, value); }
+    bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) override {
+        return table->Lookup(at, name, value);
+    }
     WyxSymbolTable* table = nullptr;
 };
 

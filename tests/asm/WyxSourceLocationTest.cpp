@@ -5,8 +5,8 @@
 // the line array's current line is not what they name.
 #include "test_wyx_pass_bench.h"
 
-#include "asm/wyx/passes/WyxOperandEncoder.h"
 #include "asm/wyx/front/WyxSymbolTable.h"
+#include "asm/wyx/passes/WyxOperandEncoder.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
