@@ -184,7 +184,7 @@ void ProjectPaneModel::FillProjectSymbols() {
         for (const ProgramSymbol& symbol : module->symbols) {
             if (module->wyx) {
                 if (symbol.name != "$SIGNATURE")
-                    symbols_.push_back(module->wyxProgramName + ":" + symbol.name);
+                    symbols_.push_back(module->WyxProgramName() + ":" + symbol.name);
                 continue;
             }
             if (symbol.name.starts_with("_2A"))
@@ -197,10 +197,10 @@ void ProjectPaneModel::FillProjectSymbols() {
             }
         }
         const bool listed = std::any_of(projectFiles_.begin(), projectFiles_.end(), [&](const std::string& file) {
-            return StrEqualNoCase(file, module->sourceName);
+            return StrEqualNoCase(file, module->SourceName());
         });
         if (!listed)
-            projectFiles_.push_back(module->sourceName);
+            projectFiles_.push_back(module->SourceName());
     }
     symbolSelection_ = symbols_.empty() ? -1 : 0;
     const std::string folder = services_.host.ProjectFolder();

@@ -64,11 +64,11 @@ void RestoreModule(const BrowseModule& module, const AssemblerProgramState& stat
 
 BrowseModule CaptureModule(const ProgramModule& module, const AssemblerProgramState& state) {
     BrowseModule captured;
-    captured.source = PathMakeRelative(module.sourceName, state.projectFolder);
+    captured.source = PathMakeRelative(module.SourceName(), state.projectFolder);
     captured.firstLineIndex = module.firstLineIndex;
     captured.value = module.reservedWord;
     captured.wyx = module.wyx;
-    captured.wyxProgram = module.wyxProgramName;
+    captured.wyxProgram = module.WyxProgramName();
     captured.wyxImageAddress = module.wyxImageAddress;
     captured.wyxImageSize = module.wyxImageSize;
     captured.caseSensitive = module.caseSensitive;
@@ -77,9 +77,9 @@ BrowseModule CaptureModule(const ProgramModule& module, const AssemblerProgramSt
         captured.sourceLines.push_back(module.listedLines.At(i).firstKey);
         captured.addresses.push_back(module.listedLines.At(i).secondKey);
     }
-    for (uint32_t i = 1; i <= module.unlistedLines.Count(); ++i) {
-        captured.unlistedAddresses.push_back(module.unlistedLines.At(i).firstKey);
-        captured.unlistedLines.push_back(module.unlistedLines.At(i).secondKey);
+    for (uint32_t i = 1; i <= module.UnlistedLines().Count(); ++i) {
+        captured.unlistedAddresses.push_back(module.UnlistedLines().At(i).firstKey);
+        captured.unlistedLines.push_back(module.UnlistedLines().At(i).secondKey);
     }
     return captured;
 }

@@ -14,13 +14,20 @@ bool SameSource(std::string_view a, std::string_view b) {
 
 } // namespace
 
+const std::string ProgramModule::NoName;
+const ModuleLineTable ProgramModule::NoLines;
+
 bool ProgramModule::HoldsLine(int32_t lineIndex) const {
     const int64_t offset = int64_t{lineIndex} - firstLineIndex;
     return offset >= 0 && offset < int64_t{listedLines.Count()};
 }
 
 bool ProgramModuleRef::AddAddressLine(bool allowDuplicate, int32_t address, int32_t sourceLine) {
-    return module_ && module_->unlistedLines.Add(allowDuplicate, address, sourceLine);
+    if (!module_)
+        return false;
+    if (!module_->unlistedLines_)
+        module_->unlistedLines_ = std::make_unique<ModuleLineTable>();
+    return module_->unlistedLines_->Add(allowDuplicate, address, sourceLine);
 }
 
 bool ProgramModuleRef::SetLineAddress(int32_t sourceLine, int32_t address) {
@@ -51,13 +58,15 @@ ProgramModuleRef ProgramSymbolDirectory::AddModule(std::string_view sourceName, 
                                                    int32_t wyxImageSize) {
     if (sourceName.empty())
         return {};
+    ShareListedLines();
     ProgramModule& module = modules_.emplace_back();
-    module.sourceName.assign(sourceName);
+    module.sourceName_ = SharedName(sourceName);
+    module.listedLines.ShareStore(listedRecords_);
     module.firstLineIndex = firstLineIndex;
     module.reservedWord = reservedWord;
     module.caseSensitive = caseSensitive;
     module.wyx = isWyx;
-    module.wyxProgramName.assign(wyxProgramName);
+    module.wyxProgramName_ = SharedName(wyxProgramName);
     module.wyxImageAddress = wyxImageAddress;
     module.wyxImageSize = wyxImageSize;
     return {&module, static_cast<int32_t>(modules_.size() - 1)};
@@ -66,17 +75,37 @@ ProgramModuleRef ProgramSymbolDirectory::AddModule(std::string_view sourceName, 
 void ProgramSymbolDirectory::Clear() {
     while (!modules_.empty())
         modules_.pop_back();
+    lastOfName_.clear();
+    names_.clear();
+    listedRecords_ = ModuleLineTable::RecordStore();
     ++generation_;
+}
+
+const std::string* ProgramSymbolDirectory::SharedName(std::string_view name) {
+    if (name.empty())
+        return &ProgramModule::NoName;
+    return &*names_.emplace(name).first;
+}
+
+void ProgramSymbolDirectory::ShareListedLines() {
+    if (modules_.empty())
+        return;
+    ProgramModule& last = modules_.back();
+    const auto [before, first] = lastOfName_.try_emplace(last.sourceName_, &last);
+    if (first)
+        return;
+    last.listedLines.ShareRecordsOf(before->second->listedLines);
+    before->second = &last;
 }
 
 std::string ProgramSymbolDirectory::GetSourceName(int32_t index) const {
     const ProgramModuleRef module = ModuleAt(index);
-    return module ? module.Module()->sourceName : std::string();
+    return module ? module.Module()->SourceName() : std::string();
 }
 
 std::string ProgramSymbolDirectory::GetWyxProgramName(int32_t index) const {
     const ProgramModuleRef module = ModuleAt(index);
-    return module ? module.Module()->wyxProgramName : std::string();
+    return module ? module.Module()->WyxProgramName() : std::string();
 }
 
 ProgramModuleRef ProgramSymbolDirectory::ModuleAt(int32_t index) const {
@@ -120,7 +149,7 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
 
     const bool wantWyx = colon != std::string_view::npos;
     for (const ProgramModule& module : modules_) {
-        if (wantWyx ? !(module.wyx && module.wyxProgramName == program) : module.wyx)
+        if (wantWyx ? !(module.wyx && module.WyxProgramName() == program) : module.wyx)
             continue;
         if (!module.caseSensitive)
             symbol = AsciiUpperCopy(symbol);
@@ -138,7 +167,7 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
                 kind = 3;
             else
                 kind = wantWyx ? 6 : 0;
-            sourceName = module.sourceName;
+            sourceName = module.SourceName();
             extra = entry.extra;
             return true;
         }
@@ -149,7 +178,7 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
 int32_t ProgramSymbolDirectory::LineIndexOf(std::string_view sourceName, int32_t sourceLine, bool needCode) const {
     int32_t result = -1;
     for (const ProgramModule& module : modules_) {
-        if (!SameSource(module.sourceName, sourceName))
+        if (!SameSource(module.SourceName(), sourceName))
             continue;
         const ModuleLineTable& table = module.listedLines;
         for (auto position = table.FindByFirstKey(sourceLine); position; position = table.Next(position)) {
@@ -178,21 +207,21 @@ void ProgramSymbolDirectory::SourceLineAt(std::string& sourceName, int32_t lineI
                 return;
     }
     sourceLine = line;
-    sourceName = module->sourceName;
+    sourceName = module->SourceName();
 }
 
 int32_t ProgramSymbolDirectory::FindSourceOfAddress(int32_t address, std::string& sourceName, int32_t& sourceLine,
                                                     std::string_view programName) const {
     for (const ProgramModule& module : modules_) {
-        if (!StrEqualNoCase(module.wyxProgramName, programName))
+        if (!StrEqualNoCase(module.WyxProgramName(), programName))
             continue;
         if (const auto listed = module.listedLines.FindBySecondKey(address)) {
-            sourceName = module.sourceName;
+            sourceName = module.SourceName();
             sourceLine = listed.Get().firstKey;
             return module.firstLineIndex + static_cast<int32_t>(listed.index - 1);
         }
-        if (const auto unlisted = module.unlistedLines.FindByFirstKey(address)) {
-            sourceName = module.sourceName;
+        if (const auto unlisted = module.UnlistedLines().FindByFirstKey(address)) {
+            sourceName = module.SourceName();
             sourceLine = unlisted.Get().secondKey;
             return -1;
         }
@@ -223,7 +252,7 @@ int32_t ProgramSymbolDirectory::AddressAtLine(int32_t& lineIndex, bool& isWyx) c
 
 bool ProgramSymbolDirectory::FindWyxImage(std::string_view programName, int32_t& address, int32_t& size) const {
     for (const ProgramModule& module : modules_) {
-        if (!StrEqualNoCase(module.wyxProgramName, programName))
+        if (!StrEqualNoCase(module.WyxProgramName(), programName))
             continue;
         size = module.wyxImageSize;
         if (module.wyxImageSize == 0)
@@ -240,7 +269,7 @@ bool ProgramSymbolDirectory::WyxProgramAtLine(std::string& name, int32_t lineInd
     const ProgramModule* module = ModuleHoldingLine(lineIndex);
     if (!module)
         return false;
-    name = module->wyxProgramName;
+    name = module->WyxProgramName();
     return true;
 }
 

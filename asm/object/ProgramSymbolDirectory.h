@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qor {
@@ -23,21 +25,37 @@ struct ProgramSymbol {
     int32_t extra = 0;
 };
 
-struct ProgramModule {
-    std::string sourceName;
+// A program includes a file thousands of times, each time a module: a module holds only what
+// differs from module to module, its names are spelt once in the directory, and its table of
+// unlisted lines (code without a listing line, rare) is made by its first record.
+class ProgramModule {
+public:
     int32_t firstLineIndex = 0;
     int32_t reservedWord = 0;
-    bool caseSensitive = false; // false: symbols are stored and looked for upper-case
-    bool wyx = false;
-    std::string wyxProgramName; // empty for Kyv modules
     int32_t wyxImageAddress = -1;
     int32_t wyxImageSize = 0;
+    bool caseSensitive = false; // false: symbols are stored and looked for upper-case
+    bool wyx = false;
     std::vector<ProgramSymbol> symbols;
-    ModuleLineTable listedLines;   // source line -> code address (-1: no code), in listing order
-    ModuleLineTable unlistedLines; // code address -> source line
+    ModuleLineTable listedLines; // source line -> code address (-1: no code), in listing order
 
+    const std::string& SourceName() const { return *sourceName_; }
+    // Empty for Kyv modules.
+    const std::string& WyxProgramName() const { return *wyxProgramName_; }
+    // Code address -> source line.
+    const ModuleLineTable& UnlistedLines() const { return unlistedLines_ ? *unlistedLines_ : NoLines; }
     // Whether the global line index falls on one of the module's listing lines.
     bool HoldsLine(int32_t lineIndex) const;
+
+private:
+    friend class ProgramModuleRef;
+    friend class ProgramSymbolDirectory;
+    static const std::string NoName;
+    static const ModuleLineTable NoLines;
+
+    const std::string* sourceName_ = &NoName;
+    const std::string* wyxProgramName_ = &NoName;
+    std::unique_ptr<ModuleLineTable> unlistedLines_;
 };
 
 // A module and its index in the directory; the empty reference stands for no module and
@@ -114,7 +132,19 @@ public:
 private:
     const ProgramModule* ModuleHoldingLine(int32_t lineIndex) const;
 
+    // The name spelt once for every module that bears it; an empty one is NoName.
+    const std::string* SharedName(std::string_view name);
+    // The last module, complete once the next is added, reads the listed lines of the module
+    // of its file before it when they are the same.
+    void ShareListedLines();
+
+    // The records of every module's listed lines, side by side in the order they were listed.
+    ModuleLineTable::RecordStore listedRecords_;
     BlockArray<ProgramModule, FirstModuleCapacity, LargestModuleBlock> modules_; // modules keep their address
+    // The source and program names of the modules: a set's elements keep their address.
+    std::unordered_set<std::string> names_;
+    // The last complete module of each source name.
+    std::unordered_map<const std::string*, const ProgramModule*> lastOfName_;
     unsigned generation_ = 0;
 };
 

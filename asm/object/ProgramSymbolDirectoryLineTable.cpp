@@ -26,6 +26,36 @@ void ModuleLineTable::ChainSecondKeys() {
     secondChained_ = true;
 }
 
+void ModuleLineTable::MoveToOwnStore() {
+    auto own = std::make_unique<RecordStore>();
+    for (uint32_t index = 1; index <= count_; ++index)
+        own->emplace_back(At(index));
+    own_ = std::move(own);
+    store_ = own_.get();
+    first_ = 0;
+    borrowed_ = false;
+}
+
+bool ModuleLineTable::ShareRecordsOf(const ModuleLineTable& other) {
+    const auto plain = [](const ModuleLineTable& table) {
+        return table.store_ && !table.sides_ && !table.firstChained_ && !table.secondChained_;
+    };
+    if (&other == this || count_ == 0 || count_ != other.count_ || store_ != other.store_ || own_ || borrowed_ ||
+        !plain(*this) || !plain(other) || store_->size() != size_t{first_} + count_)
+        return false;
+    for (uint32_t index = 1; index <= count_; ++index) {
+        const Record& mine = At(index);
+        const Record& theirs = other.At(index);
+        if (mine.firstKey != theirs.firstKey || mine.secondKey != theirs.secondKey)
+            return false;
+    }
+    for (uint32_t left = count_; left != 0; --left)
+        store_->pop_back();
+    first_ = other.first_;
+    borrowed_ = true;
+    return true;
+}
+
 bool ModuleLineTable::AddInFull(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {
     if (!allowDuplicate && FindByFirstKey(firstKey))
         return false;
@@ -39,7 +69,7 @@ bool ModuleLineTable::AddInFull(bool allowDuplicate, int32_t firstKey, int32_t s
         else
             Made().restarts.push_back(Found().coded.size());
     }
-    records_.emplace_back(Record{firstKey, secondKey});
+    Append(Record{firstKey, secondKey});
     lastFirstKey_ = firstKey;
     if (secondKey != NoCode)
         lastCodedKey_ = secondKey;
@@ -148,6 +178,9 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
     const Position found = FindByFirstKey(firstKey);
     if (!found)
         return false;
+    // The records it reads are another table's too.
+    if (borrowed_)
+        MoveToOwnStore();
     const uint32_t index = found.index;
     const int32_t before = At(index).secondKey;
     // Chaining reads the records only, so lists left spoilt by a failed move do no harm.
@@ -157,7 +190,7 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
         sides_->secondKeys->Unlink(index, before);
         sides_->secondKeys->Link(index, secondKey);
     }
-    records_[index - 1].secondKey = secondKey;
+    (*store_)[size_t{first_} + index - 1].secondKey = secondKey;
     if (!Found().coded.empty())
         lastCodedKey_ = At(Found().coded.back()).secondKey;
     return true;
@@ -223,7 +256,12 @@ ModuleLineTable::Position ModuleLineTable::Next(const Position& position) const 
 }
 
 void ModuleLineTable::Clear() {
-    records_.clear();
+    // Records left in a shared store stay there unread until the store is emptied.
+    if (own_)
+        own_->clear();
+    first_ = 0;
+    count_ = 0;
+    borrowed_ = false;
     firstChained_ = false;
     secondChained_ = false;
     lastFirstKey_ = 0;

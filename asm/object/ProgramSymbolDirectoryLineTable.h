@@ -6,7 +6,10 @@
 // the list of records with code, which code placed again splits into a few runs of rising
 // addresses. The first record that breaks a side's order (or starts one run too many) chains
 // that side (LineKeyIndex), so that adding a line then costs the same in the millionth line of
-// a module as in its first, whatever the keys repeat.
+// a module as in its first, whatever the keys repeat. The tables of a directory's modules, filled
+// one after another, keep their records side by side in one store: a module of a few lines (a
+// file included again) then costs its records and no blocks of its own, and none at all when
+// they are those of an earlier module (a guarded file skipped whole lists the same lines).
 #pragma once
 #include "asm/object/LineKeyIndex.h"
 #include "common/BlockArray.h"
@@ -47,13 +50,26 @@ public:
         const Record& Get() const { return table->At(index); }
     };
 
+    // Where tables keep their records; records never move, so the millionth line is added as
+    // cheaply as the first.
+    using RecordStore = BlockArray<Record, FirstCapacity, LargestBlock>;
+
+    // From its first record on, the table appends its records to the store, which outlives it;
+    // once another table has appended after them, they move to a store of the table's own.
+    void ShareStore(RecordStore& store) { store_ = &store; }
+
+    // When the table's records equal the other's, neither has code or a chained side, and the
+    // table's lie last in the store they share, the table drops them and reads the other's
+    // until it changes (then it copies them). True when it does.
+    bool ShareRecordsOf(const ModuleLineTable& other);
+
     // False (nothing changed) when duplicates are not allowed and the first key is present.
     bool Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {
         // Most lines of a listing come in order, many without code (a run's warnings): such a
         // line only adds its record.
-        if (allowDuplicate && secondKey == NoCode && !firstChained_ && !secondChained_ && !records_.empty() &&
+        if (allowDuplicate && secondKey == NoCode && !firstChained_ && !secondChained_ && count_ != 0 &&
             Order(firstKey) >= Order(lastFirstKey_)) {
-            records_.emplace_back(Record{firstKey, secondKey});
+            Append(Record{firstKey, secondKey});
             lastFirstKey_ = firstKey;
             return true;
         }
@@ -66,12 +82,22 @@ public:
     // The next record along the same chain (with the same key), or the empty position.
     Position Next(const Position& position) const;
 
-    uint32_t Count() const { return static_cast<uint32_t>(records_.size()); }
+    uint32_t Count() const { return count_; }
     // The record at a 1-based index.
-    const Record& At(uint32_t index) const { return records_[index - 1]; }
+    const Record& At(uint32_t index) const { return (*store_)[size_t{first_} + index - 1]; }
     void Clear();
 
 private:
+    void Append(const Record& record) {
+        if (count_ == 0 && store_)
+            first_ = static_cast<uint32_t>(store_->size());
+        if (!store_ || borrowed_ || store_->size() != size_t{first_} + count_)
+            MoveToOwnStore();
+        store_->emplace_back(record);
+        ++count_;
+    }
+    // The records go to a store of the table's own, made for it.
+    void MoveToOwnStore();
     bool AddInFull(bool allowDuplicate, int32_t firstKey, int32_t secondKey);
     // Keys in order as unsigned numbers: a line without a source line (-1) listed after all
     // others keeps the first keys in order.
@@ -100,10 +126,15 @@ private:
     void ChainFirstKeys();
     void ChainSecondKeys();
 
-    // Records never move, so the millionth line is added as cheaply as the first.
-    BlockArray<Record, FirstCapacity, LargestBlock> records_;
+    // The store the records lie in (a shared one or own_), from the index of the first on.
+    RecordStore* store_ = nullptr;
+    std::unique_ptr<RecordStore> own_;
+    uint32_t first_ = 0;
+    uint32_t count_ = 0;
     bool firstChained_ = false;
     bool secondChained_ = false;
+    // The records read are another table's (ShareRecordsOf).
+    bool borrowed_ = false;
     // The first key of the last record, and the second key of the last record in coded: each
     // added line is compared with them.
     int32_t lastFirstKey_ = 0;

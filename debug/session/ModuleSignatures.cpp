@@ -67,7 +67,7 @@ void CheckModuleSignatures(const ProgramSymbolDirectory& directory, wyx::WyxBrea
         const ProgramModule* module = directory.ModuleAt(i).Module();
         if (module == nullptr || !module->wyx)
             continue;
-        const std::string& file = module->sourceName;
+        const std::string& file = module->SourceName();
         if (!FileExists(file)) {
             if (!host.WarningSeen(file)) {
                 host.MarkWarningSeen(file);
@@ -79,10 +79,10 @@ void CheckModuleSignatures(const ProgramSymbolDirectory& directory, wyx::WyxBrea
         if (const ProgramSymbol* symbol = FindSignature(*module)) {
             signature = ModuleSignatureOf(static_cast<uint32_t>(symbol->value));
         } else {
-            Warn(prompt, "Warning: " + module->wyxProgramName +
+            Warn(prompt, "Warning: " + module->WyxProgramName() +
                              " has no $signature\nDebugging of this program may not be possible");
         }
-        store.SetProgram(module->wyxProgramName, file, static_cast<uint32_t>(module->wyxImageAddress),
+        store.SetProgram(module->WyxProgramName(), file, static_cast<uint32_t>(module->wyxImageAddress),
                          module->wyxImageSize, signature.bank, signature.signature);
     }
     for (const auto& program : store.Programs())

@@ -124,7 +124,7 @@ std::vector<Op> Then(std::vector<Op> ops, const std::vector<Op>& more) {
     return ops;
 }
 
-TEST(ModuleLineTable, ChainsMatchTheOrderKeysWereTaken) {
+std::vector<Case> Cases() {
     constexpr Step A = Step::Add;
     constexpr Step U = Step::AddUnique;
     constexpr Step S = Step::Set;
@@ -168,25 +168,67 @@ TEST(ModuleLineTable, ChainsMatchTheOrderKeysWereTaken) {
         {"a long listing broken at its end",
          Then(Listing(3000), {{S, 2999, 0x12}, {A, 17, 0x40}, {S, 1500, -1}, {A, 3001, -1}, {S, 17, 0x41}})},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+// Applies the case's steps to the table and the model alike, comparing them after each; a
+// neighbour sharing the table's store adds a record of its own after the step of that number.
+void Replay(ModuleLineTable& table, const Case& c, ModuleLineTable* neighbour = nullptr, size_t neighbourStep = 0) {
+    ModelTable model;
+    for (size_t i = 0; i < c.ops.size(); ++i) {
+        const Op& op = c.ops[i];
+        const bool done = op.step == Step::Set ? table.SetSecondKey(op.firstKey, op.secondKey)
+                                               : table.Add(op.step == Step::Add, op.firstKey, op.secondKey);
+        const bool expected = op.step == Step::Set ? model.SetSecondKey(op.firstKey, op.secondKey)
+                                                   : model.Add(op.step == Step::Add, op.firstKey, op.secondKey);
+        const std::string where = std::string(c.name) + ", step " + std::to_string(i);
+        ASSERT_EQ(done, expected) << where;
+        if (neighbour && i == neighbourStep)
+            neighbour->Add(true, 77, 0x77);
+        if (c.ops.size() < 100 || i + 8 > c.ops.size())
+            ExpectSame(table, model, where);
+    }
+}
+
+TEST(ModuleLineTable, ChainsMatchTheOrderKeysWereTaken) {
+    for (const Case& c : Cases()) {
         ModuleLineTable table;
-        ModelTable model;
-        for (size_t i = 0; i < c.ops.size(); ++i) {
-            const Op& op = c.ops[i];
-            const bool done = op.step == Step::Set ? table.SetSecondKey(op.firstKey, op.secondKey)
-                                                   : table.Add(op.step == Step::Add, op.firstKey, op.secondKey);
-            const bool expected = op.step == Step::Set ? model.SetSecondKey(op.firstKey, op.secondKey)
-                                                       : model.Add(op.step == Step::Add, op.firstKey, op.secondKey);
-            const std::string where = std::string(c.name) + ", step " + std::to_string(i);
-            ASSERT_EQ(done, expected) << where;
-            if (c.ops.size() < 100 || i + 8 > c.ops.size())
-                ExpectSame(table, model, where);
-        }
+        Replay(table, c);
         table.Clear();
         EXPECT_EQ(table.Count(), 0u) << c.name;
         EXPECT_FALSE(table.FindBySecondKey(-1)) << c.name;
         EXPECT_TRUE(table.Add(false, 7, 0x70)) << c.name;
         EXPECT_EQ(table.FindBySecondKey(0x70).index, 1u) << c.name;
+    }
+}
+
+// Tables sharing a store, as a directory's modules do: one filled after the other, or one whose
+// neighbour appends behind its records before it is full, which moves them to a store of its own.
+TEST(ModuleLineTable, TablesSharingAStoreKeepTheirOwnRecords) {
+    for (const Case& c : Cases()) {
+        ModuleLineTable::RecordStore store;
+        ModuleLineTable before;
+        before.ShareStore(store);
+        before.Add(true, 1, 0x1);
+        ModuleLineTable table;
+        table.ShareStore(store);
+        ModuleLineTable neighbour;
+        neighbour.ShareStore(store);
+        Replay(table, c, &neighbour, c.ops.size() / 2);
+        ModuleLineTable after;
+        after.ShareStore(store);
+        EXPECT_TRUE(after.Add(false, 9, 0x90)) << c.name;
+        neighbour.Add(true, 78, 0x78);
+        const std::vector<std::vector<int32_t>> expected{{1, 0x1}, {77, 0x77, 78, 0x78}, {9, 0x90}};
+        const ModuleLineTable* others[] = {&before, &neighbour, &after};
+        for (size_t t = 0; t < 3; ++t) {
+            std::vector<int32_t> keys;
+            for (uint32_t i = 1; i <= others[t]->Count(); ++i)
+                keys.insert(keys.end(), {others[t]->At(i).firstKey, others[t]->At(i).secondKey});
+            EXPECT_EQ(keys, expected[t]) << c.name << ", table " << t;
+        }
+        EXPECT_EQ(after.FindBySecondKey(0x90).index, 1u) << c.name;
+        EXPECT_EQ(Chain(neighbour, neighbour.FindByFirstKey(78)), std::vector<uint32_t>{2}) << c.name;
     }
 }
 

@@ -394,5 +394,65 @@ TEST(ProgramSymbolDirectory, ManyModulesKeepTheirPlaceAndLines) {
     EXPECT_EQ(directory.LineIndexOf("/p/main.s", 0, false), -1);
 }
 
+// A guarded file included again and again lists the same lines, without code, each time: each
+// of its modules answers for its own listing lines, also once one of them takes an address or a
+// line of its own.
+TEST(ProgramSymbolDirectory, ModulesListingTheSameLinesAnswerForTheirOwn) {
+    ProgramSymbolDirectory directory;
+    constexpr int32_t Includes = 4;
+    constexpr int32_t HeaderLines = 3;
+    std::vector<ProgramModuleRef> headers;
+    int32_t index = 0;
+    for (int32_t i = 0; i < Includes; ++i) {
+        ProgramModuleRef main = directory.AddModule("/p/main.s", index++, 0, false, false, "", -1, -1);
+        ASSERT_TRUE(main.AddListedLine(true, i + 1, -1));
+        ProgramModuleRef header = directory.AddModule("/p/inc.s", index, 0, false, false, "", -1, -1);
+        for (int32_t line = 1; line <= HeaderLines; ++line)
+            ASSERT_TRUE(header.AddListedLine(true, line, -1));
+        index += HeaderLines;
+        headers.push_back(header);
+    }
+    ProgramModuleRef end = directory.AddModule("/p/main.s", index, 0, false, false, "", -1, -1);
+    ASSERT_TRUE(end.AddListedLine(true, Includes + 1, 0x10));
+    const auto headerLine = [&](int32_t include, int32_t line) { return include * (1 + HeaderLines) + line; };
+
+    std::string name;
+    int32_t line = 0;
+    for (int32_t i = 0; i < Includes; ++i) {
+        for (int32_t l = 1; l <= HeaderLines; ++l) {
+            directory.SourceLineAt(name, headerLine(i, l), line, false);
+            EXPECT_EQ(name, "/p/inc.s") << i << " " << l;
+            EXPECT_EQ(line, l) << i << " " << l;
+        }
+        directory.SourceLineAt(name, headerLine(i, 0), line, false);
+        EXPECT_EQ(name, "/p/main.s") << i;
+        EXPECT_EQ(line, i + 1) << i;
+    }
+    EXPECT_EQ(directory.LineIndexOf("/p/inc.s", 2, false), headerLine(Includes - 1, 2));
+    EXPECT_EQ(directory.LineIndexOf("/p/inc.s", 2, true), -1);
+
+    ASSERT_TRUE(headers[2].SetLineAddress(2, 0x40));
+    EXPECT_EQ(directory.FindSourceOfAddress(0x40, name, line, ""), headerLine(2, 2));
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(directory.LineIndexOf("/p/inc.s", 2, true), headerLine(2, 2));
+    bool wyx = true;
+    for (int32_t i = 0; i < Includes; ++i) {
+        int32_t at = headerLine(i, 2);
+        EXPECT_EQ(directory.AddressAtLine(at, wyx), i == 2 ? 0x40 : -1) << i;
+    }
+
+    ASSERT_TRUE(headers[1].AddListedLine(true, HeaderLines + 1, 0x50));
+    for (int32_t i = 0; i < Includes; ++i) {
+        const ModuleLineTable& table = headers[static_cast<size_t>(i)].Module()->listedLines;
+        ASSERT_EQ(table.Count(), static_cast<uint32_t>(i == 1 ? HeaderLines + 1 : HeaderLines)) << i;
+        for (uint32_t l = 1; l <= table.Count(); ++l) {
+            EXPECT_EQ(table.At(l).firstKey, static_cast<int32_t>(l)) << i;
+            const int32_t address = i == 2 && l == 2 ? 0x40 : i == 1 && l == HeaderLines + 1 ? 0x50 : -1;
+            EXPECT_EQ(table.At(l).secondKey, address) << i << " " << l;
+        }
+    }
+    EXPECT_EQ(end.Module()->listedLines.At(1).secondKey, 0x10);
+}
+
 } // namespace
 } // namespace qor
