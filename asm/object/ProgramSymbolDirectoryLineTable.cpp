@@ -62,6 +62,9 @@ bool ModuleLineTable::AddInFull(bool allowDuplicate, int32_t firstKey, int32_t s
     const uint32_t added = Count() + 1;
     if (!firstChained_ && added > 1 && Order(firstKey) < Order(lastFirstKey_))
         ChainFirstKeys();
+    if (!codeListed_ && secondKey != NoCode &&
+        (added > UnlistedCodeLimit || (lastCodedKey_ != NoCode && Order(secondKey) < Order(lastCodedKey_))))
+        ListCoded();
     if (!secondChained_ && secondKey != NoCode && !Found().coded.empty() && Order(secondKey) < Order(lastCodedKey_)) {
         // Code placed again begins a run.
         if (Found().restarts.size() + 1 == MaxCodeRuns)
@@ -77,9 +80,27 @@ bool ModuleLineTable::AddInFull(bool allowDuplicate, int32_t firstKey, int32_t s
         sides_->firstKeys->Link(added, firstKey);
     if (secondChained_)
         sides_->secondKeys->Link(added, secondKey);
-    else if (secondKey != NoCode)
+    else if (secondKey != NoCode && codeListed_)
         Made().coded.push_back(added);
     return true;
+}
+
+void ModuleLineTable::ListCoded() {
+    Sides& sides = Made();
+    for (uint32_t index = 1; index <= Count(); ++index)
+        if (At(index).secondKey != NoCode)
+            sides.coded.push_back(index);
+    codeListed_ = true;
+}
+
+uint32_t ModuleLineTable::KeyFrom(uint32_t index, int32_t key) const {
+    // A table without code has nothing to look at.
+    if (lastCodedKey_ == NoCode)
+        return 0;
+    for (; index <= Count(); ++index)
+        if (At(index).secondKey == key)
+            return index;
+    return 0;
 }
 
 uint32_t ModuleLineTable::NoCodeFrom(uint32_t index) const {
@@ -181,6 +202,8 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
     // The records it reads are another table's too.
     if (borrowed_)
         MoveToOwnStore();
+    if (!codeListed_)
+        ListCoded();
     const uint32_t index = found.index;
     const int32_t before = At(index).secondKey;
     // Chaining reads the records only, so lists left spoilt by a failed move do no harm.
@@ -222,6 +245,8 @@ ModuleLineTable::Position ModuleLineTable::FindBySecondKey(int32_t key) const {
         index = sides_->secondKeys->First(key);
     } else if (key == NoCode) {
         index = NoCodeFrom(1);
+    } else if (!codeListed_) {
+        index = KeyFrom(1, key);
     } else {
         index = CodedFrom(0, key);
     }
@@ -234,6 +259,8 @@ uint32_t ModuleLineTable::NextBySecondKey(uint32_t index) const {
     const int32_t key = At(index).secondKey;
     if (key == NoCode)
         return NoCodeFrom(index + 1);
+    if (!codeListed_)
+        return KeyFrom(index + 1, key);
     const size_t position = CodedAt(index);
     const size_t run = RunOf(position);
     if (position + 1 < RunEnd(run) && At(Found().coded[position + 1]).secondKey == key)
@@ -262,6 +289,7 @@ void ModuleLineTable::Clear() {
     first_ = 0;
     count_ = 0;
     borrowed_ = false;
+    codeListed_ = false;
     firstChained_ = false;
     secondChained_ = false;
     lastFirstKey_ = 0;

@@ -4,7 +4,9 @@
 // while a side's keys keep that order its records need nothing beside the keys: the records of
 // a first key lie side by side, found by a binary search; those of a second key by a search in
 // the list of records with code, which code placed again splits into a few runs of rising
-// addresses. The first record that breaks a side's order (or starts one run too many) chains
+// addresses; a table of a few records, while its code lies in one run, finds them by a look at
+// each record instead, and lists them once it grows or the run breaks (a program has thousands of
+// small tables). The first record that breaks a side's order (or starts one run too many) chains
 // that side (LineKeyIndex), so that adding a line then costs the same in the millionth line of
 // a module as in its first, whatever the keys repeat. The tables of a directory's modules, filled
 // one after another, keep their records side by side in one store: a module of a few lines (a
@@ -36,6 +38,8 @@ public:
     static constexpr int32_t NoCode = -1;
     // Runs of rising addresses that the records with code may form before that side is chained.
     static constexpr size_t MaxCodeRuns = 32;
+    // Records a table holds before it lists its records with code.
+    static constexpr uint32_t UnlistedCodeLimit = 32;
 
     struct Record {
         int32_t firstKey = 0;
@@ -104,6 +108,11 @@ private:
     static uint32_t Order(int32_t key) { return static_cast<uint32_t>(key); }
     // The first record at or after the index without code, 0 for none.
     uint32_t NoCodeFrom(uint32_t index) const;
+    // Of a table whose records with code are not listed: the first record at or after the index
+    // with the second key, 0 for none.
+    uint32_t KeyFrom(uint32_t index, int32_t key) const;
+    // Lists the records with code, all in one run.
+    void ListCoded();
     // Where the record is, or would be, in the list of records with code.
     size_t CodedAt(uint32_t index) const;
     // The runs of the list of records with code: where each begins and ends, and the run of a
@@ -135,13 +144,15 @@ private:
     bool secondChained_ = false;
     // The records read are another table's (ShareRecordsOf).
     bool borrowed_ = false;
+    // The records with code are in Sides::coded and its runs; until then they form one run.
+    bool codeListed_ = false;
     // The first key of the last record, and the second key of the last record in coded: each
     // added line is compared with them.
     int32_t lastFirstKey_ = 0;
     int32_t lastCodedKey_ = NoCode;
-    // What finds the records of a side beyond the record array: made at the first record with
-    // code or the first chained side, so that a module of lines without code (a guarded include
-    // file met again, a run of comments) carries only its records.
+    // What finds the records of a side beyond the record array: made when the records with code
+    // are listed or a side is chained, so that a small module (a guarded include file met again,
+    // the few lines of a file between two includes) carries only its records.
     struct Sides {
         // In order: the records with code, by index and, within each run, by address.
         std::vector<uint32_t> coded;
