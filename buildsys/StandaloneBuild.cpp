@@ -77,7 +77,7 @@ StandaloneProgramLayout LayoutOf(const CAsm16& assembler, const ProgramSymbolDir
     for (int32_t index = 0; index < directory.GetModuleCount(); ++index) {
         const ProgramModule* module = directory.ModuleAt(index).Module();
         if (module && module->wyx)
-            layout.wyxPrograms.push_back({module->WyxProgramName(), module->wyxImageAddress, module->wyxImageSize});
+            layout.wyxPrograms.push_back({module->WyxProgramName(), module->WyxImageAddress(), module->WyxImageSize()});
     }
     if (layout.wyxPrograms.empty()) {
         const StandaloneMemoryUse& use = result.memoryUse;

@@ -181,7 +181,7 @@ void ProjectPaneModel::FillProjectSymbols() {
         const ProgramModule* module = directory.ModuleAt(index).Module();
         if (!module)
             continue;
-        for (const ProgramSymbol& symbol : module->symbols) {
+        for (const ProgramSymbol& symbol : module->Symbols()) {
             if (module->wyx) {
                 if (symbol.name != "$SIGNATURE")
                     symbols_.push_back(module->WyxProgramName() + ":" + symbol.name);

@@ -66,13 +66,13 @@ BrowseModule CaptureModule(const ProgramModule& module, const AssemblerProgramSt
     BrowseModule captured;
     captured.source = PathMakeRelative(module.SourceName(), state.projectFolder);
     captured.firstLineIndex = module.firstLineIndex;
-    captured.value = module.reservedWord;
+    captured.value = module.ReservedWord();
     captured.wyx = module.wyx;
     captured.wyxProgram = module.WyxProgramName();
-    captured.wyxImageAddress = module.wyxImageAddress;
-    captured.wyxImageSize = module.wyxImageSize;
+    captured.wyxImageAddress = module.WyxImageAddress();
+    captured.wyxImageSize = module.WyxImageSize();
     captured.caseSensitive = module.caseSensitive;
-    captured.symbols = module.symbols;
+    captured.symbols = module.Symbols();
     for (uint32_t i = 1; i <= module.listedLines.Count(); ++i) {
         captured.sourceLines.push_back(module.listedLines.At(i).firstKey);
         captured.addresses.push_back(module.listedLines.At(i).secondKey);

@@ -15,6 +15,7 @@ bool SameSource(std::string_view a, std::string_view b) {
 } // namespace
 
 const std::string ProgramModule::NoName;
+const std::vector<ProgramSymbol> ProgramModule::NoSymbols;
 const ModuleLineTable ProgramModule::NoLines;
 
 bool ProgramModule::HoldsLine(int32_t lineIndex) const {
@@ -25,9 +26,7 @@ bool ProgramModule::HoldsLine(int32_t lineIndex) const {
 bool ProgramModuleRef::AddAddressLine(bool allowDuplicate, int32_t address, int32_t sourceLine) {
     if (!module_)
         return false;
-    if (!module_->unlistedLines_)
-        module_->unlistedLines_ = std::make_unique<ModuleLineTable>();
-    return module_->unlistedLines_->Add(allowDuplicate, address, sourceLine);
+    return module_->MadeRare().unlistedLines.Add(allowDuplicate, address, sourceLine);
 }
 
 bool ProgramModuleRef::SetLineAddress(int32_t sourceLine, int32_t address) {
@@ -37,7 +36,7 @@ bool ProgramModuleRef::SetLineAddress(int32_t sourceLine, int32_t address) {
 bool ProgramModuleRef::AddSymbol(std::string_view name, int32_t value, uint32_t flags, int32_t extra) {
     if (!module_ || name.empty())
         return false;
-    std::vector<ProgramSymbol>& symbols = module_->symbols;
+    std::vector<ProgramSymbol>& symbols = module_->MadeRare().symbols;
     if (symbols.size() == symbols.capacity())
         symbols.reserve(symbols.empty() ? 64 : symbols.capacity() * 2);
     symbols.push_back(ProgramSymbol{std::string(name), value, flags, extra});
@@ -47,8 +46,9 @@ bool ProgramModuleRef::AddSymbol(std::string_view name, int32_t value, uint32_t 
 bool ProgramModuleRef::SetWyxImage(int32_t address, int32_t size) {
     if (!module_)
         return false;
-    module_->wyxImageAddress = address;
-    module_->wyxImageSize = size;
+    ProgramModule::Rare& rare = module_->MadeRare();
+    rare.wyxImageAddress = address;
+    rare.wyxImageSize = size;
     return true;
 }
 
@@ -63,12 +63,15 @@ ProgramModuleRef ProgramSymbolDirectory::AddModule(std::string_view sourceName, 
     module.sourceName_ = SharedName(sourceName);
     module.listedLines.ShareStore(listedRecords_);
     module.firstLineIndex = firstLineIndex;
-    module.reservedWord = reservedWord;
     module.caseSensitive = caseSensitive;
     module.wyx = isWyx;
-    module.wyxProgramName_ = SharedName(wyxProgramName);
-    module.wyxImageAddress = wyxImageAddress;
-    module.wyxImageSize = wyxImageSize;
+    if (reservedWord != 0 || !wyxProgramName.empty() || wyxImageAddress != -1 || wyxImageSize != -1) {
+        ProgramModule::Rare& rare = module.MadeRare();
+        rare.reservedWord = reservedWord;
+        rare.wyxProgramName = SharedName(wyxProgramName);
+        rare.wyxImageAddress = wyxImageAddress;
+        rare.wyxImageSize = wyxImageSize;
+    }
     return {&module, static_cast<int32_t>(modules_.size() - 1)};
 }
 
@@ -153,7 +156,7 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
             continue;
         if (!module.caseSensitive)
             symbol = AsciiUpperCopy(symbol);
-        for (const ProgramSymbol& entry : module.symbols) {
+        for (const ProgramSymbol& entry : module.Symbols()) {
             if (entry.name != symbol)
                 continue;
             value = entry.value;
@@ -254,10 +257,10 @@ bool ProgramSymbolDirectory::FindWyxImage(std::string_view programName, int32_t&
     for (const ProgramModule& module : modules_) {
         if (!StrEqualNoCase(module.WyxProgramName(), programName))
             continue;
-        size = module.wyxImageSize;
-        if (module.wyxImageSize == 0)
+        size = module.WyxImageSize();
+        if (size == 0)
             continue;
-        address = module.wyxImageAddress;
+        address = module.WyxImageAddress();
         return true;
     }
     return false;

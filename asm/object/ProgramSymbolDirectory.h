@@ -26,24 +26,24 @@ struct ProgramSymbol {
 };
 
 // A program includes a file thousands of times, each time a module: a module holds only what
-// differs from module to module, its names are spelt once in the directory, and its table of
-// unlisted lines (code without a listing line, rare) is made by its first record.
+// differs from module to module, its names are spelt once in the directory, and what most
+// modules lack (symbols, code without a listing line, a Wyx program) is made by its first part.
 class ProgramModule {
 public:
     int32_t firstLineIndex = 0;
-    int32_t reservedWord = 0;
-    int32_t wyxImageAddress = -1;
-    int32_t wyxImageSize = 0;
     bool caseSensitive = false; // false: symbols are stored and looked for upper-case
     bool wyx = false;
-    std::vector<ProgramSymbol> symbols;
     ModuleLineTable listedLines; // source line -> code address (-1: no code), in listing order
 
     const std::string& SourceName() const { return *sourceName_; }
+    int32_t ReservedWord() const { return rare_ ? rare_->reservedWord : 0; }
     // Empty for Kyv modules.
-    const std::string& WyxProgramName() const { return *wyxProgramName_; }
+    const std::string& WyxProgramName() const { return rare_ ? *rare_->wyxProgramName : NoName; }
+    int32_t WyxImageAddress() const { return rare_ ? rare_->wyxImageAddress : -1; }
+    int32_t WyxImageSize() const { return rare_ ? rare_->wyxImageSize : -1; }
+    const std::vector<ProgramSymbol>& Symbols() const { return rare_ ? rare_->symbols : NoSymbols; }
     // Code address -> source line.
-    const ModuleLineTable& UnlistedLines() const { return unlistedLines_ ? *unlistedLines_ : NoLines; }
+    const ModuleLineTable& UnlistedLines() const { return rare_ ? rare_->unlistedLines : NoLines; }
     // Whether the global line index falls on one of the module's listing lines.
     bool HoldsLine(int32_t lineIndex) const;
 
@@ -51,11 +51,26 @@ private:
     friend class ProgramModuleRef;
     friend class ProgramSymbolDirectory;
     static const std::string NoName;
+    static const std::vector<ProgramSymbol> NoSymbols;
     static const ModuleLineTable NoLines;
 
+    // Without it, the module is that of a Kyv file with no symbols and every line listed.
+    struct Rare {
+        const std::string* wyxProgramName = &NoName;
+        int32_t reservedWord = 0;
+        int32_t wyxImageAddress = -1;
+        int32_t wyxImageSize = -1;
+        std::vector<ProgramSymbol> symbols;
+        ModuleLineTable unlistedLines;
+    };
+    Rare& MadeRare() {
+        if (!rare_)
+            rare_ = std::make_unique<Rare>();
+        return *rare_;
+    }
+
     const std::string* sourceName_ = &NoName;
-    const std::string* wyxProgramName_ = &NoName;
-    std::unique_ptr<ModuleLineTable> unlistedLines_;
+    std::unique_ptr<Rare> rare_;
 };
 
 // A module and its index in the directory; the empty reference stands for no module and

@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t LongSignatureFrom = 0x1000000;
 
 const ProgramSymbol* FindSignature(const ProgramModule& module) {
-    for (const ProgramSymbol& symbol : module.symbols) {
+    for (const ProgramSymbol& symbol : module.Symbols()) {
         if (StrEqualNoCase(symbol.name, "$SIGNATURE"))
             return &symbol;
     }
@@ -82,8 +82,8 @@ void CheckModuleSignatures(const ProgramSymbolDirectory& directory, wyx::WyxBrea
             Warn(prompt, "Warning: " + module->WyxProgramName() +
                              " has no $signature\nDebugging of this program may not be possible");
         }
-        store.SetProgram(module->WyxProgramName(), file, static_cast<uint32_t>(module->wyxImageAddress),
-                         module->wyxImageSize, signature.bank, signature.signature);
+        store.SetProgram(module->WyxProgramName(), file, static_cast<uint32_t>(module->WyxImageAddress()),
+                         module->WyxImageSize(), signature.bank, signature.signature);
     }
     for (const auto& program : store.Programs())
         Revalidate(*program, prompt, bar);

@@ -65,7 +65,7 @@ bool QorTrace::HasTraceStatements() const {
         return false;
     for (int32_t m = 0; m < program_.symbols->GetModuleCount(); ++m) {
         const ProgramModule* module = program_.symbols->ModuleAt(m).Module();
-        for (const ProgramSymbol& symbol : module->symbols)
+        for (const ProgramSymbol& symbol : module->Symbols())
             if (IsStatementSymbol(symbol))
                 return true;
     }
@@ -139,7 +139,7 @@ bool QorTrace::InstrumentTrace(ProgramImage& image) {
 
     for (int32_t m = 0; m < program_.symbols->GetModuleCount(); ++m) {
         const ProgramModule* module = program_.symbols->ModuleAt(m).Module();
-        for (const ProgramSymbol& symbol : module->symbols) {
+        for (const ProgramSymbol& symbol : module->Symbols()) {
             if (!IsStatementSymbol(symbol))
                 continue;
             const std::string decoded = DecodeStatementName(symbol.name);

@@ -361,6 +361,42 @@ TEST(ProgramSymbolDirectory, ModulesAndEmptyReferences) {
     EXPECT_EQ(directory.Generation(), 1u);
 }
 
+// A module reads back what it was added with, whether it has only those (a Kyv file's module)
+// or symbols, code without a listing line and a Wyx image too.
+TEST(ProgramSymbolDirectory, ModulesKeepWhatTheyWereAddedWith) {
+    struct Added {
+        int32_t reservedWord;
+        const char* program;
+        int32_t imageAddress;
+        int32_t imageSize;
+    };
+    const Added cases[] = {{0, "", -1, -1}, {0, "", -1, 0}, {7, "", -1, -1}, {0, "Prog", 0x100, 0x20}, {0, "", 0, -1}};
+    for (bool more : {false, true}) {
+        ProgramSymbolDirectory directory;
+        for (const Added& c : cases) {
+            ProgramModuleRef ref = directory.AddModule("/p/a.s", 0, c.reservedWord, false, c.program[0] != 0, c.program,
+                                                       c.imageAddress, c.imageSize);
+            if (more) {
+                ASSERT_TRUE(ref.AddSymbol("S", 1, 0, 0));
+                ASSERT_TRUE(ref.AddAddressLine(true, 0x30, 9));
+            }
+            const ProgramModule& module = *ref.Module();
+            const std::string where =
+                std::string(c.program) + " " + std::to_string(c.imageSize) + (more ? " more" : "");
+            EXPECT_EQ(module.ReservedWord(), c.reservedWord) << where;
+            EXPECT_EQ(module.WyxProgramName(), c.program) << where;
+            EXPECT_EQ(module.WyxImageAddress(), c.imageAddress) << where;
+            EXPECT_EQ(module.WyxImageSize(), c.imageSize) << where;
+            EXPECT_EQ(module.Symbols().size(), more ? 1u : 0u) << where;
+            EXPECT_EQ(module.UnlistedLines().Count(), more ? 1u : 0u) << where;
+        }
+        ASSERT_TRUE(directory.ModuleAt(0).SetWyxImage(0x40, 0x10));
+        EXPECT_EQ(directory.ModuleAt(0).Module()->WyxImageAddress(), 0x40);
+        EXPECT_EQ(directory.ModuleAt(0).Module()->WyxImageSize(), 0x10);
+        EXPECT_EQ(directory.ModuleAt(0).Module()->WyxProgramName(), "");
+    }
+}
+
 // A program that includes a file thousands of times has thousands of modules: each keeps its
 // address and its lines past the first and the largest block of modules, and a cleared
 // directory fills again from the start.
