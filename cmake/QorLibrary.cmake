@@ -72,14 +72,14 @@ endfunction()
 set(QOR_SLOW_TEST_COST 100)
 
 # qor_test_suite(<folder> [GUI] [SLOW regex] DEPS lib...)
-# One GoogleTest program per tests/<folder>, linked with the headless test support
-# (tests/support/: scratch folders, fixture paths, program runs). CTest runs it once per
-# GoogleTest suite (cmake/GTestSuites.cmake), as the test <folder>.<suite>: under the sanitizers
-# the start of a process costs more than most tests. Every test carries the folder as a label. The
-# label "slow", which `scripts/test.sh --fast` leaves out, goes to the fuzz-style tests (a suite
-# named ...Fuzz..., a test named Mutated...), to the suites of files that include the simulated
-# target (tests/support/kyvsim/, the rigs that start it) and to the "Suite.Test" names SLOW
-# matches (the stress tests); a slow test of an otherwise quick suite runs on its own.
+# One GoogleTest program per tests/<folder> (its .cpp files, those of subfolders too), linked with
+# the headless test support (tests/support/: scratch folders, fixture paths, program runs). CTest
+# runs it once per GoogleTest suite (cmake/GTestSuites.cmake), as the test <folder>.<suite>: under
+# the sanitizers the start of a process costs more than most tests. Every test carries the folder
+# as a label. The label "slow", which `scripts/test.sh --fast` leaves out, goes to the fuzz-style
+# tests (a suite named ...Fuzz..., a test named Mutated...), to the suites of files that include
+# the simulated target (tests/support/kyvsim/, the rigs that start it) and to the "Suite.Test"
+# names SLOW matches (the stress tests); a slow test of an otherwise quick suite runs on its own.
 # GUI suites run once per TEST (<folder>.<suite>.<test>), each test with a toolkit of its own: their
 # cost is the windows, not the process. Their tests show windows and press keys: where xvfb-run is
 # installed each test starts on an X display of its own, so they run beside each other and beside
@@ -87,12 +87,21 @@ set(QOR_SLOW_TEST_COST 100)
 # at a time instead of taking the focus from each other.
 function(qor_test_suite folder)
   cmake_parse_arguments(QT "GUI" "SLOW" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # The test files sit in subfolders that mirror the folder's sources (tests/debug/link/ holds the
+  # tests of debug/link/). support/ is a library of its own or named by the folder's list;
+  # fixtures/, corpus/ and outputs/ hold data, whose .cpp files are inputs, not tests.
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "(^|/)(support|fixtures|corpus|outputs)/")
+  list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   if(NOT sources)
     return()
   endif()
   set(target test_${folder})
   add_executable(${target} ${sources})
+  # A test in a subfolder includes the helpers of its folder ("support/X.h", "test_x.h") as the
+  # files at the top do.
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${QT_DEPS} qor_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     QOR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
