@@ -1,6 +1,6 @@
+#include "common/SequentialFiles.h"
 #include "common/AsmSourcefile.h"
 #include "common/FileLineMessages.h"
-#include "common/SequentialFiles.h"
 #include "common/StringPtrArray.h"
 #include "common/TextFileLines.h"
 #include "tests/support/ScratchFolder.h"

@@ -1,8 +1,8 @@
 // Real fonts through fontconfig and FreeType: every glyph read back from an exported table is
 // the bitmap FreeType itself renders for the character, and the header's metrics are those of
 // the font's OS/2 and hhea tables.
-#include "glyphkiln/FontTableExport.h"
 #include "glyphkiln/FreeTypeRasterFont.h"
+#include "glyphkiln/FontTableExport.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The files a library build writes from its documentation: qordoc --lib against golden files,
 // the index entries of small models read back through the index reader, and the warnings for
 // files that cannot be written.
+#include "tools/docs/LibraryDocumentation.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tools/docs/CommentDoc.h"
-#include "tools/docs/LibraryDocumentation.h"
 #include "tools/docs/LibraryIndex.h"
 #include "tools/docs/LibraryIndexFile.h"
 

@@ -1,7 +1,7 @@
+#include "common/VersionInfo.h"
 #include "common/BuildVersion.h"
 #include "common/Folders.h"
 #include "common/ResourceStrings.h"
-#include "common/VersionInfo.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "asm/wyx/passes/WyxOperandEncoder.h"
 #include "asm/wyx/front/WyxLexer.h"
 #include "asm/wyx/front/WyxStatementFields.h"
-#include "asm/wyx/passes/WyxOperandEncoder.h"
 
 #include "test_wyx_link.h"
 

@@ -1,5 +1,6 @@
 // The macro language over the Wyx dialect: values through the Wyx lexer and evaluator, the
 // Wyx built-in values and texts, and the marker items of written lines.
+#include "asm/wyx/passes/MacroDialectWyx.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvWyxInclusion.h"

@@ -1,5 +1,5 @@
-#include "common/CompactCode.h"
 #include "common/TextHelpers.h"
+#include "common/CompactCode.h"
 
 #include <gtest/gtest.h>
 

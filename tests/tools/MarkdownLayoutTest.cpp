@@ -1,8 +1,8 @@
 // Placing the words of a page (7 pixels a character, 15 a line): margins of the block kinds,
 // wrapping in glued groups, indents, block heights; the word under a point; the two selection
 // modes, the selection text and the context menu's item.
-#include "tests/tools/support/FixedMeasurer.h"
 #include "tools/markdown/MarkdownLayout.h"
+#include "tests/tools/support/FixedMeasurer.h"
 #include "tools/markdown/MarkdownSelection.h"
 
 #include <gtest/gtest.h>

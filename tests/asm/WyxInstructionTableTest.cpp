@@ -1,5 +1,5 @@
-#include "asm/wyx/front/WyxInstructionIndex.h"
 #include "asm/wyx/front/WyxInstructionTable.h"
+#include "asm/wyx/front/WyxInstructionIndex.h"
 
 #include <gtest/gtest.h>
 

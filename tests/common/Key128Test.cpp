@@ -1,5 +1,5 @@
-#include "common/Aes128.h"
 #include "common/Key128.h"
+#include "common/Aes128.h"
 #include "common/Key128Text.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Source documents: opening, the " *" title, saving with its questions, Save As, closing, the
 // recently-used ring and the classification of files.
-#include "shell/NavigatorModel.h"
 #include "shell/QorDocTemplate.h"
+#include "shell/NavigatorModel.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/support/ScratchFolder.h"

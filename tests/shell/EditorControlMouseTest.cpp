@@ -1,5 +1,5 @@
-#include "shell/EditorControl.h"
 #include "shell/EditorControlMouse.h"
+#include "shell/EditorControl.h"
 
 #include <gtest/gtest.h>
 

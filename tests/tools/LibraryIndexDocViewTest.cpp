@@ -1,11 +1,11 @@
 // Documentation pages: the root, library, group and entry pages of the fixture library's index
 // against golden Markdown, and the linking rules of descriptions.
+#include "tools/docs/LibraryIndexDocView.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/TestFiles.h"
 #include "tests/tools/support/DocIndexDouble.h"
 #include "tools/docs/CommentDoc.h"
 #include "tools/docs/LibraryIndex.h"
-#include "tools/docs/LibraryIndexDocView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The viewer without its window: the page history with its scroll positions and buttons,
 // scrolling limits, clicks on links and buttons, selecting and dragging, the context menu, and
 // where a followed link goes.
+#include "tools/markdown/MarkdownPage.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/tools/support/FixedMeasurer.h"
 #include "tools/markdown/MarkdownLinks.h"
-#include "tools/markdown/MarkdownPage.h"
 
 #include <gtest/gtest.h>
 

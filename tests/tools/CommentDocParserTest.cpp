@@ -1,9 +1,9 @@
 // Structured comments: keywords, text lines, markers and blocks, each case as source lines and
 // the model dump (or the warnings) they must give; long lines; the golden dump of the fixtures.
+#include "tools/docs/CommentDocParser.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/TestFiles.h"
 #include "tools/docs/CommentDoc.h"
-#include "tools/docs/CommentDocParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "asm/wyx/CAsm24.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvWyxInclusion.h"

@@ -25,7 +25,7 @@ const char* const UniqueEntries =
     "S ___systable_U_word_unique__X Def0000\nS ___systable_U_word_unique__Y Def0002\nS ___systable_9x__E Def0004\n"
     "V 000000 0005\nV 000002 0005\nV 000004 0009\n";
 
-std::vector<uint16_t> Words(const std::string& bin, uint32_t from, uint32_t count) {
+std::vector<uint16_t> WordsAt(const std::string& bin, uint32_t from, uint32_t count) {
     std::vector<uint16_t> words;
     for (uint32_t i = 0; i < count && (from + i) * 2 + 1 < bin.size(); ++i)
         words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bin[(from + i) * 2]) |
@@ -46,8 +46,8 @@ TEST(SystemTables, SortedLayoutNullTableAndListing) {
     ASSERT_NE(systab, nullptr);
     EXPECT_EQ(systab->base, 0x403u);
     const std::string bin = ReadFileBytes(dir / "st.bin");
-    EXPECT_EQ(Words(bin, 0x400, 3), (std::vector<uint16_t>{0x406, 3, 0x40F}));
-    EXPECT_EQ(Words(bin, 0x403, 12),
+    EXPECT_EQ(WordsAt(bin, 0x400, 3), (std::vector<uint16_t>{0x406, 3, 0x40F}));
+    EXPECT_EQ(WordsAt(bin, 0x403, 12),
               (std::vector<uint16_t>{0x5354, 2, 3, 0x0001, 0xBBBB, 0x0002, 0xCCCC, 0x0003, 0xAAAA, 0x5354, 0, 0}));
     EXPECT_EQ(FindSymbol(ctx, "___systable_CMD_word__B")->value, 0x406u);
     EXPECT_EQ(FindSymbol(ctx, "___systable_CMD_word__A")->value, 0x40Au);
@@ -104,7 +104,7 @@ TEST(SystemTables, StringPointersAndMovedFixups) {
               std::string::npos)
         << run.out;
     const std::string bin = ReadFileBytes(dir / "sp.bin");
-    EXPECT_EQ(Words(bin, 0x400, 12),
+    EXPECT_EQ(WordsAt(bin, 0x400, 12),
               (std::vector<uint16_t>{0x404, 0x5354, 2, 2, 0x040A, 0, 0x0408, 0, 0x7A7A, 0, 0x6261, 0}));
     const std::string listing = ReadFileBytes(dir / "sp.systab");
     EXPECT_NE(listing.find("Table ___systable_STR, 2 Entries (2 Words) at Address: 00404, ordered by stringptr\r\n"),

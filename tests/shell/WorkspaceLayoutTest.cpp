@@ -1,6 +1,6 @@
 // What the frame keeps of its workspace between runs, and the title it shows.
-#include "shell/MainFrameTitle.h"
 #include "shell/WorkspaceLayout.h"
+#include "shell/MainFrameTitle.h"
 
 #include <gtest/gtest.h>
 

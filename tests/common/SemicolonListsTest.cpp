@@ -1,6 +1,6 @@
+#include "common/SemicolonLists.h"
 #include "common/MacroIdentifier.h"
 #include "common/RegisterNames.h"
-#include "common/SemicolonLists.h"
 
 #include <gtest/gtest.h>
 

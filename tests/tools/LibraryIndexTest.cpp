@@ -2,10 +2,10 @@
 // widening lookups of completion lists, the text forms, the load order of a project's
 // libraries, and damaged files, which are refused with the file named and leave the index as
 // it was.
+#include "tools/docs/LibraryIndex.h"
 #include "tests/support/MutationFuzz.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
-#include "tools/docs/LibraryIndex.h"
 #include "tools/docs/LibraryIndexWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "common/CountingDecimal.h"
 #include "common/Numbers.h"
+#include "common/CountingDecimal.h"
 
 #include <gtest/gtest.h>
 

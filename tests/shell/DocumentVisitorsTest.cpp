@@ -1,7 +1,7 @@
 // The walks over documents and views, the generic editor view, the engines' view of the open
 // documents and the source line reader over it.
-#include "buildsys/SourceLineReader.h"
 #include "shell/DocumentVisitors.h"
+#include "buildsys/SourceLineReader.h"
 #include "shell/EditorTextHelpers.h"
 #include "shell/ShellDocuments.h"
 #include "tests/platform/support/ScriptedPrompt.h"
