@@ -93,7 +93,11 @@ function(qor_test_suite folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "(^|/)(support|fixtures|corpus|outputs)/")
-  list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  # In the order of their file names, wherever they sit: the batches of a unity build, in which
+  # the file-local names of neighbours meet, stay as they are when a file moves to a subfolder.
+  list(TRANSFORM sources REPLACE "^(.*/)?([^/]+)$" "\\2|/\\0")
+  list(SORT sources)
+  list(TRANSFORM sources REPLACE "^[^|]*\\|/" "${CMAKE_CURRENT_SOURCE_DIR}/")
   if(NOT sources)
     return()
   endif()
