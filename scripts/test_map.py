@@ -245,7 +245,7 @@ class Map:
         # A header only .cpp files include (the parts of an engine behind its own header): through
         # the .cpp of the folder whose tests there are.
         for source in self.sources(folder):
-            if header not in self.includes.direct(source):
+            if source in component.files or header not in self.includes.direct(source):
                 continue
             tests = self.tests_of_source(source, folder)
             if tests:
