@@ -200,6 +200,13 @@ class Map:
         if angled or direct:
             return "", self.tests_of_folder_first(set(angled) | set(direct), folder)
         if not header:
+            # A program's main (cli/qorbuild.cpp) is tested by the files that run the program,
+            # named after it: QorbuildProgramTest.cpp, QorbuildCheckTest.cpp.
+            program = component.name.lower().replace("_", "")
+            if len(program) >= 6:
+                runs = [t for t in self.all_tests if t.name.lower().startswith(program)]
+                if runs:
+                    return "", self.tests_of_folder_first(runs, folder)
             # A .cpp of its own is reached through the header it implements: of its includes,
             # those beside it first, then the one whose name shares most with its own.
             source = component.files[0]

@@ -101,8 +101,8 @@ TEST(WyxPasses, ModRaisesToTheNextMultipleAndLabelsFollow) {
     WyxPassBench::Run(*wyx);
     WyxValue a;
     WyxValue b;
-    ASSERT_TRUE(wyx->LookupSymbol("A", a));
-    ASSERT_TRUE(wyx->LookupSymbol("B", b));
+    ASSERT_TRUE(wyx->LookupSymbol(wyx->Here(), "A", a));
+    ASSERT_TRUE(wyx->LookupSymbol(wyx->Here(), "B", b));
     EXPECT_EQ(a.value.IntValue(), 0x30);
     EXPECT_EQ(b.value.IntValue(), 0x40); // 0x31 moves on; 0x40 itself stays
     EXPECT_EQ(wyx->Image().Cell(0x30), 0x2004C0u);
@@ -125,7 +125,7 @@ TEST(WyxPasses, LabelColonIsDroppedOnlyOnALineOfItsOwn) {
     auto wyx = bench.Make({"START:", "BACK: IRET", " JMP START"});
     WyxPassBench::Run(*wyx);
     WyxValue start;
-    EXPECT_TRUE(wyx->LookupSymbol("START", start));
+    EXPECT_TRUE(wyx->LookupSymbol(wyx->Here(), "START", start));
     EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{"!E /work/src/prog.wyx(2): BACK:: Invalid symbol syntax"}));
 }
 
@@ -202,7 +202,8 @@ TEST(WyxPasses, TrailingFillCountsInTheSizeOfPass1) {
 
 TEST(WyxPasses, RelocatableKyvReferenceIsMarkedAndTravelsWithTheWord) {
     WyxPassBench bench;
-    bench.owner.SymbolTable().Define("KV", 0x10, SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift), true);
+    bench.owner.SymbolTable().DefineUnchecked("KV", 0x10,
+                                              SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift));
     auto wyx = bench.Make({" DD :KV+1"});
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(LinesOf(wyx->Listing())[0], "000\t000011 R\t DD :KV+1");
