@@ -245,7 +245,7 @@ int Run(int argc, char** argv) {
         project.ReadLibrary(library);
     qor::COptim optim(project.options, cxxx, project, &project, inputs.projectFolder);
     optim.defines = &defines;
-    optim.traceActive = traceActive;
+    optim.services.traceActive = traceActive;
     if (picked)
         optim.selectedPasses = *picked;
     std::vector<std::string> trace;

@@ -26,7 +26,7 @@ BuildFileOptimiser::BuildFileOptimiser(CProjectOptim& project, BuildHost& host, 
     : optim_(project.options, host.Configuration().Values().Profile.IsCxxx(), project, &project,
              host.Configuration().ProjectFolder()) {
     optim_.defines = &host.Defines();
-    optim_.traceActive = project.TraceActive();
+    optim_.services.traceActive = project.TraceActive();
     optim_.xdataPage = static_cast<int16_t>(host.Configuration().XdataPage());
     optim_.buildLines = &buildLines;
 }

@@ -7,7 +7,7 @@ namespace qor {
 
 COptim::COptim(const OptimOptions& optimOptions, bool isCxxxChip, OptimReportSinkIf& reports,
                LibrarySymbolSinkIf* symbols, std::string projectFolder)
-    : PassContext(optimOptions, isCxxxChip), reports_(reports), symbols_(symbols),
+    : options(optimOptions), isCxxx(isCxxxChip), reports_(reports), symbols_(symbols),
       projectFolder_(std::move(projectFolder)) {}
 
 void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, const std::vector<std::string>& lines) {
@@ -15,8 +15,7 @@ void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, 
     FreeFunctions();
     dataLines.clear();
     dataLinePositions.clear();
-    tableStarts_.clear();
-    tableStartsFor_ = 0;
+    jumpTargets.ForgetTables();
     referencedNames.clear();
     definedNames.clear();
     sourcePath = path;

@@ -1,15 +1,21 @@
 // The optimiser of one C file: the compiler's text split into functions of line records, the
-// file's jump tables, the names it defines and refers to, and the operations every optimiser
-// step shares (parsing and rebuilding lines, inserting lines and labels, tidying labels, making
-// new names, and reporting with the C source line). One COptim exists per C file and build.
+// file's jump tables, the names it defines and refers to, the services over the current function
+// every step shares (liveness, regions, jump targets, line edits; the passes get them as their
+// PassContext), tidying labels, making new names, and reporting with the C source line. One
+// COptim exists per C file and build.
 #pragma once
-#include "optimiser/JumpLandings.h"
+#include "optimiser/JumpLandingCache.h"
+#include "optimiser/JumpTargets.h"
 #include "optimiser/LabelBits.h"
+#include "optimiser/LineEdits.h"
+#include "optimiser/Liveness.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
 #include "optimiser/PassContext.h"
 #include "optimiser/PassRegistry.h"
+#include "optimiser/PassServices.h"
 #include "optimiser/PatternField.h"
+#include "optimiser/RegionMap.h"
 #include "optimiser/RegisterFacts.h"
 #include "optimiser/RegisterUse.h"
 #include "optimiser/RegisterValueTable.h"
@@ -32,7 +38,7 @@ class RuleTable;
 class LibrarySymbolSinkIf;
 class OptimReportSinkIf;
 
-class COptim final : public PassContext {
+class COptim final : public PassOutputsIf {
 public:
     // The options are the build's, prepared for it; they must outlive the optimiser. symbols may
     // be null (a file optimised on its own, outside a project build). Reports name the C file
@@ -50,7 +56,8 @@ public:
     void LoadAndAnalyse(const std::string& sourcePath, const std::string& moduleName,
                         const std::vector<std::string>& lines);
     void SplitFunctions(const std::vector<std::string>& lines);
-    // Label, opcode and operands again from the line's text, then the text rebuilt from them.
+    // Label, opcode and operands again from the line's text, then the text rebuilt from them; an
+    // instruction the opcode table does not know is reported.
     void ParseLine(Line& line);
     void ParseLineAt(int index);
     // Drops the emptied lines of the current function; true when there were any.
@@ -69,39 +76,23 @@ public:
     // Runs the step when it is selected and built, and traces it; true when it changed something.
     bool RunStep(PassId id, PassArguments arguments = {});
 
-    // ---- Regions and labels --------------------------------------------------------------------
+    // ---- Forwards to the services below, for the passes that are still methods ----------------
 
-    // The region that starts at the line: a label line whose label does not begin with "X" starts
-    // one, numbered from 0 at the top of the function; it runs from the line after the label to
-    // the next such label line (or the last line).
-    bool GetRegion(int index, int& region, int& first, int& last);
-    // The labels' defining lines and reference counts from the lines as they stand, each
-    // region-starting label's region number, and one region record per region (records already
-    // there keep their fields).
-    void RefreshLabelLines();
-    // The region of the nearest region-starting label before the line.
-    int RegionOfLine(int index) override;
-    // The defining line of a defined label and the region it lies in; -1 for "$" targets and
-    // labels no line defines. Labels beginning with "X" are found too: flow reaches them.
-    int LabelLine(const std::string& name, int& region);
-    int LabelIndex(const std::string& name) override;
-    // Where an unconditional jump or a switch jump goes (see the source for the forms); false when
-    // the line is neither or the switch table is not found.
-    bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) override;
-
-    // ---- Liveness --------------------------------------------------------------------------------
-
-    // Is the value the register holds before the line read later? Unknown flow answers yes.
-    bool IsRegisterNeeded(int index, int reg, bool useRegionFlags) override;
-    bool IsRegisterNeededFrom(int start, int region, int reg, bool useRegionFlags);
-    // Does code from the line on read the flags before something sets them?
-    bool IsCarryUsed(int index);
-    // The registers POPped from the line on, up to a label or a call.
-    void CollectPoppedRegisters(int index, std::array<int, 8>& regs);
-    // The highest register that lines first..end-1 neither read nor write and that is not excluded.
-    int FindFreeRegister(int first, int end, const std::array<int, 8>& excluded);
-    // The local-variable slot holding the frame offset; -1 outside the locals.
-    int FindLocalSlot(int offset);
+    bool GetRegion(int index, int& region, int& first, int& last) {
+        return regionMap.GetRegion(index, region, first, last);
+    }
+    void RefreshLabelLines() { regionMap.Refresh(); }
+    int RegionOfLine(int index) { return regionMap.RegionOfLine(index); }
+    int LabelLine(const std::string& name, int& region) { return jumpTargets.LabelLine(name, region); }
+    int LabelIndex(const std::string& name) { return jumpTargets.LabelIndex(name); }
+    bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) {
+        return jumpTargets.GetJumpTargets(index, targets, examineLine);
+    }
+    bool IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
+        return liveness.IsRegisterNeeded(index, reg, useRegionFlags);
+    }
+    bool IsCarryUsed(int index) { return liveness.IsCarryUsed(index); }
+    void CollectPoppedRegisters(int index, std::array<int, 8>& regs) { liveness.CollectPoppedRegisters(index, regs); }
 
     // ---- Register value table --------------------------------------------------------------------
 
@@ -258,21 +249,19 @@ public:
     // the symbol table has not seen every object and library of the link.
     bool RemoveUncalledFunctions();
 
-    // ---- Line records of the current function ------------------------------------------------
+    // ---- Line edits: forwards for the passes that are still methods --------------------------
 
-    // The text composed again from label, opcode and operands (and split again).
-    void RebuildLine(Line& line) override;
-    // Removes a line the way every step does: no label, no instruction, empty text.
-    void EmptyLine(Line& line) override;
-    // Inserts before index and moves index past the new line.
+    void RebuildLine(Line& line) { edits.RebuildLine(line); }
+    void EmptyLine(Line& line) { edits.EmptyLine(line); }
     void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
-                           bool isProtected) override;
-    // The line InsertInstruction would insert before index, not yet inserted.
+                           bool isProtected) {
+        edits.InsertInstruction(index, opcode, operand1, operand2, isProtected);
+    }
     Line MakeInstruction(int index, int opcode, const std::string& operand1, const std::string& operand2,
-                         bool isProtected) override;
-    // The collected lines, in the order of their `before`, inserted.
-    void InsertLines(std::vector<PendingLine>& pending) override;
-    void InsertLabel(int& index, const std::string& name) override;
+                         bool isProtected) {
+        return edits.MakeInstruction(index, opcode, operand1, operand2, isProtected);
+    }
+    void InsertLines(std::vector<PendingLine>& pending) { edits.InsertLines(pending); }
 
     // ---- Names ---------------------------------------------------------------------------------
 
@@ -313,6 +302,11 @@ public:
 
     // ---- State ---------------------------------------------------------------------------------
 
+    // The build's options, prepared for it.
+    const OptimOptions& options;
+    // The target is a chip of the Cxxx family.
+    const bool isCxxx;
+
     // The build symbols, for the build switches the passes read; null outside a build.
     const BuildDefines* defines = nullptr;
     // The page of the configuration's XDATA start (its high 16 bits as a signed number).
@@ -338,8 +332,6 @@ public:
     // the compiler line index of each entry.
     std::vector<std::string> dataLines;
     std::vector<int> dataLinePositions;
-    // The entry of dataLines that starts the named table ("START name"), -1 for none.
-    int TableStart(const std::string& table);
     std::vector<std::string> referencedNames;
     std::vector<std::string> definedNames;
     // What the register following knows the registers hold.
@@ -352,14 +344,12 @@ public:
     // The pattern variables of the match being tried, kept from attempt to attempt: a rule clears
     // only the entries of its own texts instead of the whole table.
     std::unique_ptr<PatternBindings> patternBindings_ = std::make_unique<PatternBindings>();
-    int regionCounter = 0;
     int resultOriginalSize = 0;
     int resultNewSize = 0;
 
 private:
     friend class OutputWalk;
     friend class RegisterScrambler;
-    friend class JumpLandingScope;
     friend class LineFollower;
     friend class LoadWalk;
 
@@ -373,62 +363,22 @@ private:
 
     // Register following: the joins of jumps into the line.
     void ForgetAtJoin(int index);
-    // The open scope's jump index for the current function (built again when lines were inserted
-    // or removed since), else null.
-    JumpLandings* CurrentJumpLandings();
-    // A line was inserted at `at`: the open scope's jump index, and the labels' lines and the
-    // region records where they were up to date, move with the lines behind it.
-    void NoteInsertedLine(int at);
-    // A label was added, removed or moved: the next RefreshLabelLines must look at the lines.
-    void ForgetLabelLines() {
-        if (jumpLandings_) {
-            jumpLandings_->labelsFresh = false;
-            jumpLandings_->loadWalkPointsValid = false;
-        }
-    }
-    // A line changed (the line's index, or -1 when not known): the next AnalyseLoads must walk
-    // the function, from the line on where it can.
-    void ForgetLoadAnalysis(int line = -1) {
-        if (!jumpLandings_)
-            return;
-        jumpLandings_->loadsFresh = false;
-        if (line < 0)
-            jumpLandings_->loadWalkPointsValid = false;
-        else
-            jumpLandings_->LineChanged(line);
-    }
+    // Forwards to the services, for the steps that are still methods.
+    JumpLandings* CurrentJumpLandings() { return jumpLandings.Current(); }
+    void ForgetLabelLines() { jumpLandings.ForgetLabelLines(); }
+    void ForgetLoadAnalysis(int line = -1) { jumpLandings.ForgetLoadAnalysis(line); }
     // The walk of the load analysis over line i: the registers it reads that the walk has not
     // written before count as needed, those it loads as written (with what they then hold).
     void StepLoadWalk(int i, std::array<bool, 8>& needed, RegisterTable& written);
     // The branch-scope load analysis walked again from the recorded point before the changed
     // lines; false when no such point is known.
     bool ResumeLoadWalk(JumpLandings& index);
-    // The lines IsCarryUsed has walked, marked with the number of its current walk.
-    std::vector<uint32_t> carryWalkMarks_;
-    uint32_t carryWalk_ = 0;
-    // Each region's visits in the current liveness walk, counted only where the walk number is
-    // the current one, so that a walk starts without clearing every region's count.
-    struct RegionVisits {
-        uint32_t walk = 0;
-        int count = 0;
-    };
-    // Where each table starts in dataLines, the first "START" line of a name; built for the
-    // number of entries dataLines had then (tables are only added while a file is read).
-    std::unordered_map<std::string, int> tableStarts_;
-    size_t tableStartsFor_ = 0;
-    std::vector<RegionVisits> livenessVisits_;
-    uint32_t livenessWalk_ = 0;
     // While the frame accesses are converted: the lines in front of which a load of the frame base
     // into R3 waits to be inserted. The lines go in together at the end; until then a liveness
     // walk takes R3 as written where one waits, as it would find the inserted line there.
     std::vector<char> frameBaseLoadsWaiting_;
-    void StartLivenessWalk();
-    int& LivenessVisits(int region);
     void ForgetRegisters(RegisterMask registers);
     void ForgetFrameValues();
-    // LabelLine and RegionOfLine on labels already brought up to date (RefreshLabelLines).
-    int FindLabelLine(const std::string& name, int& region) const;
-    int RegionBefore(int index) const;
     // The far-pointer intrinsics: offset and segment from how the pointer was computed.
     void ExpandFarPointer(int call, int firstPush, int intrinsic, const std::string& pointer);
     // The two array patterns of a Cxxx far pointer computed by an ADD at line add; false when
@@ -439,10 +389,7 @@ private:
     int FreeRegisterAt(int first, int call, RegisterMask avoid);
     // A call or register return after which R3 may hold anything.
     bool LosesFrameRegister(int index);
-    // The line a jump with a "$" target lands on; -1 when it cannot be told.
-    int DollarTargetLine(int index) const;
-    // Whether a "$" jump may land on one of the lines first..end-1.
-    bool ReachedRelatively(int first, int end) const;
+    int DollarTargetLine(int index) const { return jumpTargets.DollarTargetLine(index); }
     // The regions that flow the load analysis cannot follow may enter (a switch without its
     // table, a "$" jump into another region, a region label named outside a jump).
     void MarkUnseenEntries();
@@ -473,7 +420,19 @@ private:
     OptimReportSinkIf& reports_;
     LibrarySymbolSinkIf* symbols_;
     std::string projectFolder_;
-    std::optional<JumpLandings> jumpLandings_;
+
+public:
+    // The services the steps ask of the optimiser, over the current function.
+    JumpLandingCache jumpLandings{current};
+    RegionMap regionMap{current, jumpLandings};
+    JumpTargets jumpTargets{current, regionMap, facts, dataLines};
+    Liveness liveness{current, options, regionMap, jumpTargets, facts, frameBaseLoadsWaiting_};
+    LineEdits edits{current, jumpLandings, regionMap};
+    // What the passes that are free functions are given; the build's trace setting is its
+    // traceActive.
+    PassServices services{options, isCxxx, liveness, regionMap, jumpTargets, edits, *this};
+    // A pass called with the optimiser gets its services.
+    operator PassContext&() { return services; }
 };
 
 // While it lives, the register following finds the jumps into a line through an index of the

@@ -44,7 +44,7 @@ void COptim::RewriteFarPointers() {
         const std::string routine = RoutineName(line.operand1, isCxxx);
         if (routine != line.operand1) {
             line.operand1 = routine;
-            RebuildLine(line);
+            edits.RebuildLine(line);
             current->modified = true;
         }
         // The expansion inserts its lines before the call; none of them is an XCALL.
@@ -68,7 +68,7 @@ void COptim::ResolveCallMethods() {
             const std::string full = entry->name;
             line.opcode = OpPseudoXCALL;
             line.operand1 = full;
-            RebuildLine(line);
+            edits.RebuildLine(line);
             current->modified = true;
             symbols_->AddSymbol(full, {}, moduleName, false, {});
             continue;

@@ -41,7 +41,7 @@ int LineFollower::FollowAddImmediate(int mode) {
         return -1;
     handled_ = RegisterBit(d_);
     if (line_.operand2 == "0")
-        return o_.IsCarryUsed(index_ + 1) ? -1 : Remove();
+        return o_.liveness.IsCarryUsed(index_ + 1) ? -1 : Remove();
     // A leading sign of the immediate goes; a "+" inside a symbol sum is part of the value.
     const std::string immediate = line_.operand2.starts_with('+') ? line_.operand2.substr(1) : line_.operand2;
     return ImmediateRule(
@@ -63,7 +63,7 @@ int LineFollower::FollowAdd() {
         return -1;
     handled_ = RegisterBit(d_);
     if (o_.values.EvalOperand(line_.operand2) == "0")
-        return o_.IsCarryUsed(index_ + 1) ? -1 : Remove();
+        return o_.liveness.IsCarryUsed(index_ + 1) ? -1 : Remove();
     return TakeValue(o_.values.EvalOperand(line_.operand1 + "+" + line_.operand2));
 }
 

@@ -36,7 +36,7 @@ std::string DumpFollow(COptim& optim) {
             int region = 0;
             int first = 0;
             int last = 0;
-            if (optim.GetRegion(index, region, first, last)) {
+            if (optim.regionMap.GetRegion(index, region, first, last)) {
                 optim.values.ClearRegisterValues();
                 optim.values.stack.clear();
             }

@@ -42,24 +42,11 @@ void COptim::ForgetFrameValues() {
     values.ClearAliases();
 }
 
-JumpLandingScope::JumpLandingScope(COptim& optim) : optim_(optim) {
-    if (optim.CurrentJumpLandings() || !optim.current)
-        return;
-    owner_ = true;
-    optim.jumpLandings_.emplace().Build(*optim.current);
-}
+JumpLandingScope::JumpLandingScope(COptim& optim) : optim_(optim), owner_(optim.jumpLandings.Open()) {}
 
 JumpLandingScope::~JumpLandingScope() {
     if (owner_)
-        optim_.jumpLandings_.reset();
-}
-
-JumpLandings* COptim::CurrentJumpLandings() {
-    if (!jumpLandings_ || jumpLandings_->function != current)
-        return nullptr;
-    if (jumpLandings_->lineCount != current->lines.size())
-        jumpLandings_->Build(*current);
-    return &*jumpLandings_;
+        optim_.jumpLandings.Close();
 }
 
 void COptim::ForgetAtJoin(int index) {
@@ -100,7 +87,7 @@ void COptim::ForgetAtJoin(int index) {
             return;
         bool lands = !joinName.empty() && jump.operand3 == joinName;
         if (!lands && jump.operand3.starts_with('$')) {
-            const int landing = DollarTargetLine(j);
+            const int landing = jumpTargets.DollarTargetLine(j);
             if (landing < 0) {
                 findRegion();
                 // It may land on any line: nothing the region computed can be trusted.
@@ -129,7 +116,7 @@ void COptim::ForgetAtJoin(int index) {
         else
             forget |= writtenBetween(index, j);
     };
-    if (const JumpLandings* landings = CurrentJumpLandings()) {
+    if (const JumpLandings* landings = jumpLandings.Current()) {
         if (!joinName.empty())
             if (const auto at = landings->byTarget.find(joinName); at != landings->byTarget.end())
                 for (int j : at->second)
@@ -186,7 +173,7 @@ int COptim::FollowLine(int index, int* suggestedOpcode, int mode) {
         } else if (target.starts_with('$')) {
             ForgetRegisters(AllRegisters);
         } else if (target.starts_with('X')) {
-            const int defined = LabelIndex(target);
+            const int defined = jumpTargets.LabelIndex(target);
             for (int k = defined; k >= 0 && k < index; ++k)
                 ForgetRegisters(facts.WrittenRegisterMask(k));
         }

@@ -176,7 +176,7 @@ void COptim::AnalyseRegionsAndLocals() {
     function.regions.clear();
     // The walk empties PUSH/POP pairs but makes no jump and moves no label.
     const JumpLandingScope landings(*this);
-    RefreshLabelLines();
+    regionMap.Refresh();
     std::fill(function.localWritten.begin(), function.localWritten.end(), 0);
     std::fill(function.localRead.begin(), function.localRead.end(), 0);
     FrameRegionWalk walk;
@@ -225,7 +225,7 @@ void COptim::AnalyseRegionsAndLocals() {
             ++walk.count;
             walk.highest = std::max(walk.highest, offset);
             walk.lowest = std::min(walk.lowest, offset);
-            MarkSlot(function, FindLocalSlot(offset), opcode == OpSTXS);
+            MarkSlot(function, function.FindLocalSlot(offset), opcode == OpSTXS);
             break;
         case OpLX:
         case OpSTX:
@@ -234,12 +234,12 @@ void COptim::AnalyseRegionsAndLocals() {
             if (!LocalAddressIn(indexValue, offset))
                 offset = line.attribute;
             if (offset < 0)
-                MarkSlot(function, FindLocalSlot(offset), opcode == OpSTX || opcode == OpPseudoSTX);
+                MarkSlot(function, function.FindLocalSlot(offset), opcode == OpSTX || opcode == OpPseudoSTX);
             break;
         case OpXPUSH:
             // The address leaves the function: whatever the callee does counts as a write.
             if (LocalAddressIn(pushedValue, offset))
-                MarkSlot(function, FindLocalSlot(offset), true);
+                MarkSlot(function, function.FindLocalSlot(offset), true);
             break;
         case OpMUL:
         case OpUMUL:
@@ -287,8 +287,8 @@ void COptim::AnalyseRegionsAndLocals() {
                 continue;
             }
         } else if (isPopR4 && walk.pushR4 >= 0 && walk.depth == 0) {
-            EmptyLine(lines[static_cast<size_t>(walk.pushR4)]);
-            EmptyLine(line);
+            edits.EmptyLine(lines[static_cast<size_t>(walk.pushR4)]);
+            edits.EmptyLine(line);
             function.modified = true;
             walk.pushR4 = -1;
             walk.r4Read = false;

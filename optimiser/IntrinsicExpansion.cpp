@@ -486,21 +486,21 @@ int COptim::IntrinsicWordCount(int intrinsic) {
 }
 
 int COptim::FreeRegisterAt(int first, int call, RegisterMask avoid) {
-    const int region = RegionOfLine(call);
+    const int region = regionMap.RegionOfLine(call);
     const Region& record = current->regions[static_cast<size_t>(region)];
     std::array<int, 8> excluded{};
     for (int reg = 0; reg < 8; ++reg) {
         const bool used = reg == 3 ? record.lxsRewrite : record.used[static_cast<size_t>(reg)];
         excluded[static_cast<size_t>(reg)] =
-            used || (avoid & RegisterBit(reg)) != 0 || IsRegisterNeeded(call + 1, reg, false);
+            used || (avoid & RegisterBit(reg)) != 0 || liveness.IsRegisterNeeded(call + 1, reg, false);
     }
-    return FindFreeRegister(first, call, excluded);
+    return liveness.FindFreeRegister(first, call, excluded);
 }
 
 void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     std::vector<Line>& lines = current->lines;
     const IntrinsicEntry& entry = Intrinsics[static_cast<size_t>(intrinsic)];
-    const int region = RegionOfLine(line);
+    const int region = regionMap.RegionOfLine(line);
     std::array<bool, 8> excluded = current->regions[static_cast<size_t>(region)].used;
     excluded[3] = current->regions[static_cast<size_t>(region)].lxsRewrite;
 
@@ -522,7 +522,7 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         Line& push = lines[static_cast<size_t>(i)];
         if (push.opcode == OpXPUSHI) {
             arguments.push_back(push.operand1);
-            EmptyLine(push);
+            edits.EmptyLine(push);
             continue;
         }
         if (push.opcode != OpXPUSH)
@@ -532,7 +532,7 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         bool reloaded = false;
         for (int j = i + 1; j < line && pushed >= 0 && !reloaded; ++j)
             reloaded = facts.LoadedRegister(j) == pushed;
-        EmptyLine(push);
+        edits.EmptyLine(push);
         if (!reloaded) {
             arguments.push_back(reg);
             if (pushed >= 0)
@@ -552,13 +552,13 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         push.opcode = OpLW;
         push.operand1 = RegisterName(free);
         push.operand2 = reg;
-        RebuildLine(push);
+        edits.RebuildLine(push);
         arguments.push_back(RegisterName(free));
         values.registers[static_cast<size_t>(free)] = values.NewUnknownValue(true);
         excluded[static_cast<size_t>(free)] = true;
         saved |= RegisterBit(free);
     }
-    EmptyLine(lines[static_cast<size_t>(line)]);
+    edits.EmptyLine(lines[static_cast<size_t>(line)]);
     current->modified = true;
     if (unsaved) {
         ReportError(line, std::string("INLINE: no free register for ") + entry.shown);
@@ -577,16 +577,16 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     switch (intrinsic) {
     case RdTr0:
     case RdTr1:
-        InsertInstruction(at, intrinsic == RdTr0 ? OpRDTR0 : OpRDTR1, "R0", {}, true);
+        edits.InsertInstruction(at, intrinsic == RdTr0 ? OpRDTR0 : OpRDTR1, "R0", {}, true);
         return;
     case RdT0:
     case RdT1: {
         const std::string name = NewTempName();
-        InsertInstruction(at, intrinsic == RdT0 ? OpRDT0 : OpRDT1, {}, {}, true);
-        InsertInstruction(at, OpLI, "R0", "0", true);
-        InsertInstruction(at, OpJZ, name, {}, true);
-        InsertInstruction(at, OpLI, "R0", "1", true);
-        InsertLabel(at, name);
+        edits.InsertInstruction(at, intrinsic == RdT0 ? OpRDT0 : OpRDT1, {}, {}, true);
+        edits.InsertInstruction(at, OpLI, "R0", "0", true);
+        edits.InsertInstruction(at, OpJZ, name, {}, true);
+        edits.InsertInstruction(at, OpLI, "R0", "1", true);
+        edits.InsertLabel(at, name);
         return;
     }
     default:
@@ -647,12 +647,12 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         if (rule.usedFlags & RegisterBit(reg))
             current->regions[static_cast<size_t>(region)].used[static_cast<size_t>(reg)] = true;
     for (const auto& [free, from] : copies)
-        InsertInstruction(at, OpLW, RegisterName(free), from, false);
+        edits.InsertInstruction(at, OpLW, RegisterName(free), from, false);
     for (const Emitted& emitted : rule.lines) {
         if (!emitted.label.empty())
-            InsertLabel(at, emitted.label);
+            edits.InsertLabel(at, emitted.label);
         else
-            InsertInstruction(at, emitted.opcode, emitted.operand1, emitted.operand2, emitted.isProtected);
+            edits.InsertInstruction(at, emitted.opcode, emitted.operand1, emitted.operand2, emitted.isProtected);
     }
 }
 
@@ -662,7 +662,7 @@ void COptim::ExpandFarPointer(int call, int firstPush, int intrinsic, const std:
     const bool warnsSegment = intrinsic == Cptr32 && isCxxx;
     int at = call;
     const auto insert = [&](int opcode, const std::string& operand1, const std::string& operand2) {
-        InsertInstruction(at, opcode, operand1, operand2, false);
+        edits.InsertInstruction(at, opcode, operand1, operand2, false);
     };
     // Offset and segment of a pointer held in a register; the offset first when the pointer is
     // in R1, which the segment load takes.
@@ -700,7 +700,7 @@ void COptim::ExpandFarPointer(int call, int firstPush, int intrinsic, const std:
         if (source.starts_with("DP")) {
             if (isCptr && opcode == OpLX) {
                 found.operand1 = "R0";
-                RebuildLine(found);
+                edits.RebuildLine(found);
                 insert(OpLW, "R1", "DP1H");
                 if (source.size() > 2 && source[2] != '1' && warnsSegment)
                     ReportWarning(call, "_cptr32: Missing Segment Information, assuming current segment");
@@ -728,7 +728,7 @@ void COptim::ExpandFarPointer(int call, int firstPush, int intrinsic, const std:
         const Line& load = lines[static_cast<size_t>(before)];
         if ((load.opcode != OpLX && load.opcode != OpLXS) || load.operand1 != source)
             break;
-        EmptyLine(found);
+        edits.EmptyLine(found);
     }
 
     if (!isCxxx) {
@@ -739,7 +739,7 @@ void COptim::ExpandFarPointer(int call, int firstPush, int intrinsic, const std:
         if (options.level < 2) {
             load.opcode = OpDLA;
             load.operand1 = "R0";
-            RebuildLine(load);
+            edits.RebuildLine(load);
         } else {
             insert(OpDLA, "R0", address);
         }
@@ -768,12 +768,12 @@ bool COptim::ExpandArrayPointer(int call, int& at, int firstPush, int add, int d
             const std::string symbol = load->operand2;
             ReportWarning(call, "EXPERIMENTAL: _cptr32 pow2 Array Arithmetic on " + symbol);
             load->operand2 = symbol + "$OFFSET$";
-            RebuildLine(*load);
+            edits.RebuildLine(*load);
             if (pointer == "R1")
-                InsertInstruction(at, OpLW, "R0", pointer, false);
-            InsertInstruction(at, OpLI, "R1", symbol + "$SEGMENT$", false);
+                edits.InsertInstruction(at, OpLW, "R0", pointer, false);
+            edits.InsertInstruction(at, OpLI, "R1", symbol + "$SEGMENT$", false);
             if (pointer != "R0" && pointer != "R1")
-                InsertInstruction(at, OpLW, "R0", pointer, false);
+                edits.InsertInstruction(at, OpLW, "R0", pointer, false);
             return true;
         }
     }
@@ -796,13 +796,13 @@ bool COptim::ExpandArrayPointer(int call, int& at, int firstPush, int add, int d
         const std::string symbol = address->operand2;
         ReportWarning(call, "EXPERIMENTAL: _cptr32 odd Array Arithmetic on " + symbol);
         // Emptied before the insertions move the lines.
-        EmptyLine(lines[static_cast<size_t>(add)]);
-        EmptyLine(lines[static_cast<size_t>(add) - 1]);
-        EmptyLine(*store);
-        EmptyLine(*address);
-        InsertInstruction(at, OpDLA, "R0", symbol, false);
-        InsertInstruction(at, OpADD, "R0", "R7", false);
-        InsertInstruction(at, OpADC, "R1", {}, false);
+        edits.EmptyLine(lines[static_cast<size_t>(add)]);
+        edits.EmptyLine(lines[static_cast<size_t>(add) - 1]);
+        edits.EmptyLine(*store);
+        edits.EmptyLine(*address);
+        edits.InsertInstruction(at, OpDLA, "R0", symbol, false);
+        edits.InsertInstruction(at, OpADD, "R0", "R7", false);
+        edits.InsertInstruction(at, OpADC, "R1", {}, false);
         return true;
     }
     return false;

@@ -27,7 +27,7 @@ void COptim::RemoveUnusedLabels() {
         const std::string& name = line.label->name;
         if (used.contains(name) || std::ranges::find(dataLines, name) != dataLines.end())
             continue;
-        EmptyLine(line);
+        edits.EmptyLine(line);
     }
 }
 
@@ -49,7 +49,7 @@ void COptim::MergeAdjacentLabels() {
                     continue;
                 const std::string merged = line.label->name;
                 RenameLabel(merged, kept);
-                EmptyLine(lines[next]);
+                edits.EmptyLine(lines[next]);
             } else if (line.opcode != 0 || line.unknownInstruction) {
                 break;
             }
@@ -70,7 +70,7 @@ void COptim::RenameLabel(const std::string& from, const std::string& to) {
             }
         }
         if (changed)
-            RebuildLine(line);
+            edits.RebuildLine(line);
     }
     for (std::string& entry : dataLines)
         if (entry == from)

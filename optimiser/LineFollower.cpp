@@ -75,7 +75,7 @@ bool ChangesFlags(int opcode) {
 LineFollower::LineFollower(COptim& optim, int index, int* suggested, RegisterMask& handled)
     : o_(optim), index_(index), line_(optim.current->lines[static_cast<size_t>(index)]), opcode_(line_.opcode),
       d_(OperandRegister(line_.operand1)), table_(optim.values.registers), suggested_(suggested), handled_(handled),
-      flagsNeeded_(ChangesFlags(opcode_) && optim.IsCarryUsed(index + 1)) {}
+      flagsNeeded_(ChangesFlags(opcode_) && optim.liveness.IsCarryUsed(index + 1)) {}
 
 int LineFollower::Follow(int mode) {
     if (mode == 1 && IsModeZeroOnly(opcode_))

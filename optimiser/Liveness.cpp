@@ -1,12 +1,14 @@
-// Whether a register's value is still read, walked along every path the code can take. Where the
-// walk cannot tell where control goes (an unknown label, a "$" target, an indirect jump without
-// its table, a subroutine or ROM call, an instruction the optimiser does not know), or reaches a
-// region a third time in one query, the answer is "needed": a wrong "needed" only costs an
-// optimisation, a wrong "not needed" deletes a live value.
-#include "optimiser/COptim.h"
+// The liveness walks over the current function: a register's value, the flags, the POPs ahead and
+// the registers a stretch leaves alone.
+#include "optimiser/Liveness.h"
 
+#include "optimiser/JumpTargets.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/RegionMap.h"
+#include "optimiser/RegisterFacts.h"
 
 #include <algorithm>
 
@@ -17,26 +19,27 @@ namespace {
 // The register the frame accesses address the frame through once they are converted.
 constexpr int FrameBaseRegister = 3;
 
-bool ReturnNeeds(int returnKind, int reg) {
+} // namespace
+
+bool Liveness::ReturnNeeds(int reg) const {
+    const int returnKind = function_->returnKind;
     return (reg == 0 && returnKind > 0) || (reg == 1 && returnKind == 2);
 }
 
-} // namespace
-
-bool COptim::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
-    const std::vector<Line>& lines = current->lines;
+bool Liveness::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
+    const std::vector<Line>& lines = function_->lines;
     if (index < 0)
         index = 0;
     if (static_cast<size_t>(index) >= lines.size() || reg < 0 || reg > 7)
         return false;
-    if (options.scope == 0 && ReturnNeeds(current->returnKind, reg))
+    if (options_.scope == 0 && ReturnNeeds(reg))
         return true;
-    RefreshLabelLines();
+    regions_.Refresh();
     const auto walk = [&](int start, int region) {
-        StartLivenessWalk();
+        StartWalk();
         return IsRegisterNeededFrom(start, region, reg, useRegionFlags);
     };
-    if (walk(index, RegionBefore(index)))
+    if (walk(index, regions_.RegionBefore(index)))
         return true;
     // A label right after an unconditional jump: a caller asking here may mean the point behind
     // the jump, so the jump's destination must not need the register either.
@@ -45,144 +48,153 @@ bool COptim::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
         const Line& before = lines[static_cast<size_t>(index) - 1];
         if (before.opcode == OpSJMP || before.opcode == OpLJMP) {
             int region = 0;
-            const int target = FindLabelLine(before.operand1, region);
+            const int target = jumps_.FindLabelLine(before.operand1, region);
             return target < 0 || walk(target + 1, region);
         }
     }
     return false;
 }
 
-void COptim::StartLivenessWalk() {
-    if (livenessVisits_.size() < current->regions.size())
-        livenessVisits_.resize(current->regions.size());
-    if (++livenessWalk_ == 0) {
-        std::fill(livenessVisits_.begin(), livenessVisits_.end(), RegionVisits{});
-        livenessWalk_ = 1;
+void Liveness::StartWalk() {
+    if (visits_.size() < function_->regions.size())
+        visits_.resize(function_->regions.size());
+    if (++walk_ == 0) {
+        std::fill(visits_.begin(), visits_.end(), RegionVisits{});
+        walk_ = 1;
     }
 }
 
-int& COptim::LivenessVisits(int region) {
-    RegionVisits& visits = livenessVisits_[static_cast<size_t>(region)];
-    if (visits.walk != livenessWalk_)
-        visits = {livenessWalk_, 0};
+int& Liveness::Visits(int region) {
+    RegionVisits& visits = visits_[static_cast<size_t>(region)];
+    if (visits.walk != walk_)
+        visits = {walk_, 0};
     return visits.count;
 }
 
-bool COptim::IsRegisterNeededFrom(int start, int region, int reg, bool useRegionFlags) {
-    std::vector<Region>& records = current->regions;
-    if (region < 0 || static_cast<size_t>(region) >= records.size())
+bool Liveness::NeededAtEntry(int region, int reg, bool useRegionFlags) {
+    const std::vector<Region>& records = function_->regions;
+    if (!useRegionFlags || region < 0 || static_cast<size_t>(region) >= records.size())
+        return false;
+    if (!records[static_cast<size_t>(region)].neededAtEntry[static_cast<size_t>(reg)])
+        return false;
+    ++Visits(region);
+    return true;
+}
+
+bool Liveness::NeededAtTarget(const std::string& target, int reg, bool useRegionFlags) {
+    int targetRegion = 0;
+    const int line = jumps_.FindLabelLine(target, targetRegion);
+    if (line < 0)
         return true;
-    int& visits = LivenessVisits(region);
+    if (NeededAtEntry(targetRegion, reg, useRegionFlags))
+        return true;
+    return IsRegisterNeededFrom(line + 1, targetRegion, reg, useRegionFlags);
+}
+
+bool Liveness::IsRegisterNeededFrom(int start, int region, int reg, bool useRegionFlags) {
+    if (region < 0 || static_cast<size_t>(region) >= function_->regions.size())
+        return true;
+    int& visits = Visits(region);
     if (visits >= 2)
         return true;
     ++visits;
-    const auto neededAtEntry = [&](int target) {
-        if (!useRegionFlags || target < 0 || static_cast<size_t>(target) >= records.size())
-            return false;
-        if (!records[static_cast<size_t>(target)].neededAtEntry[static_cast<size_t>(reg)])
-            return false;
-        ++LivenessVisits(target);
-        return true;
-    };
-    // Follows a jump to a label: true when the register is (or may be) read there.
-    const auto followTarget = [&](const std::string& target) {
-        int targetRegion = 0;
-        const int line = FindLabelLine(target, targetRegion);
-        if (line < 0)
-            return true;
-        if (neededAtEntry(targetRegion))
-            return true;
-        return IsRegisterNeededFrom(line + 1, targetRegion, reg, useRegionFlags);
-    };
-    const int count = static_cast<int>(current->lines.size());
+    const int count = static_cast<int>(function_->lines.size());
     for (int i = std::max(start, 0); i < count; ++i) {
         if (!frameBaseLoadsWaiting_.empty() && frameBaseLoadsWaiting_[static_cast<size_t>(i)] &&
             reg == FrameBaseRegister)
             return false;
-        const Line& line = current->lines[static_cast<size_t>(i)];
+        const Line& line = function_->lines[static_cast<size_t>(i)];
         if (line.unknownInstruction)
             return true;
         if (line.label) {
             if (!StartsRegion(line))
                 continue;
             const int next = line.label->region;
-            if (neededAtEntry(next))
+            if (NeededAtEntry(next, reg, useRegionFlags))
                 return true;
             return IsRegisterNeededFrom(i + 1, next, reg, useRegionFlags);
         }
         if (line.opcode == OpNone)
             continue;
-        if (facts.NamesRegisterPart(i, reg))
-            return true;
-        const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
-        if (use.flow == FlowForm::Opaque)
-            return true;
-        if (line.opcode == OpXRET)
-            return ReturnNeeds(current->returnKind, reg);
-        if (facts.IsRegisterReturn(i))
-            return OperandRegister(line.operand1) == reg || ReturnNeeds(current->returnKind, reg);
-        std::vector<std::string> targets;
-        if (GetJumpTargets(i, &targets, true)) {
-            if (line.opcode == OpRJMP && OperandRegister(line.operand1) == reg)
-                return true;
-            for (const std::string& target : targets)
-                if (followTarget(target))
-                    return true;
-            return false;
-        }
-        // An indirect jump whose table is not known may go anywhere.
-        if (line.opcode == OpRJMP)
-            return true;
-        if (line.opcode == OpLCALL) {
-            RegisterMask reads = 0;
-            RegisterMask writes = 0;
-            RoutineRegisters(line.operand1, reads, writes);
-            if (reads & RegisterBit(reg))
-                return true;
-            if (writes & RegisterBit(reg))
-                return false;
-            continue;
-        }
-        if (line.opcode == OpXCALL)
-            return false;
-        if (line.opcode == OpXRCALL)
-            return OperandRegister(line.operand1) == reg;
-        if (facts.CallReads(i, reg))
-            return true;
-        if (!facts.CallPreserves(i, reg))
-            return false;
-        if (facts.ReadsRegister(i, reg, true))
-            return true;
-        if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
-            // Both ways of a conditional jump: the target here, the fall-through below.
-            if (followTarget(line.operand3))
-                return true;
-            continue;
-        }
-        if (facts.LoadsRegister(i, reg))
-            return false;
+        const Verdict verdict = InstructionVerdict(i, reg, useRegionFlags);
+        if (verdict != Verdict::Next)
+            return verdict == Verdict::Needed;
     }
     return false;
 }
 
-bool COptim::IsCarryUsed(int index) {
+Liveness::Verdict Liveness::InstructionVerdict(int index, int reg, bool useRegionFlags) {
+    const auto needed = [](bool yes) { return yes ? Verdict::Needed : Verdict::NotNeeded; };
+    const Line& line = function_->lines[static_cast<size_t>(index)];
+    if (facts_.NamesRegisterPart(index, reg))
+        return Verdict::Needed;
+    if (RegisterUseOf(line.opcode).flow == FlowForm::Opaque)
+        return Verdict::Needed;
+    if (line.opcode == OpXRET)
+        return needed(ReturnNeeds(reg));
+    if (facts_.IsRegisterReturn(index))
+        return needed(OperandRegister(line.operand1) == reg || ReturnNeeds(reg));
+    std::vector<std::string> targets;
+    if (jumps_.GetJumpTargets(index, &targets, true)) {
+        if (line.opcode == OpRJMP && OperandRegister(line.operand1) == reg)
+            return Verdict::Needed;
+        return needed(std::ranges::any_of(
+            targets, [&](const std::string& target) { return NeededAtTarget(target, reg, useRegionFlags); }));
+    }
+    // An indirect jump whose table is not known may go anywhere.
+    if (line.opcode == OpRJMP)
+        return Verdict::Needed;
+    if (line.opcode == OpLCALL || line.opcode == OpXCALL || line.opcode == OpXRCALL)
+        return CallVerdict(index, reg);
+    if (facts_.CallReads(index, reg))
+        return Verdict::Needed;
+    if (!facts_.CallPreserves(index, reg))
+        return Verdict::NotNeeded;
+    if (facts_.ReadsRegister(index, reg, true))
+        return Verdict::Needed;
+    if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
+        // Both ways of a conditional jump: the target here, the fall-through below.
+        return NeededAtTarget(line.operand3, reg, useRegionFlags) ? Verdict::Needed : Verdict::Next;
+    }
+    return facts_.LoadsRegister(index, reg) ? Verdict::NotNeeded : Verdict::Next;
+}
+
+Liveness::Verdict Liveness::CallVerdict(int index, int reg) {
+    const Line& line = function_->lines[static_cast<size_t>(index)];
+    if (line.opcode == OpXCALL)
+        return Verdict::NotNeeded;
+    if (line.opcode == OpXRCALL)
+        return OperandRegister(line.operand1) == reg ? Verdict::Needed : Verdict::NotNeeded;
+    // A ROM routine reads and writes the registers its table entry names, and leaves the rest.
+    RegisterMask reads = 0;
+    RegisterMask writes = 0;
+    RoutineRegisters(line.operand1, reads, writes);
+    if (reads & RegisterBit(reg))
+        return Verdict::Needed;
+    if (writes & RegisterBit(reg))
+        return Verdict::NotNeeded;
+    return Verdict::Next;
+}
+
+bool Liveness::IsCarryUsed(int index) {
     // Flags pass along the fall-through and through unconditional jumps; each line is looked at
     // once, so a loop ends the walk.
-    RefreshLabelLines();
+    regions_.Refresh();
+    std::vector<Line>& lines = function_->lines;
     // The marks are kept from walk to walk so that a short walk costs no clearing of them all.
-    if (carryWalkMarks_.size() < current->lines.size())
-        carryWalkMarks_.resize(current->lines.size(), 0);
+    if (carryWalkMarks_.size() < lines.size())
+        carryWalkMarks_.resize(lines.size(), 0);
     if (++carryWalk_ == 0) {
         std::fill(carryWalkMarks_.begin(), carryWalkMarks_.end(), 0);
         carryWalk_ = 1;
     }
     int i = std::max(index, 0);
-    while (static_cast<size_t>(i) < current->lines.size()) {
+    while (static_cast<size_t>(i) < lines.size()) {
         uint32_t& mark = carryWalkMarks_[static_cast<size_t>(i)];
         if (mark == carryWalk_)
             return false;
         mark = carryWalk_;
-        const Line& line = current->lines[static_cast<size_t>(i)];
+        const Line& line = lines[static_cast<size_t>(i)];
         if (line.unknownInstruction)
             return true;
         const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
@@ -192,25 +204,26 @@ bool COptim::IsCarryUsed(int index) {
             return false;
         if (line.opcode == OpSJMP || line.opcode == OpLJMP) {
             int region = 0;
-            const int target = FindLabelLine(line.operand1, region);
+            const int target = jumps_.FindLabelLine(line.operand1, region);
             if (target < 0)
                 return true;
             i = target + 1;
             continue;
         }
         if (line.opcode == OpRJMP || line.opcode == OpXRCALL)
-            return !facts.IsRegisterReturn(i);
+            return !facts_.IsRegisterReturn(i);
         ++i;
     }
     return false;
 }
 
-void COptim::CollectPoppedRegisters(int index, std::array<int, 8>& regs) {
+void Liveness::CollectPoppedRegisters(int index, std::array<int, 8>& regs) {
     regs.fill(0);
-    for (int i = std::max(index, 0); static_cast<size_t>(i) < current->lines.size(); ++i) {
-        const Line& line = current->lines[static_cast<size_t>(i)];
+    const std::vector<Line>& lines = function_->lines;
+    for (int i = std::max(index, 0); static_cast<size_t>(i) < lines.size(); ++i) {
+        const Line& line = lines[static_cast<size_t>(i)];
         if (line.label || line.opcode == OpXCALL || line.opcode == OpXRCALL || line.opcode == OpPseudoXCALL ||
-            facts.IsRegisterReturn(i))
+            facts_.IsRegisterReturn(i))
             return;
         if (line.opcode == OpPOP)
             if (const int reg = OperandRegister(line.operand1); reg >= 0)
@@ -218,32 +231,15 @@ void COptim::CollectPoppedRegisters(int index, std::array<int, 8>& regs) {
     }
 }
 
-int COptim::FindFreeRegister(int first, int end, const std::array<int, 8>& excluded) {
+int Liveness::FindFreeRegister(int first, int end, const std::array<int, 8>& excluded) {
     RegisterMask used = 0;
-    const int count = static_cast<int>(current->lines.size());
+    const int count = static_cast<int>(function_->lines.size());
     for (int i = std::max(first, 0); i < end && i < count; ++i)
-        used |= facts.ReadRegisterMask(i, false) | facts.WrittenRegisterMask(i);
+        used |= facts_.ReadRegisterMask(i, false) | facts_.WrittenRegisterMask(i);
     for (int reg = 7; reg >= 0; --reg)
         if (!(used & RegisterBit(reg)) && !excluded[static_cast<size_t>(reg)])
             return reg;
     return -1;
-}
-
-// The variable whose words start at the highest offset not above the one asked for (the second
-// word of a long belongs to the long), whatever order the compiler declared the variables in:
-// from BP-1 downward as often as in ascending offsets.
-int COptim::FindLocalSlot(int offset) {
-    const std::vector<int>& offsets = current->localOffsets;
-    if (offsets.empty())
-        return -1;
-    const auto [lowest, highest] = std::ranges::minmax(offsets);
-    if (offset < lowest || offset > highest)
-        return -1;
-    int found = -1;
-    for (size_t slot = 0; slot < offsets.size(); ++slot)
-        if (offsets[slot] <= offset && (found < 0 || offsets[slot] > offsets[static_cast<size_t>(found)]))
-            found = static_cast<int>(slot);
-    return found;
 }
 
 } // namespace qor

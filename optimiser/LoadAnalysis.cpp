@@ -50,14 +50,14 @@ void COptim::MarkUnseenEntries() {
     };
     for (int index = 0; index < static_cast<int>(lines.size()); ++index) {
         const Line& line = lines[static_cast<size_t>(index)];
-        if (line.opcode == OpRJMP && !facts.IsRegisterReturn(index) && !GetJumpTargets(index, nullptr, true)) {
+        if (line.opcode == OpRJMP && !facts.IsRegisterReturn(index) && !jumpTargets.GetJumpTargets(index, nullptr, true)) {
             markAll();
             return;
         }
         const bool jump = IsJumpOpcode(line.opcode) && !line.operand3.empty();
         if (jump && line.operand3.starts_with('$')) {
-            const int landing = DollarTargetLine(index);
-            if (landing < 0 || RegionBefore(landing + 1) != RegionBefore(index + 1)) {
+            const int landing = jumpTargets.DollarTargetLine(index);
+            if (landing < 0 || regionMap.RegionBefore(landing + 1) != regionMap.RegionBefore(index + 1)) {
                 markAll();
                 return;
             }
@@ -138,7 +138,7 @@ bool COptim::ResumeLoadWalk(JumpLandings& index) {
         const Line& line = lines[static_cast<size_t>(i)];
         if (!walk.stop)
             StepLoadWalk(i, walk.needed, written);
-        if (GetJumpTargets(i, &targets, true))
+        if (jumpTargets.GetJumpTargets(i, &targets, true))
             continue;
         if (StartsRegion(line)) {
             if (static_cast<size_t>(walk.region) >= regions.size() || ++p >= points.size() || points[p].line != i + 1)
@@ -214,9 +214,9 @@ int COptim::MergeRegionEntry(int region, bool& changed) {
 }
 
 void COptim::AnalyseLoads(int check) {
-    RefreshLabelLines();
+    regionMap.Refresh();
     const JumpLandingScope landings(*this);
-    JumpLandings* index = CurrentJumpLandings();
+    JumpLandings* index = jumpLandings.Current();
     if (check == 0 && index && index->loadsFresh)
         return;
     const int scope = options.scope;

@@ -66,7 +66,7 @@ void LoadWalk::WalkLine(LoadRegionWalk& walk) {
     o_.FollowLine(i, nullptr, 0);
     walk.line = i + 1;
     std::vector<std::string> targetNames;
-    if (o_.GetJumpTargets(i, &targetNames, true)) {
+    if (o_.jumpTargets.GetJumpTargets(i, &targetNames, true)) {
         if (scope_ != 1)
             return;
         walk.inSwitch = true;

@@ -1,5 +1,7 @@
-// Label atoms of a function.
+// Label atoms and local-variable slots of a function.
 #include "optimiser/OptimModel.h"
+
+#include <algorithm>
 
 namespace qor {
 
@@ -30,6 +32,22 @@ void Function::ClearLabelDefinitions() {
         atom.definingLine = -1;
         atom.referenceCount = 0;
     }
+}
+
+// The variable whose words start at the highest offset not above the one asked for (the second
+// word of a long belongs to the long), whatever order the compiler declared the variables in:
+// from BP-1 downward as often as in ascending offsets.
+int Function::FindLocalSlot(int offset) const {
+    if (localOffsets.empty())
+        return -1;
+    const auto [lowest, highest] = std::ranges::minmax(localOffsets);
+    if (offset < lowest || offset > highest)
+        return -1;
+    int found = -1;
+    for (size_t slot = 0; slot < localOffsets.size(); ++slot)
+        if (localOffsets[slot] <= offset && (found < 0 || localOffsets[slot] > localOffsets[static_cast<size_t>(found)]))
+            found = static_cast<int>(slot);
+    return found;
 }
 
 } // namespace qor

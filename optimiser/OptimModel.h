@@ -108,6 +108,8 @@ struct Function {
     LabelAtom* FindLabel(const std::string& name);
     // Every atom undefined and unreferenced, before the lines are scanned again.
     void ClearLabelDefinitions();
+    // The local-variable slot holding the frame offset; -1 outside the locals.
+    int FindLocalSlot(int offset) const;
 
     // "_" followed by the C name.
     std::string name;

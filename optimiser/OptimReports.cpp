@@ -93,9 +93,9 @@ void COptim::ResolveLessOrEqual(int index) {
     }
     if (less == 1 && lessOrEqual == 0) {
         line.opcode = OpJZ;
-        RebuildLine(line);
+        edits.RebuildLine(line);
     } else if (less == 0 && lessOrEqual == 1) {
-        EmptyLine(line);
+        edits.EmptyLine(line);
     } else {
         ReportError(index, "Compiler internal error, cannot determine if < or <=, please simplify expression");
     }

@@ -43,7 +43,7 @@ void COptim::ForEachRegion(Body body) {
     // The line count is read again each round: a step may insert or empty lines.
     for (int index = 0; index < static_cast<int>(current->lines.size()); ++index) {
         PassArguments arguments;
-        if (GetRegion(index, arguments.region, arguments.first, arguments.last))
+        if (regionMap.GetRegion(index, arguments.region, arguments.first, arguments.last))
             body(arguments);
     }
 }

@@ -34,7 +34,7 @@ bool KnownNumber(const std::string& value, int32_t& number) {
 
 void COptim::StartRegionValues(int region) {
     if (region < 0 || static_cast<size_t>(region) >= current->regions.size())
-        RefreshLabelLines();
+        regionMap.Refresh();
     // Without a load analysis before, nothing is known at the region's start.
     if (region >= 0 && static_cast<size_t>(region) < current->regions.size())
         values.registers = current->regions[static_cast<size_t>(region)].entryValues;
@@ -52,12 +52,12 @@ bool COptim::FollowRegisters(int region, int first, int last) {
         const int result = FollowLine(i, &suggested, 0);
         Line& line = lines[static_cast<size_t>(i)];
         if (result == 8) {
-            EmptyLine(line);
+            edits.EmptyLine(line);
             changed = true;
         } else if (result >= 0) {
             line.opcode = suggested;
             line.operand2 = RegisterName(result);
-            RebuildLine(line);
+            edits.RebuildLine(line);
             changed = true;
         } else {
             const size_t before = lines.size();
@@ -89,7 +89,7 @@ int COptim::SimplifyWithKnownRegisters(int index) {
         const int opcode = line.opcode;
         line.opcode = opcode == OpCMP ? OpCPI : opcode == OpAND ? OpANI : opcode == OpOR ? OpORI : OpADI;
         line.operand2 = IntToString(opcode == OpSUB ? -value : value);
-        RebuildLine(line);
+        edits.RebuildLine(line);
         return 1;
     }
     case OpSTW:
@@ -100,13 +100,13 @@ int COptim::SimplifyWithKnownRegisters(int index) {
             return 0;
         const bool jumps = (value == 0) == (line.opcode == OpJRZ);
         if (!jumps) {
-            EmptyLine(line);
+            edits.EmptyLine(line);
             return 1;
         }
         line.opcode = OpSJMP;
         line.operand1 = line.operand2;
         line.operand2.clear();
-        RebuildLine(line);
+        edits.RebuildLine(line);
         return 1;
     }
     case OpSHL: {
@@ -117,7 +117,7 @@ int COptim::SimplifyWithKnownRegisters(int index) {
         const int copy = OperandRegister(next.operand1);
         if (next.opcode != OpLW || next.label || IsByteRegister(next.operand1) || IsByteRegister(next.operand2) ||
             OperandRegister(next.operand2) != target || copy < 0 || copy == target ||
-            IsRegisterNeeded(index + 2, target, true))
+            liveness.IsRegisterNeeded(index + 2, target, true))
             return 0;
         // Shifting the copy instead leaves the original register unchanged and no longer needed.
         const std::string shift = line.operand2;
@@ -126,8 +126,8 @@ int COptim::SimplifyWithKnownRegisters(int index) {
         line.operand2 = RegisterName(target);
         next.opcode = OpSHL;
         next.operand2 = shift;
-        RebuildLine(line);
-        RebuildLine(next);
+        edits.RebuildLine(line);
+        edits.RebuildLine(next);
         values.registers[static_cast<size_t>(copy)] = values.NewUnknownValue(true);
         values.registers[static_cast<size_t>(target)] = values.NewUnknownValue(true);
         return 1;
@@ -155,7 +155,7 @@ int COptim::SimplifyMultiply(int index) {
         line.opcode = factor == 0 ? OpLI : OpLW;
         line.operand1 = "R7";
         line.operand2 = factor == 0 ? "0" : n;
-        RebuildLine(line);
+        edits.RebuildLine(line);
         return 1;
     }
     if (!options.emulateLxs)
@@ -165,15 +165,15 @@ int COptim::SimplifyMultiply(int index) {
             continue;
         const bool isProtected = line.isProtected;
         int at = index;
-        InsertInstruction(at, OpLW, "R7", n, isProtected);
-        InsertInstruction(at, OpSHL, "R7", IntToString(steps.firstShift), isProtected);
+        edits.InsertInstruction(at, OpLW, "R7", n, isProtected);
+        edits.InsertInstruction(at, OpSHL, "R7", IntToString(steps.firstShift), isProtected);
         if (steps.secondShift != 0)
-            InsertInstruction(at, OpADD, "R7", n, isProtected);
+            edits.InsertInstruction(at, OpADD, "R7", n, isProtected);
         Line& last = current->lines[static_cast<size_t>(at)];
         last.opcode = steps.secondShift != 0 ? OpSHL : OpADD;
         last.operand1 = "R7";
         last.operand2 = steps.secondShift != 0 ? IntToString(steps.secondShift) : n;
-        RebuildLine(last);
+        edits.RebuildLine(last);
         return 1;
     }
     return 0;
@@ -208,9 +208,9 @@ int COptim::SimplifyPageSwitch(int index) {
                 if (named && !access.operand2.starts_with("DP0+"))
                     return 0;
             }
-        EmptyLine(lines[static_cast<size_t>(push)]);
-        EmptyLine(lines[static_cast<size_t>(index)]);
-        EmptyLine(lines[static_cast<size_t>(pop)]);
+        edits.EmptyLine(lines[static_cast<size_t>(push)]);
+        edits.EmptyLine(lines[static_cast<size_t>(index)]);
+        edits.EmptyLine(lines[static_cast<size_t>(pop)]);
         if (!pageZero)
             return 1;
         for (int at = index + 1; at < pop; ++at) {
@@ -218,7 +218,7 @@ int COptim::SimplifyPageSwitch(int index) {
             if (!access.operand2.starts_with("DP0+"))
                 continue;
             access.operand2.replace(0, 3, "DP1");
-            RebuildLine(access);
+            edits.RebuildLine(access);
         }
         return 1;
     }

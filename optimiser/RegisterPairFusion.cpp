@@ -142,11 +142,11 @@ void COptim::FoldCopiedAddress(int index) {
     if (copy.opcode != OpDLR || base != copy.operand1 || !plainOffset || copied < 0 || source < 0 || source == copied)
         return;
     const bool overwritten = PairRegister(load.operand1) == copied;
-    if (!overwritten && (IsRegisterNeeded(index + 1, copied, false) || IsRegisterNeeded(index + 1, copied + 1, false)))
+    if (!overwritten && (liveness.IsRegisterNeeded(index + 1, copied, false) || liveness.IsRegisterNeeded(index + 1, copied + 1, false)))
         return;
     load.operand2 = "DR" + std::to_string(source / 2) + std::string(address.substr(base.size()));
-    RebuildLine(load);
-    EmptyLine(copy);
+    edits.RebuildLine(load);
+    edits.EmptyLine(copy);
 }
 
 void COptim::FuseRegisterPairs() {
@@ -165,8 +165,8 @@ void COptim::FuseRegisterPairs() {
             line.opcode = value == 0 ? OpDXOR : value >= -32768 && value <= 32767 ? OpDLIS : OpDLI;
             line.operand1 = pair;
             line.operand2 = value == 0 ? pair : IntToString(value);
-            RebuildLine(line);
-            EmptyLine(lines[static_cast<size_t>(i) + 1]);
+            edits.RebuildLine(line);
+            edits.EmptyLine(lines[static_cast<size_t>(i) + 1]);
             ++i;
             continue;
         }
@@ -182,18 +182,18 @@ void COptim::FuseRegisterPairs() {
             line.opcode = OpDLR;
             line.operand1 = PairName(destination);
             line.operand2 = PairName(source);
-            RebuildLine(line);
-            EmptyLine(lines[static_cast<size_t>(i) + 1]);
+            edits.RebuildLine(line);
+            edits.EmptyLine(lines[static_cast<size_t>(i) + 1]);
             // DLXI DR1,..; DLR DR0,DR1 loads DR0 directly when nothing reads DR1 afterwards.
             const int before = PreviousInstruction(lines, i);
             if (before >= 0) {
                 Line& load = lines[static_cast<size_t>(before)];
                 const bool sourceDead =
-                    !IsRegisterNeeded(i + 2, source, false) && !IsRegisterNeeded(i + 2, source + 1, false);
+                    !liveness.IsRegisterNeeded(i + 2, source, false) && !liveness.IsRegisterNeeded(i + 2, source + 1, false);
                 if ((load.opcode == OpDLA || load.opcode == OpDLXI) && load.operand1 == line.operand2 && sourceDead) {
                     load.operand1 = line.operand1;
-                    RebuildLine(load);
-                    EmptyLine(lines[static_cast<size_t>(i)]);
+                    edits.RebuildLine(load);
+                    edits.EmptyLine(lines[static_cast<size_t>(i)]);
                 }
             }
             ++i;
@@ -207,11 +207,11 @@ void COptim::FuseRegisterPairs() {
             line.opcode = OpDLX;
             line.operand1 = pair;
             line.operand2 = next.operand2;
-            RebuildLine(line);
+            edits.RebuildLine(line);
             next.opcode = OpSWAP;
             next.operand1 = pair;
             next.operand2.clear();
-            RebuildLine(next);
+            edits.RebuildLine(next);
             ++i;
             continue;
         }
@@ -229,8 +229,8 @@ void COptim::FuseRegisterPairs() {
             line.opcode = OpDLXS;
             line.operand1 = pair;
             line.operand2 = first < second ? line.operand2 : next.operand2;
-            RebuildLine(line);
-            EmptyLine(next);
+            edits.RebuildLine(line);
+            edits.EmptyLine(next);
             ++i;
             continue;
         }
@@ -251,7 +251,7 @@ void COptim::FuseRegisterPairs() {
             if (line.opcode < OpDNOT)
                 toPair(line.operand2);
             if (changed)
-                RebuildLine(line);
+                edits.RebuildLine(line);
         }
     }
 }

@@ -23,7 +23,7 @@ bool COptim::RemoveUncalledFunctions() {
             // Label lines carry no instruction (RebuildLine keeps them bare).
             if (line.text.empty() || line.label)
                 continue;
-            EmptyLine(line);
+            edits.EmptyLine(line);
             removed = true;
         }
         if (!removed)

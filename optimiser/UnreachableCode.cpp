@@ -30,22 +30,10 @@ void Retarget(Line& jump, const std::string& target) {
 
 } // namespace
 
-bool COptim::ReachedRelatively(int first, int end) const {
-    // A "$" jump whose landing line cannot be told may land anywhere.
-    for (int j = 0; j < static_cast<int>(current->lines.size()); ++j) {
-        if (!current->lines[static_cast<size_t>(j)].operand3.starts_with('$'))
-            continue;
-        const int landing = DollarTargetLine(j);
-        if (landing < 0 || (landing >= first && landing < end))
-            return true;
-    }
-    return false;
-}
-
 void COptim::RemoveUnreachable() {
     RemoveUnusedLabels();
     Compact();
-    RefreshLabelLines();
+    regionMap.Refresh();
     std::vector<Line>& lines = current->lines;
     const int count = static_cast<int>(lines.size());
     for (int i = 0; i < count; ++i) {
@@ -60,7 +48,7 @@ void COptim::RemoveUnreachable() {
             const int h = DefiningLine(*current, landing.operand1);
             if (h >= 0 && std::abs(h - i) < std::abs(a - i)) {
                 Retarget(line, landing.operand1);
-                RebuildLine(line);
+                edits.RebuildLine(line);
             }
         }
         if (i + 1 >= count)
@@ -69,7 +57,7 @@ void COptim::RemoveUnreachable() {
         // DJNZ also counts down: it is never a mere jump.
         if (line.opcode != OpDJNZ && next.label && next.label->name == line.operand3) {
             const bool conditional = line.opcode != OpSJMP;
-            EmptyLine(line);
+            edits.EmptyLine(line);
             if (conditional)
                 ReportWarning(i, "Empty statement found, is this the intent?");
             continue;
@@ -79,7 +67,7 @@ void COptim::RemoveUnreachable() {
         int end = i + 1;
         while (end < count && !lines[static_cast<size_t>(end)].label)
             ++end;
-        if (ReachedRelatively(i + 1, end))
+        if (jumpTargets.ReachedRelatively(i + 1, end))
             continue;
         bool removedCode = false;
         bool removedReturn = false;
@@ -89,10 +77,10 @@ void COptim::RemoveUnreachable() {
                 continue;
             removedCode = true;
             removedReturn = removedReturn || dead.opcode == OpXRET;
-            EmptyLine(dead);
+            edits.EmptyLine(dead);
         }
         if (end < count && lines[static_cast<size_t>(end)].label->name == line.operand1)
-            EmptyLine(line);
+            edits.EmptyLine(line);
         if (removedCode)
             ReportWarning(i + 1, std::string("Useless or unreachable code removed") +
                                      (removedReturn ? " [function never returns]" : ""));

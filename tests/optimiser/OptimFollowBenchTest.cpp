@@ -45,7 +45,7 @@ Applied FollowAndApply(const std::vector<std::string>& lines) {
             int region = 0;
             int first = 0;
             int last = 0;
-            if (optim.GetRegion(index, region, first, last)) {
+            if (optim.regionMap.GetRegion(index, region, first, last)) {
                 optim.values.ClearRegisterValues();
                 optim.values.stack.clear();
             }
@@ -53,12 +53,12 @@ Applied FollowAndApply(const std::vector<std::string>& lines) {
             const int result = optim.FollowLine(index, &suggestion, 0);
             Line& line = function->lines[static_cast<size_t>(index)];
             if (result == 8) {
-                optim.EmptyLine(line);
+                optim.edits.EmptyLine(line);
                 ++applied.removed;
             } else if (result >= 0) {
                 line.opcode = suggestion;
                 line.operand2 = RegisterName(result);
-                optim.RebuildLine(line);
+                optim.edits.RebuildLine(line);
                 ++applied.rewritten;
             }
         }

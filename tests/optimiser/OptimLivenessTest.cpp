@@ -40,7 +40,7 @@ protected:
         ADD_FAILURE() << "no line " << text;
         return 0;
     }
-    bool Needed(const std::string& line, int reg) { return optim.IsRegisterNeeded(At(line), reg, false); }
+    bool Needed(const std::string& line, int reg) { return optim.liveness.IsRegisterNeeded(At(line), reg, false); }
 
     ManualClock clock;
     BuildLog log{nullptr, BuildListControlId, clock};
@@ -83,7 +83,7 @@ TEST_F(OptimLiveness, SwitchThroughJumpTable) {
                              "\tXRET\n";
     Load(body + "L10\tDW\tL3\n\tDW\tL4\n", "V");
     std::vector<std::string> targets;
-    ASSERT_TRUE(optim.GetJumpTargets(At(" RJMP R4"), &targets, true));
+    ASSERT_TRUE(optim.jumpTargets.GetJumpTargets(At(" RJMP R4"), &targets, true));
     EXPECT_EQ(targets, (std::vector<std::string>{"L3", "L4"}));
     // Case L3 reads R5; no case reads the R2 it is given.
     EXPECT_TRUE(Needed(" LI R4,L10", 5));
@@ -92,7 +92,7 @@ TEST_F(OptimLiveness, SwitchThroughJumpTable) {
 
     // Without its table the indirect jump may go anywhere.
     Load(body, "V");
-    EXPECT_FALSE(optim.GetJumpTargets(At(" RJMP R4"), nullptr, true));
+    EXPECT_FALSE(optim.jumpTargets.GetJumpTargets(At(" RJMP R4"), nullptr, true));
     EXPECT_TRUE(Needed(" LI R4,L10", 2));
 }
 
@@ -194,12 +194,12 @@ TEST_F(OptimLiveness, UnknownFlowIsNeeded) {
 
 TEST_F(OptimLiveness, RegionFlagsCountAsReads) {
     Load("\tLI\tR4,1\nL2\n\tXRET\n", "V");
-    optim.RefreshLabelLines();
+    optim.regionMap.Refresh();
     ASSERT_EQ(optim.current->regions.size(), 2u);
-    EXPECT_FALSE(optim.IsRegisterNeeded(At(" LI R4,1") + 1, 6, true));
+    EXPECT_FALSE(optim.liveness.IsRegisterNeeded(At(" LI R4,1") + 1, 6, true));
     optim.current->regions[1].neededAtEntry[6] = true;
-    EXPECT_TRUE(optim.IsRegisterNeeded(At(" LI R4,1") + 1, 6, true));
-    EXPECT_FALSE(optim.IsRegisterNeeded(At(" LI R4,1") + 1, 6, false));
+    EXPECT_TRUE(optim.liveness.IsRegisterNeeded(At(" LI R4,1") + 1, 6, true));
+    EXPECT_FALSE(optim.liveness.IsRegisterNeeded(At(" LI R4,1") + 1, 6, false));
 }
 
 TEST_F(OptimLiveness, RegionsAndLabels) {
@@ -207,48 +207,48 @@ TEST_F(OptimLiveness, RegionsAndLabels) {
     int region = -1;
     int first = 0;
     int last = 0;
-    ASSERT_TRUE(optim.GetRegion(0, region, first, last));
+    ASSERT_TRUE(optim.regionMap.GetRegion(0, region, first, last));
     EXPECT_EQ(region, 0);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, At("L2"));
-    EXPECT_FALSE(optim.GetRegion(At("XX1"), region, first, last));
-    ASSERT_TRUE(optim.GetRegion(At("L2"), region, first, last));
+    EXPECT_FALSE(optim.regionMap.GetRegion(At("XX1"), region, first, last));
+    ASSERT_TRUE(optim.regionMap.GetRegion(At("L2"), region, first, last));
     EXPECT_EQ(region, 1);
-    EXPECT_EQ(optim.RegionOfLine(At(" XRET")), 1);
-    EXPECT_EQ(optim.RegionOfLine(At(" LI R5,1")), 0);
-    EXPECT_EQ(optim.LabelLine("XX1", region), At("XX1"));
+    EXPECT_EQ(optim.regionMap.RegionOfLine(At(" XRET")), 1);
+    EXPECT_EQ(optim.regionMap.RegionOfLine(At(" LI R5,1")), 0);
+    EXPECT_EQ(optim.jumpTargets.LabelLine("XX1", region), At("XX1"));
     EXPECT_EQ(region, 0);
-    EXPECT_EQ(optim.LabelLine("$+2", region), -1);
-    EXPECT_EQ(optim.LabelIndex("L2"), At("L2"));
-    EXPECT_EQ(optim.LabelIndex("L99"), -1);
+    EXPECT_EQ(optim.jumpTargets.LabelLine("$+2", region), -1);
+    EXPECT_EQ(optim.jumpTargets.LabelIndex("L2"), At("L2"));
+    EXPECT_EQ(optim.jumpTargets.LabelIndex("L99"), -1);
 }
 
 TEST_F(OptimLiveness, CarryAndFlags) {
     Load("\tADI\tR1,0\n\tJC\tL2\nL2\n\tXRET\n");
-    EXPECT_TRUE(optim.IsCarryUsed(At(" JC L2")));
+    EXPECT_TRUE(optim.liveness.IsCarryUsed(At(" JC L2")));
     Load("\tADI\tR1,0\nL2\n\tLI\tR4,1\n\tXRET\n");
-    EXPECT_FALSE(optim.IsCarryUsed(At("L2")));
+    EXPECT_FALSE(optim.liveness.IsCarryUsed(At("L2")));
     // The zero flag counts as much as the carry.
     Load("\tADI\tR1,0\n\tJZ\tL2\nL2\n\tXRET\n");
-    EXPECT_TRUE(optim.IsCarryUsed(At(" JZ L2")));
+    EXPECT_TRUE(optim.liveness.IsCarryUsed(At(" JZ L2")));
 }
 
 TEST_F(OptimLiveness, FreeRegistersPoppedRegistersAndLocalSlots) {
     Load("\tLI\tR4,1\n\tMUL\tR5\n\tPOP\tR6\n\tPOP\tR1\nL2\n\tPOP\tR2\n\tXRET\n");
     std::array<int, 8> excluded{};
-    EXPECT_EQ(optim.FindFreeRegister(0, At("L2"), excluded), 3);
+    EXPECT_EQ(optim.liveness.FindFreeRegister(0, At("L2"), excluded), 3);
     excluded[3] = 1;
-    EXPECT_EQ(optim.FindFreeRegister(0, At("L2"), excluded), 2);
+    EXPECT_EQ(optim.liveness.FindFreeRegister(0, At("L2"), excluded), 2);
     std::array<int, 8> popped{};
-    optim.CollectPoppedRegisters(At(" LI R4,1"), popped);
+    optim.liveness.CollectPoppedRegisters(At(" LI R4,1"), popped);
     EXPECT_EQ(popped, (std::array<int, 8>{0, 1, 0, 0, 0, 0, 1, 0}));
 
     optim.current->localOffsets = {-4, -2, 2};
-    EXPECT_EQ(optim.FindLocalSlot(-2), 1);
-    EXPECT_EQ(optim.FindLocalSlot(-3), 0);
-    EXPECT_EQ(optim.FindLocalSlot(1), 1);
-    EXPECT_EQ(optim.FindLocalSlot(-5), -1);
-    EXPECT_EQ(optim.FindLocalSlot(3), -1);
+    EXPECT_EQ(optim.current->FindLocalSlot(-2), 1);
+    EXPECT_EQ(optim.current->FindLocalSlot(-3), 0);
+    EXPECT_EQ(optim.current->FindLocalSlot(1), 1);
+    EXPECT_EQ(optim.current->FindLocalSlot(-5), -1);
+    EXPECT_EQ(optim.current->FindLocalSlot(3), -1);
 }
 
 TEST_F(OptimLiveness, ReleaseR3RenamesOnlyFreeStretches) {

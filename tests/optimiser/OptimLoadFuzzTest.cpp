@@ -82,7 +82,7 @@ TEST(OptimLoadFuzz, MutatedCompilerOutputLoadsSafely) {
             optim.MergeAdjacentLabels();
             optim.Compact();
             int index = 0;
-            optim.InsertLabel(index, optim.NewLabel());
+            optim.edits.InsertLabel(index, optim.NewLabel());
             optim.ReportWarning(index, "checked");
             ExpectTrueLabelCounts(*function);
             EXPECT_GE(COptim::FunctionSize(*function), 0);

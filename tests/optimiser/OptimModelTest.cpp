@@ -66,7 +66,7 @@ TEST_F(OptimModel, RebuildLineWritesEachJumpTargetOnce) {
     line.opcode = OpJNZ;
     line.operand1 = "L8";
     line.attribute = 5;
-    optim.RebuildLine(line);
+    optim.edits.RebuildLine(line);
     EXPECT_EQ(line.text, " JNZ L8");
     EXPECT_EQ(line.operand3, "L8");
     EXPECT_EQ(line.attribute, 0);
@@ -74,7 +74,7 @@ TEST_F(OptimModel, RebuildLineWritesEachJumpTargetOnce) {
 
     Line& frame = optim.current->lines[5];
     frame.attribute = -2;
-    optim.RebuildLine(frame);
+    optim.edits.RebuildLine(frame);
     EXPECT_EQ(frame.attribute, -2);
     EXPECT_EQ(frame.text, " LX R1,R3,2");
 }
@@ -82,10 +82,10 @@ TEST_F(OptimModel, RebuildLineWritesEachJumpTargetOnce) {
 TEST_F(OptimModel, InsertedLinesTakeThePositionOfTheirSuccessor) {
     Load("\t.dbfunc e f _f fV\n_f\n\tLI\tR1,1\n\tXRET\n");
     int index = 1;
-    optim.InsertInstruction(index, OpADI, "R1", "2", true);
+    optim.edits.InsertInstruction(index, OpADI, "R1", "2", true);
     EXPECT_EQ(index, 2);
     const std::string label = optim.NewLabel();
-    optim.InsertLabel(index, label);
+    optim.edits.InsertLabel(index, label);
     EXPECT_EQ(index, 3);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"_f", " ADI R1,2", "LL1", " LI R1,1", " XRET"}));
     const std::vector<Line>& lines = optim.current->lines;
@@ -145,7 +145,7 @@ TEST_F(OptimModel, CompactDropsOnlyEmptiedLines) {
     optim.current->modified = false;
     optim.Compact();
     EXPECT_FALSE(optim.current->modified);
-    optim.EmptyLine(optim.current->lines[1]);
+    optim.edits.EmptyLine(optim.current->lines[1]);
     optim.Compact();
     EXPECT_TRUE(optim.current->modified);
     // The unknown instruction stays as written.

@@ -51,7 +51,7 @@ BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string
     options.projectOptimise = 1;
     options.PrepareForBuild(settings.emulateLxs ? 0 : TargetFlagHasLxs);
     COptim optim(options, settings.cxxx, reports, nullptr, {});
-    optim.traceActive = settings.trace;
+    optim.services.traceActive = settings.trace;
     BuildLineList buildLines;
     optim.buildLines = &buildLines;
     optim.LoadAndAnalyse(fileName, fileName, lines);

@@ -41,7 +41,7 @@ PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& se
     if (settings.scope >= 0)
         options.scope = settings.scope;
     COptim optim(options, settings.cxxx, reports, settings.symbols, {});
-    optim.traceActive = settings.trace;
+    optim.services.traceActive = settings.trace;
     optim.defines = settings.defines;
     optim.xdataPage = settings.xdataPage;
     if (!settings.steps.empty()) {

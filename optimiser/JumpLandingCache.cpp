@@ -1,0 +1,48 @@
+// The open scope's jump index of the current function and its freshness marks.
+#include "optimiser/JumpLandingCache.h"
+
+#include "optimiser/OptimModel.h"
+
+namespace qor {
+
+bool JumpLandingCache::Open() {
+    if (Current() || !function_)
+        return false;
+    landings_.emplace().Build(*function_);
+    return true;
+}
+
+JumpLandings* JumpLandingCache::Current() {
+    if (!landings_ || landings_->function != function_)
+        return nullptr;
+    if (landings_->lineCount != function_->lines.size())
+        landings_->Build(*function_);
+    return &*landings_;
+}
+
+JumpLandings* JumpLandingCache::NoteInsertedLine(int at) {
+    const std::vector<Line>& lines = function_->lines;
+    if (!landings_ || landings_->function != function_ || landings_->lineCount + 1 != lines.size())
+        return nullptr;
+    landings_->LineInserted(at, lines[static_cast<size_t>(at)]);
+    return &*landings_;
+}
+
+void JumpLandingCache::ForgetLabelLines() {
+    if (landings_) {
+        landings_->labelsFresh = false;
+        landings_->loadWalkPointsValid = false;
+    }
+}
+
+void JumpLandingCache::ForgetLoadAnalysis(int line) {
+    if (!landings_)
+        return;
+    landings_->loadsFresh = false;
+    if (line < 0)
+        landings_->loadWalkPointsValid = false;
+    else
+        landings_->LineChanged(line);
+}
+
+} // namespace qor

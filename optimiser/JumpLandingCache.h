@@ -1,0 +1,43 @@
+// The jump index of the current function while a JumpLandingScope is open, and the marks of what
+// the scope keeps up to date with it (the labels' lines, the load analysis). The services that
+// change lines tell it what they changed; the ones that read the labels or the loads ask it
+// whether their last answer still holds.
+#pragma once
+#include "optimiser/JumpLandings.h"
+
+#include <optional>
+
+namespace qor {
+
+struct Function;
+
+class JumpLandingCache {
+public:
+    // function: the optimiser's pointer to the current function, followed as it changes.
+    explicit JumpLandingCache(Function* const& function) : function_(function) {}
+    JumpLandingCache(const JumpLandingCache&) = delete;
+    JumpLandingCache& operator=(const JumpLandingCache&) = delete;
+
+    // Builds the index of the current function; false when an index is open already (an outer
+    // scope's) or there is no current function.
+    bool Open();
+    void Close() { landings_.reset(); }
+    bool IsOpen() const { return landings_.has_value(); }
+    // The index of the current function (built again when lines were inserted or removed since),
+    // else null.
+    JumpLandings* Current();
+    // The index when it was up to date before the line at `at` was inserted, moved with the lines
+    // behind it; else null.
+    JumpLandings* NoteInsertedLine(int at);
+    // A label was added, removed or moved: the labels' lines must be looked at again.
+    void ForgetLabelLines();
+    // A line changed (the line's index, or -1 when not known): the next load analysis must walk
+    // the function, from the line on where it can.
+    void ForgetLoadAnalysis(int line = -1);
+
+private:
+    Function* const& function_;
+    std::optional<JumpLandings> landings_;
+};
+
+} // namespace qor

@@ -1,0 +1,222 @@
+// Parsing and composing line records of the current function, and inserting lines, with the
+// indexes of the function kept up to date.
+#include "optimiser/LineEdits.h"
+
+#include "common/Numbers.h"
+#include "optimiser/JumpLandingCache.h"
+#include "optimiser/OpcodeProperties.h"
+#include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/RegionMap.h"
+
+namespace qor {
+
+namespace {
+
+void ReleaseLabel(Line& line) {
+    if (line.label) {
+        --line.label->referenceCount;
+        line.label = nullptr;
+    }
+}
+
+bool KeepsAttribute(int opcode) {
+    return opcode == OpLX || opcode == OpSTX || opcode == OpPseudoLX || opcode == OpPseudoSTX || opcode == OpLXS ||
+           opcode == OpSTXS;
+}
+
+// "SBI R,n" subtracts what "ADI R,-n" adds. A sum of numbers is negated as a whole; a single
+// symbol gets a sign; anything else keeps its subtraction.
+bool NegateOperand(std::string& operand) {
+    int32_t value = 0;
+    if (EvalNumber(operand, value)) {
+        operand = IntToString(static_cast<int32_t>(0u - static_cast<uint32_t>(value)));
+        return true;
+    }
+    if (operand.empty() || operand.find_first_of("+-") != std::string::npos)
+        return false;
+    operand = "-" + operand;
+    return true;
+}
+
+// "R4+1", the second register of a pair, as "R5".
+void NextRegisterOfPair(std::string& operand) {
+    if (operand.size() == 4 && operand[0] == 'R' && operand[1] >= '0' && operand[1] <= '6' && operand.ends_with("+1"))
+        operand = std::string("R") + static_cast<char>(operand[1] + 1);
+}
+
+int PositionBefore(const Function& function, int index) {
+    if (index < static_cast<int>(function.lines.size()))
+        return function.lines[index].sourcePosition;
+    return function.lines.empty() ? 0 : function.lines.back().sourcePosition;
+}
+
+} // namespace
+
+bool LineEdits::ParseLine(Line& line) {
+    line.parsed = SplitLine(line.text);
+    if (!line.parsed.label.empty()) {
+        TakeLabel(line, line.parsed.label);
+        line.opcode = OpNone;
+        line.unknownInstruction = false;
+        RebuildLine(line);
+        return false;
+    }
+    ReleaseLabel(line);
+    ReadOperands(line);
+    RebuildLine(line);
+    return line.unknownInstruction;
+}
+
+void LineEdits::TakeLabel(Line& line, const std::string& name) {
+    LabelAtom& atom = function_->FindOrAddLabel(name);
+    if (line.label == &atom)
+        return;
+    landings_.ForgetLabelLines();
+    ReleaseLabel(line);
+    ++atom.referenceCount;
+    line.label = &atom;
+}
+
+void LineEdits::ReadOperands(Line& line) {
+    const LineFields& fields = line.parsed;
+    line.opcode = LookupOpcode(fields.mnemonic);
+    line.unknownInstruction = line.opcode == OpNone && !fields.mnemonic.empty();
+    line.operand1 = fields.operand1;
+    line.operand2 = fields.operand2;
+    line.operand3 = fields.operand3;
+    if (line.opcode == OpSBI || line.opcode == OpPseudoLWBPSBI) {
+        std::string negated = line.operand2;
+        if (NegateOperand(negated)) {
+            line.operand2 = negated;
+            line.opcode = line.opcode == OpSBI ? OpADI : OpPseudoLWBPADI;
+        }
+    }
+    if (IsJumpOpcode(line.opcode)) {
+        if (line.operand3.empty())
+            line.operand3 = !line.operand2.empty() ? line.operand2 : line.operand1;
+    } else if (line.opcode == OpXPUSH) {
+        NextRegisterOfPair(line.operand1);
+    }
+}
+
+void LineEdits::NoteChange(const Line& line) {
+    if (!landings_.IsOpen())
+        return;
+    // A line not yet in the function is being inserted, which moves every line after it.
+    const std::vector<Line>& lines = function_->lines;
+    const bool inFunction = !lines.empty() && &line >= lines.data() && &line < lines.data() + lines.size();
+    landings_.ForgetLoadAnalysis(inFunction ? static_cast<int>(&line - lines.data()) : -1);
+}
+
+void LineEdits::RebuildLine(Line& line) {
+    NoteChange(line);
+    if (line.label) {
+        line.text = line.label->name;
+        line.opcode = OpNone;
+        line.unknownInstruction = false;
+        line.operand1.clear();
+        line.operand2.clear();
+        line.operand3.clear();
+        line.attribute = 0;
+    } else if (line.opcode == OpNone) {
+        // An instruction the table does not know stays as the compiler wrote it.
+        if (!line.unknownInstruction) {
+            line.operand1.clear();
+            line.operand2.clear();
+            line.operand3.clear();
+            line.attribute = 0;
+            line.text.clear();
+        }
+    } else {
+        ComposeInstruction(line);
+    }
+    line.parsed = SplitLine(line.text);
+}
+
+void LineEdits::ComposeInstruction(Line& line) {
+    if (!KeepsAttribute(line.opcode))
+        line.attribute = 0;
+    const bool jump = IsJumpOpcode(line.opcode);
+    if (jump) {
+        if (line.opcode == OpJRZ || line.opcode == OpJRNZ || line.opcode == OpDJNZ)
+            line.operand3 = line.operand2;
+        else if (line.opcode != OpJBZ && line.opcode != OpJBNZ)
+            line.operand3 = line.operand1;
+    }
+    // A jump's target already shown as operand 1 or 2 is not written a second time.
+    const bool repeatsTarget = jump && (line.operand3 == line.operand1 || line.operand3 == line.operand2);
+    const std::string& third = repeatsTarget ? std::string() : line.operand3;
+    line.text = " " + std::string(OpcodeMnemonic(line.opcode));
+    if (!line.operand1.empty())
+        line.text += " " + line.operand1;
+    if (!line.operand2.empty())
+        line.text += "," + line.operand2;
+    if (!third.empty())
+        line.text += "," + third;
+}
+
+void LineEdits::EmptyLine(Line& line) {
+    if (line.label)
+        landings_.ForgetLabelLines();
+    ReleaseLabel(line);
+    line.opcode = OpNone;
+    line.unknownInstruction = false;
+    RebuildLine(line);
+}
+
+Line LineEdits::MakeInstruction(int index, int opcode, const std::string& operand1, const std::string& operand2,
+                                bool isProtected) {
+    Line line;
+    line.sourcePosition = PositionBefore(*function_, index);
+    line.isProtected = isProtected;
+    line.opcode = opcode;
+    line.operand1 = operand1;
+    line.operand2 = operand2;
+    RebuildLine(line);
+    return line;
+}
+
+void LineEdits::InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
+                                  bool isProtected) {
+    function_->lines.insert(function_->lines.begin() + index,
+                            MakeInstruction(index, opcode, operand1, operand2, isProtected));
+    regions_.NoteInsertedLine(index);
+    function_->modified = true;
+    ++index;
+}
+
+void LineEdits::InsertLines(std::vector<PendingLine>& pending) {
+    if (pending.empty())
+        return;
+    std::vector<Line>& lines = function_->lines;
+    std::vector<Line> merged;
+    merged.reserve(lines.size() + pending.size());
+    size_t next = 0;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+        for (; next < pending.size() && static_cast<size_t>(pending[next].before) == i; ++next)
+            merged.push_back(std::move(pending[next].line));
+        if (i < lines.size())
+            merged.push_back(std::move(lines[i]));
+    }
+    lines = std::move(merged);
+    pending.clear();
+    function_->modified = true;
+}
+
+void LineEdits::InsertLabel(int& index, const std::string& name) {
+    Line line;
+    line.sourcePosition = PositionBefore(*function_, index);
+    // A name no line has used yet still gets its atom: the label must not vanish.
+    landings_.ForgetLabelLines();
+    LabelAtom& atom = function_->FindOrAddLabel(name);
+    atom.definingLine = index;
+    ++atom.referenceCount;
+    line.label = &atom;
+    RebuildLine(line);
+    function_->lines.insert(function_->lines.begin() + index, std::move(line));
+    function_->modified = true;
+    ++index;
+}
+
+} // namespace qor

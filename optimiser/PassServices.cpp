@@ -1,0 +1,61 @@
+// The passes' context answered by the services of the current function.
+#include "optimiser/PassServices.h"
+
+#include "optimiser/JumpTargets.h"
+#include "optimiser/LineEdits.h"
+#include "optimiser/Liveness.h"
+#include "optimiser/RegionMap.h"
+
+namespace qor {
+
+bool PassServices::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
+    return liveness_.IsRegisterNeeded(index, reg, useRegionFlags);
+}
+
+int PassServices::RegionOfLine(int index) {
+    return regions_.RegionOfLine(index);
+}
+
+int PassServices::LabelIndex(const std::string& name) {
+    return jumps_.LabelIndex(name);
+}
+
+bool PassServices::GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) {
+    return jumps_.GetJumpTargets(index, targets, examineLine);
+}
+
+void PassServices::RebuildLine(Line& line) {
+    edits_.RebuildLine(line);
+}
+
+void PassServices::EmptyLine(Line& line) {
+    edits_.EmptyLine(line);
+}
+
+void PassServices::InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
+                                     bool isProtected) {
+    edits_.InsertInstruction(index, opcode, operand1, operand2, isProtected);
+}
+
+Line PassServices::MakeInstruction(int index, int opcode, const std::string& operand1, const std::string& operand2,
+                                   bool isProtected) {
+    return edits_.MakeInstruction(index, opcode, operand1, operand2, isProtected);
+}
+
+void PassServices::InsertLines(std::vector<PendingLine>& pending) {
+    edits_.InsertLines(pending);
+}
+
+void PassServices::InsertLabel(int& index, const std::string& name) {
+    edits_.InsertLabel(index, name);
+}
+
+void PassServices::ReportError(int index, const std::string& text) {
+    outputs_.ReportError(index, text);
+}
+
+void PassServices::AddReference(const std::string& name) {
+    outputs_.AddReference(name);
+}
+
+} // namespace qor
