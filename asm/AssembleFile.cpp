@@ -5,8 +5,8 @@
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"

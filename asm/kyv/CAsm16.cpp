@@ -4,7 +4,6 @@
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvLfunc.h"
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPassParts.h"
@@ -21,6 +20,7 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "asm/kyv/output/KyvWordOutput.h"
@@ -46,9 +46,9 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
           KyvObjectSources{*reporter_, *segments_, *symbolTable_, *debugRecordWriter_, run_, options})),
       listing_(std::make_unique<KyvListing>(KyvListingSources{lines_, run_, *reporter_, inputs_, options})),
       image_(std::make_unique<KyvCodeImage>(*reporter_)),
-      words_(std::make_unique<KyvWordOutput>(run_, *segments_, *image_, *objectWriter_)),
+      words_(std::make_unique<KyvWordOutput>(run_, *segments_, *image_, *objectWriter_, *listing_)),
       trace_(std::make_unique<KyvTrace>(*parts_, *output_, traceFifo_, locals_, *segments_)),
-      encoder_(std::make_unique<KyvEncoder>(*parts_, *segments_, *listing_, *words_, locals_)),
+      encoder_(std::make_unique<KyvEncoder>(*parts_, *segments_, *words_, locals_)),
       cSupport_(std::make_unique<KyvCSupport>(*parts_, *links_, *output_, locals_, *encoder_)),
       lfunc_(std::make_unique<KyvLfunc>(*parts_, *output_)),
       wyx_(std::make_unique<KyvWyxInclusion>(*parts_, *segments_, *listing_, *debugRecordWriter_, *objectWriter_,
@@ -57,9 +57,9 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       preprocessor_(std::make_unique<KyvPreprocessor>(
           *parts_, KyvPreprocessorParts{*output_, macroLanguage_->Engine(), *lfunc_, *trace_, *cSupport_, *wyx_,
                                         locals_, *links_, *links_, *links_, persistentJumpFixes_})),
-      passParts_(std::make_unique<KyvPassParts>(KyvPassParts{*segments_, *links_, *objectWriter_, *debugRecordWriter_,
-                                                             *listing_, *words_, *image_, *encoder_, *wyx_, embedded_,
-                                                             locals_, traceFifo_})),
+      passParts_(
+          std::make_unique<KyvPassParts>(KyvPassParts{*segments_, *links_, *objectWriter_, *debugRecordWriter_, *words_,
+                                                      *encoder_, *wyx_, embedded_, locals_, traceFifo_})),
       pass1_(std::make_unique<KyvPass1>(*parts_, *passParts_)),
       pass2_(std::make_unique<KyvPass2>(*parts_, *passParts_, *pass1_)),
       steps_(std::make_unique<KyvRunSteps>(StepParts())) {

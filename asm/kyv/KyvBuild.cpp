@@ -4,7 +4,6 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvTrace.h"
@@ -13,6 +12,7 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "asm/object/ProgramSymbolDirectory.h"

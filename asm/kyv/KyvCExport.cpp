@@ -5,7 +5,6 @@
 #include "asm/kyv/KyvPass2.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
@@ -49,7 +48,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
             state_.cExportPending.clear();
         }
     }
-    listing_.ListText(text);
+    words_.ListText(text);
 }
 
 void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
@@ -84,7 +83,7 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
         else
             reporter_.ReportError(at_, "Cannot write to file");
     }
-    listing_.ListText(text);
+    words_.ListText(text);
 }
 
 } // namespace qor

@@ -7,7 +7,6 @@
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvEncode.h"
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvWordListing.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
@@ -19,7 +18,6 @@
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
-#include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/AsmSourcefile.h"
@@ -154,11 +152,11 @@ constexpr uint64_t ExpressionKey = TokenKey(OperandExpressionToken);
 
 } // namespace
 
-KyvEncoder::KyvEncoder(const KyvRunParts& parts, KyvSegments& segments, KyvListing& listing, KyvWordEmitter& words,
+KyvEncoder::KyvEncoder(const KyvRunParts& parts, KyvSegments& segments, KyvWordEmitter& words,
                        const LocalVariableTable& locals)
     : run_(parts.run), options_(parts.options), reporter_(parts.reporter), lexer_(parts.lexer),
-      evaluator_(parts.evaluator), symbols_(parts.symbols), segments_(segments), listing_(listing),
-      keywords_(parts.keywords), words_(words), locals_(locals) {}
+      evaluator_(parts.evaluator), symbols_(parts.symbols), segments_(segments), keywords_(parts.keywords),
+      words_(words), locals_(locals) {}
 
 namespace kyv::encode {
 
@@ -284,7 +282,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
 
     if (!run_.relocatable &&
         (segments_.CurrentSegment() == SegmentIdata || segments_.CurrentSegment() == SegmentXdata)) {
-        listing_.ListText(statement.text);
+        words_.ListText(statement.text);
         return;
     }
 
@@ -347,7 +345,7 @@ inline void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_
     if (id == Id::Lcall) {
         CallMapping mapping;
         if (MapCallOperand(operands[0], mapping)) {
-            listing_.ListText(mapping.comment);
+            words_.ListText(mapping.comment);
             rewritten_[0] = std::move(mapping.wrapperName);
             operands[0] = rewritten_[0];
         }
@@ -516,7 +514,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
         further = InstructionExtraWords(at_, static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
                                         longForm);
     }
-    WordListing listing(listing_);
+    WordListing listing(words_);
     listing.Opcode(location, word, " ", statement.text);
     words_.EmitWord(at_, segments_.LocationCounter(), word & 0xFFFF, NoRelocation, 1);
     segments_.AdvanceWord(at_);
@@ -532,7 +530,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
 // low and segment halves when the value is relative.
 inline void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, const kyv::encode::Match& match) {
     const int32_t location = segments_.LocationCounter();
-    WordListing listing(listing_);
+    WordListing listing(words_);
     const uint32_t first = (match.taken->wordTemplate | match.bits[0]) & 0xFFFF;
     words_.EmitWord(at_, location, first, NoRelocation, 1);
     listing.Opcode(location, first, {}, text);
@@ -566,7 +564,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
     const Operand* op = prepared.op;
     const uint32_t lastExpressionFlags = prepared.lastExpressionFlags;
     const int32_t location = segments_.LocationCounter();
-    WordListing listing(listing_);
+    WordListing listing(words_);
     const Asm16Instruction* taken = match.taken;
     const uint32_t* bits = match.bits;
     const uint32_t wordTemplate = taken->wordTemplate;

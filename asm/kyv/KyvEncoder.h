@@ -20,7 +20,6 @@ class KyvStatementLexer;
 class KyvExpressionEvaluator;
 class KyvSymbolTable;
 class KyvSegments;
-class KyvListing;
 class KyvWordEmitter;
 struct KyvRunParts;
 struct LocalVariableTable;
@@ -48,7 +47,8 @@ struct InstructionStatement {
 
 class KyvEncoder {
 public:
-    KyvEncoder(const KyvRunParts& parts, KyvSegments& segments, KyvListing& listing, KyvWordEmitter& words,
+    // The words and their listing lines go to words.
+    KyvEncoder(const KyvRunParts& parts, KyvSegments& segments, KyvWordEmitter& words,
                const LocalVariableTable& locals);
 
     // Matches the operands against the mnemonic's records, emits the words pass 1 counted with
@@ -113,7 +113,6 @@ private:
     KyvExpressionEvaluator& evaluator_;
     KyvSymbolTable& symbols_;
     KyvSegments& segments_;
-    KyvListing& listing_;
     const KeywordTrie& keywords_;
     KyvWordEmitter& words_;
     const LocalVariableTable& locals_;

@@ -4,7 +4,7 @@
 // file beside the module's, named after it with "_XW.o"; a generic-target (library) build
 // makes one wrapper module per chip class, each under the class's variant condition.
 #include "asm/kyv/KyvLfunc.h"
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 
 #include "asm/base/BuildEnvironment.h"

@@ -10,7 +10,6 @@
 #include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvEncoder.h"
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/KyvWyxInclusion.h"
@@ -28,8 +27,6 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
-#include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
@@ -53,9 +50,8 @@ inline constexpr int CodeIf = 0xD7;
 KyvPass2::KyvPass2(const KyvRunParts& parts, const KyvPassParts& passParts, KyvPass1& pass1)
     : run_(parts.run), inputs_(parts.inputs), keywords_(parts.keywords), options_(parts.options),
       reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator),
-      symbols_(parts.symbols), listing_(passParts.listing), segments_(passParts.segments),
-      segmentSwitch_(passParts.segmentSwitch), objectWriter_(passParts.objectWriter), words_(passParts.words),
-      image_(passParts.image), encoder_(passParts.encoder), wyx_(passParts.wyx), embedded_(passParts.embedded),
+      symbols_(parts.symbols), segments_(passParts.segments), segmentSwitch_(passParts.segmentSwitch),
+      words_(passParts.words), encoder_(passParts.encoder), wyx_(passParts.wyx), embedded_(passParts.embedded),
       locals_(passParts.locals), pass1_(pass1) {}
 
 void KyvPass2::Begin() {
@@ -74,7 +70,7 @@ void KyvPass2::Begin() {
 void KyvPass2::AddDirectoryLabel(std::string_view name, const AsmSourceLine& line) {
     uint32_t value = 0;
     uint32_t flags = 0;
-    ProgramModuleRef module = listing_.Module();
+    ProgramModuleRef module = words_.ListingModule();
     if (!module || !symbols_.Lookup(at_, name, &value, &flags))
         return;
     module.AddSymbol(name, static_cast<int32_t>(value), flags, line.fileLine == -1 ? -1 : line.fileLine - 1);
@@ -92,7 +88,7 @@ void KyvPass2::Line(int32_t lineIndex) {
     if (!line.FileName().empty()) {
         run_.currentFileName = line.FileName();
         at_.fileIndex = reporter_.FileIndex(run_.currentFileName);
-        listing_.OpenModule(line.FileName());
+        words_.OpenListingModule(line.FileName());
     }
     at_.lineIndex = lineIndex;
 
@@ -106,7 +102,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         lexer_.ScanStatement(text, statement_);
         std::string& scanned = statement_.text;
         if (scanned.empty() || scanned == " ") {
-            listing_.ListText(text);
+            words_.ListText(text);
             return;
         }
         // A directive may stand after blanks too.
@@ -137,7 +133,7 @@ void KyvPass2::Line(int32_t lineIndex) {
             segments_.FlushPendingByte(at_, true);
             AddDirectoryLabel(label, line);
         }
-        listing_.ListTextAt(segments_.LocationCounter(), text);
+        words_.ListTextAt(segments_.LocationCounter(), text);
         return;
     }
 
@@ -185,7 +181,7 @@ void KyvPass2::Line(int32_t lineIndex) {
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
                              const AsmSourceLine& line) {
     const LineText& text = line.text;
-    const auto listIt = [&] { listing_.ListText(text); };
+    const auto listIt = [&] { words_.ListText(text); };
     const int parameterCode = parameter.empty() ? 0 : keywords_.Lookup(parameter).code;
 
     if (word == "$NOLIST") {
@@ -202,18 +198,18 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         listIt();
         // $NOLIST IF was the preprocessor's: it left the branches not taken out already.
         if (parameterCode == CodeMacro)
-            listing_.SetCompactMacros(true);
+            words_.SetCompactMacros(true);
         if (switchOff)
-            listing_.SetOff(true);
+            words_.SetListingOff(true);
         return;
     }
     if (word == "$LIST") {
         if (!parameter.empty() && parameterCode == CodeMacro) {
-            listing_.SetCompactMacros(false);
+            words_.SetCompactMacros(false);
         } else if (!parameter.empty() && parameterCode == CodeIf) {
             // The preprocessor's, as $NOLIST IF.
         } else {
-            listing_.SetOff(false);
+            words_.SetListingOff(false);
             if (!parameter.empty())
                 reporter_.ReportMessage(at_, "Unrecognized parameter, assuming $LIST", 3);
         }
@@ -248,7 +244,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         }
         const std::vector<uint8_t>& bytes = file->data;
         const size_t length = std::min(file->length, bytes.size());
-        listing_.ListLine("\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name, -1);
+        words_.ListLine("\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name, -1);
         for (size_t i = 0; i < length; i += 2) {
             const uint32_t low = bytes[i];
             const uint32_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
@@ -283,7 +279,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
 
 void KyvPass2::EquSet(int code, const std::string& label, const std::string& operand, const std::string& text) {
     if (label.empty()) {
-        listing_.ListText(text);
+        words_.ListText(text);
         return;
     }
     const char* name = code == CodeEqu ? "EQU" : "SET";
@@ -302,13 +298,13 @@ void KyvPass2::EquSet(int code, const std::string& label, const std::string& ope
         reporter_.ReportError(at_, std::string("Expressions involving EXTRN not supported by ") + name +
                                        ", consider using \"%" + label + " IS " + operand + "\"");
     const int32_t index = at_.lineIndex;
-    ProgramModuleRef module = listing_.Module();
+    ProgramModuleRef module = words_.ListingModule();
     if (code == CodeEqu && module && index >= 0) {
         const int32_t fileLine = expanded_[static_cast<size_t>(index)].fileLine;
         module.AddSymbol(label, static_cast<int32_t>(value), flags, fileLine == -1 ? -1 : fileLine - 1);
     }
     const std::string shown = value <= 0xFFFF ? HexString4(value) : HexString8(value);
-    listing_.ListLine("\t" + shown + "\t" + text, -1);
+    words_.ListLine("\t" + shown + "\t" + text, -1);
 }
 
 void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
@@ -331,17 +327,17 @@ void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
     }
     entered = entered.substr(0, entered.find('('));
     if (!segments_.OpenArea().area.empty())
-        listing_.ListAreaEnd(segments_.LocationCounter());
+        words_.ListAreaEnd(segments_.LocationCounter());
     const SegmentTarget from = segments_.OpenArea();
     segmentSwitch_.SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
-    listing_.ListTextAt(segments_.LocationCounter(), line.text);
+    words_.ListTextAt(segments_.LocationCounter(), line.text);
 }
 
 void KyvPass2::Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
                          const AsmSourceLine& line) {
     const LineText& text = line.text;
-    const auto listPlain = [&] { listing_.ListText(text); };
-    const auto listAt = [&] { listing_.ListTextAt(segments_.LocationCounter(), text); };
+    const auto listPlain = [&] { words_.ListText(text); };
+    const auto listAt = [&] { words_.ListTextAt(segments_.LocationCounter(), text); };
     switch (code) {
     case 0xC3:
         Ds(operand1, text);
@@ -385,7 +381,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         if (segments_.OpenArea().area.empty()) {
             segmentSwitch_.SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
         } else {
-            listing_.ListAreaEnd(segments_.LocationCounter());
+            words_.ListAreaEnd(segments_.LocationCounter());
             segmentSwitch_.SwitchSegment(segments_.OpenArea(), SegmentTarget{});
         }
         break;

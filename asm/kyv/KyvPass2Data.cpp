@@ -7,7 +7,6 @@
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvEncoder.h"
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/KyvWordListing.h"
@@ -23,8 +22,6 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
-#include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
@@ -112,15 +109,15 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
         const bool xdataCells = segments_.CurrentSegment() == SegmentXdata && !state_.xdataPageZero;
         for (uint32_t k = 0; k < static_cast<uint32_t>(count) && base + k < 0x10000; ++k) {
             const size_t cell = (xdataCells ? 0x10000u : 0u) + base + k;
-            if (cell >= image_.Cells())
+            if (cell >= words_.CodeCells())
                 break;
-            if (image_.Reserve(cell))
+            if (words_.ReserveCell(cell))
                 overlap = true;
         }
         if (overlap)
             reporter_.ReportMessage(at_, "Data overlap", 1);
     }
-    listing_.ListTextAt(segments_.LocationCounter(), text);
+    words_.ListTextAt(segments_.LocationCounter(), text);
     segments_.LocationCounter() =
         static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(count));
     segments_.UpdateDollar();
@@ -143,21 +140,21 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
             cell = location;
         else if (segments_.CurrentSegment() == SegmentXdata)
             cell = state_.xdataPageZero ? location : 0x10000 + location;
-        if (cell < image_.Cells() && image_.IsWritten(cell))
+        if (cell < words_.CodeCells() && words_.IsCellWritten(cell))
             reporter_.ReportMessage(at_, "Risk of data overlap", 2);
     }
-    listing_.ListTextAt(segments_.LocationCounter(), text);
+    words_.ListTextAt(segments_.LocationCounter(), text);
 }
 
 void KyvPass2::Db(const std::string& scanned, const std::string& text) {
     OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        listing_.ListText(text);
+        words_.ListText(text);
         return;
     }
     if (walk.Empty()) {
         reporter_.ReportError(at_, "Missing argument");
-        listing_.ListText(text);
+        words_.ListText(text);
         return;
     }
     std::string bytes;
@@ -196,7 +193,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
     }
-    WordListing listing(listing_);
+    WordListing listing(words_);
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
@@ -210,7 +207,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         textShown = true;
     }
     if (!textShown)
-        listing_.ListText(text);
+        words_.ListText(text);
     if (bytes.size() % 2)
         segments_.LeavePendingByte(static_cast<unsigned char>(bytes.back()));
 }
@@ -219,15 +216,15 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
     segments_.FlushPendingByte(at_, true);
     OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        listing_.ListText(text);
+        words_.ListText(text);
         return;
     }
     if (walk.Empty()) {
         reporter_.ReportError(at_, "Missing argument");
-        listing_.ListText(text);
+        words_.ListText(text);
         return;
     }
-    WordListing listing(listing_);
+    WordListing listing(words_);
     std::string operand;
     std::string name;
     bool firstOperand = true;
@@ -276,7 +273,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         if (!doubleWords) {
             words_.EmitWord(at_, location, word & 0xFFFF, name, kind);
             if (segmentPart && options_.objectRecordFormat != 1)
-                objectWriter_.PairFarAddressRecords();
+                words_.PairFarAddressRecords();
             listWord(location, word, shownText);
             segments_.AdvanceWord(at_);
         } else {
@@ -325,8 +322,8 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
                                    static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
         words_.EmitWord(at_, segments_.LocationCounter(), 0x8000, std::string(), 0);
-        listing_.ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
-                          segments_.LocationCounter());
+        words_.ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
+                        segments_.LocationCounter());
         segments_.AdvanceWord(at_);
         ++inserted;
     }
@@ -344,7 +341,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
                          operands.size() == 1 && IsQuotedLiteral(operands[0]);
     if (!applies) {
         // Pass 1 reported it and gave the statement no words.
-        listing_.ListText(text);
+        words_.ListText(text);
         return;
     }
     std::string message;
@@ -370,28 +367,27 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
         segments_.AdvanceWord(at_);
     }
     segmentSwitch_.SwitchSegment(constants, saved);
-    listing_.ListTextAt(segments_.LocationCounter(), text);
+    words_.ListTextAt(segments_.LocationCounter(), text);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
         words_.EmitWord(at_, segments_.LocationCounter(), word, expression, wordFlags);
         segments_.AdvanceWord(at_);
     };
-    listing_.ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label +
-                          "$OFFSET$",
-                      segments_.LocationCounter());
+    words_.ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label + "$OFFSET$",
+                    segments_.LocationCounter());
     emit(0x7900, "CRTKYV$FATAL$Message", 0x4);
-    listing_.ListLine("\t" + address + " RE\t", -1);
+    words_.ListLine("\t" + address + " RE\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x9000);
-    listing_.ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label +
-                          "$SEGMENT$",
-                      segments_.LocationCounter());
+    words_.ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label +
+                        "$SEGMENT$",
+                    segments_.LocationCounter());
     emit(0x7901, "CRTKYV$FATAL$Message", 0x4);
-    listing_.ListLine("\t" + address + " RS\t", -1);
+    words_.ListLine("\t" + address + " RS\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x8000);
-    listing_.ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$", segments_.LocationCounter());
+    words_.ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$", segments_.LocationCounter());
     emit(0xD6C8, std::string(), 0);
-    listing_.ListLine("\t0000 R\t", -1);
+    words_.ListLine("\t0000 R\t", -1);
     emit(0, "CRTKYV$FATAL$", 0x6004);
 }
 

@@ -1,6 +1,6 @@
 // What the two passes hand their work to, beyond the front end: the location counter and the
-// switch of segments (through the run's steps), the object records, debug records, listing,
-// code words and image, the instruction encoder, the Wyx programs and embedded files of the
+// switch of segments (through the run's steps), the object records, debug records, the words
+// with their listing lines (KyvWordEmitter), the instruction encoder, the Wyx programs and embedded files of the
 // source, the locals of the open function and the trace FIFO. The assembler builds these
 // before the passes and hands them on in this one record.
 #pragma once
@@ -8,10 +8,8 @@
 namespace qor {
 
 class EmbeddedFileList;
-class KyvCodeImage;
 class KyvDebugRecords;
 class KyvEncoder;
-class KyvListing;
 class KyvObjectWriter;
 class KyvSegments;
 class KyvSegmentsHost;
@@ -25,9 +23,7 @@ struct KyvPassParts {
     KyvSegmentsHost& segmentSwitch;
     KyvObjectWriter& objectWriter;
     KyvDebugRecords& debugRecords;
-    KyvListing& listing;
     KyvWordEmitter& words;
-    KyvCodeImage& image;
     KyvEncoder& encoder;
     KyvWyxInclusion& wyx;
     EmbeddedFileList& embedded;

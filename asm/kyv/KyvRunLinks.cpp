@@ -1,7 +1,6 @@
 // Each request of a part goes to the part of the run that owns the answer.
 #include "asm/kyv/KyvRunLinks.h"
 
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvWyxInclusion.h"
@@ -10,6 +9,7 @@
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "asm/macro/MacroEngine.h"
@@ -63,13 +63,61 @@ void KyvRunLinks::SwitchSegment(const SegmentTarget& from, const SegmentTarget& 
     to_->steps->SwitchSegment(from, to);
 }
 
-void KyvRunLinks::ListFilledByte(std::string_view text) {
-    to_->listing.ListLine(text, -1);
-}
-
 void KyvRunLinks::EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value,
                            const std::string& expressionText, uint32_t flags) {
     to_->words.EmitWord(at, wordAddress, value, expressionText, flags);
+}
+
+void KyvRunLinks::PairFarAddressRecords() {
+    to_->words.PairFarAddressRecords();
+}
+
+size_t KyvRunLinks::CodeCells() const {
+    return to_->words.CodeCells();
+}
+
+bool KyvRunLinks::IsCellWritten(size_t cell) const {
+    return to_->words.IsCellWritten(cell);
+}
+
+bool KyvRunLinks::ReserveCell(size_t cell) {
+    return to_->words.ReserveCell(cell);
+}
+
+void KyvRunLinks::ListLine(std::string_view text, int32_t address) {
+    to_->words.ListLine(text, address);
+}
+
+void KyvRunLinks::ListText(std::string_view text) {
+    to_->words.ListText(text);
+}
+
+void KyvRunLinks::ListTextAt(int32_t location, std::string_view text) {
+    to_->words.ListTextAt(location, text);
+}
+
+void KyvRunLinks::ListAreaEnd(int32_t location) {
+    to_->words.ListAreaEnd(location);
+}
+
+std::string& KyvRunLinks::ListingBuffer() {
+    return to_->words.ListingBuffer();
+}
+
+void KyvRunLinks::SetListingOff(bool off) {
+    to_->words.SetListingOff(off);
+}
+
+void KyvRunLinks::SetCompactMacros(bool compact) {
+    to_->words.SetCompactMacros(compact);
+}
+
+void KyvRunLinks::OpenListingModule(const std::string& fileName) {
+    to_->words.OpenListingModule(fileName);
+}
+
+const ProgramModuleRef& KyvRunLinks::ListingModule() const {
+    return to_->words.ListingModule();
 }
 
 std::string& KyvRunLinks::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,

@@ -78,11 +78,23 @@ public:
 
     // KyvSegmentsHost
     void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) override;
-    void ListFilledByte(std::string_view text) override;
 
     // KyvWordEmitter, for the parts built before the word output
     void EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
                   uint32_t flags) override;
+    void PairFarAddressRecords() override;
+    size_t CodeCells() const override;
+    bool IsCellWritten(size_t cell) const override;
+    bool ReserveCell(size_t cell) override;
+    void ListLine(std::string_view text, int32_t address) override;
+    void ListText(std::string_view text) override;
+    void ListTextAt(int32_t location, std::string_view text) override;
+    void ListAreaEnd(int32_t location) override;
+    std::string& ListingBuffer() override;
+    void SetListingOff(bool off) override;
+    void SetCompactMacros(bool compact) override;
+    void OpenListingModule(const std::string& fileName) override;
+    const ProgramModuleRef& ListingModule() const override;
 
     // KyvPreprocessHost, for the macro language built before the preprocessor
     std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,

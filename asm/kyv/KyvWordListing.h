@@ -1,10 +1,10 @@
 // The listing lines of a statement's words (instructions and data), composed in the listing's
-// own line buffer (KyvListing::LineBuffer): a listing line per word would otherwise build
+// own line buffer (KyvWordEmitter::ListingBuffer): a listing line per word would otherwise build
 // several strings. The buffer only grows; a line is written into it in place and listed as a
 // view of its start.
 #pragma once
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/front/KyvLexSteps.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
 #include "common/Numbers.h"
 
 #include <algorithm>
@@ -14,9 +14,17 @@
 
 namespace qor {
 
+// The head of a listing line with a word: the 5-digit address, a tab and the 4-digit word,
+// written at out, which has room for 2 * MaxHexWidth + 1 characters; gives their end.
+inline char* WriteAddressAndWord(char* out, int32_t location, uint32_t word) {
+    out = WriteHexWidth(out, static_cast<uint32_t>(location), 5);
+    *out++ = '\t';
+    return WriteHexWidth(out, word & 0xFFFF, 4);
+}
+
 class WordListing {
 public:
-    explicit WordListing(KyvListing& listing) : listing_(listing), buffer_(listing.LineBuffer()) {}
+    explicit WordListing(KyvWordEmitter& listing) : listing_(listing), buffer_(listing.ListingBuffer()) {}
 
     // The first word of a statement (an instruction's opcode word or a data word): its address,
     // the word, its marks and the source text. Inline at every call: the encoder lists an
@@ -75,7 +83,7 @@ private:
     }
     char* Room(size_t size) { return kyv::RoomFor(buffer_, size); }
 
-    KyvListing& listing_;
+    KyvWordEmitter& listing_;
     std::string& buffer_;
 };
 

@@ -3,7 +3,6 @@
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
@@ -15,6 +14,7 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 #include "asm/wyx/CAsm24.h"

@@ -1,6 +1,6 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvCodeImage.h"

@@ -1,13 +1,18 @@
-// Where pass 2 hands the code words it encodes: each word with the statement it belongs to
-// (where a problem placing it is reported), the address it goes to, the
-// expression text it came from (the name of an external or relocatable symbol, for the
-// object's relocation) and the relocation flags. What becomes of a word (a cell of the code
-// image, an object record) is the output's business, not the pass's.
+// Where pass 2 hands what it produces: the code words it encodes, each with the statement it
+// belongs to (where a problem placing it is reported), the address it goes to, the expression
+// text it came from (the name of an external or relocatable symbol, for the object's relocation)
+// and the relocation flags; the object records that follow from a word; the code cells a DS
+// reserves; and the listing lines of its statements with the listing's switches. What becomes of
+// them (a cell of the code image, an object record, a line of the listing) is the output's
+// business, not the pass's.
 #pragma once
 #include "asm/kyv/front/KyvSourceLocation.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qor {
 
@@ -17,6 +22,31 @@ public:
 
     virtual void EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value,
                           const std::string& expressionText, uint32_t flags) = 0;
+    // The two records of a far address (its page and its word) are written as one pair.
+    virtual void PairFarAddressRecords() = 0;
+
+    // The cells of the code image (words of CODE, then of XDATA), whether one of them is
+    // written, and the reservation of one by a DS: true when it was reserved or written before.
+    virtual size_t CodeCells() const = 0;
+    virtual bool IsCellWritten(size_t cell) const = 0;
+    virtual bool ReserveCell(size_t cell) = 0;
+
+    // A statement line that pass 2 composed (at the code address, -1 for none), followed by the
+    // diagnostics of its source line; a statement line without words (its text after two tabs,
+    // or after the location and two tabs); the end of an open area at the location.
+    virtual void ListLine(std::string_view text, int32_t address) = 0;
+    virtual void ListText(std::string_view text) = 0;
+    virtual void ListTextAt(int32_t location, std::string_view text) = 0;
+    virtual void ListAreaEnd(int32_t location) = 0;
+    // The buffer the listing lines of a statement's words are composed in (WordListing), kept
+    // from line to line; a line composed there is listed as a view of it.
+    virtual std::string& ListingBuffer() = 0;
+    // $NOLIST and $NOLIST MACRO, and the module of the program symbol directory that the lines
+    // of a file are registered in (opened at the file's first line).
+    virtual void SetListingOff(bool off) = 0;
+    virtual void SetCompactMacros(bool compact) = 0;
+    virtual void OpenListingModule(const std::string& fileName) = 0;
+    virtual const ProgramModuleRef& ListingModule() const = 0;
 
 protected:
     KyvWordEmitter() = default;

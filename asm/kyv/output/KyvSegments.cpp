@@ -133,7 +133,7 @@ void KyvSegments::FlushPendingByte(const KyvSourceLocation& at, bool writeIt) {
     if (!pendingDbByte_)
         return;
     if (writeIt) {
-        in_.host.ListFilledByte(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..");
+        in_.words.ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
         in_.words.EmitWord(at, locationCounter_, pendingDbValue_, std::string(), 0);
         in_.reports.Warning(at, "DB filled with zero byte", 3);
     }

@@ -2,6 +2,7 @@
 
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvSegments.h"
 
@@ -16,6 +17,58 @@ void KyvWordOutput::EmitWord(const KyvSourceLocation& at, int32_t wordAddress, u
         return;
     }
     objectWriter_.EmitRecord(at, wordAddress, value, expressionText, flags);
+}
+
+void KyvWordOutput::PairFarAddressRecords() {
+    objectWriter_.PairFarAddressRecords();
+}
+
+size_t KyvWordOutput::CodeCells() const {
+    return image_.Cells();
+}
+
+bool KyvWordOutput::IsCellWritten(size_t cell) const {
+    return image_.IsWritten(cell);
+}
+
+bool KyvWordOutput::ReserveCell(size_t cell) {
+    return image_.Reserve(cell);
+}
+
+void KyvWordOutput::ListLine(std::string_view text, int32_t address) {
+    listing_.ListLine(text, address);
+}
+
+void KyvWordOutput::ListText(std::string_view text) {
+    listing_.ListText(text);
+}
+
+void KyvWordOutput::ListTextAt(int32_t location, std::string_view text) {
+    listing_.ListTextAt(location, text);
+}
+
+void KyvWordOutput::ListAreaEnd(int32_t location) {
+    listing_.ListAreaEnd(location);
+}
+
+std::string& KyvWordOutput::ListingBuffer() {
+    return listing_.LineBuffer();
+}
+
+void KyvWordOutput::SetListingOff(bool off) {
+    listing_.SetOff(off);
+}
+
+void KyvWordOutput::SetCompactMacros(bool compact) {
+    listing_.SetCompactMacros(compact);
+}
+
+void KyvWordOutput::OpenListingModule(const std::string& fileName) {
+    listing_.OpenModule(fileName);
+}
+
+const ProgramModuleRef& KyvWordOutput::ListingModule() const {
+    return listing_.Module();
 }
 
 } // namespace qor

@@ -1,12 +1,14 @@
-// The words of pass 2 go to the code image of an absolute assembly, and to the image as well
-// where a relocatable one is outside every area; inside an area they become object records. A
-// stopped run produces nothing that is used, so its words are dropped.
+// What pass 2 produces goes to the output here. Its words go to the code image of an absolute
+// assembly, and to the image as well where a relocatable one is outside every area; inside an
+// area they become object records. A stopped run produces nothing that is used, so its words
+// are dropped. Its listing lines go to the listing, the cells a DS reserves to the image.
 #pragma once
 #include "asm/kyv/front/KyvWordEmitter.h"
 
 namespace qor {
 
 class KyvCodeImage;
+class KyvListing;
 class KyvObjectWriter;
 class KyvSegments;
 struct KyvRunState;
@@ -14,17 +16,33 @@ struct KyvRunState;
 class KyvWordOutput final : public KyvWordEmitter {
 public:
     KyvWordOutput(const KyvRunState& run, const KyvSegments& segments, KyvCodeImage& image,
-                  KyvObjectWriter& objectWriter)
-        : run_(run), segments_(segments), image_(image), objectWriter_(objectWriter) {}
+                  KyvObjectWriter& objectWriter, KyvListing& listing)
+        : run_(run), segments_(segments), image_(image), objectWriter_(objectWriter), listing_(listing) {}
 
     void EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
                   uint32_t flags) override;
+    void PairFarAddressRecords() override;
+
+    size_t CodeCells() const override;
+    bool IsCellWritten(size_t cell) const override;
+    bool ReserveCell(size_t cell) override;
+
+    void ListLine(std::string_view text, int32_t address) override;
+    void ListText(std::string_view text) override;
+    void ListTextAt(int32_t location, std::string_view text) override;
+    void ListAreaEnd(int32_t location) override;
+    std::string& ListingBuffer() override;
+    void SetListingOff(bool off) override;
+    void SetCompactMacros(bool compact) override;
+    void OpenListingModule(const std::string& fileName) override;
+    const ProgramModuleRef& ListingModule() const override;
 
 private:
     const KyvRunState& run_;
     const KyvSegments& segments_;
     KyvCodeImage& image_;
     KyvObjectWriter& objectWriter_;
+    KyvListing& listing_;
 };
 
 } // namespace qor

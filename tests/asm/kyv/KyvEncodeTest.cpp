@@ -1,5 +1,5 @@
 #include "asm/kyv/KyvEncode.h"
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "common/Numbers.h"
 #include "test_pass2_harness.h"

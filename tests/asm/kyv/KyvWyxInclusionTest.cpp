@@ -1,7 +1,7 @@
 // Wyx programs included in Kyv sources: program names and NAME:symbol, the room an image
 // takes (plain and compressed), the image in an absolute code image, the merged listing,
 // diagnostics and counts, a missing Wyx file, and statements that include nothing.
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvObjectWriter.h"

@@ -1,7 +1,7 @@
 // The listing writer with a sink: what it writes is exactly what it would hold without one, also
 // where an expansion joins its invocation line as lines go on, and a fresh run starts the file
 // again. Two writers are fed the same statements, one with a sink, and compared at every step.
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/object/ListingWriter.h"
 #include "common/OperatorBytes.h"
 #include "common/ReplacingFile.h"

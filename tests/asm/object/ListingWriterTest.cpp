@@ -4,7 +4,7 @@
 // the Kyv assembler.
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/object/ListingWriter.h"

@@ -1,6 +1,6 @@
 // The Kyv reporters: the line and diagnostic forms, counting, levels, the stop flag, macro
 // debug notes and the trace of macro expansions.
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "support/ScriptedAsm16.h"
 

@@ -1,7 +1,7 @@
 // The Kyv side of the listing: what the shared writer needs to know of the expanded source
 // line being listed, and compiler output, which names each error by the listing line of its
 // statement.
-#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/output/KyvListing.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/front/Asm16Options.h"
@@ -11,6 +11,7 @@
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
+#include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
 

@@ -2,7 +2,6 @@
 // of the directory that the lines of a Kyv file are registered in and the listing's name.
 #pragma once
 #include "asm/object/ListingWriter.h"
-#include "common/Numbers.h"
 
 #include <cstdint>
 #include <string>
@@ -26,14 +25,6 @@ struct KyvListingSources {
     KyvRunInputs& inputs;
     const Asm16Options& options;
 };
-
-// The head of a listing line with a word: the 5-digit address, a tab and the 4-digit word,
-// written at out, which has room for 2 * MaxHexWidth + 1 characters; gives their end.
-inline char* WriteAddressAndWord(char* out, int32_t location, uint32_t word) {
-    out = WriteHexWidth(out, static_cast<uint32_t>(location), 5);
-    *out++ = '\t';
-    return WriteHexWidth(out, word & 0xFFFF, 4);
-}
 
 class KyvListing : public ListingWriter {
 public:
