@@ -2,7 +2,6 @@
 // ordinary statements between them.
 #include "asm/kyv/KyvCSupport.h"
 
-#include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -12,6 +11,7 @@
 #include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/passes/KyvEncoder.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"

@@ -6,12 +6,12 @@
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "asm/kyv/output/KyvSegments.h"
 #include "asm/macro/MacroEngine.h"
 
 #include <algorithm>

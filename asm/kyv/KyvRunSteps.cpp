@@ -10,8 +10,8 @@
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "asm/kyv/output/KyvSegments.h"
 #include "common/AsmSourceLine.h"
 
 namespace qor {

@@ -3,9 +3,9 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvOperandValues.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
-#include "asm/kyv/output/KyvSegments.h"
 #include "common/AsmSourceLine.h"
 #include "common/Numbers.h"
 

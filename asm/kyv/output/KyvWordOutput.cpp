@@ -1,10 +1,10 @@
 #include "asm/kyv/output/KyvWordOutput.h"
 
 #include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "asm/kyv/output/KyvSegments.h"
 
 namespace qor {
 

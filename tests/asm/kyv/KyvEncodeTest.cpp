@@ -1,4 +1,4 @@
-#include "asm/kyv/KyvEncode.h"
+#include "asm/kyv/passes/KyvEncode.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "common/Numbers.h"

@@ -3,7 +3,7 @@
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
-#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"

@@ -8,7 +8,7 @@
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvDebugRecords.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"
 

@@ -1,7 +1,7 @@
 // The memory model pass 1 allocates into: the three segments of an absolute assembly, the named
 // areas of a relocatable one with the area stack of .area PUSH/POP, and the fixed classes of
 // area names that decide where instructions, data and embedded files may go.
-#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/front/KyvSegments.h"
 
 #include "asm/kyv/front/KyvDiagnosticSink.h"
 #include "asm/kyv/front/KyvRunState.h"

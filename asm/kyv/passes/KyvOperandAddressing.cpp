@@ -4,7 +4,7 @@
 // TDEC) and stack words (LWIS, STWIS). The operand arrives as pass 2 holds it: upper case, no
 // blanks. A parser reports its own problems and gives 0 bits after an error, so that pass 2
 // still emits the words pass 1 counted.
-#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/passes/KyvEncoder.h"
 
 #include "asm/base/AsmTextHelpers.h"
 #include "asm/base/SymbolHashMap.h"

@@ -2,7 +2,7 @@
 // the registers that carry arguments and, in braces, the registers the callee must keep; the
 // wrapper the linker finds for it is _F$R4R5R6$R1R2R3, the same name EXTRN declares for a
 // prototype and the wrapper generator builds.
-#include "asm/kyv/KyvEncode.h"
+#include "asm/kyv/passes/KyvEncode.h"
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvRunState.h"

@@ -1,7 +1,7 @@
 // Inside an XFUNC the names of its parameters and locals stand for their stack offsets: pass 2
 // writes the offsets into the operands before they are matched, as BP+offset in the operands of
 // the stack forms (LXS, STXS, DLXS, DSTXS).
-#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/passes/KyvEncoder.h"
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvPreprocess.h"

@@ -2,7 +2,7 @@
 // and gives the field's bits. A value that cannot fit this form of the instruction gives
 // FieldDoesNotFit, so that pass 2 tries the next form; a value that fits the form but not its
 // range is reported and still encoded, so that pass 2 emits the words pass 1 counted.
-#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/passes/KyvEncoder.h"
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
@@ -10,9 +10,9 @@
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
-#include "asm/kyv/output/KyvSegments.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"

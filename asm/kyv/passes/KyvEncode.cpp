@@ -3,11 +3,9 @@
 // of the mnemonic are tried in table order until one accepts the operands and their values
 // fit, and the words are emitted with their relocations and listed. A statement that no record
 // takes still emits the words pass 1 counted, so that later addresses stay right.
-#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/passes/KyvEncoder.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvEncode.h"
-#include "asm/kyv/KyvWordListing.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -15,10 +13,12 @@
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
-#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/passes/KyvEncode.h"
+#include "asm/kyv/passes/KyvWordListing.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"

@@ -1,7 +1,7 @@
 // The location counter across segments and areas: switching saves and reloads the counters
 // and keeps `$` in step; the one-word advance stops the run when CODE or IDATA overflows; a DB
 // statement that ended on an odd byte leaves a half word that the next statement completes.
-#include "asm/kyv/output/KyvSegments.h"
+#include "asm/kyv/front/KyvSegments.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"

@@ -8,10 +8,10 @@
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "common/AsmSourcefile.h"
 
-#include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/passes/KyvEncoder.h"
 #include "common/TextHelpers.h"
 
 namespace qor {
