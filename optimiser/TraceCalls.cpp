@@ -5,7 +5,7 @@
 // trace record of the C source line.
 #include "optimiser/TraceCalls.h"
 
-#include "asm/kyv/CTraceMarker.h"
+#include "asm/kyv/passes/CTraceMarker.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/PassContext.h"

@@ -1,7 +1,6 @@
 // Construction of the Kyv assembler and its keyword tables.
 #include "asm/kyv/CAsm16.h"
 
-#include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
@@ -9,7 +8,6 @@
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
@@ -23,9 +21,11 @@
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvWordOutput.h"
+#include "asm/kyv/passes/KyvCSupport.h"
 #include "asm/kyv/passes/KyvEncoder.h"
 #include "asm/kyv/passes/KyvMacroLanguage.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "asm/kyv/passes/KyvTrace.h"
 
 namespace qor {
 

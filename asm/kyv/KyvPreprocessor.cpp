@@ -7,9 +7,7 @@
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvLfunc.h"
-#include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
@@ -25,7 +23,9 @@
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/KyvCSupport.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "asm/kyv/passes/KyvTrace.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/AsmSourcefile.h"
 

@@ -2,7 +2,7 @@
 // the emulation of the extended instructions, the trace call check and the jump range fixing.
 // Each case runs the step alone over a small function and passes the test bench: the output
 // assembles and (where the interpreter can run it) behaves like the input.
-#include "asm/kyv/CTraceMarker.h"
+#include "asm/kyv/passes/CTraceMarker.h"
 #include "common/LineListFiles.h"
 #include "optimiser/PassRegistry.h"
 #include "tests/optimiser/support/OptimBench.h"

@@ -3,7 +3,7 @@
 // and the chip classes that execute them do instead.
 #include "test_preprocess_run.h"
 
-#include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/passes/KyvCSupport.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // and the errors that end a statement's code.
 #include "test_preprocess_run.h"
 
-#include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/passes/KyvTrace.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/passes/KyvTrace.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/front/KyvSegments.h"

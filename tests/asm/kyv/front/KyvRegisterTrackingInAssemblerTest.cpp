@@ -1,7 +1,7 @@
 // The register table of the C-support expansions and its searches.
 #include "test_preprocess_run.h"
 
-#include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/passes/KyvCSupport.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 

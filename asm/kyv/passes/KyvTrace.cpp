@@ -1,7 +1,7 @@
 // The TRACE statements that need no value code (TRACEGEN, TRACEPURGE, the string forms), the
 // dispatch of them all, and the placement of the trace FIFO after pass 1.
 
-#include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/passes/KyvTrace.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/front/Asm16Options.h"

@@ -3,9 +3,8 @@
 // statements gave. The C file comes from the build's read cache and its lines are kept for the
 // next marker.
 
-#include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/passes/KyvTrace.h"
 
-#include "asm/kyv/CTraceMarker.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvPreprocess.h"
@@ -13,6 +12,7 @@
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/passes/CTraceMarker.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"

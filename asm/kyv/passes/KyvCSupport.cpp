@@ -1,6 +1,6 @@
 // The expansions of the C-support pseudo-instructions, and the register table's view of the
 // ordinary statements between them.
-#include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/passes/KyvCSupport.h"
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"

@@ -2,7 +2,7 @@
 // through a qualifier, a frame or stack slot, a local variable of the open XFUNC, a symbol)
 // into R5 (and R6 for two words) around the call of the trace library's entry.
 
-#include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/passes/KyvTrace.h"
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
