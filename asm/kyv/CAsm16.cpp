@@ -8,7 +8,6 @@
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvKeywordTables.h"
@@ -17,15 +16,16 @@
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/output/KyvDebugRecords.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/output/KyvWordOutput.h"
 #include "asm/kyv/passes/KyvCSupport.h"
+#include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/passes/KyvEncoder.h"
 #include "asm/kyv/passes/KyvMacroLanguage.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "asm/kyv/passes/KyvTrace.h"
+#include "asm/kyv/passes/KyvWyxInclusion.h"
 
 namespace qor {
 
@@ -43,7 +43,7 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
           KyvSegmentsLinks{*links_, *links_, *reporter_, *symbolTable_, run_, inputs_.environment})),
       debugRecordWriter_(std::make_unique<KyvDebugRecords>(*segments_, *links_, traceFifo_, options)),
       objectWriter_(std::make_unique<KyvObjectWriter>(
-          KyvObjectSources{*reporter_, *segments_, *symbolTable_, *debugRecordWriter_, run_, options})),
+          KyvObjectSources{*reporter_, *segments_, *symbolTable_, debugRecordWriter_->Records(), run_, options})),
       listing_(std::make_unique<KyvListing>(KyvListingSources{lines_, run_, *reporter_, inputs_, options})),
       image_(std::make_unique<KyvCodeImage>(*reporter_)),
       words_(std::make_unique<KyvWordOutput>(run_, *segments_, *image_, *objectWriter_, *listing_)),
@@ -51,8 +51,7 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       encoder_(std::make_unique<KyvEncoder>(*parts_, *segments_, *words_, locals_)),
       cSupport_(std::make_unique<KyvCSupport>(*parts_, *links_, *output_, locals_, *encoder_)),
       lfunc_(std::make_unique<KyvLfunc>(*parts_, *output_)),
-      wyx_(std::make_unique<KyvWyxInclusion>(*parts_, *segments_, *listing_, *debugRecordWriter_, *objectWriter_,
-                                             *image_)),
+      wyx_(std::make_unique<KyvWyxInclusion>(*parts_, *segments_, *words_, *debugRecordWriter_)),
       macroLanguage_(std::make_unique<KyvMacroLanguage>(macroTable_, *parts_, *output_, *links_)),
       preprocessor_(std::make_unique<KyvPreprocessor>(
           *parts_, KyvPreprocessorParts{*output_, macroLanguage_->Engine(), *lfunc_, *trace_, *cSupport_, *wyx_,

@@ -8,7 +8,6 @@
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/KyvLfunc.h"
-#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -26,6 +25,7 @@
 #include "asm/kyv/passes/KyvCSupport.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "asm/kyv/passes/KyvTrace.h"
+#include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/AsmSourcefile.h"
 

@@ -3,7 +3,6 @@
 
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvSegments.h"
@@ -12,6 +11,7 @@
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
 
 #include <algorithm>
@@ -136,6 +136,18 @@ bool KyvRunLinks::FixesJumps() {
 
 bool KyvRunLinks::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) {
     return to_->steps->FixJumpLine(line, statement);
+}
+
+void KyvRunLinks::AddObjectLine(const std::string& line) {
+    to_->words.AddObjectLine(line);
+}
+
+bool KyvRunLinks::PlaceImageWord(uint32_t address, uint32_t word) {
+    return to_->words.PlaceImageWord(address, word);
+}
+
+int32_t KyvRunLinks::ListingLineCount() const {
+    return to_->words.ListingLineCount();
 }
 
 } // namespace qor

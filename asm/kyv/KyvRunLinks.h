@@ -83,9 +83,11 @@ public:
     void EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
                   uint32_t flags) override;
     void PairFarAddressRecords() override;
+    void AddObjectLine(const std::string& line) override;
     size_t CodeCells() const override;
     bool IsCellWritten(size_t cell) const override;
     bool ReserveCell(size_t cell) override;
+    bool PlaceImageWord(uint32_t address, uint32_t word) override;
     void ListLine(std::string_view text, int32_t address) override;
     void ListText(std::string_view text) override;
     void ListTextAt(int32_t location, std::string_view text) override;
@@ -95,6 +97,7 @@ public:
     void SetCompactMacros(bool compact) override;
     void OpenListingModule(const std::string& fileName) override;
     const ProgramModuleRef& ListingModule() const override;
+    int32_t ListingLineCount() const override;
 
     // KyvPreprocessHost, for the macro language built before the preprocessor
     std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,

@@ -3,7 +3,7 @@
 #pragma once
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
-#include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/passes/KyvDebugRecords.h"
 #include "support/ScriptedAsm16.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // belongs to (where a problem placing it is reported), the address it goes to, the expression
 // text it came from (the name of an external or relocatable symbol, for the object's relocation)
 // and the relocation flags; the object records that follow from a word; the code cells a DS
-// reserves; and the listing lines of its statements with the listing's switches. What becomes of
-// them (a cell of the code image, an object record, a line of the listing) is the output's
-// business, not the pass's.
+// reserves and the words of an included image; and the listing lines of its statements with the
+// listing's switches. What becomes of them (a cell of the code image, an object record, a line of
+// the listing) is the output's business, not the pass's.
 #pragma once
 #include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/object/ProgramSymbolDirectory.h"
@@ -18,18 +18,25 @@ namespace qor {
 
 class KyvWordEmitter {
 public:
+    // The code space in words: no word goes to an address at or above it.
+    static constexpr size_t CodeSpaceWords = 0x80000;
+
     virtual ~KyvWordEmitter() = default;
 
     virtual void EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value,
                           const std::string& expressionText, uint32_t flags) = 0;
     // The two records of a far address (its page and its word) are written as one pair.
     virtual void PairFarAddressRecords() = 0;
+    // A line of an included program's object text, as it wrote it.
+    virtual void AddObjectLine(const std::string& line) = 0;
 
     // The cells of the code image (words of CODE, then of XDATA), whether one of them is
     // written, and the reservation of one by a DS: true when it was reserved or written before.
     virtual size_t CodeCells() const = 0;
     virtual bool IsCellWritten(size_t cell) const = 0;
     virtual bool ReserveCell(size_t cell) = 0;
+    // A word of an included image at its address; true when the image held one there already.
+    virtual bool PlaceImageWord(uint32_t address, uint32_t word) = 0;
 
     // A statement line that pass 2 composed (at the code address, -1 for none), followed by the
     // diagnostics of its source line; a statement line without words (its text after two tabs,
@@ -47,6 +54,8 @@ public:
     virtual void SetCompactMacros(bool compact) = 0;
     virtual void OpenListingModule(const std::string& fileName) = 0;
     virtual const ProgramModuleRef& ListingModule() const = 0;
+    // The lines listed so far: the listing line index of the next one.
+    virtual int32_t ListingLineCount() const = 0;
 
 protected:
     KyvWordEmitter() = default;

@@ -7,6 +7,7 @@
 // 4 MB (which once was most of a small source's cost, in the process's start-up above all).
 #pragma once
 #include "asm/kyv/front/KyvSourceLocation.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
 
 #include <array>
 #include <cstddef>
@@ -21,7 +22,7 @@ class KyvDiagnosticSink;
 class KyvCodeImage {
 public:
     // The code space in words, and the word cell 0 holds.
-    static constexpr size_t CodeCells = 0x80000;
+    static constexpr size_t CodeCells = KyvWordEmitter::CodeSpaceWords;
     static constexpr uint32_t MarkerWord = 0x4B45;
 
     // Writes outside the image and second writes are reported to reports, at the location of

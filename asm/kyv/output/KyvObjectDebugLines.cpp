@@ -6,7 +6,6 @@
 #include "asm/kyv/output/KyvObjectWriter.h"
 
 #include "asm/kyv/front/KyvSymbolTable.h"
-#include "asm/kyv/output/KyvDebugRecords.h"
 #include "common/Numbers.h"
 
 #include <vector>
@@ -65,7 +64,7 @@ std::string DebugFilePath(std::string path) {
 } // namespace
 
 std::vector<std::string> KyvObjectWriter::RewrittenDebugRecords(const KyvSourceLocation& at) {
-    const CStrArray& records = in_.debugRecords.Records();
+    const CStrArray& records = in_.debugRecords;
     std::vector<std::string> lines(records.begin(), records.end());
     std::vector<std::string> rewritten;
 

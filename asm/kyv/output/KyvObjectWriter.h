@@ -2,6 +2,7 @@
 // line, areas with their debug lines and public definitions), pass 2's data records, and the
 // external references added when the run ends.
 #pragma once
+#include "asm/base/CStrArray.h"
 #include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/object/NumberedNameList.h"
 #include "asm/object/PackedLines.h"
@@ -13,7 +14,6 @@
 
 namespace qor {
 
-class KyvDebugRecords;
 class KyvDiagnosticSink;
 class KyvSegments;
 class KyvSymbolTable;
@@ -27,7 +27,7 @@ struct KyvObjectSources {
     KyvDiagnosticSink& reports;
     const KyvSegments& segments;
     KyvSymbolTable& symbols;
-    const KyvDebugRecords& debugRecords;
+    const CStrArray& debugRecords;
     const KyvRunState& run;
     const Asm16Options& options;
 };

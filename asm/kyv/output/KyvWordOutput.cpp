@@ -71,4 +71,16 @@ const ProgramModuleRef& KyvWordOutput::ListingModule() const {
     return listing_.Module();
 }
 
+void KyvWordOutput::AddObjectLine(const std::string& line) {
+    objectWriter_.AddLine(line);
+}
+
+bool KyvWordOutput::PlaceImageWord(uint32_t address, uint32_t word) {
+    return image_.Place(address, word);
+}
+
+int32_t KyvWordOutput::ListingLineCount() const {
+    return listing_.Count();
+}
+
 } // namespace qor

@@ -22,10 +22,12 @@ public:
     void EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
                   uint32_t flags) override;
     void PairFarAddressRecords() override;
+    void AddObjectLine(const std::string& line) override;
 
     size_t CodeCells() const override;
     bool IsCellWritten(size_t cell) const override;
     bool ReserveCell(size_t cell) override;
+    bool PlaceImageWord(uint32_t address, uint32_t word) override;
 
     void ListLine(std::string_view text, int32_t address) override;
     void ListText(std::string_view text) override;
@@ -36,6 +38,7 @@ public:
     void SetCompactMacros(bool compact) override;
     void OpenListingModule(const std::string& fileName) override;
     const ProgramModuleRef& ListingModule() const override;
+    int32_t ListingLineCount() const override;
 
 private:
     const KyvRunState& run_;

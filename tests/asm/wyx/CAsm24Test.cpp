@@ -1,7 +1,7 @@
 #include "asm/wyx/CAsm24.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"

@@ -6,7 +6,7 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"

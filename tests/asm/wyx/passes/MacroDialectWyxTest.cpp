@@ -3,7 +3,7 @@
 #include "asm/wyx/passes/MacroDialectWyx.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"

@@ -3,7 +3,7 @@
 // the passes read and in the diagnostics.
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/front/WyxLineMarker.h"

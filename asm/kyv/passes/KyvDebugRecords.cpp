@@ -1,5 +1,5 @@
 // The debug records of pass 1, and the frame's entry points that the pass 1 statements call.
-#include "asm/kyv/output/KyvDebugRecords.h"
+#include "asm/kyv/passes/KyvDebugRecords.h"
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvOperandValues.h"

@@ -22,19 +22,18 @@ class KyvStatementLexer;
 class KyvExpressionEvaluator;
 class KyvSymbolTable;
 class KyvSegments;
-class KyvListing;
+class KyvWordEmitter;
 class KyvDebugRecords;
 class AsmSourceLine;
-class KyvCodeImage;
-class KyvObjectWriter;
 struct KyvRunInputs;
 struct KyvRunParts;
 class CAsm24;
 
 class KyvWyxInclusion : public WyxIncluder {
 public:
-    KyvWyxInclusion(const KyvRunParts& parts, KyvSegments& segments, KyvListing& listing, KyvDebugRecords& debugRecords,
-                    KyvObjectWriter& objectWriter, KyvCodeImage& image);
+    // The image, object lines and listing of a program go to words.
+    KyvWyxInclusion(const KyvRunParts& parts, KyvSegments& segments, KyvWordEmitter& words,
+                    KyvDebugRecords& debugRecords);
 
     // The programs of the run, in statement order.
     WyxInclusionTable& Programs() { return programs_; }
@@ -73,15 +72,13 @@ private:
 
     KyvRunState& run_;
     KyvRunInputs& inputs_;
-    KyvObjectWriter& objectWriter_;
-    KyvCodeImage& image_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     KyvStatementLexer& lexer_;
     KyvExpressionEvaluator& evaluator_;
     KyvSymbolTable& symbols_;
     KyvSegments& segments_;
-    KyvListing& listing_;
+    KyvWordEmitter& words_;
     KyvDebugRecords& debugRecords_;
     WyxInclusionTable programs_;
     // The inclusion statement whose program is being assembled: a symbol of this run that the

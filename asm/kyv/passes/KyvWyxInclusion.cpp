@@ -1,5 +1,5 @@
 // The three stages of a Wyx inclusion and the NAME:symbol look-up into its program.
-#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/passes/KyvWyxInclusion.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/base/SymbolHashMap.h"
@@ -13,10 +13,8 @@
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
-#include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/output/KyvDebugRecords.h"
-#include "asm/kyv/output/KyvListing.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/passes/WyxInclusionStatement.h"
 #include "common/AsmSourcefile.h"
@@ -42,11 +40,11 @@ int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
 
 } // namespace
 
-KyvWyxInclusion::KyvWyxInclusion(const KyvRunParts& parts, KyvSegments& segments, KyvListing& listing,
-                                 KyvDebugRecords& debugRecords, KyvObjectWriter& objectWriter, KyvCodeImage& image)
-    : run_(parts.run), inputs_(parts.inputs), objectWriter_(objectWriter), image_(image), options_(parts.options),
-      reporter_(parts.reporter), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
-      segments_(segments), listing_(listing), debugRecords_(debugRecords) {}
+KyvWyxInclusion::KyvWyxInclusion(const KyvRunParts& parts, KyvSegments& segments, KyvWordEmitter& words,
+                                 KyvDebugRecords& debugRecords)
+    : run_(parts.run), inputs_(parts.inputs), options_(parts.options), reporter_(parts.reporter), lexer_(parts.lexer),
+      evaluator_(parts.evaluator), symbols_(parts.symbols), segments_(segments), words_(words),
+      debugRecords_(debugRecords) {}
 
 std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
     return std::make_unique<CAsm24>(inputs_.environment, *this, inputs_.directory, run_.ChipRow(), inputs_.readCache);
@@ -109,7 +107,7 @@ bool KyvWyxInclusion::Include(const KyvSourceLocation& at, const AsmSourceLine& 
     }
     if (!file) {
         reporter_.ReportError(at, fileName + ": Cannot find include file, Kyv assembly stopped");
-        wyx.Assemble("", CAsm24::ModeLoad, listing_.Count());
+        wyx.Assemble("", CAsm24::ModeLoad, words_.ListingLineCount());
         programs_.Advance();
         return false;
     }
@@ -133,7 +131,7 @@ bool KyvWyxInclusion::Include(const KyvSourceLocation& at, const AsmSourceLine& 
     wyx.defines = options_.buildDefines;
     wyx.defines.push_back("_QORLAN_WYX_BUILD");
 
-    wyx.Assemble(fullPath, CAsm24::ModeLoad, listing_.Count());
+    wyx.Assemble(fullPath, CAsm24::ModeLoad, words_.ListingLineCount());
     programs_.Advance();
     return true;
 }
@@ -162,7 +160,7 @@ void KyvWyxInclusion::Pass1(const KyvSourceLocation& at, const AsmSourceLine& li
     wyx.placement.area = areaIndex;
     wyx.placement.start = segments_.LocationCounter();
     PrepareCall(at, wyx);
-    wyx.Assemble("", CAsm24::ModePass1, listing_.Count());
+    wyx.Assemble("", CAsm24::ModePass1, words_.ListingLineCount());
 
     TakeDebugRecords(at, wyx);
 
@@ -196,7 +194,7 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
     // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
     // trial already knows; the program's listing lines start one line later then.
     const bool sizesLine = wyx.placement.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
-    wyx.Assemble("", CAsm24::ModePass2, listing_.Count() + (sizesLine ? 1 : 0));
+    wyx.Assemble("", CAsm24::ModePass2, words_.ListingLineCount() + (sizesLine ? 1 : 0));
 
     const std::vector<uint32_t>& cells = wyx.Image().Cells();
     const int32_t words = static_cast<int32_t>(cells.size());
@@ -204,14 +202,14 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
     const int32_t compressed = wyx.placement.deflate ? wyx.CompressedSize() : 0;
     if (compressed != 0 && plainWords > 0) {
         const int32_t saved = plainWords - compressed;
-        listing_.ListLine(">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
-                              ", after deflate= " + IntToString(compressed) + ", saved= " + IntToString(saved) + " (" +
-                              IntToString(static_cast<int32_t>(static_cast<int64_t>(saved) * 100 / plainWords)) +
-                              "%) <<<<",
-                          -1);
+        words_.ListLine(">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
+                            ", after deflate= " + IntToString(compressed) + ", saved= " + IntToString(saved) + " (" +
+                            IntToString(static_cast<int32_t>(static_cast<int64_t>(saved) * 100 / plainWords)) +
+                            "%) <<<<",
+                        -1);
     }
 
-    if (ProgramModuleRef listingModule = listing_.Module()) {
+    if (ProgramModuleRef listingModule = words_.ListingModule()) {
         ProgramModuleRef wyxModule = inputs_.directory.NextModule(listingModule);
         if (wyxModule)
             wyxModule.SetWyxImage(segments_.LocationCounter(), plainWords);
@@ -222,14 +220,14 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
         PlaceImage(at, wyx, compressed);
 
     for (const std::string& objectLine : wyx.ObjectLines())
-        objectWriter_.AddLine(objectLine);
+        words_.AddObjectLine(objectLine);
 
     segments_.AdvanceWords(at, compressed != 0 ? compressed : plainWords);
     segments_.UpdateDollar();
 
     if (operand1 != "NOLIST") {
         for (std::string_view listed : wyx.Listing())
-            listing_.ListLine(">" + std::string(listed), -1);
+            words_.ListLine(">" + std::string(listed), -1);
     } else if (absolute) {
         reporter_.ReportMessage(at, "Debugging of this Wyx program portion will not be possible", 3);
     }
@@ -288,12 +286,12 @@ void KyvWyxInclusion::PlaceImage(const KyvSourceLocation& at, CAsm24& wyx, int32
     bool overlap = false;
     for (size_t k = 0; 2 * k < bytes.size(); ++k) {
         const uint32_t address = static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(k);
-        if (address >= KyvCodeImage::CodeCells) {
+        if (address >= KyvWordEmitter::CodeSpaceWords) {
             reporter_.ReportError(at, "Word address " + HexString8(address) + " outside the code image");
             break;
         }
         const uint32_t word = bytes[2 * k] | static_cast<uint32_t>(bytes[2 * k + 1]) << 8;
-        overlap |= image_.Place(address, word);
+        overlap |= words_.PlaceImageWord(address, word);
     }
     if (overlap)
         reporter_.ReportMessage(at, "Data overlap by Wyx code", 1);
