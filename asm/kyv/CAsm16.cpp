@@ -1,7 +1,7 @@
 // Construction of the Kyv assembler and its keyword tables.
 #include "asm/kyv/CAsm16.h"
 
-#include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvNestedWrapperAssembler.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPassParts.h"
@@ -22,6 +22,7 @@
 #include "asm/kyv/passes/KyvCSupport.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/passes/KyvEncoder.h"
+#include "asm/kyv/passes/KyvLfunc.h"
 #include "asm/kyv/passes/KyvMacroLanguage.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "asm/kyv/passes/KyvTrace.h"
@@ -50,7 +51,8 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       trace_(std::make_unique<KyvTrace>(*parts_, *output_, traceFifo_, locals_, *segments_)),
       encoder_(std::make_unique<KyvEncoder>(*parts_, *segments_, *words_, locals_)),
       cSupport_(std::make_unique<KyvCSupport>(*parts_, *links_, *output_, locals_, *encoder_)),
-      lfunc_(std::make_unique<KyvLfunc>(*parts_, *output_)),
+      wrapperAssembler_(std::make_unique<KyvNestedWrapperAssembler>(inputs_)),
+      lfunc_(std::make_unique<KyvLfunc>(*parts_, *output_, *wrapperAssembler_)),
       wyx_(std::make_unique<KyvWyxInclusion>(*parts_, *segments_, *words_, *debugRecordWriter_)),
       macroLanguage_(std::make_unique<KyvMacroLanguage>(macroTable_, *parts_, *output_, *links_)),
       preprocessor_(std::make_unique<KyvPreprocessor>(

@@ -54,6 +54,7 @@ class KyvEncoder;
 class KyvExpressionEvaluator;
 class KyvLfunc;
 class KyvListing;
+class KyvNestedWrapperAssembler;
 class KyvObjectWriter;
 class KyvPass1;
 class KyvPass2;
@@ -212,6 +213,7 @@ private:
     std::unique_ptr<KyvEncoder> encoder_;
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport_;
+    std::unique_ptr<KyvNestedWrapperAssembler> wrapperAssembler_;
     std::unique_ptr<KyvLfunc> lfunc_;
     std::unique_ptr<KyvWyxInclusion> wyx_;
     std::unique_ptr<KyvMacroLanguage> macroLanguage_;

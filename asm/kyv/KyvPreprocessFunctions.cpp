@@ -4,7 +4,6 @@
 // recorded; ENDFUNC checks that the function returned and closes it.
 #include "asm/kyv/KyvPreprocessor.h"
 
-#include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvPreprocess.h"
@@ -12,6 +11,7 @@
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/passes/KyvLfunc.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
 

@@ -7,7 +7,6 @@
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -23,6 +22,7 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/passes/KyvCSupport.h"
+#include "asm/kyv/passes/KyvLfunc.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "asm/kyv/passes/KyvTrace.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"

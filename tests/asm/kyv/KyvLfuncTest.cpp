@@ -3,7 +3,7 @@
 #include "test_preprocess_run.h"
 #include "tests/support/ScratchFolder.h"
 
-#include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/passes/KyvLfunc.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // LFUNC declarations and the register use of their bodies.
-#include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/passes/KyvLfunc.h"
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
@@ -48,9 +48,9 @@ std::vector<std::string> CommaItems(const std::string& text) {
 
 } // namespace
 
-KyvLfunc::KyvLfunc(const KyvRunParts& parts, KyvPreprocessOutput& output)
-    : run_(parts.run), inputs_(parts.inputs), keywords_(parts.keywords), output_(output), options_(parts.options),
-      reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer) {}
+KyvLfunc::KyvLfunc(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvWrapperAssembler& wrappers)
+    : run_(parts.run), inputs_(parts.inputs), keywords_(parts.keywords), output_(output), wrappers_(wrappers),
+      options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer) {}
 
 bool KyvLfunc::ParseSavedRegisters(const KyvSourceLocation& at, const std::string& list, bool& failed,
                                    std::string& savedText) {

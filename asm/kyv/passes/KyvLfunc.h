@@ -8,8 +8,8 @@
 // (or, for a library build, into modules of the library text).
 #pragma once
 #include "asm/base/CStrArray.h"
-#include "asm/kyv/WrapperFrame.h"
 #include "asm/kyv/front/KyvSourceLocation.h"
+#include "asm/kyv/passes/WrapperFrame.h"
 
 #include <array>
 #include <string>
@@ -23,6 +23,7 @@ struct Asm16Options;
 class KyvDiagnostics;
 class KyvStatementLexer;
 class KyvPreprocessOutput;
+class KyvWrapperAssembler;
 struct KyvRunInputs;
 struct KyvRunParts;
 class KeywordTrie;
@@ -33,7 +34,8 @@ class AsmSourcefile;
 
 class KyvLfunc {
 public:
-    KyvLfunc(const KyvRunParts& parts, KyvPreprocessOutput& output);
+    // The wrappers are assembled by wrappers.
+    KyvLfunc(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvWrapperAssembler& wrappers);
 
     // Each of these reports at the location of the statement it reads, at.
     // Parses and records the declaration; writes its PUBLIC lines after it.
@@ -63,6 +65,7 @@ private:
     KyvRunInputs& inputs_;
     const KeywordTrie& keywords_;
     KyvPreprocessOutput& output_;
+    KyvWrapperAssembler& wrappers_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;

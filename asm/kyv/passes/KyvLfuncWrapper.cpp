@@ -3,15 +3,16 @@
 // cleaned up. All wrappers of a source are assembled by a nested assembler into one object
 // file beside the module's, named after it with "_XW.o"; a generic-target (library) build
 // makes one wrapper module per chip class, each under the class's variant condition.
-#include "asm/kyv/KyvLfunc.h"
-#include "asm/kyv/output/KyvListing.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/KyvLfunc.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvRunInputs.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "asm/kyv/passes/KyvWrapperAssembler.h"
+#include "common/AsmSourcefile.h"
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
@@ -110,36 +111,35 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     }
     wrapperSource.AddLine("\tEND");
 
-    auto nested = std::make_unique<CAsm16>(inputs_.environment, inputs_.directory, run_.target, run_.optionWord,
-                                           inputs_.readCache);
-    nested->options.sourceFolder = options_.sourceFolder;
-    nested->options.outputFolder = options_.outputFolder;
-    nested->options.sourceFileName = PathBaseName(wrapperObjectPath_) + ".s";
-    nested->options.genericTarget = options_.genericTarget;
-    nested->options.variantCondition = options_.variantCondition;
-    nested->options.autoDebugRecords = false;
-    nested->options.compilerOutput = false;
-    nested->options.jumpFix = 0;
-    nested->options.warningLevel = options_.warningLevel;
-    nested->options.objectRecordFormat = options_.objectRecordFormat;
-    nested->LoadKeywordTables();
-    nested->Build(wrapperSource);
+    Asm16Options wrapperOptions;
+    wrapperOptions.sourceFolder = options_.sourceFolder;
+    wrapperOptions.outputFolder = options_.outputFolder;
+    wrapperOptions.sourceFileName = PathBaseName(wrapperObjectPath_) + ".s";
+    wrapperOptions.genericTarget = options_.genericTarget;
+    wrapperOptions.variantCondition = options_.variantCondition;
+    wrapperOptions.autoDebugRecords = false;
+    wrapperOptions.compilerOutput = false;
+    wrapperOptions.jumpFix = 0;
+    wrapperOptions.warningLevel = options_.warningLevel;
+    wrapperOptions.objectRecordFormat = options_.objectRecordFormat;
+    const std::unique_ptr<KyvWrapperModule> nested =
+        wrappers_.Assemble(wrapperSource, wrapperOptions, run_.target, run_.optionWord);
 
-    if (nested->Reporter().ErrorCount() + nested->Reporter().ExtraErrorCount() > 0) {
+    if (nested->ErrorCount() > 0) {
         reporter_.ReportError("LFUNC: Internal error building wrapper");
     } else if (libraryWrappers_) {
         wrapperLibraryText_.Add(".start");
-        for (std::string_view line : nested->ObjectWriter().Text())
+        for (std::string_view line : nested->ObjectText())
             wrapperLibraryText_.Add(line);
         wrapperLibraryText_.Add(".end");
     } else if (IsSameFile(wrapperObjectPath_, options_.sourceFolder + options_.sourceFileName)) {
         // Never overwrite the source with generated output.
         reporter_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
-    } else if (!nested->ObjectWriter().WriteFile(PathToFileSystem(wrapperObjectPath_))) {
+    } else if (!nested->WriteObject(PathToFileSystem(wrapperObjectPath_))) {
         reporter_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     }
     const int32_t lineNumber = expanded_.Count() > 0 ? expanded_[expanded_.Count() - 1].fileLine : 0;
-    for (std::string_view line : nested->ListingWriter().Lines())
+    for (std::string_view line : nested->ListingLines())
         output_.AddExpansionLine(";;;" + std::string(line), lineNumber);
 }
 

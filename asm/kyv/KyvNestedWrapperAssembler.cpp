@@ -1,0 +1,41 @@
+#include "asm/kyv/KyvNestedWrapperAssembler.h"
+
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvRunInputs.h"
+#include "asm/kyv/output/KyvListing.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+
+namespace qor {
+namespace {
+
+class NestedWrapperModule final : public KyvWrapperModule {
+public:
+    explicit NestedWrapperModule(std::unique_ptr<CAsm16> assembler) : assembler_(std::move(assembler)) {}
+
+    int32_t ErrorCount() const override {
+        return assembler_->Reporter().ErrorCount() + assembler_->Reporter().ExtraErrorCount();
+    }
+    const PackedLines& ObjectText() const override { return assembler_->ObjectWriter().Text(); }
+    bool WriteObject(const std::string& path) const override { return assembler_->ObjectWriter().WriteFile(path); }
+    const PackedLines& ListingLines() const override { return assembler_->ListingWriter().Lines(); }
+
+private:
+    std::unique_ptr<CAsm16> assembler_;
+};
+
+} // namespace
+
+std::unique_ptr<KyvWrapperModule> KyvNestedWrapperAssembler::Assemble(AsmSourcefile& source,
+                                                                      const Asm16Options& options,
+                                                                      const TargetProfile& target,
+                                                                      uint32_t optionWord) {
+    auto nested =
+        std::make_unique<CAsm16>(inputs_.environment, inputs_.directory, target, optionWord, inputs_.readCache);
+    nested->options = options;
+    nested->LoadKeywordTables();
+    nested->Build(source);
+    return std::make_unique<NestedWrapperModule>(std::move(nested));
+}
+
+} // namespace qor
