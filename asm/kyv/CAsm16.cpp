@@ -5,7 +5,6 @@
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPassParts.h"
-#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -25,6 +24,7 @@
 #include "asm/kyv/passes/KyvLfunc.h"
 #include "asm/kyv/passes/KyvMacroLanguage.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/kyv/passes/KyvTrace.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 

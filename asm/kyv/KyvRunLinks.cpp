@@ -1,7 +1,6 @@
 // Each request of a part goes to the part of the run that owns the answer.
 #include "asm/kyv/KyvRunLinks.h"
 
-#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
@@ -11,6 +10,7 @@
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
 

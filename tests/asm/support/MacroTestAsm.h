@@ -3,7 +3,7 @@
 #pragma once
 #include "ScriptedAsm16.h"
 
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/macro/MacroEngine.h"

@@ -2,7 +2,7 @@
 #include "test_preprocess_run.h"
 
 #include "asm/kyv/passes/KyvCSupport.h"
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 
 #include <gtest/gtest.h>

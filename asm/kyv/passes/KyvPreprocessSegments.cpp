@@ -2,7 +2,7 @@
 // object file knows only areas); an absolute source's SEGMENT is left to pass 1. The .area
 // check warns about .area in hand-written relocatable sources and turns the three areas that
 // have a segment into SEGMENT lines in absolute ones.
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"

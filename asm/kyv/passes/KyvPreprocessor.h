@@ -5,11 +5,11 @@
 // are called at the points the dispatcher names. The state is that of one run: a repeated run
 // of the jump fixer starts it afresh.
 #pragma once
-#include "asm/kyv/KyvIncludeFiles.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/passes/KyvConditionals.h"
 #include "asm/kyv/passes/KyvDirectives.h"
+#include "asm/kyv/passes/KyvIncludeFiles.h"
 
 #include <cstdint>
 #include <memory>

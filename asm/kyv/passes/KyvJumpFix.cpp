@@ -2,7 +2,7 @@
 // of range is written, in the next run's preprocessing, as the equivalent sequence with the
 // long jump or call. The statement's own line stays in the expanded source as a disabled line,
 // so the listing still shows what was written.
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"

@@ -2,7 +2,7 @@
 // function (XFUNC also publishes its C-callable name), their parameters and LOCAL variables
 // give `$SZPARAM` and `$SZLOCAL` early, so that conditions can use them; LFUNC declarations are
 // recorded; ENDFUNC checks that the function returned and closes it.
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"

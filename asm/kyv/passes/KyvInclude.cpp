@@ -1,7 +1,7 @@
 // $INCLUDE: the named file is found (KyvIncludeFiles: once per folder and name in a run) and
 // preprocessed by a nested call in the includer's scope. A file found nowhere stops the
 // assembly: nothing after it could be assembled correctly.
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"

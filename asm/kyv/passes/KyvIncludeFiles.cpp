@@ -1,5 +1,5 @@
 // Finding a $INCLUDE file once per assembly for each folder and name.
-#include "asm/kyv/KyvIncludeFiles.h"
+#include "asm/kyv/passes/KyvIncludeFiles.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "common/Paths.h"

@@ -4,7 +4,7 @@
 // feature the line names. Lines that only steered the preprocessor stay in the output,
 // disabled by a '$' in front, so the listing shows them; lines a feature writes follow the line
 // that caused them with the generated flag.
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
