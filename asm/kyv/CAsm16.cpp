@@ -2,9 +2,6 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/kyv/KyvNestedWrapperAssembler.h"
-#include "asm/kyv/KyvPass1.h"
-#include "asm/kyv/KyvPass2.h"
-#include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -23,6 +20,9 @@
 #include "asm/kyv/passes/KyvEncoder.h"
 #include "asm/kyv/passes/KyvLfunc.h"
 #include "asm/kyv/passes/KyvMacroLanguage.h"
+#include "asm/kyv/passes/KyvPass1.h"
+#include "asm/kyv/passes/KyvPass2.h"
+#include "asm/kyv/passes/KyvPassParts.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/kyv/passes/KyvTrace.h"
@@ -58,14 +58,13 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       preprocessor_(std::make_unique<KyvPreprocessor>(
           *parts_, KyvPreprocessorParts{*output_, macroLanguage_->Engine(), *lfunc_, *trace_, *cSupport_, *wyx_,
                                         locals_, *links_, *links_, *links_, persistentJumpFixes_})),
-      passParts_(
-          std::make_unique<KyvPassParts>(KyvPassParts{*segments_, *links_, *objectWriter_, *debugRecordWriter_, *words_,
-                                                      *encoder_, *wyx_, embedded_, locals_, traceFifo_})),
+      passParts_(std::make_unique<KyvPassParts>(KyvPassParts{*segments_, *links_, *debugRecordWriter_, *words_,
+                                                             *encoder_, *wyx_, embedded_, locals_, traceFifo_})),
       pass1_(std::make_unique<KyvPass1>(*parts_, *passParts_)),
       pass2_(std::make_unique<KyvPass2>(*parts_, *passParts_, *pass1_)),
       steps_(std::make_unique<KyvRunSteps>(StepParts())) {
-    links_->Bind(KyvLinkTargets{*reporter_, *lexer_, *evaluator_, *symbolTable_, *segments_, *image_, *objectWriter_,
-                                *listing_, *words_, *wyx_, macroLanguage_->Engine(), *preprocessor_, steps_});
+    links_->Bind(KyvLinkTargets{*reporter_, *lexer_, *evaluator_, *symbolTable_, *segments_, *image_, *words_, *wyx_,
+                                macroLanguage_->Engine(), *preprocessor_, steps_});
     run_.target = target;
     run_.optionWord = optionWord;
     LoadKeywordTables();

@@ -14,7 +14,6 @@
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
@@ -24,6 +23,7 @@
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/EmbeddedFileList.h"
 #include "asm/kyv/passes/KyvMacroLanguage.h"
 #include "asm/macro/MacroTable.h"
 #include "asm/object/ProgramSymbolDirectory.h"

@@ -4,7 +4,6 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSegments.h"
@@ -13,6 +12,7 @@
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
+#include "asm/kyv/passes/KyvPass1.h"
 #include "asm/kyv/passes/KyvTrace.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "asm/object/ProgramSymbolDirectory.h"

@@ -8,8 +8,6 @@
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/output/KyvListing.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
@@ -42,7 +40,7 @@ uint32_t KyvRunLinks::CodeChecksum() {
 }
 
 void KyvRunLinks::DeclareExternal(std::string_view name) {
-    to_->objectWriter.Externals().Add(name);
+    to_->words.DeclareExternal(name);
 }
 
 void KyvRunLinks::Scan(std::string& out, std::string_view source) {
@@ -148,6 +146,14 @@ bool KyvRunLinks::PlaceImageWord(uint32_t address, uint32_t word) {
 
 int32_t KyvRunLinks::ListingLineCount() const {
     return to_->words.ListingLineCount();
+}
+
+void KyvRunLinks::DeclarePublic(std::string_view name, int32_t areaIndex, int32_t value) {
+    to_->words.DeclarePublic(name, areaIndex, value);
+}
+
+bool KyvRunLinks::IsDeclaredPublic(std::string_view name) const {
+    return to_->words.IsDeclaredPublic(name);
 }
 
 } // namespace qor

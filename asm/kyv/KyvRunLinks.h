@@ -21,8 +21,6 @@ namespace qor {
 class KyvCodeImage;
 class KyvDiagnostics;
 class KyvExpressionEvaluator;
-class KyvListing;
-class KyvObjectWriter;
 class KyvPreprocessor;
 class KyvRunSteps;
 class KyvSegments;
@@ -41,8 +39,6 @@ struct KyvLinkTargets {
     KyvSymbolTable& symbols;
     KyvSegments& segments;
     KyvCodeImage& image;
-    KyvObjectWriter& objectWriter;
-    KyvListing& listing;
     KyvWordEmitter& words;
     KyvWyxInclusion& wyx;
     MacroEngine& macros;
@@ -84,6 +80,8 @@ public:
                   uint32_t flags) override;
     void PairFarAddressRecords() override;
     void AddObjectLine(const std::string& line) override;
+    void DeclarePublic(std::string_view name, int32_t areaIndex, int32_t value) override;
+    bool IsDeclaredPublic(std::string_view name) const override;
     size_t CodeCells() const override;
     bool IsCellWritten(size_t cell) const override;
     bool ReserveCell(size_t cell) override;

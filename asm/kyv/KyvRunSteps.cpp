@@ -4,13 +4,13 @@
 #include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/base/AsmValue.h"
-#include "asm/kyv/KyvPass1.h"
-#include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/KyvPass1.h"
+#include "asm/kyv/passes/KyvPass2.h"
 #include "asm/kyv/passes/KyvPreprocessor.h"
 #include "common/AsmSourceLine.h"
 

@@ -6,7 +6,7 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/output/KyvListing.h"
-#include "asm/kyv/KyvPass2.h"
+#include "asm/kyv/passes/KyvPass2.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvObjectWriter.h"

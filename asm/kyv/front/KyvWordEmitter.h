@@ -1,10 +1,11 @@
-// Where pass 2 hands what it produces: the code words it encodes, each with the statement it
-// belongs to (where a problem placing it is reported), the address it goes to, the expression
+// Where the passes hand what they produce: the code words pass 2 encodes, each with the statement
+// it belongs to (where a problem placing it is reported), the address it goes to, the expression
 // text it came from (the name of an external or relocatable symbol, for the object's relocation)
-// and the relocation flags; the object records that follow from a word; the code cells a DS
-// reserves and the words of an included image; and the listing lines of its statements with the
-// listing's switches. What becomes of them (a cell of the code image, an object record, a line of
-// the listing) is the output's business, not the pass's.
+// and the relocation flags; the object records that follow from a word and the public and
+// external names pass 1 declares; the code cells a DS reserves and the words of an included
+// image; and the listing lines of its statements with the listing's switches. What becomes of
+// them (a cell of the code image, an object record, a line of the listing) is the output's
+// business, not the pass's.
 #pragma once
 #include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/object/ProgramSymbolDirectory.h"
@@ -29,6 +30,11 @@ public:
     virtual void PairFarAddressRecords() = 0;
     // A line of an included program's object text, as it wrote it.
     virtual void AddObjectLine(const std::string& line) = 0;
+    // The public names of the object with their area and value (pass 1 declares them), and its
+    // external names.
+    virtual void DeclarePublic(std::string_view name, int32_t areaIndex, int32_t value) = 0;
+    virtual bool IsDeclaredPublic(std::string_view name) const = 0;
+    virtual void DeclareExternal(std::string_view name) = 0;
 
     // The cells of the code image (words of CODE, then of XDATA), whether one of them is
     // written, and the reservation of one by a DS: true when it was reserved or written before.

@@ -83,4 +83,16 @@ int32_t KyvWordOutput::ListingLineCount() const {
     return listing_.Count();
 }
 
+void KyvWordOutput::DeclarePublic(std::string_view name, int32_t areaIndex, int32_t value) {
+    objectWriter_.Publics().Add(name, areaIndex, value);
+}
+
+bool KyvWordOutput::IsDeclaredPublic(std::string_view name) const {
+    return objectWriter_.Publics().Contains(name);
+}
+
+void KyvWordOutput::DeclareExternal(std::string_view name) {
+    objectWriter_.Externals().Add(name);
+}
+
 } // namespace qor

@@ -23,6 +23,9 @@ public:
                   uint32_t flags) override;
     void PairFarAddressRecords() override;
     void AddObjectLine(const std::string& line) override;
+    void DeclarePublic(std::string_view name, int32_t areaIndex, int32_t value) override;
+    bool IsDeclaredPublic(std::string_view name) const override;
+    void DeclareExternal(std::string_view name) override;
 
     size_t CodeCells() const override;
     bool IsCellWritten(size_t cell) const override;

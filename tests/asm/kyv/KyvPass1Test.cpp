@@ -1,4 +1,4 @@
-#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/passes/KyvPass1.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/front/KyvSegments.h"

@@ -2,7 +2,7 @@
 #include "asm/base/AsmTextHelpers.h"
 #include "asm/base/IntArray.h"
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/EmbeddedFileList.h"
+#include "asm/kyv/passes/EmbeddedFileList.h"
 #include "asm/kyv/StatementRecord.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"

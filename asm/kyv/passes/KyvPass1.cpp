@@ -1,10 +1,8 @@
 // The line dispatch of pass 1, and the statements that define a label or count words: labels,
 // instructions, DS, DB, DW, DD, END and the segment and area switches.
-#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/passes/KyvPass1.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/EmbeddedFileList.h"
-#include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -20,9 +18,10 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/EmbeddedFileList.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/passes/KyvEncoder.h"
+#include "asm/kyv/passes/KyvPassParts.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
@@ -79,8 +78,8 @@ KyvPass1::KyvPass1(const KyvRunParts& parts, const KyvPassParts& passParts)
     : run_(parts.run), keywords_(parts.keywords), options_(parts.options), reporter_(parts.reporter),
       expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
       debugRecords_(passParts.debugRecords), segments_(passParts.segments), segmentSwitch_(passParts.segmentSwitch),
-      objectWriter_(passParts.objectWriter), encoder_(passParts.encoder), wyx_(passParts.wyx),
-      embedded_(passParts.embedded), locals_(passParts.locals), traceFifo_(passParts.traceFifo) {}
+      output_(passParts.words), encoder_(passParts.encoder), wyx_(passParts.wyx), embedded_(passParts.embedded),
+      locals_(passParts.locals), traceFifo_(passParts.traceFifo) {}
 
 void KyvPass1::Reset() {
     locals_.Clear();

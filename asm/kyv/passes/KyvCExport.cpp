@@ -2,7 +2,7 @@
 // a temporary file, so a failure leaves the previous file as it was), each CEXPORT adds
 // "#define name value" lines at its end. A write that fails takes off what it added: the file
 // never holds half a line.
-#include "asm/kyv/KyvPass2.h"
+#include "asm/kyv/passes/KyvPass2.h"
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"

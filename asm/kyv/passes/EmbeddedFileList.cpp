@@ -1,5 +1,5 @@
 // Embedded-file list. std::string orders by unsigned byte values, as the names must be.
-#include "asm/kyv/EmbeddedFileList.h"
+#include "asm/kyv/passes/EmbeddedFileList.h"
 
 #include <fstream>
 

@@ -1,10 +1,8 @@
 // Pass 1 statements that deal with symbols themselves: EQU (and the debug symbol of its data),
 // ORG with its label, PUBLIC, EXTRN with the decorated names of prototypes, and SYMBOL.
-#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/passes/KyvPass1.h"
 
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/EmbeddedFileList.h"
-#include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
@@ -15,9 +13,11 @@
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/front/KyvWordEmitter.h"
+#include "asm/kyv/passes/EmbeddedFileList.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/passes/KyvEncoder.h"
+#include "asm/kyv/passes/KyvPassParts.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
@@ -163,7 +163,7 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
         const std::string name = kyv::SplitArgumentSpec(item, prototype);
         SymbolRecord* record = symbols_.Records().Lookup(name);
         if (!record) {
-            objectWriter_.Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
+            output_.DeclarePublic(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Redefinable) {
             reporter_.ReportError(at_, name + ": Cannot declare PUBLIC a symbol defined by SET");
         } else if (record->flags & SymbolFlag::External) {
@@ -173,15 +173,15 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
             record->flags = (record->flags & ~SymbolFlag::External) | SymbolFlag::Public;
             if (!prototype.empty())
                 record->attachedText = prototype;
-            objectWriter_.Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
+            output_.DeclarePublic(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Public) {
             reporter_.ReportError(at_, "Symbol " + name + " already public!");
         } else {
             record->flags = PublicFlags(record->flags);
             // A name declared PUBLIC before its definition is in the list already: one entry.
-            if (!objectWriter_.Publics().Contains(name))
-                objectWriter_.Publics().Add(name, AreaIndexOf(record->flags),
-                                            static_cast<int32_t>(record->value.ToFixedWord(0)));
+            if (!output_.IsDeclaredPublic(name))
+                output_.DeclarePublic(name, AreaIndexOf(record->flags),
+                                      static_cast<int32_t>(record->value.ToFixedWord(0)));
         }
     }
 }
@@ -196,7 +196,7 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
     const auto declare = [this](const std::string& name, const std::string& prototype) {
         if (!symbols_.Define(at_, name, 0, SymbolFlag::External))
             return;
-        objectWriter_.Externals().Add(name);
+        output_.DeclareExternal(name);
         if (!prototype.empty())
             symbols_.Records().Lookup(name)->attachedText = prototype;
     };
@@ -287,7 +287,7 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
         return;
     }
     record->flags = PublicFlags(record->flags);
-    objectWriter_.Publics().Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+    output_.DeclarePublic(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
     debugRecords_.Add(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
     debugRecords_.DropPendingLabel();
 }

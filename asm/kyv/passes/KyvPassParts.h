@@ -1,7 +1,7 @@
 // What the two passes hand their work to, beyond the front end: the location counter and the
-// switch of segments (through the run's steps), the object records, debug records, the words
-// with their listing lines (KyvWordEmitter), the instruction encoder, the Wyx programs and embedded files of the
-// source, the locals of the open function and the trace FIFO. The assembler builds these
+// switch of segments (through the run's steps), the debug records, the output (KyvWordEmitter:
+// words, listing lines and object records), the instruction encoder, the Wyx programs and
+// embedded files of the source, the locals of the open function and the trace FIFO. The assembler builds these
 // before the passes and hands them on in this one record.
 #pragma once
 
@@ -10,7 +10,6 @@ namespace qor {
 class EmbeddedFileList;
 class KyvDebugRecords;
 class KyvEncoder;
-class KyvObjectWriter;
 class KyvSegments;
 class KyvSegmentsHost;
 class KyvWordEmitter;
@@ -21,7 +20,6 @@ struct TraceFifoState;
 struct KyvPassParts {
     KyvSegments& segments;
     KyvSegmentsHost& segmentSwitch;
-    KyvObjectWriter& objectWriter;
     KyvDebugRecords& debugRecords;
     KyvWordEmitter& words;
     KyvEncoder& encoder;

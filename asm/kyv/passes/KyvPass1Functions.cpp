@@ -1,10 +1,8 @@
 // Pass 1 of the C-callable functions (XFUNC, FUNC, LFUNC with their parameters, LOCAL,
 // ENDFUNC) with their debug records, and of the statements that reserve room in special ways:
 // FATAL, ALIGN, $EMBED and the Wyx inclusion.
-#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/passes/KyvPass1.h"
 
-#include "asm/kyv/EmbeddedFileList.h"
-#include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvPreprocess.h"
@@ -16,9 +14,10 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/EmbeddedFileList.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/passes/KyvEncoder.h"
+#include "asm/kyv/passes/KyvPassParts.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"

@@ -3,13 +3,10 @@
 // scanned again otherwise), and emits its words, object records and listing lines; labels go to the
 // program symbol directory. This file holds the line handling and the directives that
 // emit nothing; the data directives, the instructions and the C export file have their own.
-#include "asm/kyv/KyvPass2.h"
+#include "asm/kyv/passes/KyvPass2.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/EmbeddedFileList.h"
-#include "asm/kyv/KyvPass1.h"
-#include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -25,8 +22,11 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/EmbeddedFileList.h"
 #include "asm/kyv/passes/KyvEncode.h"
 #include "asm/kyv/passes/KyvEncoder.h"
+#include "asm/kyv/passes/KyvPass1.h"
+#include "asm/kyv/passes/KyvPassParts.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"

@@ -28,7 +28,7 @@ class AsmSourceLine;
 struct Asm16Instruction;
 class KyvCodeImage;
 class KyvEncoder;
-class KyvObjectWriter;
+class KyvWordEmitter;
 class KyvSegments;
 class KyvSegmentsHost;
 class KyvWyxInclusion;
@@ -104,7 +104,7 @@ private:
     KyvDebugRecords& debugRecords_;
     KyvSegments& segments_;
     KyvSegmentsHost& segmentSwitch_;
-    KyvObjectWriter& objectWriter_;
+    KyvWordEmitter& output_;
     KyvEncoder& encoder_;
     KyvWyxInclusion& wyx_;
     EmbeddedFileList& embedded_;

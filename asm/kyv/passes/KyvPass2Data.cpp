@@ -1,13 +1,10 @@
 // Pass 2 of the Kyv statements that place data or move the location counter: DS, ORG, DB,
 // DW, DD, ALIGN and FATAL. Each emits exactly the words pass 1 counted for it; a value that
 // does not fit is reported and its low bits are used all the same.
-#include "asm/kyv/KyvPass2.h"
+#include "asm/kyv/passes/KyvPass2.h"
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/base/SymbolHashMap.h"
-#include "asm/kyv/EmbeddedFileList.h"
-#include "asm/kyv/KyvPass1.h"
-#include "asm/kyv/KyvPassParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
@@ -20,7 +17,10 @@
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
+#include "asm/kyv/passes/EmbeddedFileList.h"
 #include "asm/kyv/passes/KyvEncoder.h"
+#include "asm/kyv/passes/KyvPass1.h"
+#include "asm/kyv/passes/KyvPassParts.h"
 #include "asm/kyv/passes/KyvWordListing.h"
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "common/AsmSourcefile.h"
