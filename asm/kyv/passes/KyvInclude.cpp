@@ -12,8 +12,8 @@
 
 namespace qor {
 
-bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line,
-                                  const std::string& passThrough, PreprocessScope& scope) {
+bool KyvPreprocessor::IncludeFile(const KyvSourceLocation& at, const PreprocessStatement& statement,
+                                  const AsmSourceLine& line, const std::string& passThrough, PreprocessScope& scope) {
     // The name keeps its case: lex the raw line again with case kept.
     const bool savedCase = run_.keepCase;
     run_.keepCase = true;
@@ -31,7 +31,7 @@ bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const As
 
     const KyvIncludeFiles::Found* found = includeFiles_.Find(cleaned, PathDirectory(fileName_), options_.sourceFolder);
     if (!found) {
-        reporter_.ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
+        reporter_.ReportError(at, statement.operation + ": Cannot find include file, Kyv assembly stopped");
         --depth_;
         stopped_ = true;
         return false;

@@ -64,29 +64,29 @@ void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
     symbols_.SetValue(reporter_.Here(), "$SZLOCAL", size);
 }
 
-void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line,
-                                           int32_t lineNumber) {
+void KyvPreprocessor::OpenLfuncDeclaration(const KyvSourceLocation& at, const PreprocessStatement& statement,
+                                           const AsmSourceLine& line, int32_t lineNumber) {
     output_.ClearRetSeen();
-    lfunc_.Declare(reporter_.Here(), statement, line);
-    reporter_.CheckOpenFunctions(reporter_.Here(), run_.openFunction);
+    lfunc_.Declare(at, statement, line);
+    reporter_.CheckOpenFunctions(at, run_.openFunction);
     OpenFunctionState& open = run_.openFunction;
     open.name = statement.label;
     open.lfuncLine = lineNumber > 0 ? lineNumber : 1;
 }
 
-void KyvPreprocessor::CloseFunction(const PreprocessStatement& statement) {
+void KyvPreprocessor::CloseFunction(const KyvSourceLocation& at, const PreprocessStatement& statement) {
     OpenFunctionState& open = run_.openFunction;
     std::string upper = statement.operands[0];
     for (char& c : upper)
         c = AsciiToUpper(c);
     if (!output_.RetSeen() && upper.find("NORET") == std::string::npos) {
         if (open.xfuncLine != 0)
-            reporter_.ReportMessage("XFUNC: no XRET found", 2);
+            reporter_.ReportMessage(at, "XFUNC: no XRET found", 2);
         else if (open.lfuncLine != 0)
-            reporter_.ReportMessage("LFUNC: no RET found", 2);
+            reporter_.ReportMessage(at, "LFUNC: no RET found", 2);
     }
     if (open.lfuncLine != 0)
-        lfunc_.CheckRegisterSaves(reporter_.Here());
+        lfunc_.CheckRegisterSaves(at);
     output_.ClearRetSeen();
     open = OpenFunctionState{};
 }

@@ -162,9 +162,9 @@ void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatem
     statement.operationKeyword = statement.operation.empty() ? KeywordMatch{} : keywords.Lookup(statement.operation);
 }
 
-bool KyvPreprocessor::IncludeWyx(const AsmSourceLine& line, bool deflate) {
+bool KyvPreprocessor::IncludeWyx(const KyvSourceLocation& at, const AsmSourceLine& line, bool deflate) {
     const std::string includer = fileName_;
-    if (!wyx_.Include(reporter_.Here(), line, includer, deflate))
+    if (!wyx_.Include(at, line, includer, deflate))
         return false;
     ReturnToIncluder(includer);
     return true;
@@ -371,6 +371,8 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         if (OnlyBlanksBeforeComment(copy.text))
             continue;
         run_.lineIndex = statementIndex;
+        // Where the statement is: its reports name it.
+        const KyvSourceLocation at{statementIndex, reporter_.FileIndex(run_.currentFileName)};
 
         // Step 9: RET/XRET bookkeeping of the open function.
         const bool xfuncOpen = run_.openFunction.xfuncLine != 0;
@@ -383,13 +385,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 output_.MarkRetSeen();
             if (isXret) {
                 if (lfuncOpen && !xfuncOpen)
-                    reporter_.ReportMessage(reporter_.Here(), "LFUNC: XRET found, should be RET?", 2);
+                    reporter_.ReportMessage(at, "LFUNC: XRET found, should be RET?", 2);
                 else if (xfuncOpen)
                     output_.MarkRetSeen();
             }
         }
         if (lfuncOpen)
-            lfunc_.TrackRegisters(reporter_.Here(), statement);
+            lfunc_.TrackRegisters(at, statement);
         if (StrEqualNoCase(statement.operation, ".dbfunc"))
             cSupport_.Registers().Reset();
 
@@ -398,43 +400,43 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         const int operation = statement.OperationCode();
         if (label == Code::If || label == Code::Ifdef || label == Code::Ifndef) {
             AsmSourcefile block;
-            const int32_t closing = conditionals_.CollectBlock(reporter_.Here(), statement, input, index, block, scope);
+            const int32_t closing = conditionals_.CollectBlock(at, statement, input, index, block, scope);
             std::string nested;
             PreprocessLines(nested, block, std::string(), passThrough, std::string(), &scope, false);
             if (nested != PreprocessNil)
                 result = nested;
             index = closing;
         } else if (label == Code::Else || label == Code::Elsif || label == Code::Elif || label == Code::Endif) {
-            reporter_.ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
+            reporter_.ReportError(at, LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
         } else if (statement.label.size() >= 8 && StrEqualNoCase(statement.label.substr(0, 8), "$INCLUDE")) {
-            if (!IncludeFile(statement, copy, passThrough, scope)) {
+            if (!IncludeFile(at, statement, copy, passThrough, scope)) {
                 result.clear();
                 return result;
             }
         } else if (operation == Code::Equ) {
             if (statement.label.empty()) {
-                reporter_.ReportError("No label for EQU");
+                reporter_.ReportError(at, "No label for EQU");
             } else {
                 int32_t value = 0;
                 uint32_t kind = 0;
-                if (evaluator_.Evaluate(reporter_.Here(), statement.operands[0], value, kind, false))
-                    symbols_.Define(reporter_.Here(), statement.label, value, kind & ~SymbolFlag::Redefinable);
-                else if (!symbols_.DefineFromText(reporter_.Here(), statement.label, statement.operands[0], false))
-                    reporter_.ReportError(statement.label + ": Symbol already defined");
+                if (evaluator_.Evaluate(at, statement.operands[0], value, kind, false))
+                    symbols_.Define(at, statement.label, value, kind & ~SymbolFlag::Redefinable);
+                else if (!symbols_.DefineFromText(at, statement.label, statement.operands[0], false))
+                    reporter_.ReportError(at, statement.label + ": Symbol already defined");
             }
         } else if (operation == Code::Set) {
             if (statement.label.empty())
-                reporter_.ReportError("No label for SET");
-            else if (!symbols_.DefineFromText(reporter_.Here(), statement.label, statement.operands[0], true))
-                reporter_.ReportError(statement.label + ": Cannot modify symbol");
+                reporter_.ReportError(at, "No label for SET");
+            else if (!symbols_.DefineFromText(at, statement.label, statement.operands[0], true))
+                reporter_.ReportError(at, statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
             macros_.AssignStatement(statement.label, statement.operands[0], scope, operation == Code::IsGlobal);
         } else if (run_.relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
             OpenFunctionHeader(statement, copy, lineNumber);
         } else if (run_.relocatable && operation == Code::Lfunc) {
-            OpenLfuncDeclaration(statement, copy, lineNumber);
+            OpenLfuncDeclaration(at, statement, copy, lineNumber);
         } else if (run_.relocatable && operation == Code::Endfunc) {
-            CloseFunction(statement);
+            CloseFunction(at, statement);
         } else if (operation == Code::Local && run_.openFunction.xfuncLine != 0) {
             DeclareLocals(copy);
         } else if (label == Code::Macro) {
@@ -459,38 +461,38 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             result = value;
             scope.ReturnFlag() = 1;
         } else if (label == Code::Do) {
-            conditionals_.LoopStart(reporter_.Here(), loops, index);
+            conditionals_.LoopStart(at, loops, index);
         } else if (label == Code::Loop) {
-            index = conditionals_.LoopEnd(reporter_.Here(), loops, statement, index);
+            index = conditionals_.LoopEnd(at, loops, statement, index);
         } else if (operation == Code::Error && scope.InsideMacroExpansion()) {
             int32_t value = 0;
             uint32_t kind = 0;
-            if (evaluator_.Evaluate(reporter_.Here(), statement.operands[0], value, kind, false) && value != 0) {
+            if (evaluator_.Evaluate(at, statement.operands[0], value, kind, false) && value != 0) {
                 result.clear();
                 scope.ReturnFlag() = 1;
             }
         } else if (StrEqualNoCase(statement.operation, ".AREA")) {
-            CheckAreaStatement(reporter_.Here(), statement, copy.fileLine);
+            CheckAreaStatement(at, statement, copy.fileLine);
         } else if (run_.relocatable && operation == Code::Segment) {
-            TranslateSegment(reporter_.Here(), statement, copy.fileLine);
+            TranslateSegment(at, statement, copy.fileLine);
         } else if (operation == Code::Segment) {
             TrackAbsoluteSegment(statement.operands[0]);
         } else if (label == Code::IncWyx || label == Code::IncWyxDeflate) {
-            if (!IncludeWyx(copy, label == Code::IncWyxDeflate)) {
+            if (!IncludeWyx(at, copy, label == Code::IncWyxDeflate)) {
                 --depth_;
                 stopped_ = true;
                 result.clear();
                 return result;
             }
         } else if (label >= Code::FirstDollarDirective && label <= Code::LastDollarDirective) {
-            if (!directives_.Run(reporter_.Here(), statement, copy, copy.fileLine)) {
+            if (!directives_.Run(at, statement, copy, copy.fileLine)) {
                 --depth_;
                 stopped_ = true;
                 result.clear();
                 return result;
             }
         } else if (!statement.label.empty() && (statement.label[0] == '$' || statement.label[0] == '%')) {
-            reporter_.ReportError(statement.label + ": Invalid preprocessor directive");
+            reporter_.ReportError(at, statement.label + ": Invalid preprocessor directive");
         }
     }
 

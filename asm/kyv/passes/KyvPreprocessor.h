@@ -113,17 +113,19 @@ private:
     // The EXTRN lines and LFUNC wrappers after the last line of the main source.
     void FinishMainSource(int32_t lineNumber);
     // $INCWYX and $INCWYXDEFLATE: the Wyx program named in the line is loaded; false when it was
-    // not found (the assembly then stops).
-    bool IncludeWyx(const AsmSourceLine& line, bool deflate);
-    bool IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line, const std::string& passThrough,
-                     PreprocessScope& scope);
+    // not found (the assembly then stops). These and the function bookkeeping report at the
+    // statement's location, at.
+    bool IncludeWyx(const KyvSourceLocation& at, const AsmSourceLine& line, bool deflate);
+    bool IncludeFile(const KyvSourceLocation& at, const PreprocessStatement& statement, const AsmSourceLine& line,
+                     const std::string& passThrough, PreprocessScope& scope);
 
     // Function bookkeeping of relocatable sources (KyvPreprocessFunctions.cpp).
     void OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
     void DeclareLocals(const AsmSourceLine& line);
     void EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset);
-    void CloseFunction(const PreprocessStatement& statement);
-    void OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    void CloseFunction(const KyvSourceLocation& at, const PreprocessStatement& statement);
+    void OpenLfuncDeclaration(const KyvSourceLocation& at, const PreprocessStatement& statement,
+                              const AsmSourceLine& line, int32_t lineNumber);
 
     // Segments and areas (KyvPreprocessSegments.cpp).
     // SEGMENT and .area statements, reporting at the statement's location, at.
