@@ -28,16 +28,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     inputs_.environment.ShowStatus("Building Kyv program...");
     reporter_->ForgetRelativeName();
 
-    const CpuClass& cpu = run_.target.Cpu();
-    if (options.genericTarget) {
-        run_.wyxCore = false;
-        run_.emulatesCSupport = false;
-        run_.rejectsCSupport = true;
-    } else {
-        run_.wyxCore = (cpu.flags & CpuFlag::WyxCoreMask) != 0;
-        run_.emulatesCSupport = (cpu.flags & CpuFlag::ExtendedStack) == 0;
-        run_.rejectsCSupport = false;
-    }
+    run_.SetChipSwitches(options.genericTarget);
 
     persistentJumpFixes_.Clear();
     run_.relocatable = options.relocatable ? *options.relocatable : HasSuffixNoCase(options.sourceFileName, ".s");
@@ -96,9 +87,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     inputs_.environment.SetProgress(0);
     inputs_.environment.ShowStatus("Ready");
 
-    for (size_t segment = 0; segment < 3; ++segment)
-        if (segments_->FirstOrigins()[segment] == -1 && segments_->SavedCounters()[segment] != 0)
-            segments_->FirstOrigins()[segment] = 0;
+    segments_->SettleFirstOrigins();
 
     wyx_->Programs().Clear();
 }
@@ -122,23 +111,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
 
     SymbolRecord& dollar = symbolTable_->EnterDollar();
 
-    // Pass 1.
-    wyx_->Programs().RestartStage();
-    segments_->BeginPass1();
-    run_.passIndex = 0;
-    run_.inPass1 = true;
-    const uint32_t xdataStart = run_.target.GetXdataStart();
-    symbolTable_->DefineUnchecked("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue);
-    symbolTable_->DefineUnchecked("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue);
-
-    const SegmentTarget cst{-1, "cst", "ROM", "ABS"};
-    const SegmentTarget text{-1, "text", "ROM", "REL"};
-    const SegmentTarget fixd{-1, "fixd", "ROM", "REL"};
-    if (run_.relocatable) {
-        Steps().SwitchSegment(SegmentTarget{}, cst);
-        Steps().SwitchSegment(cst, text);
-    }
-
+    pass1_->Begin();
     for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
         if (Steps().Pass1Line(run_.lineIndex) != 0)
             lines_[static_cast<size_t>(run_.lineIndex)].longForm = true;
@@ -166,8 +139,9 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     segments_->ResetAreaCounters();
 
     if (run_.relocatable) {
+        const SegmentTarget fixd{-1, "fixd", "ROM", "REL"};
         Steps().SwitchSegment(SegmentTarget{}, fixd);
-        Steps().SwitchSegment(fixd, text);
+        Steps().SwitchSegment(fixd, SegmentTarget{-1, "text", "ROM", "REL"});
     }
 
     for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {

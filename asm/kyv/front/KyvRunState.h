@@ -52,6 +52,15 @@ struct KyvRunState {
     int32_t finalCodeSize = 0;
     int runCount = 0;
 
+    // The switches of the chip class the build assembles for (a generic build: no Wyx core,
+    // the C-support instructions refused), set at the start of a build.
+    void SetChipSwitches(bool generic) {
+        const CpuClass& cpu = target.Cpu();
+        wyxCore = !generic && (cpu.flags & CpuFlag::WyxCoreMask) != 0;
+        emulatesCSupport = !generic && (cpu.flags & CpuFlag::ExtendedStack) == 0;
+        rejectsCSupport = generic;
+    }
+
     // The chip row the run assembles for.
     const CpuClass& ChipRow() const { return genericTarget ? CpuClass::Generic() : target.Cpu(); }
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }

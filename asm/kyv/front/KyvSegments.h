@@ -92,6 +92,12 @@ public:
         if (currentSegment_ == SegmentCode)
             highestCode_ = std::max(highestCode_, locationCounter_);
     }
+    // At the end of a build: a segment that holds words but had no ORG starts at 0.
+    void SettleFirstOrigins() {
+        for (size_t segment = 0; segment < 3; ++segment)
+            if (firstOrigins_[segment] == -1 && savedCounters_[segment] != 0)
+                firstOrigins_[segment] = 0;
+    }
     // $ follows the location counter after words were placed outside a statement's own pass.
     void UpdateDollar();
     // The flag word a label takes at the location counter.

@@ -89,6 +89,21 @@ void KyvPass1::Reset() {
     at_ = {};
 }
 
+void KyvPass1::Begin() {
+    wyx_.Programs().RestartStage();
+    segments_.BeginPass1();
+    run_.passIndex = 0;
+    run_.inPass1 = true;
+    const uint32_t xdataStart = run_.target.GetXdataStart();
+    symbols_.DefineUnchecked("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue);
+    symbols_.DefineUnchecked("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue);
+    if (run_.relocatable) {
+        const SegmentTarget cst{-1, "cst", "ROM", "ABS"};
+        segmentSwitch_.SwitchSegment(SegmentTarget{}, cst);
+        segmentSwitch_.SwitchSegment(cst, SegmentTarget{-1, "text", "ROM", "REL"});
+    }
+}
+
 void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const std::string& operandText,
                            const std::string& rawText) {
     debugRecords_.FlushPendingLabel(false, false);

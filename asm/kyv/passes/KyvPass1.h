@@ -43,6 +43,9 @@ public:
 
     // Pass 1 runs once after each preprocessing: its state starts with the preprocessor's.
     void Reset();
+    // The start of the pass, once the source is preprocessed: the counters of the segments,
+    // the XDATA symbols of the chip and, in a relocatable run, the first area.
+    void Begin();
     // Defines and sizes one statement; nonzero when it takes its long form.
     int Statement(int32_t lineIndex);
     // Whether this run's pass 1 found the line to be its own words (kyv::SplitSourceWords),
