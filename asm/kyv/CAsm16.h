@@ -21,6 +21,7 @@
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/passes/EmbeddedFileList.h"
@@ -181,6 +182,9 @@ private:
     // The reset at the start of every run.
     void ResetRun();
     void RunOnce(AsmSourcefile& source);
+    // Where the reports about a whole run go: the last line of the expanded source, in the file
+    // the run read last.
+    KyvSourceLocation EndOfSource();
 
     KyvRunInputs inputs_;
     KyvRunState run_;

@@ -63,7 +63,8 @@ void CAsm16::Build(AsmSourcefile& source) {
         if (!anyNew)
             break;
         if (run_.runCount >= MaxJumpFixRuns) {
-            reporter_->ReportError("Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
+            reporter_->ReportError(EndOfSource(),
+                                   "Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
             break;
         }
         for (const JumpFixLocation& location : collected)
@@ -72,7 +73,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     }
 
     if (!run_.relocatable && run_.pass1CodeSize != segments_->HighestCode())
-        reporter_->ReportError("Phase error between passes: binary sizes don't match");
+        reporter_->ReportError(EndOfSource(), "Phase error between passes: binary sizes don't match");
 
     Steps().FinishObject(reporter_->Here());
 
@@ -153,6 +154,10 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
 
     if (run_.relocatable)
         objectWriter_->MarkHeader(run_.linkFirst);
+}
+
+KyvSourceLocation CAsm16::EndOfSource() {
+    return {static_cast<int32_t>(lines_.Count()) - 1, reporter_->FileIndex(run_.currentFileName)};
 }
 
 void CAsm16::BeginRun(bool relocatable) {
