@@ -51,10 +51,10 @@ public:
     void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
     void FreeWrapperFrames() { wrapperFrames_.clear(); }
     // The wrappers of the declared LFUNCs for the current chip class (every class of a
-    // library build), assembled at the end of the main source.
-    void BuildWrappers();
+    // library build), assembled at the end of the main source, which their reports name (at).
+    void BuildWrappers(const KyvSourceLocation& at);
     void WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame);
-    void BuildWrapper(AsmSourcefile& wrapperSource);
+    void BuildWrapper(const KyvSourceLocation& at, AsmSourcefile& wrapperSource);
     const std::string& WrapperObjectPath() const { return wrapperObjectPath_; }
     // The wrapper modules of a generic-target (library) build, each between ".start" and
     // ".end", for the library that the build writes.

@@ -101,12 +101,12 @@ void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& fr
     wrapperSource.AddLine("");
 }
 
-void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
+void KyvLfunc::BuildWrapper(const KyvSourceLocation& at, AsmSourcefile& wrapperSource) {
     if (wrapperSource.Count() == 0)
         return;
     if (!inputs_.environment.IsProjectLoaded()) {
-        reporter_.ReportMessage("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'",
-                                1);
+        reporter_.ReportMessage(
+            at, "LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
         return;
     }
     wrapperSource.AddLine("\tEND");
@@ -126,7 +126,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
         wrappers_.Assemble(wrapperSource, wrapperOptions, run_.target, run_.optionWord);
 
     if (nested->ErrorCount() > 0) {
-        reporter_.ReportError("LFUNC: Internal error building wrapper");
+        reporter_.ReportError(at, "LFUNC: Internal error building wrapper");
     } else if (libraryWrappers_) {
         wrapperLibraryText_.Add(".start");
         for (std::string_view line : nested->ObjectText())
@@ -134,16 +134,16 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
         wrapperLibraryText_.Add(".end");
     } else if (IsSameFile(wrapperObjectPath_, options_.sourceFolder + options_.sourceFileName)) {
         // Never overwrite the source with generated output.
-        reporter_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+        reporter_.ReportError(at, "LFUNC: could not create wrapper file " + wrapperObjectPath_);
     } else if (!nested->WriteObject(PathToFileSystem(wrapperObjectPath_))) {
-        reporter_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+        reporter_.ReportError(at, "LFUNC: could not create wrapper file " + wrapperObjectPath_);
     }
     const int32_t lineNumber = expanded_.Count() > 0 ? expanded_[expanded_.Count() - 1].fileLine : 0;
     for (std::string_view line : nested->ListingLines())
         output_.AddExpansionLine(";;;" + std::string(line), lineNumber);
 }
 
-void KyvLfunc::BuildWrappers() {
+void KyvLfunc::BuildWrappers(const KyvSourceLocation& at) {
     wrapperLibraryText_.Reset();
     if (wrapperFrames_.empty())
         return;
@@ -152,7 +152,7 @@ void KyvLfunc::BuildWrappers() {
         AsmSourcefile wrapperSource;
         for (const WrapperFrame& frame : wrapperFrames_)
             WriteWrapper(wrapperSource, frame);
-        BuildWrapper(wrapperSource);
+        BuildWrapper(at, wrapperSource);
         FreeWrapperFrames();
         return;
     }
@@ -174,7 +174,7 @@ void KyvLfunc::BuildWrappers() {
         AsmSourcefile wrapperSource;
         for (const WrapperFrame& frame : wrapperFrames_)
             WriteWrapper(wrapperSource, frame);
-        BuildWrapper(wrapperSource);
+        BuildWrapper(at, wrapperSource);
     }
     run_.target = savedTarget;
     options_.genericTarget = true;

@@ -237,7 +237,8 @@ int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
 
 void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
     run_.openFunction = OpenFunctionState{};
-    lfunc_.BuildWrappers();
+    // The main source ends at the line it was read to last.
+    lfunc_.BuildWrappers(KyvSourceLocation{run_.lineIndex, reporter_.FileIndex(run_.currentFileName)});
     AsmSourcefile& lines = expanded_;
     for (const std::string& name : output_.ExternNames()) {
         AsmSourceLine& line = lines.AddLine("\tEXTRN\t" + name);
