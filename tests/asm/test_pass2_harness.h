@@ -5,11 +5,11 @@
 #pragma once
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/output/KyvListing.h"
-#include "asm/kyv/passes/KyvPass2.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/KyvPass2.h"
 
 #include <string>
 #include <vector>

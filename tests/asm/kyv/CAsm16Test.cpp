@@ -1,11 +1,11 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "common/UnknownValue.h"
 #include "tests/support/ScratchFolder.h"

@@ -3,8 +3,8 @@
 // and the chip classes that execute them do instead.
 #include "test_preprocess_run.h"
 
-#include "asm/kyv/passes/KyvCSupport.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/passes/KyvCSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvListing.h"
 
 #include <gtest/gtest.h>
 

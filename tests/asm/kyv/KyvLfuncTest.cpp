@@ -3,8 +3,8 @@
 #include "test_preprocess_run.h"
 #include "tests/support/ScratchFolder.h"
 
-#include "asm/kyv/passes/KyvLfunc.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/passes/KyvLfunc.h"
 
 #include <gtest/gtest.h>
 

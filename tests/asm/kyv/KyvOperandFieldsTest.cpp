@@ -1,10 +1,10 @@
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/passes/KyvEncoder.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
-#include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvSegments.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/passes/KyvEncoder.h"
 
 #include <gtest/gtest.h>
 

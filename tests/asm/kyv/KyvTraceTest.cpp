@@ -2,8 +2,8 @@
 // and the errors that end a statement's code.
 #include "test_preprocess_run.h"
 
-#include "asm/kyv/passes/KyvTrace.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/passes/KyvTrace.h"
 
 #include <gtest/gtest.h>
 

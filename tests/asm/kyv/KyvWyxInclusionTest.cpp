@@ -1,9 +1,9 @@
 // Wyx programs included in Kyv sources: program names and NAME:symbol, the room an image
 // takes (plain and compressed), the image in an absolute code image, the merged listing,
 // diagnostics and counts, a missing Wyx file, and statements that include nothing.
-#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "test_preprocess_run.h"
 

@@ -2,8 +2,8 @@
 // with an injected clock and version.
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
-#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSegments.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // the Kyv assembler.
 #include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "asm/object/ListingWriter.h"
 #include "common/OperatorBytes.h"
 

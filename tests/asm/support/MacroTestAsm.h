@@ -3,9 +3,9 @@
 #pragma once
 #include "ScriptedAsm16.h"
 
-#include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 

@@ -1,7 +1,7 @@
 // The Kyv reporters: the line and diagnostic forms, counting, levels, the stop flag, macro
 // debug notes and the trace of macro expansions.
-#include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/output/KyvListing.h"
 #include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The register table of the C-support expansions and its searches.
 #include "test_preprocess_run.h"
 
+#include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/passes/KyvCSupport.h"
 #include "asm/kyv/passes/KyvPreprocessor.h"
-#include "asm/kyv/front/KyvStatementLexer.h"
 
 #include <gtest/gtest.h>
 

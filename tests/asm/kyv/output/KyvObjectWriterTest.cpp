@@ -3,12 +3,12 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "asm/kyv/front/KyvSegments.h"
+#include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"
 
