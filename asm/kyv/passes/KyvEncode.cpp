@@ -156,7 +156,7 @@ KyvEncoder::KyvEncoder(const KyvRunParts& parts, KyvSegments& segments, KyvWordE
                        const LocalVariableTable& locals)
     : run_(parts.run), options_(parts.options), reporter_(parts.reporter), lexer_(parts.lexer),
       evaluator_(parts.evaluator), symbols_(parts.symbols), segments_(segments), keywords_(parts.keywords),
-      words_(words), locals_(locals) {}
+      words_(words), listingBuffer_(words.ListingBuffer()), locals_(locals) {}
 
 namespace kyv::encode {
 
@@ -514,7 +514,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
         further = InstructionExtraWords(at_, static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
                                         longForm);
     }
-    WordListing listing(words_);
+    WordListing listing(words_, listingBuffer_);
     listing.Opcode(location, word, " ", statement.text);
     words_.EmitWord(at_, segments_.LocationCounter(), word & 0xFFFF, NoRelocation, 1);
     segments_.AdvanceWord(at_);
@@ -530,7 +530,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
 // low and segment halves when the value is relative.
 inline void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, const kyv::encode::Match& match) {
     const int32_t location = segments_.LocationCounter();
-    WordListing listing(words_);
+    WordListing listing(words_, listingBuffer_);
     const uint32_t first = (match.taken->wordTemplate | match.bits[0]) & 0xFFFF;
     words_.EmitWord(at_, location, first, NoRelocation, 1);
     listing.Opcode(location, first, {}, text);
@@ -564,7 +564,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
     const Operand* op = prepared.op;
     const uint32_t lastExpressionFlags = prepared.lastExpressionFlags;
     const int32_t location = segments_.LocationCounter();
-    WordListing listing(words_);
+    WordListing listing(words_, listingBuffer_);
     const Asm16Instruction* taken = match.taken;
     const uint32_t* bits = match.bits;
     const uint32_t wordTemplate = taken->wordTemplate;

@@ -115,6 +115,8 @@ private:
     KyvSegments& segments_;
     const KeywordTrie& keywords_;
     KyvWordEmitter& words_;
+    // The buffer the listing lines of the words are composed in.
+    std::string& listingBuffer_;
     const LocalVariableTable& locals_;
     // Buffers reused from statement to statement: the operands that XFUNC locals or a call
     // mapping rewrite, the upper-case copies of operands that are not upper case already, and the

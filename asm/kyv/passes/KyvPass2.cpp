@@ -51,8 +51,8 @@ KyvPass2::KyvPass2(const KyvRunParts& parts, const KyvPassParts& passParts, KyvP
     : run_(parts.run), inputs_(parts.inputs), keywords_(parts.keywords), options_(parts.options),
       reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator),
       symbols_(parts.symbols), segments_(passParts.segments), segmentSwitch_(passParts.segmentSwitch),
-      words_(passParts.words), encoder_(passParts.encoder), wyx_(passParts.wyx), embedded_(passParts.embedded),
-      locals_(passParts.locals), pass1_(pass1) {}
+      words_(passParts.words), listingBuffer_(passParts.words.ListingBuffer()), encoder_(passParts.encoder),
+      wyx_(passParts.wyx), embedded_(passParts.embedded), locals_(passParts.locals), pass1_(pass1) {}
 
 void KyvPass2::Begin() {
     // The compiler-output mode is the build's at the start of every run; $JUMPFIX changes it

@@ -87,6 +87,8 @@ private:
     KyvSegments& segments_;
     KyvSegmentsHost& segmentSwitch_;
     KyvWordEmitter& words_;
+    // The buffer the listing lines of data words are composed in.
+    std::string& listingBuffer_;
     KyvEncoder& encoder_;
     KyvWyxInclusion& wyx_;
     EmbeddedFileList& embedded_;

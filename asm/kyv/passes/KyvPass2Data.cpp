@@ -193,7 +193,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
     }
-    WordListing listing(words_);
+    WordListing listing(words_, listingBuffer_);
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
@@ -224,7 +224,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         words_.ListText(text);
         return;
     }
-    WordListing listing(words_);
+    WordListing listing(words_, listingBuffer_);
     std::string operand;
     std::string name;
     bool firstOperand = true;

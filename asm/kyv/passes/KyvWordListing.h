@@ -24,7 +24,8 @@ inline char* WriteAddressAndWord(char* out, int32_t location, uint32_t word) {
 
 class WordListing {
 public:
-    explicit WordListing(KyvWordEmitter& listing) : listing_(listing), buffer_(listing.ListingBuffer()) {}
+    // buffer: the emitter's ListingBuffer, which its user looks up once rather than per statement.
+    WordListing(KyvWordEmitter& listing, std::string& buffer) : listing_(listing), buffer_(buffer) {}
 
     // The first word of a statement (an instruction's opcode word or a data word): its address,
     // the word, its marks and the source text. Inline at every call: the encoder lists an
