@@ -1,6 +1,6 @@
+#include "asm/kyv/passes/KyvEncode.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/output/KyvListing.h"
-#include "asm/kyv/passes/KyvEncode.h"
 #include "common/Numbers.h"
 #include "test_pass2_harness.h"
 

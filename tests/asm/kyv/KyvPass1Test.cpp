@@ -1,7 +1,7 @@
+#include "asm/kyv/passes/KyvPass1.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "asm/kyv/passes/KyvPass1.h"
 #include "test_preprocess_run.h"
 
 #include <gtest/gtest.h>

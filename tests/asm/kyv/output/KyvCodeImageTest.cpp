@@ -1,9 +1,9 @@
 // The location counter, the segment and area switch, the one-word advance with its stop, the
 // pending DB half word and the word write into the code image.
+#include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
-#include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "support/ScriptedAsm16.h"
 

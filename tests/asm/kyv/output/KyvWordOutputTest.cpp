@@ -26,7 +26,7 @@ TEST(KyvWordOutput, AbsoluteWordsAndReservedCellsGoToTheImage) {
     auto a = bench.MakePlain("x.asm");
     a->BeginRun(false);
     KyvWordEmitter& out = a->Words();
-    out.EmitWord(0x120, 0x1234, "", 1);
+    out.EmitWord(KyvSourceLocation{}, 0x120, 0x1234, "", 1);
     EXPECT_EQ(a->Image().Word(0x120), 0x1234u);
     EXPECT_TRUE(out.IsCellWritten(0x120));
     EXPECT_EQ(out.CodeCells(), a->Image().Cells());
@@ -45,7 +45,7 @@ TEST(KyvWordOutput, AStoppedRunPlacesNoWords) {
     auto a = bench.MakePlain("x.asm");
     a->BeginRun(false);
     a->Run().stopped = true;
-    a->Words().EmitWord(0x120, 0x1234, "", 1);
+    a->Words().EmitWord(KyvSourceLocation{}, 0x120, 0x1234, "", 1);
     EXPECT_FALSE(a->Image().IsWritten(0x120));
 }
 
@@ -54,7 +54,7 @@ TEST(KyvWordOutput, RelocatableWordsInAnAreaBecomeRecordsNotImageCells) {
     auto a = bench.MakePlain("x.s");
     a->BeginRun(true);
     const size_t before = a->ObjectWriter().Text().Count();
-    a->Words().EmitWord(0x300, 0x1234, "", 1);
+    a->Words().EmitWord(KyvSourceLocation{}, 0x300, 0x1234, "", 1);
     EXPECT_FALSE(a->Image().IsWritten(0x300));
     EXPECT_GT(a->ObjectWriter().Text().Count(), before);
     a->Words().AddObjectLine("; included");
