@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 
 namespace qor {
@@ -16,6 +18,20 @@ bool LineMessages::Contains(std::string_view message) const {
 void AsmSourceLine::FreeNotes::operator()(LineNotes* notes) const {
     notes->~LineNotes();
     ::operator delete(notes);
+}
+
+const std::string* AsmSourceLine::InternedName(std::string_view name) {
+    // Never freed: lines are copied between sources and outlive them, and a process sees few
+    // distinct file names. The set's nodes stay put, so the strings do. The table is the one
+    // state that lines share, so a lock keeps lines usable from any thread; it is taken only
+    // where a line's file changes.
+    static auto* const names = new std::set<std::string, std::less<>>;
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    auto found = names->find(name);
+    if (found == names->end())
+        found = names->emplace(name).first;
+    return &*found;
 }
 
 AsmSourceLine::NotesPtr AsmSourceLine::MakeNotes(size_t capacity) {
@@ -61,10 +77,21 @@ AsmSourceLine& AsmSourceLine::operator=(AsmSourceLine&& other) {
 }
 
 void AsmSourceLine::TakeNotes(AsmSourceLine& other) {
-    if (LineNotes* notes = other.Notes()) {
-        text.SetAttachment(notes);
+    if (void* attachment = other.text.Attachment()) {
+        text.SetAttachment(attachment);
         other.text.SetAttachment(nullptr);
     }
+}
+
+void AsmSourceLine::AttachName(const std::string* name) {
+    text.SetAttachment(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(name) | NameOnlyBit));
+}
+
+void AsmSourceLine::AttachCopyOf(const AsmSourceLine& other) {
+    if (LineNotes* notes = other.Notes())
+        Attach(CloneNotes(*notes));
+    else if (const std::string* name = other.Name())
+        AttachName(name);
 }
 
 AsmSourceLine::LineNotes& AsmSourceLine::NotesWithRoom(size_t extra) {
@@ -74,10 +101,11 @@ AsmSourceLine::LineNotes& AsmSourceLine::NotesWithRoom(size_t extra) {
     NotesPtr grown = MakeNotes(old ? std::max<size_t>(old->used + extra, 2 * size_t{old->capacity}) : extra);
     if (!old) {
         LineNotes& fresh = *grown;
+        fresh.fileName = Name(); // a name alone gives way to the block that now holds it
         Attach(std::move(grown));
         return fresh;
     }
-    grown->fileName = std::move(old->fileName);
+    grown->fileName = old->fileName;
     grown->count = old->count;
     grown->used = old->used;
     if (old->used != 0)
@@ -88,8 +116,15 @@ AsmSourceLine::LineNotes& AsmSourceLine::NotesWithRoom(size_t extra) {
 }
 
 void AsmSourceLine::DropEmptyNotes() {
-    if (Notes() && Notes()->fileName.empty() && Notes()->count == 0)
+    LineNotes* notes = Notes();
+    if (!notes || notes->count != 0)
+        return;
+    if (const std::string* name = notes->fileName) {
+        FreeNotes()(notes);
+        AttachName(name); // the text stays in its heap block: this cannot fail
+    } else {
         DropNotes();
+    }
 }
 
 void AsmSourceLine::Attach(NotesPtr notes) {
@@ -98,9 +133,10 @@ void AsmSourceLine::Attach(NotesPtr notes) {
 }
 
 void AsmSourceLine::DropNotes() {
-    if (!Notes())
+    if (!text.Attachment())
         return;
-    FreeNotes()(Notes());
+    if (LineNotes* notes = Notes())
+        FreeNotes()(notes);
     text.SetAttachment(nullptr);
 }
 
@@ -111,8 +147,7 @@ std::string_view AsmSourceLine::Settled(std::string_view bytes, std::string& cop
     };
     const LineNotes* notes = Notes();
     if (within(text.data(), text.size() + 1) ||
-        (notes && (within(reinterpret_cast<const char*>(notes), sizeof(LineNotes) + notes->capacity) ||
-                   within(notes->fileName.data(), notes->fileName.size() + 1)))) {
+        (notes && within(reinterpret_cast<const char*>(notes), sizeof(LineNotes) + notes->capacity))) {
         copy.assign(bytes);
         return copy;
     }
@@ -144,17 +179,24 @@ void AsmSourceLine::SetFile(std::string_view name, int32_t line) {
         ClearFileName();
         return;
     }
-    std::string owned;
-    name = Settled(name, owned);
-    NotesWithRoom(0).fileName = name;
+    const std::string* interned = Name();
+    if (!interned || *interned != name) {
+        interned = InternedName(name); // before the line changes: the name may lie in its text
+        if (LineNotes* notes = Notes())
+            notes->fileName = interned;
+        else
+            AttachName(interned);
+    }
     fileLine = line;
 }
 
 void AsmSourceLine::ClearFileName() {
-    if (!Notes())
-        return;
-    Notes()->fileName.clear();
-    DropEmptyNotes();
+    if (LineNotes* notes = Notes()) {
+        notes->fileName = nullptr;
+        DropEmptyNotes();
+    } else if (text.Attachment()) {
+        text.SetAttachment(nullptr);
+    }
 }
 
 void AsmSourceLine::AddMessage(std::string_view message) {
@@ -190,8 +232,7 @@ void AsmSourceLine::CopyAttributes(const AsmSourceLine& other) {
     if (this == &other)
         return;
     ClearAttributes();
-    if (other.Notes())
-        Attach(CloneNotes(*other.Notes()));
+    AttachCopyOf(other);
     CopyPlaceAndFlags(other);
 }
 
@@ -205,7 +246,7 @@ void AsmSourceLine::CopyPlaceAndFlags(const AsmSourceLine& other) {
 }
 
 bool AsmSourceLine::HasAttributes() const {
-    return Notes() || fileLine >= 0 || originLine >= 0 || generated || directive || conditional || longForm;
+    return text.Attachment() || fileLine >= 0 || originLine >= 0 || generated || directive || conditional || longForm;
 }
 
 } // namespace qor

@@ -1,11 +1,14 @@
 // One line of assembler source as it moves through preprocessing, macro expansion and the two
 // passes: its text, where it came from, the diagnostic lines attached to it and four flags.
 // A source holds a line for every line of every file and expansion, so the line stays small:
-// a short text lies in the line itself, the file name (on the first line of a file only) and
-// the diagnostics (on few lines) live in notes that only those lines allocate and that hang on
-// the text's heap block (its attachment), and the origin line and the flags share one word.
-// A long run can warn on nearly every line, so the notes are one block: the name, then the
-// messages packed one after another, each after its length.
+// a short text lies in the line itself, the origin line and the flags share one word, and the
+// rare file name (on the first line of a file and the line after an include only) and
+// diagnostics hang on the text's heap block (its attachment). A line with only a name points
+// there at the name itself; a line with messages points at a notes block: the name, then the
+// messages packed one after another, each after its length (a long run can warn on nearly
+// every line). Names are interned for the life of the process, so every line of a file and
+// every include of it names one string, and a line keeps its name whichever source it is
+// copied into and whatever becomes of the source it came from.
 #pragma once
 #include "common/LineText.h"
 
@@ -96,8 +99,8 @@ public:
     AsmSourceLine(const AsmSourceLine& other)
         : text(other.text), fileLine(other.fileLine), originLine(other.originLine), generated(other.generated),
           directive(other.directive), conditional(other.conditional), longForm(other.longForm) {
-        if (other.Notes())
-            Attach(CloneNotes(*other.Notes()));
+        if (other.text.Attachment())
+            AttachCopyOf(other);
     }
     AsmSourceLine& operator=(const AsmSourceLine& other);
     AsmSourceLine(AsmSourceLine&& other);
@@ -110,7 +113,10 @@ public:
     size_t Length() const { return text.size(); }
 
     // The file the line came from; empty when none.
-    const std::string& FileName() const { return Notes() ? Notes()->fileName : NoName; }
+    const std::string& FileName() const {
+        const std::string* name = Name();
+        return name ? *name : NoName;
+    }
     // Diagnostic lines attached to this line, in the order added, without duplicates.
     LineMessages Messages() const {
         LineNotes* notes = Notes();
@@ -146,7 +152,7 @@ public:
 private:
     // The head of the notes block; the messages follow it.
     struct LineNotes {
-        std::string fileName;
+        const std::string* fileName = nullptr; // interned; null when none
         uint32_t count = 0;
         uint32_t used = 0; // bytes of messages
         uint32_t capacity = 0;
@@ -158,20 +164,46 @@ private:
     using NotesPtr = std::unique_ptr<LineNotes, FreeNotes>;
     static inline const std::string NoName;
 
+    // An attachment with this bit set is an interned name alone, not a notes block (both are at
+    // least pointer-aligned, so the bit is free).
+    static constexpr uintptr_t NameOnlyBit = 1;
+
+    // The interned copy of a non-empty name: equal names give the same string.
+    static const std::string* InternedName(std::string_view name);
     static NotesPtr MakeNotes(size_t capacity);
     static NotesPtr CloneNotes(LineNotes& notes);
-    LineNotes* Notes() const { return static_cast<LineNotes*>(text.Attachment()); }
+    static bool NameOnly(const void* attachment) {
+        return (reinterpret_cast<uintptr_t>(attachment) & NameOnlyBit) != 0;
+    }
+    LineNotes* Notes() const {
+        void* attachment = text.Attachment();
+        return NameOnly(attachment) ? nullptr : static_cast<LineNotes*>(attachment);
+    }
+    const std::string* Name() const {
+        void* attachment = text.Attachment();
+        if (!attachment)
+            return nullptr;
+        if (NameOnly(attachment))
+            return reinterpret_cast<const std::string*>(reinterpret_cast<uintptr_t>(attachment) & ~NameOnlyBit);
+        return static_cast<LineNotes*>(attachment)->fileName;
+    }
+    // The name alone as the attachment, in place of any notes block (which must be freed first).
+    void AttachName(const std::string* name);
+    // The other line's name and messages, this line having none.
+    void AttachCopyOf(const AsmSourceLine& other);
     // The notes, in a block with room for that many more bytes of messages.
     LineNotes& NotesWithRoom(size_t extra);
     // The bytes, or a copy of them in `copy` when they lie in this line's text or notes, which
-    // making room for notes moves (most names and messages lie elsewhere: no copy for them).
+    // making room for notes moves (most messages lie elsewhere: no copy for them; interned
+    // names never move).
     std::string_view Settled(std::string_view bytes, std::string& copy) const;
     void DropMessages();
-    // Drops the notes once they hold nothing.
+    // Drops the notes block once it holds no messages, keeping a name as the attachment alone.
     void DropEmptyNotes();
+    // Drops the name and the messages.
     void DropNotes();
     void Attach(NotesPtr notes);
-    // Takes the other line's notes, leaving it none.
+    // Takes the other line's name and notes, leaving it none.
     void TakeNotes(AsmSourceLine& other);
     // The other line's place in its file and its flags.
     void CopyPlaceAndFlags(const AsmSourceLine& other);
