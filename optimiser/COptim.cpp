@@ -1,6 +1,9 @@
 // The optimiser object of one C file: loading, compacting and the names it hands out.
 #include "optimiser/COptim.h"
 
+#include "optimiser/LabelTidying.h"
+#include "optimiser/RegisterPairFusion.h"
+
 #include <algorithm>
 
 namespace qor {
@@ -68,6 +71,18 @@ void COptim::AddDefinition(const std::string& name) {
         return;
     std::erase(referencedNames, name);
     definedNames.push_back(name);
+}
+
+void COptim::RemoveUnusedLabels() {
+    qor::RemoveUnusedLabels(*current, dataLines, *this);
+}
+
+void COptim::LockRegisterPairs() {
+    qor::LockRegisterPairs(*current, facts);
+}
+
+void COptim::FuseRegisterPairs() {
+    qor::FuseRegisterPairs(*current, facts, *this);
 }
 
 } // namespace qor

@@ -38,7 +38,7 @@ class RuleTable;
 class LibrarySymbolSinkIf;
 class OptimReportSinkIf;
 
-class COptim final : public PassOutputsIf {
+class COptim final : public PassOutputsIf, public PassStepsIf {
 public:
     // The options are the build's, prepared for it; they must outlive the optimiser. symbols may
     // be null (a file optimised on its own, outside a project build). Reports name the C file
@@ -61,7 +61,7 @@ public:
     void ParseLine(Line& line);
     void ParseLineAt(int index);
     // Drops the emptied lines of the current function; true when there were any.
-    bool Compact();
+    bool Compact() override;
     void FreeFunctions();
 
     // ---- The step sequences (the steps themselves are looked up in the pass registry) --------
@@ -98,14 +98,14 @@ public:
 
     // The register values known at the region's start (none outside the regions) and an empty
     // value stack, before a walk through the region's lines.
-    void StartRegionValues(int region);
+    void StartRegionValues(int region) override;
 
     // ---- Register following ----------------------------------------------------------------------
 
     // Applies the line to the value table and the value stack. 8: the line is redundant; 0-7: that
     // register already holds the value (the caller rewrites the line to the suggested opcode with
     // it as operand 2); -1: no rewrite. Mode 1 tracks only loads and symbol arithmetic.
-    int FollowLine(int index, int* suggestedOpcode, int mode);
+    int FollowLine(int index, int* suggestedOpcode, int mode) override;
 
     // ---- Frame accesses through R3 ---------------------------------------------------------------
 
@@ -158,11 +158,6 @@ public:
     // Merges the register table into the region's entry table; the region's visit count after it.
     int MergeRegionEntry(int region, bool& changed);
     void CheckRegionLoads(int region, int check);
-    // Lines first..last of the region walked from its entry table: redundant loads emptied,
-    // loads of values another register holds turned into moves, the rest simplified.
-    bool FollowRegisters(int region, int first, int last);
-    // 1 when the line (or the lines around it) changed on what the register table knows.
-    int SimplifyWithKnownRegisters(int line);
 
     // ---- Clean-up passes ---------------------------------------------------------------------
 
@@ -189,17 +184,10 @@ public:
     void ApplyCxxxTable();
     void PatternMatch();
     void ApplyLateTables(int stage);
-    // Lines index and index + 1 that move a register pair word by word (Cxxx chips).
-    bool IsRegisterPairLx(int index);
-    bool IsRegisterPairLxs(int index);
-    // Two loads of numbers into a pair; value32 the pair's 32-bit value.
-    bool IsRegisterPairLi(int index, int32_t& value32);
+    // The register pair steps of RegisterPairFusion.h on the current function, for the tables
+    // that run them.
     void LockRegisterPairs();
-    // Register pairs moved word by word as one 32-bit instruction, and the 32-bit instructions'
-    // registers written as pair names.
     void FuseRegisterPairs();
-    // A DLXI at index that reads through the pair the DLR before it copied reads the original.
-    void FoldCopiedAddress(int index);
 
     // ---- Writing -------------------------------------------------------------------------------
 
@@ -216,9 +204,6 @@ public:
     void PoolConstants(std::vector<std::string>& output);
     // ---- Write-phase steps of each function ---------------------------------------------------
 
-    // Jump chains shortened where the end is nearer, jumps to the next line dropped (a conditional
-    // one with a warning), and the code after an SJMP up to the next label removed.
-    void RemoveUnreachable();
     // Backwards from the end: jumps to where control goes anyway, results nobody reads, compares
     // nobody tests and products nobody takes are deleted at once.
     void RemoveUselessStxs();
@@ -233,14 +218,6 @@ public:
     // The region records' LXS figures and bases, the locals' read and written marks with the
     // unreferenced ones reported, and PUSH R4/POP R4 pairs that guard nothing removed.
     void AnalyseRegionsAndLocals();
-    // The far-pointer and external-memory runtime names the library uses.
-    void RewriteFarPointers();
-    // The intrinsic call at the line (an XCALL of one of the intrinsic names, number from
-    // IntrinsicOf) and its wordCount argument pushes replaced by the instructions it stands for.
-    void ExpandIntrinsics(int line, int intrinsic, int wordCount);
-    // The intrinsic's number; -1 for any other name.
-    static int IntrinsicOf(const std::string& name);
-    static int IntrinsicWordCount(int intrinsic);
     // XCALLs of functions whose library entry carries register sets become $XCALLs of that name.
     void ResolveCallMethods();
     // The symbols the function's lines name enter the referenced names and the symbol table.
@@ -268,20 +245,17 @@ public:
     // prefix (or "LL") followed by the next counter value.
     std::string NewLabel(const std::string& prefix = {});
     // "XX" followed by the next counter value; such names never start a region.
-    std::string NewTempName();
+    std::string NewTempName() override;
     void AddReference(const std::string& name) override;
     void AddDefinition(const std::string& name);
 
     // ---- Labels of the current function --------------------------------------------------------
 
-    // Drops labels that no jump, no operand and no jump table names; public names ("_...") stay.
+    // RemoveUnusedLabels of LabelTidying.h on the current function, for the tables that run it.
     void RemoveUnusedLabels();
-    // A run of labels at one place keeps its first label; the others' uses are renamed to it.
-    void MergeAdjacentLabels();
-    void RenameLabel(const std::string& from, const std::string& to);
 
-    void MarkPooled(std::string_view labelText) { labelBits.MarkPooled(CompilerLabelNumber(labelText, true)); }
-    void MarkLocked(std::string_view labelText) { labelBits.MarkLocked(CompilerLabelNumber(labelText, true)); }
+    void MarkPooled(std::string_view labelText) override { labelBits.MarkPooled(CompilerLabelNumber(labelText, true)); }
+    void MarkLocked(std::string_view labelText) override { labelBits.MarkLocked(CompilerLabelNumber(labelText, true)); }
     bool IsPooled(uint32_t number) const { return labelBits.IsPooled(number); }
     bool IsLocked(uint32_t number) const { return labelBits.IsLocked(number); }
 
@@ -292,13 +266,10 @@ public:
     // Reports at the C line of the current function's line index (its last line when index is
     // beyond the end; C line 1 for a warning with a negative index).
     void ReportError(int index, const std::string& text) override;
-    void ReportWarning(int index, const std::string& text);
+    void ReportWarning(int index, const std::string& text) override;
     // A JZBUG line becomes JZ when the C condition behind it was "<", disappears when it was
     // "<=", and is reported when the comments do not tell.
     void ResolveLessOrEqual(int index);
-
-    // Words of a function's lines as their texts stand now.
-    static int FunctionSize(const Function& function);
 
     // ---- State ---------------------------------------------------------------------------------
 
@@ -309,8 +280,6 @@ public:
 
     // The build symbols, for the build switches the passes read; null outside a build.
     const BuildDefines* defines = nullptr;
-    // The page of the configuration's XDATA start (its high 16 bits as a signed number).
-    int xdataPage = 0;
     // Where the size line goes; null: nowhere.
     BuildLineIf* buildLines = nullptr;
     // The steps allowed to run (all unless a developer picked some); a step that is not selected
@@ -379,14 +348,6 @@ private:
     std::vector<char> frameBaseLoadsWaiting_;
     void ForgetRegisters(RegisterMask registers);
     void ForgetFrameValues();
-    // The far-pointer intrinsics: offset and segment from how the pointer was computed.
-    void ExpandFarPointer(int call, int firstPush, int intrinsic, const std::string& pointer);
-    // The two array patterns of a Cxxx far pointer computed by an ADD at line add; false when
-    // neither applies.
-    bool ExpandArrayPointer(int call, int& at, int firstPush, int add, int d, const std::string& pointer);
-    // The highest register that lines first..call-1 leave alone, that is not needed after the
-    // call, not excluded in the call's region and not in avoid; -1 when none.
-    int FreeRegisterAt(int first, int call, RegisterMask avoid);
     // A call or register return after which R3 may hold anything.
     bool LosesFrameRegister(int index);
     int DollarTargetLine(int index) const { return jumpTargets.DollarTargetLine(index); }
@@ -406,9 +367,6 @@ private:
     bool PlaceLoad(int& place, const LOAD& load);
     static bool NamesRegister(const std::string& operand, int reg);
     static bool NamesAnyRegister(const std::string& operand, RegisterMask registers);
-    // The UMUL by a known factor as shifts and adds; 1 when it was rewritten.
-    int SimplifyMultiply(int index);
-    int SimplifyPageSwitch(int index);
 
     const char* phase_ = "load";
     void ReportAtPosition(bool error, int position, const std::string& text);
@@ -430,7 +388,7 @@ public:
     LineEdits edits{current, jumpLandings, regionMap};
     // What the passes that are free functions are given; the build's trace setting is its
     // traceActive.
-    PassServices services{options, isCxxx, liveness, regionMap, jumpTargets, edits, *this};
+    PassServices services{options, isCxxx, liveness, regionMap, jumpTargets, edits, *this, *this};
     // A pass called with the optimiser gets its services.
     operator PassContext&() { return services; }
 };

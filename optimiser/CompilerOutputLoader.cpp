@@ -166,7 +166,7 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
 
 void COptim::PassThroughOpenFunction(std::unique_ptr<Function> function) {
     current = function.get();
-    function->originalSize = FunctionSize(*function);
+    function->originalSize = function->Size();
     // At its last line: the place where the XRET was due.
     ReportWarning(static_cast<int>(function->lines.size()) - 1,
                   "function " + function->name + " not optimised: no XRET");

@@ -29,6 +29,17 @@ bool IsFrameStoreOrLoad(int opcode) {
 
 } // namespace
 
+void COptim::StartRegionValues(int region) {
+    if (region < 0 || static_cast<size_t>(region) >= current->regions.size())
+        regionMap.Refresh();
+    // Without a load analysis before, nothing is known at the region's start.
+    if (region >= 0 && static_cast<size_t>(region) < current->regions.size())
+        values.registers = current->regions[static_cast<size_t>(region)].entryValues;
+    else
+        values.ClearRegisterValues();
+    values.stack.clear();
+}
+
 void COptim::ForgetRegisters(RegisterMask registers) {
     for (int reg = 0; reg < 8; ++reg)
         if (registers & RegisterBit(reg))

@@ -3,6 +3,7 @@
 // conversion is best placed, which local variables the code touches at all, and a PUSH R4/POP R4
 // pair that guards nothing.
 #include "optimiser/COptim.h"
+#include "optimiser/LabelTidying.h"
 #include "optimiser/ReleaseR3.h"
 
 #include "optimiser/LineText.h"
@@ -139,7 +140,7 @@ void COptim::AnalyseLxs() {
     function.lxsMaxOffset = highest;
     function.lxsMinOffset = lowest;
     RemoveUnusedLabels();
-    MergeAdjacentLabels();
+    MergeAdjacentLabels(function, dataLines, *this);
     function.lxsBase = 0;
     if (count == 0)
         return;

@@ -1,17 +1,23 @@
-// Intrinsic calls expanded in place: the compiler pushes an intrinsic's arguments and calls it like
-// any function; the load phase takes the pushes and the call away and writes the Kyv
-// instructions the intrinsic stands for. Results are left where a call would leave them: R0, R0
+// The far-pointer and external-memory routines get the names the runtime library defines them
+// under, and intrinsic calls are expanded in place: the compiler pushes an intrinsic's arguments
+// and calls it like any function; the load phase takes the pushes and the call away and writes
+// the Kyv instructions the intrinsic stands for. Results are left where a call would leave them: R0, R0
 // and R1, or for the far-pointer intrinsics offset in R0 and segment in R1.
 //
 // The instructions of one expansion may load a register that still holds an argument they read
 // later (the page in R1 before "LW R1,offset"); such an argument is first copied to a register
 // that is free there, and a call where none is free is reported instead of being expanded into
 // wrong code.
-#include "optimiser/COptim.h"
+#include "optimiser/IntrinsicExpansion.h"
 
 #include "common/RegisterNames.h"
+#include "common/TextHelpers.h"
 #include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterValueTable.h"
 
 #include <algorithm>
 
@@ -472,37 +478,79 @@ bool IsCompilerConstantLabel(const std::string& text) {
     return text.size() >= 2 && text[0] == 'L' && text[1] >= '1' && text[1] <= '9';
 }
 
-} // namespace
+// The compiler names the far-pointer helpers after the pointed-to type; the library has one
+// routine for all types. Checked in this order on the first 14 characters.
+struct FarPointerName {
+    const char* prefix;
+    const char* routine;
+};
+constexpr FarPointerName FarPointerNames[] = {
+    {"__cptr32_type_", "__cptr32"},    {"__cptr32unsafe", "__cptr32unsafe"}, {"__getFarPtr_ty", "__getFarPtr"},
+    {"__setFarPtr_ty", "__setFarPtr"}, {"__getFarPtrC_t", "__getFarPtrC"},
+};
 
-int COptim::IntrinsicOf(const std::string& name) {
+std::string RoutineName(const std::string& callee, bool isCxxx) {
+    for (const FarPointerName& name : FarPointerNames)
+        if (callee.size() >= 14 && HasPrefixNoCase(callee, name.prefix))
+            return name.routine;
+    // The Cxxx family reaches external memory through routines of its own.
+    if (isCxxx && (callee == "__rdxtmem" || callee == "__wrxtmem"))
+        return callee + "_Cxxx";
+    return callee;
+}
+
+// The intrinsic's number; -1 for any other name.
+int IntrinsicOf(const std::string& name) {
     for (size_t i = 0; i < std::size(Intrinsics); ++i)
         if (name == Intrinsics[i].name)
             return static_cast<int>(i);
     return -1;
 }
 
-int COptim::IntrinsicWordCount(int intrinsic) {
-    return Intrinsics[static_cast<size_t>(intrinsic)].words;
-}
+// The intrinsic calls of one function expanded, with what an expansion asks of the optimiser.
+class IntrinsicExpander {
+public:
+    IntrinsicExpander(Function& function, RegisterFacts& facts, RegisterValueTable& values, PassContext& context)
+        : function_(function), facts_(facts), values_(values), context_(context) {}
 
-int COptim::FreeRegisterAt(int first, int call, RegisterMask avoid) {
-    const int region = regionMap.RegionOfLine(call);
-    const Region& record = current->regions[static_cast<size_t>(region)];
+    // The intrinsic call at the line and its wordCount argument pushes replaced by the
+    // instructions it stands for.
+    void Expand(int line, int intrinsic, int wordCount);
+
+private:
+    // The far-pointer intrinsics: offset and segment from how the pointer was computed.
+    void ExpandFarPointer(int call, int firstPush, int intrinsic, const std::string& pointer);
+    // The two array patterns of a Cxxx far pointer computed by an ADD at line add; false when
+    // neither applies.
+    bool ExpandArrayPointer(int call, int& at, int firstPush, int add, int d, const std::string& pointer);
+    // The highest register that lines first..call-1 leave alone, that is not needed after the
+    // call, not excluded in the call's region and not in avoid; -1 when none.
+    int FreeRegisterAt(int first, int call, RegisterMask avoid);
+
+    Function& function_;
+    RegisterFacts& facts_;
+    RegisterValueTable& values_;
+    PassContext& context_;
+};
+
+int IntrinsicExpander::FreeRegisterAt(int first, int call, RegisterMask avoid) {
+    const int region = context_.RegionOfLine(call);
+    const Region& record = function_.regions[static_cast<size_t>(region)];
     std::array<int, 8> excluded{};
     for (int reg = 0; reg < 8; ++reg) {
         const bool used = reg == 3 ? record.lxsRewrite : record.used[static_cast<size_t>(reg)];
         excluded[static_cast<size_t>(reg)] =
-            used || (avoid & RegisterBit(reg)) != 0 || liveness.IsRegisterNeeded(call + 1, reg, false);
+            used || (avoid & RegisterBit(reg)) != 0 || context_.IsRegisterNeeded(call + 1, reg, false);
     }
-    return liveness.FindFreeRegister(first, call, excluded);
+    return context_.FindFreeRegister(first, call, excluded);
 }
 
-void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
-    std::vector<Line>& lines = current->lines;
+void IntrinsicExpander::Expand(int line, int intrinsic, int wordCount) {
+    std::vector<Line>& lines = function_.lines;
     const IntrinsicEntry& entry = Intrinsics[static_cast<size_t>(intrinsic)];
-    const int region = regionMap.RegionOfLine(line);
-    std::array<bool, 8> excluded = current->regions[static_cast<size_t>(region)].used;
-    excluded[3] = current->regions[static_cast<size_t>(region)].lxsRewrite;
+    const int region = context_.RegionOfLine(line);
+    std::array<bool, 8> excluded = function_.regions[static_cast<size_t>(region)].used;
+    excluded[3] = function_.regions[static_cast<size_t>(region)].lxsRewrite;
 
     // The pushes of the call, farthest first; never before the function's first line.
     int firstPush = line;
@@ -522,7 +570,7 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         Line& push = lines[static_cast<size_t>(i)];
         if (push.opcode == OpXPUSHI) {
             arguments.push_back(push.operand1);
-            edits.EmptyLine(push);
+            context_.EmptyLine(push);
             continue;
         }
         if (push.opcode != OpXPUSH)
@@ -531,8 +579,8 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         const int pushed = ParseRegisterName(reg);
         bool reloaded = false;
         for (int j = i + 1; j < line && pushed >= 0 && !reloaded; ++j)
-            reloaded = facts.LoadedRegister(j) == pushed;
-        edits.EmptyLine(push);
+            reloaded = facts_.LoadedRegister(j) == pushed;
+        context_.EmptyLine(push);
         if (!reloaded) {
             arguments.push_back(reg);
             if (pushed >= 0)
@@ -552,22 +600,22 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         push.opcode = OpLW;
         push.operand1 = RegisterName(free);
         push.operand2 = reg;
-        edits.RebuildLine(push);
+        context_.RebuildLine(push);
         arguments.push_back(RegisterName(free));
-        values.registers[static_cast<size_t>(free)] = values.NewUnknownValue(true);
+        values_.registers[static_cast<size_t>(free)] = values_.NewUnknownValue(true);
         excluded[static_cast<size_t>(free)] = true;
         saved |= RegisterBit(free);
     }
-    edits.EmptyLine(lines[static_cast<size_t>(line)]);
-    current->modified = true;
+    context_.EmptyLine(lines[static_cast<size_t>(line)]);
+    function_.modified = true;
     if (unsaved) {
-        ReportError(line, std::string("INLINE: no free register for ") + entry.shown);
+        context_.ReportError(line, std::string("INLINE: no free register for ") + entry.shown);
         return;
     }
 
     if (intrinsic <= Cptr32Unsafe) {
         if (arguments.size() != 1) {
-            ReportError(line, "INLINE: _ptr32 invalid parameter count");
+            context_.ReportError(line, "INLINE: _ptr32 invalid parameter count");
             return;
         }
         ExpandFarPointer(line, firstPush, intrinsic, arguments.front());
@@ -577,16 +625,16 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     switch (intrinsic) {
     case RdTr0:
     case RdTr1:
-        edits.InsertInstruction(at, intrinsic == RdTr0 ? OpRDTR0 : OpRDTR1, "R0", {}, true);
+        context_.InsertInstruction(at, intrinsic == RdTr0 ? OpRDTR0 : OpRDTR1, "R0", {}, true);
         return;
     case RdT0:
     case RdT1: {
-        const std::string name = NewTempName();
-        edits.InsertInstruction(at, intrinsic == RdT0 ? OpRDT0 : OpRDT1, {}, {}, true);
-        edits.InsertInstruction(at, OpLI, "R0", "0", true);
-        edits.InsertInstruction(at, OpJZ, name, {}, true);
-        edits.InsertInstruction(at, OpLI, "R0", "1", true);
-        edits.InsertLabel(at, name);
+        const std::string name = context_.NewTempName();
+        context_.InsertInstruction(at, intrinsic == RdT0 ? OpRDT0 : OpRDT1, {}, {}, true);
+        context_.InsertInstruction(at, OpLI, "R0", "0", true);
+        context_.InsertInstruction(at, OpJZ, name, {}, true);
+        context_.InsertInstruction(at, OpLI, "R0", "1", true);
+        context_.InsertLabel(at, name);
         return;
     }
     default:
@@ -594,16 +642,16 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     }
     // The instructions these stand for exist on Cxxx chips only: elsewhere the assembler would
     // refuse what they expand to.
-    if ((intrinsic == Ffl || intrinsic == Ffr) && !isCxxx) {
-        ReportError(line, "INLINE: _ffl/_ffr is QORCxxx only");
+    if ((intrinsic == Ffl || intrinsic == Ffr) && !context_.isCxxx) {
+        context_.ReportError(line, "INLINE: _ffl/_ffr is QORCxxx only");
         return;
     }
-    if ((intrinsic == DrdIo || intrinsic == DwrIo) && !isCxxx) {
-        ReportError(line, std::string("INLINE: ") + entry.shown + " is QORCxxx only");
+    if ((intrinsic == DrdIo || intrinsic == DwrIo) && !context_.isCxxx) {
+        context_.ReportError(line, std::string("INLINE: ") + entry.shown + " is QORCxxx only");
         return;
     }
     if (static_cast<int>(arguments.size()) != entry.words) {
-        ReportError(line, std::string("INLINE: ") + entry.shown + " invalid parameter count");
+        context_.ReportError(line, std::string("INLINE: ") + entry.shown + " invalid parameter count");
         return;
     }
 
@@ -613,14 +661,14 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     IntrinsicRuleText rule(arguments);
     while (true) {
         rule = IntrinsicRuleText(arguments);
-        IoRules(rule, intrinsic, isCxxx);
-        MemoryRules(rule, intrinsic, isCxxx, xdataPage);
+        IoRules(rule, intrinsic, context_.isCxxx);
+        MemoryRules(rule, intrinsic, context_.isCxxx, context_.xdataPage);
         ArithmeticRules(rule, intrinsic);
         const int clobbered = rule.errors.empty() ? rule.FirstClobbered(arguments) : -1;
         if (clobbered < 0)
             break;
         if (copies.size() >= arguments.size()) {
-            ReportError(line, std::string("INLINE: no free register for ") + entry.shown);
+            context_.ReportError(line, std::string("INLINE: no free register for ") + entry.shown);
             return;
         }
         RegisterMask avoid = rule.Loaded() | saved;
@@ -632,7 +680,7 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
                 avoid |= RegisterBit(reg);
         const int free = FreeRegisterAt(line, line, avoid);
         if (free < 0) {
-            ReportError(line, std::string("INLINE: no free register for ") + entry.shown);
+            context_.ReportError(line, std::string("INLINE: no free register for ") + entry.shown);
             return;
         }
         copies.emplace_back(free, arguments[static_cast<size_t>(clobbered)]);
@@ -640,29 +688,29 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
         saved |= RegisterBit(free);
     }
     for (const std::string& text : rule.errors)
-        ReportError(line, text);
+        context_.ReportError(line, text);
     for (const std::string& text : rule.warnings)
-        ReportWarning(line, text);
+        context_.ReportWarning(line, text);
     for (int reg = 0; reg < 8; ++reg)
         if (rule.usedFlags & RegisterBit(reg))
-            current->regions[static_cast<size_t>(region)].used[static_cast<size_t>(reg)] = true;
+            function_.regions[static_cast<size_t>(region)].used[static_cast<size_t>(reg)] = true;
     for (const auto& [free, from] : copies)
-        edits.InsertInstruction(at, OpLW, RegisterName(free), from, false);
+        context_.InsertInstruction(at, OpLW, RegisterName(free), from, false);
     for (const Emitted& emitted : rule.lines) {
         if (!emitted.label.empty())
-            edits.InsertLabel(at, emitted.label);
+            context_.InsertLabel(at, emitted.label);
         else
-            edits.InsertInstruction(at, emitted.opcode, emitted.operand1, emitted.operand2, emitted.isProtected);
+            context_.InsertInstruction(at, emitted.opcode, emitted.operand1, emitted.operand2, emitted.isProtected);
     }
 }
 
-void COptim::ExpandFarPointer(int call, int firstPush, int intrinsic, const std::string& pointer) {
-    std::vector<Line>& lines = current->lines;
+void IntrinsicExpander::ExpandFarPointer(int call, int firstPush, int intrinsic, const std::string& pointer) {
+    std::vector<Line>& lines = function_.lines;
     const bool isCptr = intrinsic != Ptr32;
-    const bool warnsSegment = intrinsic == Cptr32 && isCxxx;
+    const bool warnsSegment = intrinsic == Cptr32 && context_.isCxxx;
     int at = call;
     const auto insert = [&](int opcode, const std::string& operand1, const std::string& operand2) {
-        edits.InsertInstruction(at, opcode, operand1, operand2, false);
+        context_.InsertInstruction(at, opcode, operand1, operand2, false);
     };
     // Offset and segment of a pointer held in a register; the offset first when the pointer is
     // in R1, which the segment load takes.
@@ -688,7 +736,7 @@ void COptim::ExpandFarPointer(int call, int firstPush, int intrinsic, const std:
                 insert(OpLXS, "R0", source);
                 insert(OpLW, "R1", "DP1H");
                 if (warnsSegment)
-                    ReportWarning(call, "_cptr32: Missing Segment Information, assuming current segment");
+                    context_.ReportWarning(call, "_cptr32: Missing Segment Information, assuming current segment");
             } else {
                 insert(OpLW, "R0", "BP");
                 if (source.size() > 2)
@@ -700,10 +748,10 @@ void COptim::ExpandFarPointer(int call, int firstPush, int intrinsic, const std:
         if (source.starts_with("DP")) {
             if (isCptr && opcode == OpLX) {
                 found.operand1 = "R0";
-                edits.RebuildLine(found);
+                context_.RebuildLine(found);
                 insert(OpLW, "R1", "DP1H");
                 if (source.size() > 2 && source[2] != '1' && warnsSegment)
-                    ReportWarning(call, "_cptr32: Missing Segment Information, assuming current segment");
+                    context_.ReportWarning(call, "_cptr32: Missing Segment Information, assuming current segment");
                 return;
             }
             const size_t plus = source.find('+');
@@ -728,33 +776,34 @@ void COptim::ExpandFarPointer(int call, int firstPush, int intrinsic, const std:
         const Line& load = lines[static_cast<size_t>(before)];
         if ((load.opcode != OpLX && load.opcode != OpLXS) || load.operand1 != source)
             break;
-        edits.EmptyLine(found);
+        context_.EmptyLine(found);
     }
 
-    if (!isCxxx) {
+    if (!context_.isCxxx) {
         fromRegister(true);
     } else if (opcode == OpLI && traced >= 0) {
         Line& load = lines[static_cast<size_t>(traced)];
         const std::string address = load.operand2;
-        if (options.level < 2) {
+        if (context_.options.level < 2) {
             load.opcode = OpDLA;
             load.operand1 = "R0";
-            edits.RebuildLine(load);
+            context_.RebuildLine(load);
         } else {
             insert(OpDLA, "R0", address);
         }
         if (IsCompilerConstantLabel(address))
-            MarkPooled(address);
+            context_.MarkPooled(address);
     } else if (opcode != OpADD || !ExpandArrayPointer(call, at, firstPush, traced, d, pointer)) {
-        ReportWarning(call, "_cptr32: Unsafe use of _cptr32, assuming CODE segment");
+        context_.ReportWarning(call, "_cptr32: Unsafe use of _cptr32, assuming CODE segment");
         fromRegister(pointer != "R0");
     }
     if (intrinsic == Ptr32)
-        ReportWarning(call, "_ptr32: cannot determine type, assuming CODE");
+        context_.ReportWarning(call, "_ptr32: cannot determine type, assuming CODE");
 }
 
-bool COptim::ExpandArrayPointer(int call, int& at, int firstPush, int add, int d, const std::string& pointer) {
-    std::vector<Line>& lines = current->lines;
+bool IntrinsicExpander::ExpandArrayPointer(int call, int& at, int firstPush, int add, int d,
+                                           const std::string& pointer) {
+    std::vector<Line>& lines = function_.lines;
     const auto lineAt = [&](int index) -> Line* {
         return index >= 0 && index < static_cast<int>(lines.size()) ? &lines[static_cast<size_t>(index)] : nullptr;
     };
@@ -766,14 +815,14 @@ bool COptim::ExpandArrayPointer(int call, int& at, int firstPush, int add, int d
             if (!load || load->opcode != OpLI || load->operand1 != index)
                 continue;
             const std::string symbol = load->operand2;
-            ReportWarning(call, "EXPERIMENTAL: _cptr32 pow2 Array Arithmetic on " + symbol);
+            context_.ReportWarning(call, "EXPERIMENTAL: _cptr32 pow2 Array Arithmetic on " + symbol);
             load->operand2 = symbol + "$OFFSET$";
-            edits.RebuildLine(*load);
+            context_.RebuildLine(*load);
             if (pointer == "R1")
-                edits.InsertInstruction(at, OpLW, "R0", pointer, false);
-            edits.InsertInstruction(at, OpLI, "R1", symbol + "$SEGMENT$", false);
+                context_.InsertInstruction(at, OpLW, "R0", pointer, false);
+            context_.InsertInstruction(at, OpLI, "R1", symbol + "$SEGMENT$", false);
             if (pointer != "R0" && pointer != "R1")
-                edits.InsertInstruction(at, OpLW, "R0", pointer, false);
+                context_.InsertInstruction(at, OpLW, "R0", pointer, false);
             return true;
         }
     }
@@ -794,18 +843,38 @@ bool COptim::ExpandArrayPointer(int call, int& at, int firstPush, int add, int d
         if (!address || address->opcode != OpLI || address->operand1 != store->operand1)
             return false;
         const std::string symbol = address->operand2;
-        ReportWarning(call, "EXPERIMENTAL: _cptr32 odd Array Arithmetic on " + symbol);
+        context_.ReportWarning(call, "EXPERIMENTAL: _cptr32 odd Array Arithmetic on " + symbol);
         // Emptied before the insertions move the lines.
-        edits.EmptyLine(lines[static_cast<size_t>(add)]);
-        edits.EmptyLine(lines[static_cast<size_t>(add) - 1]);
-        edits.EmptyLine(*store);
-        edits.EmptyLine(*address);
-        edits.InsertInstruction(at, OpDLA, "R0", symbol, false);
-        edits.InsertInstruction(at, OpADD, "R0", "R7", false);
-        edits.InsertInstruction(at, OpADC, "R1", {}, false);
+        context_.EmptyLine(lines[static_cast<size_t>(add)]);
+        context_.EmptyLine(lines[static_cast<size_t>(add) - 1]);
+        context_.EmptyLine(*store);
+        context_.EmptyLine(*address);
+        context_.InsertInstruction(at, OpDLA, "R0", symbol, false);
+        context_.InsertInstruction(at, OpADD, "R0", "R7", false);
+        context_.InsertInstruction(at, OpADC, "R1", {}, false);
         return true;
     }
     return false;
+}
+
+} // namespace
+
+void RewriteFarPointers(Function& function, RegisterFacts& facts, RegisterValueTable& values, PassContext& context) {
+    IntrinsicExpander expander(function, facts, values, context);
+    for (int index = 0; index < static_cast<int>(function.lines.size()); ++index) {
+        Line& line = function.lines[static_cast<size_t>(index)];
+        if (line.opcode != OpXCALL)
+            continue;
+        const std::string routine = RoutineName(line.operand1, context.isCxxx);
+        if (routine != line.operand1) {
+            line.operand1 = routine;
+            context.RebuildLine(line);
+            function.modified = true;
+        }
+        // The expansion inserts its lines before the call; none of them is an XCALL.
+        if (const int intrinsic = IntrinsicOf(routine); intrinsic >= 0)
+            expander.Expand(index, intrinsic, Intrinsics[static_cast<size_t>(intrinsic)].words);
+    }
 }
 
 } // namespace qor

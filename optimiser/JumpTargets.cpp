@@ -185,16 +185,4 @@ int JumpTargets::DollarLandingBackward(int index, int distance) const {
     return -1;
 }
 
-bool JumpTargets::ReachedRelatively(int first, int end) const {
-    // A "$" jump whose landing line cannot be told may land anywhere.
-    for (int j = 0; j < static_cast<int>(function_->lines.size()); ++j) {
-        if (!function_->lines[static_cast<size_t>(j)].operand3.starts_with('$'))
-            continue;
-        const int landing = DollarTargetLine(j);
-        if (landing < 0 || (landing >= first && landing < end))
-            return true;
-    }
-    return false;
-}
-
 } // namespace qor

@@ -42,8 +42,6 @@ public:
     void ForgetTables();
     // The line a jump with a "$" target lands on; -1 when it cannot be told.
     int DollarTargetLine(int index) const;
-    // Whether a "$" jump may land on one of the lines first..end-1.
-    bool ReachedRelatively(int first, int end) const;
 
 private:
     // The table named by the load that sets up the switch jump at index; -1 when none does.

@@ -1,19 +1,21 @@
-// Keeping the label set of the current function tidy: unused labels go, labels at one place
-// become one, and uses follow a renamed label.
-#include "optimiser/COptim.h"
+// Keeping the label set of a function tidy: unused labels go, labels at one place become one, and
+// uses follow a renamed label.
+#include "optimiser/LabelTidying.h"
 
 #include "optimiser/OpcodeProperties.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 namespace qor {
 
-void COptim::RemoveUnusedLabels() {
+void RemoveUnusedLabels(Function& function, const std::vector<std::string>& tables, PassContext& context) {
     // Jump targets, and also labels an instruction names as a value (a table or return
     // address), which the assembler must still find.
     std::unordered_set<std::string> used;
-    for (const Line& line : current->lines) {
+    for (const Line& line : function.lines) {
         if (line.label)
             continue;
         if (IsJumpOpcode(line.opcode))
@@ -21,18 +23,18 @@ void COptim::RemoveUnusedLabels() {
         used.insert(line.operand1);
         used.insert(line.operand2);
     }
-    for (Line& line : current->lines) {
+    for (Line& line : function.lines) {
         if (!line.label || line.label->name.starts_with('_'))
             continue;
         const std::string& name = line.label->name;
-        if (used.contains(name) || std::ranges::find(dataLines, name) != dataLines.end())
+        if (used.contains(name) || std::ranges::find(tables, name) != tables.end())
             continue;
-        edits.EmptyLine(line);
+        context.EmptyLine(line);
     }
 }
 
-void COptim::MergeAdjacentLabels() {
-    std::vector<Line>& lines = current->lines;
+void MergeAdjacentLabels(Function& function, std::vector<std::string>& tables, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
     size_t a = 0;
     while (a < lines.size()) {
         if (!lines[a].label) {
@@ -48,8 +50,8 @@ void COptim::MergeAdjacentLabels() {
                 if (line.label->name.starts_with('_'))
                     continue;
                 const std::string merged = line.label->name;
-                RenameLabel(merged, kept);
-                edits.EmptyLine(lines[next]);
+                RenameLabel(function, tables, merged, kept, context);
+                context.EmptyLine(lines[next]);
             } else if (line.opcode != 0 || line.unknownInstruction) {
                 break;
             }
@@ -58,8 +60,9 @@ void COptim::MergeAdjacentLabels() {
     }
 }
 
-void COptim::RenameLabel(const std::string& from, const std::string& to) {
-    for (Line& line : current->lines) {
+void RenameLabel(Function& function, std::vector<std::string>& tables, const std::string& from, const std::string& to,
+                 PassContext& context) {
+    for (Line& line : function.lines) {
         if (line.label)
             continue;
         bool changed = false;
@@ -70,9 +73,9 @@ void COptim::RenameLabel(const std::string& from, const std::string& to) {
             }
         }
         if (changed)
-            edits.RebuildLine(line);
+            context.RebuildLine(line);
     }
-    for (std::string& entry : dataLines)
+    for (std::string& entry : tables)
         if (entry == from)
             entry = to;
 }

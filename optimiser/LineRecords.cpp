@@ -1,8 +1,6 @@
 // Line records of the current function parsed from their texts, with the unknown instructions
-// reported, and the size of a function's lines.
+// reported.
 #include "optimiser/COptim.h"
-
-#include "optimiser/OpcodeProperties.h"
 
 namespace qor {
 
@@ -13,18 +11,6 @@ void COptim::ParseLine(Line& line) {
 
 void COptim::ParseLineAt(int index) {
     ParseLine(current->lines[index]);
-}
-
-int COptim::FunctionSize(const Function& function) {
-    int size = 0;
-    for (const Line& line : function.lines) {
-        const LineFields fields = SplitLine(line.text);
-        // The callee word behind an emulated XCALL is code too.
-        size += fields.mnemonic == "DW"
-                    ? 1
-                    : InstructionSize(LookupOpcode(fields.mnemonic), fields.operand1, fields.operand2);
-    }
-    return size;
 }
 
 } // namespace qor

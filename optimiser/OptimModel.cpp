@@ -1,5 +1,8 @@
-// Label atoms and local-variable slots of a function.
+// Label atoms and local-variable slots of a function, and its size in words.
 #include "optimiser/OptimModel.h"
+
+#include "optimiser/OpcodeProperties.h"
+#include "optimiser/Opcodes.h"
 
 #include <algorithm>
 
@@ -48,6 +51,18 @@ int Function::FindLocalSlot(int offset) const {
         if (localOffsets[slot] <= offset && (found < 0 || localOffsets[slot] > localOffsets[static_cast<size_t>(found)]))
             found = static_cast<int>(slot);
     return found;
+}
+
+int Function::Size() const {
+    int size = 0;
+    for (const Line& line : lines) {
+        const LineFields fields = SplitLine(line.text);
+        // The callee word behind an emulated XCALL is code too.
+        size += fields.mnemonic == "DW"
+                    ? 1
+                    : InstructionSize(LookupOpcode(fields.mnemonic), fields.operand1, fields.operand2);
+    }
+    return size;
 }
 
 } // namespace qor

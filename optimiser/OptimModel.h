@@ -110,6 +110,8 @@ struct Function {
     void ClearLabelDefinitions();
     // The local-variable slot holding the frame offset; -1 outside the locals.
     int FindLocalSlot(int offset) const;
+    // Words of the lines as their texts stand now.
+    int Size() const;
 
     // "_" followed by the C name.
     std::string name;

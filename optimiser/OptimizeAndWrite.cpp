@@ -30,7 +30,7 @@ int COptim::OptimizeAndWrite(const std::vector<std::string>* lines, std::vector<
     if (options.enabled) {
         newSize = 0;
         for (const std::unique_ptr<Function>& function : functions)
-            newSize += FunctionSize(*function);
+            newSize += function->Size();
         if (originalSize != 0 && buildLines)
             buildLines->UpdateBuildLine(SizeLineAfter(shown, originalSize, newSize, options.emulateLxs != 0), true);
     }

@@ -6,7 +6,9 @@
 
 #include "optimiser/OptimModel.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -23,6 +25,8 @@ public:
     const bool isCxxx;
     // The build generates trace code: the trace calls are checked and marked.
     bool traceActive = false;
+    // The page of the configuration's XDATA start (its high 16 bits as a signed number).
+    int xdataPage = 0;
 
     // Is the value the register holds before the line read later? Unknown flow answers yes.
     // useRegionFlags: a region's needed-at-entry flags answer for the code from its start on.
@@ -50,8 +54,32 @@ public:
     virtual void InsertLabel(int& index, const std::string& name) = 0;
     // Reports at the C line of the function's line index.
     virtual void ReportError(int index, const std::string& text) = 0;
+    virtual void ReportWarning(int index, const std::string& text) = 0;
     // A name the output refers to (declared EXTRN when nothing defines it).
     virtual void AddReference(const std::string& name) = 0;
+    // The compiler constant the label names moves into the constant area.
+    virtual void MarkPooled(std::string_view labelText) = 0;
+    // The compiler constant the label names stays where the compiler put it (not pooled).
+    virtual void MarkLocked(std::string_view labelText) = 0;
+    // A label name no other label of the file has, beginning with "XX" (no region starts there).
+    virtual std::string NewTempName() = 0;
+    // Drops the emptied lines of the function; true when there were any.
+    virtual bool Compact() = 0;
+    // The labels' defining lines, reference counts and regions from the lines as they stand.
+    virtual void RefreshLabelLines() = 0;
+    // The line a jump with a "$" target lands on; -1 when it cannot be told.
+    virtual int DollarTargetLine(int index) const = 0;
+    // The register values known at the region's start and an empty value stack, before a walk
+    // through the region's lines.
+    virtual void StartRegionValues(int region) = 0;
+    // The line applied to the register value table and the value stack. 8: the line is
+    // redundant; 0-7: that register already holds the value (the caller rewrites the line to
+    // *suggestedOpcode with it as operand 2); -1: no rewrite. Mode 1 follows only loads and
+    // symbol arithmetic.
+    virtual int FollowLine(int index, int* suggestedOpcode, int mode) = 0;
+    // The highest register that lines first..end-1 neither read nor write and that is not
+    // excluded; -1 when none.
+    virtual int FindFreeRegister(int first, int end, const std::array<int, 8>& excluded) = 0;
 
 protected:
     PassContext(const OptimOptions& buildOptions, bool cxxx) : options(buildOptions), isCxxx(cxxx) {}

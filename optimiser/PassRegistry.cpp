@@ -6,13 +6,16 @@
 #include "optimiser/CallParameters.h"
 #include "optimiser/CompareImmediate.h"
 #include "optimiser/ExtendedEmulation.h"
+#include "optimiser/IntrinsicExpansion.h"
 #include "optimiser/JumpRanges.h"
 #include "optimiser/LiOffsetFolding.h"
 #include "optimiser/LongAddressAccess.h"
 #include "optimiser/PseudoLowering.h"
 #include "optimiser/PushPopRemoval.h"
 #include "optimiser/RegisterCopies.h"
+#include "optimiser/RegisterFollow.h"
 #include "optimiser/TraceCalls.h"
+#include "optimiser/UnreachableCode.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +52,7 @@ bool RunAnalyseFrame(COptim& optim, PassArguments&) {
 }
 
 bool RunFarPointers(COptim& optim, PassArguments&) {
-    optim.RewriteFarPointers();
+    RewriteFarPointers(*optim.current, optim.facts, optim.values, optim);
     return false;
 }
 
@@ -64,7 +67,7 @@ bool RunAnalyseLoads(COptim& optim, PassArguments& arguments) {
 }
 
 bool RunRegisterFollow(COptim& optim, PassArguments& arguments) {
-    return optim.FollowRegisters(arguments.region, arguments.first, arguments.last);
+    return FollowRegisters(arguments.region, arguments.first, arguments.last, *optim.current, optim.values, optim);
 }
 
 bool RunCompareImmediate(COptim& optim, PassArguments&) {
@@ -173,6 +176,12 @@ bool RunLatePatterns(COptim& optim, PassArguments& arguments) {
     return LineTexts(optim) != before;
 }
 
+bool RunUnreachableCode(COptim& optim, PassArguments&) {
+    const std::vector<std::string> before = LineTexts(optim);
+    RemoveUnreachable(*optim.current, optim.dataLines, optim);
+    return LineTexts(optim) != before;
+}
+
 bool RunJumpRanges(COptim& optim, PassArguments&) {
     return FixJumpRanges(*optim.current, optim);
 }
@@ -203,7 +212,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::RegionCleanup, "region-cleanup", S::Region, RunRegionCleanup, "second-walk", "region clean-up"},
     {PassId::UselessStxs, "useless-code", S::Function, RunAndCompare<&COptim::RemoveUselessStxs>, nullptr, "useless STXS removal"},
     {PassId::LatePatterns, "late-patterns", S::Function, RunLatePatterns, "stage", "late pattern tables"},
-    {PassId::UnreachableCode, "unreachable-code", S::Function, RunAndCompare<&COptim::RemoveUnreachable>, nullptr, "unreachable code and empty statements"},
+    {PassId::UnreachableCode, "unreachable-code", S::Function, RunUnreachableCode, nullptr, "unreachable code and empty statements"},
     {PassId::LowerPseudo, "lower-pseudo", S::Function, RunLowerPseudo, nullptr, "pseudo-instruction lowering"},
     {PassId::EmulateExtended, "emulate-extended", S::Function, RunEmulateExtended, nullptr, "emulation of extended instructions"},
     {PassId::TraceCalls, "trace-calls", S::Function, RunTraceCalls, nullptr, "trace call check"},

@@ -54,8 +54,48 @@ void PassServices::ReportError(int index, const std::string& text) {
     outputs_.ReportError(index, text);
 }
 
+void PassServices::ReportWarning(int index, const std::string& text) {
+    outputs_.ReportWarning(index, text);
+}
+
 void PassServices::AddReference(const std::string& name) {
     outputs_.AddReference(name);
+}
+
+void PassServices::MarkPooled(std::string_view labelText) {
+    outputs_.MarkPooled(labelText);
+}
+
+void PassServices::MarkLocked(std::string_view labelText) {
+    outputs_.MarkLocked(labelText);
+}
+
+std::string PassServices::NewTempName() {
+    return outputs_.NewTempName();
+}
+
+bool PassServices::Compact() {
+    return steps_.Compact();
+}
+
+void PassServices::RefreshLabelLines() {
+    regions_.Refresh();
+}
+
+int PassServices::DollarTargetLine(int index) const {
+    return jumps_.DollarTargetLine(index);
+}
+
+void PassServices::StartRegionValues(int region) {
+    steps_.StartRegionValues(region);
+}
+
+int PassServices::FollowLine(int index, int* suggestedOpcode, int mode) {
+    return steps_.FollowLine(index, suggestedOpcode, mode);
+}
+
+int PassServices::FindFreeRegister(int first, int end, const std::array<int, 8>& excluded) {
+    return liveness_.FindFreeRegister(first, end, excluded);
 }
 
 } // namespace qor

@@ -1,6 +1,6 @@
 // The PassContext the optimiser of a file hands its passes: the liveness, the regions, the labels
-// and jump targets and the line edits over the current function, with the reports and the names
-// the output must declare going to the optimiser.
+// and jump targets and the line edits over the current function, with the reports, the names the
+// output must declare and the steps that need the optimiser's own state going to the optimiser.
 #pragma once
 #include "optimiser/PassContext.h"
 
@@ -11,22 +11,39 @@ class LineEdits;
 class Liveness;
 class RegionMap;
 
-// Where a pass's errors and the names it refers to go.
+// Where a pass's reports, the names it refers to and the compiler constants it pools or locks go,
+// and where its new names come from: the file's, not the function's.
 class PassOutputsIf {
 public:
     virtual void ReportError(int index, const std::string& text) = 0;
+    virtual void ReportWarning(int index, const std::string& text) = 0;
     virtual void AddReference(const std::string& name) = 0;
+    virtual void MarkPooled(std::string_view labelText) = 0;
+    virtual void MarkLocked(std::string_view labelText) = 0;
+    virtual std::string NewTempName() = 0;
 
 protected:
     ~PassOutputsIf() = default;
 };
 
+// The steps over the current function that need the optimiser's own state: the compaction of its
+// lines (which keeps the file's indexes of them) and the register following with its value table.
+class PassStepsIf {
+public:
+    virtual bool Compact() = 0;
+    virtual void StartRegionValues(int region) = 0;
+    virtual int FollowLine(int index, int* suggestedOpcode, int mode) = 0;
+
+protected:
+    ~PassStepsIf() = default;
+};
+
 class PassServices final : public PassContext {
 public:
     PassServices(const OptimOptions& buildOptions, bool cxxx, Liveness& liveness, RegionMap& regions,
-                 JumpTargets& jumps, LineEdits& edits, PassOutputsIf& outputs)
+                 JumpTargets& jumps, LineEdits& edits, PassOutputsIf& outputs, PassStepsIf& steps)
         : PassContext(buildOptions, cxxx), liveness_(liveness), regions_(regions), jumps_(jumps), edits_(edits),
-          outputs_(outputs) {}
+          outputs_(outputs), steps_(steps) {}
     PassServices(const PassServices&) = delete;
     PassServices& operator=(const PassServices&) = delete;
 
@@ -43,7 +60,17 @@ public:
     void InsertLines(std::vector<PendingLine>& pending) override;
     void InsertLabel(int& index, const std::string& name) override;
     void ReportError(int index, const std::string& text) override;
+    void ReportWarning(int index, const std::string& text) override;
     void AddReference(const std::string& name) override;
+    void MarkPooled(std::string_view labelText) override;
+    void MarkLocked(std::string_view labelText) override;
+    std::string NewTempName() override;
+    bool Compact() override;
+    void RefreshLabelLines() override;
+    int DollarTargetLine(int index) const override;
+    void StartRegionValues(int region) override;
+    int FollowLine(int index, int* suggestedOpcode, int mode) override;
+    int FindFreeRegister(int first, int end, const std::array<int, 8>& excluded) override;
 
 private:
     Liveness& liveness_;
@@ -51,6 +78,7 @@ private:
     JumpTargets& jumps_;
     LineEdits& edits_;
     PassOutputsIf& outputs_;
+    PassStepsIf& steps_;
 };
 
 } // namespace qor

@@ -6,6 +6,7 @@
 #include "optimiser/RegisterUse.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace qor {
@@ -52,6 +53,13 @@ public:
     // The line and the next copy one register pair into another, word by word (LW R0,R2; LW R1,R3
     // or the high words first): on Cxxx chips one 32-bit move.
     bool IsRegisterPairLw(int index);
+    // The line and the next move a register pair word by word through memory (Cxxx chips): LX or
+    // STX through one page and index register, the first word one higher; LXS or STXS at
+    // neighbouring frame offsets, the higher register at the higher offset.
+    bool IsRegisterPairLx(int index);
+    bool IsRegisterPairLxs(int index);
+    // Two loads of numbers into a pair; value32 the pair's 32-bit value.
+    bool IsRegisterPairLi(int index, int32_t& value32);
     // An RJMP right after " XPOP BP": the function's return through a register.
     bool IsRegisterReturn(int index) const;
 

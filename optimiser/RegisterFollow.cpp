@@ -1,12 +1,15 @@
 // The register following passes: one region walked from the entry table the load analysis left,
 // each line either dropped (its value is in place), turned into a move (another register holds
 // the value) or simplified on the values the table knows.
-#include "optimiser/COptim.h"
+#include "optimiser/RegisterFollow.h"
 
 #include "common/Numbers.h"
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterValueTable.h"
 
 #include <vector>
 
@@ -30,51 +33,28 @@ bool KnownNumber(const std::string& value, int32_t& number) {
     return !value.empty() && EvalNumber(value, number);
 }
 
-} // namespace
+// The rewrites of a line on the values the table knows, in one function.
+class Simplifier {
+public:
+    Simplifier(Function& function, RegisterValueTable& values, PassContext& context)
+        : function_(function), values_(values), context_(context) {}
 
-void COptim::StartRegionValues(int region) {
-    if (region < 0 || static_cast<size_t>(region) >= current->regions.size())
-        regionMap.Refresh();
-    // Without a load analysis before, nothing is known at the region's start.
-    if (region >= 0 && static_cast<size_t>(region) < current->regions.size())
-        values.registers = current->regions[static_cast<size_t>(region)].entryValues;
-    else
-        values.ClearRegisterValues();
-    values.stack.clear();
-}
+    // 1 when the line (or the lines around it) changed on what the register table knows.
+    int SimplifyWithKnownRegisters(int line);
 
-bool COptim::FollowRegisters(int region, int first, int last) {
-    std::vector<Line>& lines = current->lines;
-    StartRegionValues(region);
-    bool changed = false;
-    for (int i = first; i <= last && i < static_cast<int>(lines.size()); ++i) {
-        int suggested = OpLW;
-        const int result = FollowLine(i, &suggested, 0);
-        Line& line = lines[static_cast<size_t>(i)];
-        if (result == 8) {
-            edits.EmptyLine(line);
-            changed = true;
-        } else if (result >= 0) {
-            line.opcode = suggested;
-            line.operand2 = RegisterName(result);
-            edits.RebuildLine(line);
-            changed = true;
-        } else {
-            const size_t before = lines.size();
-            if (SimplifyWithKnownRegisters(i)) {
-                changed = true;
-                // Inserted lines stand in front of the one simplified; the walk goes on after it.
-                i += static_cast<int>(lines.size() - before);
-            }
-        }
-    }
-    if (changed)
-        current->modified = true;
-    return changed;
-}
+private:
+    // The UMUL by a known factor as shifts and adds; 1 when it was rewritten.
+    int SimplifyMultiply(int index);
+    // A switch of DP0's page to the page it already has, with the PUSH and POP around it, removed.
+    int SimplifyPageSwitch(int index);
 
-int COptim::SimplifyWithKnownRegisters(int index) {
-    Line& line = current->lines[static_cast<size_t>(index)];
+    Function& function_;
+    RegisterValueTable& values_;
+    PassContext& context_;
+};
+
+int Simplifier::SimplifyWithKnownRegisters(int index) {
+    Line& line = function_.lines[static_cast<size_t>(index)];
     const int source = IsByteRegister(line.operand2) ? -1 : OperandRegister(line.operand2);
     const int target = IsByteRegister(line.operand1) ? -1 : OperandRegister(line.operand1);
     int32_t value = 0;
@@ -84,40 +64,40 @@ int COptim::SimplifyWithKnownRegisters(int index) {
     case OpAND:
     case OpOR:
     case OpSUB: {
-        if (target < 0 || source < 0 || !KnownNumber(values.RegisterValue(source), value) || value < 0 || value > 255)
+        if (target < 0 || source < 0 || !KnownNumber(values_.RegisterValue(source), value) || value < 0 || value > 255)
             return 0;
         const int opcode = line.opcode;
         line.opcode = opcode == OpCMP ? OpCPI : opcode == OpAND ? OpANI : opcode == OpOR ? OpORI : OpADI;
         line.operand2 = IntToString(opcode == OpSUB ? -value : value);
-        edits.RebuildLine(line);
+        context_.RebuildLine(line);
         return 1;
     }
     case OpSTW:
         return line.operand2 == "DP0H" ? SimplifyPageSwitch(index) : 0;
     case OpJRZ:
     case OpJRNZ: {
-        if (target < 0 || !KnownNumber(values.RegisterValue(target), value))
+        if (target < 0 || !KnownNumber(values_.RegisterValue(target), value))
             return 0;
         const bool jumps = (value == 0) == (line.opcode == OpJRZ);
         if (!jumps) {
-            edits.EmptyLine(line);
+            context_.EmptyLine(line);
             return 1;
         }
         line.opcode = OpSJMP;
         line.operand1 = line.operand2;
         line.operand2.clear();
-        edits.RebuildLine(line);
+        context_.RebuildLine(line);
         return 1;
     }
     case OpSHL: {
-        std::vector<Line>& lines = current->lines;
+        std::vector<Line>& lines = function_.lines;
         if (target < 0 || !KnownNumber(line.operand2, value) || index + 1 >= static_cast<int>(lines.size()))
             return 0;
         Line& next = lines[static_cast<size_t>(index) + 1];
         const int copy = OperandRegister(next.operand1);
         if (next.opcode != OpLW || next.label || IsByteRegister(next.operand1) || IsByteRegister(next.operand2) ||
             OperandRegister(next.operand2) != target || copy < 0 || copy == target ||
-            liveness.IsRegisterNeeded(index + 2, target, true))
+            context_.IsRegisterNeeded(index + 2, target, true))
             return 0;
         // Shifting the copy instead leaves the original register unchanged and no longer needed.
         const std::string shift = line.operand2;
@@ -126,10 +106,10 @@ int COptim::SimplifyWithKnownRegisters(int index) {
         line.operand2 = RegisterName(target);
         next.opcode = OpSHL;
         next.operand2 = shift;
-        edits.RebuildLine(line);
-        edits.RebuildLine(next);
-        values.registers[static_cast<size_t>(copy)] = values.NewUnknownValue(true);
-        values.registers[static_cast<size_t>(target)] = values.NewUnknownValue(true);
+        context_.RebuildLine(line);
+        context_.RebuildLine(next);
+        values_.registers[static_cast<size_t>(copy)] = values_.NewUnknownValue(true);
+        values_.registers[static_cast<size_t>(target)] = values_.NewUnknownValue(true);
         return 1;
     }
     case OpUMUL:
@@ -139,13 +119,13 @@ int COptim::SimplifyWithKnownRegisters(int index) {
     }
 }
 
-int COptim::SimplifyMultiply(int index) {
-    Line& line = current->lines[static_cast<size_t>(index)];
+int Simplifier::SimplifyMultiply(int index) {
+    Line& line = function_.lines[static_cast<size_t>(index)];
     const int other = IsByteRegister(line.operand1) ? -1 : OperandRegister(line.operand1);
     if (other < 0 || other == 7)
         return 0;
     // The table holds the product "k*x" after the line: k is what R7 held before it.
-    const std::string product = values.RegisterValue(7);
+    const std::string product = values_.RegisterValue(7);
     const size_t star = product.find('*');
     int32_t factor = 0;
     if (star == std::string::npos || star == 0 || !EvalNumber(std::string_view(product).substr(0, star), factor))
@@ -155,42 +135,42 @@ int COptim::SimplifyMultiply(int index) {
         line.opcode = factor == 0 ? OpLI : OpLW;
         line.operand1 = "R7";
         line.operand2 = factor == 0 ? "0" : n;
-        edits.RebuildLine(line);
+        context_.RebuildLine(line);
         return 1;
     }
-    if (!options.emulateLxs)
+    if (!context_.options.emulateLxs)
         return 0;
     for (const MultiplySteps& steps : Multiplies) {
         if (steps.factor != factor)
             continue;
         const bool isProtected = line.isProtected;
         int at = index;
-        edits.InsertInstruction(at, OpLW, "R7", n, isProtected);
-        edits.InsertInstruction(at, OpSHL, "R7", IntToString(steps.firstShift), isProtected);
+        context_.InsertInstruction(at, OpLW, "R7", n, isProtected);
+        context_.InsertInstruction(at, OpSHL, "R7", IntToString(steps.firstShift), isProtected);
         if (steps.secondShift != 0)
-            edits.InsertInstruction(at, OpADD, "R7", n, isProtected);
-        Line& last = current->lines[static_cast<size_t>(at)];
+            context_.InsertInstruction(at, OpADD, "R7", n, isProtected);
+        Line& last = function_.lines[static_cast<size_t>(at)];
         last.opcode = steps.secondShift != 0 ? OpSHL : OpADD;
         last.operand1 = "R7";
         last.operand2 = steps.secondShift != 0 ? IntToString(steps.secondShift) : n;
-        edits.RebuildLine(last);
+        context_.RebuildLine(last);
         return 1;
     }
     return 0;
 }
 
-int COptim::SimplifyPageSwitch(int index) {
-    std::vector<Line>& lines = current->lines;
+int Simplifier::SimplifyPageSwitch(int index) {
+    std::vector<Line>& lines = function_.lines;
     const int count = static_cast<int>(lines.size());
     const Line& line = lines[static_cast<size_t>(index)];
     const int reg = IsByteRegister(line.operand1) ? -1 : OperandRegister(line.operand1);
     if (reg < 0)
         return 0;
-    const std::string value = values.RegisterValue(reg);
+    const std::string value = values_.RegisterValue(reg);
     const auto textAt = [&](int at) { return at >= 0 && at < count ? lines[static_cast<size_t>(at)].text : ""; };
     const auto bracketed = [&](int push, int pop) { return textAt(push) == " PUSH DP0" && textAt(pop) == " POP DP0"; };
     // Page 0 is what DP1 always addresses on chips whose DP1H reads 0; on Cxxx chips it may not.
-    const bool pageZero = value == "0" && !isCxxx;
+    const bool pageZero = value == "0" && !context_.isCxxx;
     if (value != "*DP0H" && !pageZero)
         return 0;
     for (const int before : {1, 2}) {
@@ -208,9 +188,9 @@ int COptim::SimplifyPageSwitch(int index) {
                 if (named && !access.operand2.starts_with("DP0+"))
                     return 0;
             }
-        edits.EmptyLine(lines[static_cast<size_t>(push)]);
-        edits.EmptyLine(lines[static_cast<size_t>(index)]);
-        edits.EmptyLine(lines[static_cast<size_t>(pop)]);
+        context_.EmptyLine(lines[static_cast<size_t>(push)]);
+        context_.EmptyLine(lines[static_cast<size_t>(index)]);
+        context_.EmptyLine(lines[static_cast<size_t>(pop)]);
         if (!pageZero)
             return 1;
         for (int at = index + 1; at < pop; ++at) {
@@ -218,11 +198,45 @@ int COptim::SimplifyPageSwitch(int index) {
             if (!access.operand2.starts_with("DP0+"))
                 continue;
             access.operand2.replace(0, 3, "DP1");
-            edits.RebuildLine(access);
+            context_.RebuildLine(access);
         }
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+bool FollowRegisters(int region, int first, int last, Function& function, RegisterValueTable& values,
+                     PassContext& context) {
+    std::vector<Line>& lines = function.lines;
+    context.StartRegionValues(region);
+    Simplifier simplifier(function, values, context);
+    bool changed = false;
+    for (int i = first; i <= last && i < static_cast<int>(lines.size()); ++i) {
+        int suggested = OpLW;
+        const int result = context.FollowLine(i, &suggested, 0);
+        Line& line = lines[static_cast<size_t>(i)];
+        if (result == 8) {
+            context.EmptyLine(line);
+            changed = true;
+        } else if (result >= 0) {
+            line.opcode = suggested;
+            line.operand2 = RegisterName(result);
+            context.RebuildLine(line);
+            changed = true;
+        } else {
+            const size_t before = lines.size();
+            if (simplifier.SimplifyWithKnownRegisters(i)) {
+                changed = true;
+                // Inserted lines stand in front of the one simplified; the walk goes on after it.
+                i += static_cast<int>(lines.size() - before);
+            }
+        }
+    }
+    if (changed)
+        function.modified = true;
+    return changed;
 }
 
 } // namespace qor

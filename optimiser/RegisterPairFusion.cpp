@@ -1,25 +1,25 @@
 // Cxxx chips move a register pair (R0 and R1 as DR0, R2 and R3 as DR1, ...) with one 32-bit
 // instruction. The compiler moves pairs word by word; these tests find such neighbouring lines,
 // the load phase locks them so the passes keep them together, and the write phase fuses them.
-#include "optimiser/COptim.h"
+#include "optimiser/RegisterPairFusion.h"
 
 #include "common/Numbers.h"
 #include "common/RegisterNames.h"
+#include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
+
+#include <algorithm>
 
 namespace qor {
 
 namespace {
 
-// A whole register (not a byte half); -1 for anything else.
 // The pair a register belongs to as the 32-bit instructions name it.
 std::string PairName(int reg) {
     return "DR" + std::to_string(reg / 2);
-}
-
-// Two registers n and n + 1 of one pair (n even), in either order.
-bool SamePair(int a, int b) {
-    return a >= 0 && b >= 0 && a / 2 == b / 2 && a != b;
 }
 
 // The lower register of a pair name ("DR2" gives 4; blanks around it allowed); -1 for anything else.
@@ -33,11 +33,6 @@ int PairRegister(std::string_view name) {
     return 2 * (name[2] - '0');
 }
 
-// The frame offset of an LXS/STXS operand ("BP-3" gives -3), when it is a frame slot.
-bool FrameOffset(const std::string& operand, int32_t& offset) {
-    return ReadFrameOffset(operand, offset) == FrameOffsetForm::Slot;
-}
-
 // The first instruction line before index, skipping emptied lines; -1 when none.
 int PreviousInstruction(const std::vector<Line>& lines, int index) {
     for (int k = index - 1; k >= 0; --k)
@@ -46,88 +41,11 @@ int PreviousInstruction(const std::vector<Line>& lines, int index) {
     return -1;
 }
 
-// The line at index and the one after it (pair[0], pair[1]); null when either is missing.
-const Line* LinePair(const std::vector<Line>& lines, int index) {
-    if (index < 0 || static_cast<size_t>(index) + 1 >= lines.size())
-        return nullptr;
-    return &lines[static_cast<size_t>(index)];
-}
-
-} // namespace
-
-bool COptim::IsRegisterPairLxs(int index) {
-    const Line* pair = LinePair(current->lines, index);
-    if (pair == nullptr)
-        return false;
-    const Line& a = pair[0];
-    const Line& b = pair[1];
-    if (a.opcode != b.opcode || (a.opcode != OpLXS && a.opcode != OpSTXS))
-        return false;
-    const int ra = WholeRegisterOperand(a.operand1);
-    const int rb = WholeRegisterOperand(b.operand1);
-    int32_t oa = 0;
-    int32_t ob = 0;
-    if (!SamePair(ra, rb) || !FrameOffset(a.operand2, oa) || !FrameOffset(b.operand2, ob))
-        return false;
-    // The higher register at the higher offset.
-    return static_cast<int64_t>(ob) - oa == rb - ra;
-}
-
-bool COptim::IsRegisterPairLx(int index) {
-    const Line* pair = LinePair(current->lines, index);
-    if (pair == nullptr)
-        return false;
-    const Line& a = pair[0];
-    const Line& b = pair[1];
-    if (a.opcode != b.opcode || (a.opcode != OpLX && a.opcode != OpSTX))
-        return false;
-    const int ra = WholeRegisterOperand(a.operand1);
-    const int rb = WholeRegisterOperand(b.operand1);
-    if (ra < 0 || ra % 2 != 0 || rb != ra + 1)
-        return false;
-    // "DP0+R1+1" then "DP0+R1": the same page and index register, the first word one higher.
-    return a.operand2.size() == 8 && a.operand2.ends_with("+1") && b.operand2.size() == 6 &&
-           a.operand2.starts_with(b.operand2);
-}
-
-bool COptim::IsRegisterPairLi(int index, int32_t& value32) {
-    const Line* pair = LinePair(current->lines, index);
-    if (pair == nullptr)
-        return false;
-    const Line& a = pair[0];
-    const Line& b = pair[1];
-    if (a.opcode != OpLI || b.opcode != OpLI)
-        return false;
-    const int ra = WholeRegisterOperand(a.operand1);
-    const int rb = WholeRegisterOperand(b.operand1);
-    int32_t va = 0;
-    int32_t vb = 0;
-    if (!SamePair(ra, rb) || !EvalNumber(a.operand2, va) || !EvalNumber(b.operand2, vb))
-        return false;
-    const int32_t low = ra % 2 == 0 ? va : vb;
-    const int32_t high = ra % 2 == 0 ? vb : va;
-    // Each load writes one 16-bit word: LI R1,-1 and LI R1,65535 load the same high word.
-    value32 = static_cast<int32_t>((static_cast<uint32_t>(static_cast<int16_t>(high)) << 16) |
-                                   (static_cast<uint32_t>(low) & 0xFFFFu));
-    return true;
-}
-
-void COptim::LockRegisterPairs() {
-    std::vector<Line>& lines = current->lines;
-    for (int i = 0; static_cast<size_t>(i) < lines.size(); ++i) {
-        if (IsRegisterPairLxs(i) || IsRegisterPairLx(i)) {
-            lines[static_cast<size_t>(i)].locked = true;
-            lines[static_cast<size_t>(i) + 1].locked = true;
-            ++i;
-        }
-    }
-}
-
 // DLR DR2,DR0; DLXI DR0,DR2 loads through DR0 directly: the copy goes when nothing reads the
 // copied pair afterwards (or the load overwrites it anyway). An offset register stays as it is,
 // so only a numeric offset (or none) lets the address pair change.
-void COptim::FoldCopiedAddress(int index) {
-    std::vector<Line>& lines = current->lines;
+void FoldCopiedAddress(int index, Function& function, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
     Line& load = lines[static_cast<size_t>(index)];
     const int before = PreviousInstruction(lines, index);
     if (before < 0)
@@ -142,19 +60,33 @@ void COptim::FoldCopiedAddress(int index) {
     if (copy.opcode != OpDLR || base != copy.operand1 || !plainOffset || copied < 0 || source < 0 || source == copied)
         return;
     const bool overwritten = PairRegister(load.operand1) == copied;
-    if (!overwritten && (liveness.IsRegisterNeeded(index + 1, copied, false) || liveness.IsRegisterNeeded(index + 1, copied + 1, false)))
+    if (!overwritten &&
+        (context.IsRegisterNeeded(index + 1, copied, false) || context.IsRegisterNeeded(index + 1, copied + 1, false)))
         return;
     load.operand2 = "DR" + std::to_string(source / 2) + std::string(address.substr(base.size()));
-    edits.RebuildLine(load);
-    edits.EmptyLine(copy);
+    context.RebuildLine(load);
+    context.EmptyLine(copy);
 }
 
-void COptim::FuseRegisterPairs() {
-    std::vector<Line>& lines = current->lines;
+} // namespace
+
+void LockRegisterPairs(Function& function, RegisterFacts& facts) {
+    std::vector<Line>& lines = function.lines;
+    for (int i = 0; static_cast<size_t>(i) < lines.size(); ++i) {
+        if (facts.IsRegisterPairLxs(i) || facts.IsRegisterPairLx(i)) {
+            lines[static_cast<size_t>(i)].locked = true;
+            lines[static_cast<size_t>(i) + 1].locked = true;
+            ++i;
+        }
+    }
+}
+
+void FuseRegisterPairs(Function& function, RegisterFacts& facts, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
     for (int i = 0; static_cast<size_t>(i) < lines.size(); ++i) {
         Line& line = lines[static_cast<size_t>(i)];
         int32_t value = 0;
-        if (IsRegisterPairLi(i, value)) {
+        if (facts.IsRegisterPairLi(i, value)) {
             const uint32_t bits = static_cast<uint32_t>(value);
             // Two short loads are no longer than one DLIS.
             if (value != 0 && (value < -32768 || value > 32767) && (bits & 0xFFFFu) < 256 && (bits >> 16) < 256) {
@@ -165,14 +97,14 @@ void COptim::FuseRegisterPairs() {
             line.opcode = value == 0 ? OpDXOR : value >= -32768 && value <= 32767 ? OpDLIS : OpDLI;
             line.operand1 = pair;
             line.operand2 = value == 0 ? pair : IntToString(value);
-            edits.RebuildLine(line);
-            edits.EmptyLine(lines[static_cast<size_t>(i) + 1]);
+            context.RebuildLine(line);
+            context.EmptyLine(lines[static_cast<size_t>(i) + 1]);
             ++i;
             continue;
         }
         if (line.opcode == OpLI) {
             // A single load of a constant's address keeps that constant where it is.
-            MarkLocked(line.operand2);
+            context.MarkLocked(line.operand2);
             continue;
         }
         if (facts.IsRegisterPairLw(i)) {
@@ -182,18 +114,18 @@ void COptim::FuseRegisterPairs() {
             line.opcode = OpDLR;
             line.operand1 = PairName(destination);
             line.operand2 = PairName(source);
-            edits.RebuildLine(line);
-            edits.EmptyLine(lines[static_cast<size_t>(i) + 1]);
+            context.RebuildLine(line);
+            context.EmptyLine(lines[static_cast<size_t>(i) + 1]);
             // DLXI DR1,..; DLR DR0,DR1 loads DR0 directly when nothing reads DR1 afterwards.
             const int before = PreviousInstruction(lines, i);
             if (before >= 0) {
                 Line& load = lines[static_cast<size_t>(before)];
-                const bool sourceDead =
-                    !liveness.IsRegisterNeeded(i + 2, source, false) && !liveness.IsRegisterNeeded(i + 2, source + 1, false);
+                const bool sourceDead = !context.IsRegisterNeeded(i + 2, source, false) &&
+                                        !context.IsRegisterNeeded(i + 2, source + 1, false);
                 if ((load.opcode == OpDLA || load.opcode == OpDLXI) && load.operand1 == line.operand2 && sourceDead) {
                     load.operand1 = line.operand1;
-                    edits.RebuildLine(load);
-                    edits.EmptyLine(lines[static_cast<size_t>(i)]);
+                    context.RebuildLine(load);
+                    context.EmptyLine(lines[static_cast<size_t>(i)]);
                 }
             }
             ++i;
@@ -201,17 +133,17 @@ void COptim::FuseRegisterPairs() {
         }
         // A pair loaded word by word, the lower register from the higher word: one 32-bit load
         // and a swap of the two words. Pairs stored word by word stay as they are.
-        if (line.opcode == OpLX && IsRegisterPairLx(i)) {
+        if (line.opcode == OpLX && facts.IsRegisterPairLx(i)) {
             Line& next = lines[static_cast<size_t>(i) + 1];
             const std::string pair = PairName(WholeRegisterOperand(line.operand1));
             line.opcode = OpDLX;
             line.operand1 = pair;
             line.operand2 = next.operand2;
-            edits.RebuildLine(line);
+            context.RebuildLine(line);
             next.opcode = OpSWAP;
             next.operand1 = pair;
             next.operand2.clear();
-            edits.RebuildLine(next);
+            context.RebuildLine(next);
             ++i;
             continue;
         }
@@ -219,23 +151,23 @@ void COptim::FuseRegisterPairs() {
         // 32-bit load. The pair loads all move the low word at the lower address into the lower
         // register (DLXS as DLX does), so no swap follows, unlike the indexed pair above whose
         // lower register takes the higher word.
-        if (line.opcode == OpLXS && IsRegisterPairLxs(i) && WholeRegisterOperand(line.operand1) % 2 == 0) {
+        if (line.opcode == OpLXS && facts.IsRegisterPairLxs(i) && WholeRegisterOperand(line.operand1) % 2 == 0) {
             Line& next = lines[static_cast<size_t>(i) + 1];
             int32_t first = 0;
             int32_t second = 0;
-            FrameOffset(line.operand2, first);
-            FrameOffset(next.operand2, second);
+            ReadFrameOffset(line.operand2, first);
+            ReadFrameOffset(next.operand2, second);
             const std::string pair = PairName(WholeRegisterOperand(line.operand1));
             line.opcode = OpDLXS;
             line.operand1 = pair;
             line.operand2 = first < second ? line.operand2 : next.operand2;
-            edits.RebuildLine(line);
-            edits.EmptyLine(next);
+            context.RebuildLine(line);
+            context.EmptyLine(next);
             ++i;
             continue;
         }
         if (line.opcode == OpDLXI) {
-            FoldCopiedAddress(i);
+            FoldCopiedAddress(i, function, context);
             continue;
         }
         if (line.opcode >= OpDCMP && line.opcode <= OpDRDIO) {
@@ -251,7 +183,7 @@ void COptim::FuseRegisterPairs() {
             if (line.opcode < OpDNOT)
                 toPair(line.operand2);
             if (changed)
-                edits.RebuildLine(line);
+                context.RebuildLine(line);
         }
     }
 }

@@ -3,10 +3,13 @@
 // jump must keep its reach), a jump to the very next line goes (a conditional one comes from an
 // empty C statement and is reported), and the code between an SJMP and the next label, which no
 // path reaches, goes too.
-#include "optimiser/COptim.h"
+#include "optimiser/UnreachableCode.h"
 
+#include "optimiser/LabelTidying.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
 
 #include <cstdlib>
 
@@ -28,27 +31,40 @@ void Retarget(Line& jump, const std::string& target) {
         jump.operand1 = target;
 }
 
+// Whether a "$" jump may land on one of the lines first..end-1.
+bool ReachedRelatively(const Function& function, PassContext& context, int first, int end) {
+    // A "$" jump whose landing line cannot be told may land anywhere.
+    for (int j = 0; j < static_cast<int>(function.lines.size()); ++j) {
+        if (!function.lines[static_cast<size_t>(j)].operand3.starts_with('$'))
+            continue;
+        const int landing = context.DollarTargetLine(j);
+        if (landing < 0 || (landing >= first && landing < end))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-void COptim::RemoveUnreachable() {
-    RemoveUnusedLabels();
-    Compact();
-    regionMap.Refresh();
-    std::vector<Line>& lines = current->lines;
+void RemoveUnreachable(Function& function, const std::vector<std::string>& tables, PassContext& context) {
+    RemoveUnusedLabels(function, tables, context);
+    context.Compact();
+    context.RefreshLabelLines();
+    std::vector<Line>& lines = function.lines;
     const int count = static_cast<int>(lines.size());
     for (int i = 0; i < count; ++i) {
         Line& line = lines[static_cast<size_t>(i)];
         if (line.label || !IsJumpOpcode(line.opcode) || line.operand3.empty())
             continue;
-        const int a = DefiningLine(*current, line.operand3);
+        const int a = DefiningLine(function, line.operand3);
         if (a < 0 || a >= count - 1)
             continue;
         const Line& landing = lines[static_cast<size_t>(a) + 1];
         if (landing.opcode == OpSJMP) {
-            const int h = DefiningLine(*current, landing.operand1);
+            const int h = DefiningLine(function, landing.operand1);
             if (h >= 0 && std::abs(h - i) < std::abs(a - i)) {
                 Retarget(line, landing.operand1);
-                edits.RebuildLine(line);
+                context.RebuildLine(line);
             }
         }
         if (i + 1 >= count)
@@ -57,9 +73,9 @@ void COptim::RemoveUnreachable() {
         // DJNZ also counts down: it is never a mere jump.
         if (line.opcode != OpDJNZ && next.label && next.label->name == line.operand3) {
             const bool conditional = line.opcode != OpSJMP;
-            edits.EmptyLine(line);
+            context.EmptyLine(line);
             if (conditional)
-                ReportWarning(i, "Empty statement found, is this the intent?");
+                context.ReportWarning(i, "Empty statement found, is this the intent?");
             continue;
         }
         if (line.opcode != OpSJMP || next.label)
@@ -67,7 +83,7 @@ void COptim::RemoveUnreachable() {
         int end = i + 1;
         while (end < count && !lines[static_cast<size_t>(end)].label)
             ++end;
-        if (jumpTargets.ReachedRelatively(i + 1, end))
+        if (ReachedRelatively(function, context, i + 1, end))
             continue;
         bool removedCode = false;
         bool removedReturn = false;
@@ -77,13 +93,13 @@ void COptim::RemoveUnreachable() {
                 continue;
             removedCode = true;
             removedReturn = removedReturn || dead.opcode == OpXRET;
-            edits.EmptyLine(dead);
+            context.EmptyLine(dead);
         }
         if (end < count && lines[static_cast<size_t>(end)].label->name == line.operand1)
-            edits.EmptyLine(line);
+            context.EmptyLine(line);
         if (removedCode)
-            ReportWarning(i + 1, std::string("Useless or unreachable code removed") +
-                                     (removedReturn ? " [function never returns]" : ""));
+            context.ReportWarning(i + 1, std::string("Useless or unreachable code removed") +
+                                             (removedReturn ? " [function never returns]" : ""));
     }
 }
 

@@ -54,6 +54,31 @@ public:
     int LabelIndex(const std::string&) override { return -1; }
     bool GetJumpTargets(int, std::vector<std::string>*, bool) override { return false; }
     void AddReference(const std::string& name) override { ADD_FAILURE() << "a reference to " << name; }
+    void ReportWarning(int, const std::string& text) override { ADD_FAILURE() << "a warning reported: " << text; }
+    void MarkPooled(std::string_view labelText) override { ADD_FAILURE() << "a label pooled: " << labelText; }
+    void MarkLocked(std::string_view labelText) override { ADD_FAILURE() << "a label locked: " << labelText; }
+    std::string NewTempName() override {
+        ADD_FAILURE() << "a name made";
+        return "XX1";
+    }
+    bool Compact() override {
+        ADD_FAILURE() << "lines compacted";
+        return false;
+    }
+    void RefreshLabelLines() override { ADD_FAILURE() << "labels refreshed"; }
+    int DollarTargetLine(int) const override {
+        ADD_FAILURE() << "a relative jump followed";
+        return -1;
+    }
+    void StartRegionValues(int) override { ADD_FAILURE() << "register values asked for"; }
+    int FollowLine(int, int*, int) override {
+        ADD_FAILURE() << "a line followed";
+        return -1;
+    }
+    int FindFreeRegister(int, int, const std::array<int, 8>&) override {
+        ADD_FAILURE() << "a free register asked for";
+        return -1;
+    }
 
 private:
     RegisterMask needed_;

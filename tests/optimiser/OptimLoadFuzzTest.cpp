@@ -3,6 +3,7 @@
 #include "buildsys/BuildLog.h"
 #include "common/LineListFiles.h"
 #include "optimiser/COptim.h"
+#include "optimiser/LabelTidying.h"
 #include "optimiser/ModelDump.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimBuildLogReports.h"
@@ -79,13 +80,13 @@ TEST(OptimLoadFuzz, MutatedCompilerOutputLoadsSafely) {
                 if (function->lines[i].opcode == OpJZBUG)
                     optim.ResolveLessOrEqual(i);
             optim.RemoveUnusedLabels();
-            optim.MergeAdjacentLabels();
+            MergeAdjacentLabels(*function, optim.dataLines, optim);
             optim.Compact();
             int index = 0;
             optim.edits.InsertLabel(index, optim.NewLabel());
             optim.ReportWarning(index, "checked");
             ExpectTrueLabelCounts(*function);
-            EXPECT_GE(COptim::FunctionSize(*function), 0);
+            EXPECT_GE(function->Size(), 0);
         }
         optim.current = nullptr;
         // The step sequences walk the regions of what the helpers left.

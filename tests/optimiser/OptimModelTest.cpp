@@ -2,6 +2,7 @@
 // label marks, and reports with the C source line.
 #include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
+#include "optimiser/LabelTidying.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
@@ -132,7 +133,7 @@ TEST_F(OptimModel, RemoveUnusedLabelsKeepsTargetsTablesValuesAndPublicNames) {
 TEST_F(OptimModel, MergeAdjacentLabelsRenamesUsesToTheFirstLabelOfARun) {
     Load("\t.dbfunc e f _f fV\n_f\n\tSJMP\tL3\nL2\nL3\n_pub\nL4\n\tJNZ\tL4\nL5\n\tLIW\tR1,L5\n\tXRET\n"
          "\t.area\tconst\nL9\tDW\tL3\n");
-    optim.MergeAdjacentLabels();
+    MergeAdjacentLabels(*optim.current, optim.dataLines, optim);
     optim.Compact();
     EXPECT_EQ(Texts(),
               (std::vector<std::string>{"_f", " SJMP L2", "L2", "_pub", " JNZ L2", "L5", " LIW R1,L5", " XRET"}));

@@ -1,6 +1,7 @@
 // The writer over a model a step changed: a jump table follows a label the merging renamed.
 #include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
+#include "optimiser/LabelTidying.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
 
@@ -29,7 +30,7 @@ TEST(OptimWrite, JumpTablesFollowRenamedLabels) {
         optim.LoadAndAnalyse("f.s", "f", lines);
         optim.selectedPasses.set();
         optim.current = optim.functions.front().get();
-        optim.RenameLabel("L9", "L3");
+        RenameLabel(*optim.current, optim.dataLines, "L9", "L3", optim);
         optim.current = nullptr;
         std::vector<std::string> output;
         optim.OptimizeAndWrite(&lines, output);

@@ -264,7 +264,7 @@ TEST(PeepholeEngine, RegisterPairLoadsOfNumbers) {
     for (const Case& c : cases) {
         Engine engine({c.first, c.second, "XRET"}, true);
         int32_t value = 0;
-        EXPECT_EQ(engine.optim().IsRegisterPairLi(1, value), c.pair) << c.first << "; " << c.second;
+        EXPECT_EQ(engine.optim().facts.IsRegisterPairLi(1, value), c.pair) << c.first << "; " << c.second;
         if (c.pair) {
             EXPECT_EQ(value, c.value) << c.first << "; " << c.second;
         }
