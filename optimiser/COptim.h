@@ -155,9 +155,6 @@ public:
     // function (the option `scope`: 0 one region after the other, 1 along jumps and
     // fall-through); with check set, needed registers nobody loads are reported.
     void AnalyseLoads(int check);
-    // Merges the register table into the region's entry table; the region's visit count after it.
-    int MergeRegionEntry(int region, bool& changed);
-    void CheckRegionLoads(int region, int check);
 
     // ---- Clean-up passes ---------------------------------------------------------------------
 
@@ -261,8 +258,6 @@ public:
 
     // ---- Reports -------------------------------------------------------------------------------
 
-    // The C line of a compiler line position from the nearest ".dbline" before it; -1 when none.
-    int SourceLineOf(int position) const;
     // Reports at the C line of the current function's line index (its last line when index is
     // beyond the end; C line 1 for a warning with a negative index).
     void ReportError(int index, const std::string& text) override;
@@ -336,9 +331,6 @@ private:
     JumpLandings* CurrentJumpLandings() { return jumpLandings.Current(); }
     void ForgetLabelLines() { jumpLandings.ForgetLabelLines(); }
     void ForgetLoadAnalysis(int line = -1) { jumpLandings.ForgetLoadAnalysis(line); }
-    // The walk of the load analysis over line i: the registers it reads that the walk has not
-    // written before count as needed, those it loads as written (with what they then hold).
-    void StepLoadWalk(int i, std::array<bool, 8>& needed, RegisterTable& written);
     // The branch-scope load analysis walked again from the recorded point before the changed
     // lines; false when no such point is known.
     bool ResumeLoadWalk(JumpLandings& index);
@@ -351,9 +343,6 @@ private:
     // A call or register return after which R3 may hold anything.
     bool LosesFrameRegister(int index);
     int DollarTargetLine(int index) const { return jumpTargets.DollarTargetLine(index); }
-    // The regions that flow the load analysis cannot follow may enter (a switch without its
-    // table, a "$" jump into another region, a region label named outside a jump).
-    void MarkUnseenEntries();
     // The code move's helpers: whether a line ends the walk over a successor's first lines;
     // whether the block from blockStart reads the register before its end; whether a forward
     // conditional jump gets loads placed (not after a DCMP, a jump or a label); which of the loads

@@ -1,7 +1,10 @@
-// Normalising, splitting and evaluating compiler-output lines.
+// Normalising, splitting and evaluating compiler-output lines, and the C line a position of them
+// belongs to.
 #include "optimiser/LineText.h"
 
 #include "common/TextHelpers.h"
+
+#include <algorithm>
 
 namespace qor {
 
@@ -181,6 +184,31 @@ std::string MemoryAddressText(const std::string& operand) {
         framed += address[i];
     }
     return framed;
+}
+
+int SourceLineOf(const std::vector<std::string>& compilerLines, int position) {
+    const int count = static_cast<int>(compilerLines.size());
+    int p = position >= count - 1 ? position - 1 : position;
+    // A function's closing ".dbline -1" belongs to the lines after it.
+    if (p + 1 >= 0 && p + 1 < count && compilerLines[p + 1] == "\t.dbline -1") {
+        p += 4;
+        if (p > count)
+            return -1;
+    }
+    for (int i = std::min(p, count) - 1; i >= 0; --i) {
+        std::string line = compilerLines[i];
+        if (!NormalizeLine(line, false))
+            continue;
+        const LineFields fields = SplitLine(line);
+        if (fields.mnemonic != ".dbline")
+            continue;
+        int32_t value = 0;
+        if (!EvalNumber(fields.operand1, value))
+            return -1;
+        if (value == -1 || value > 0)
+            return value;
+    }
+    return -1;
 }
 
 } // namespace qor

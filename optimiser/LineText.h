@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -49,5 +50,8 @@ std::string MemoryAddressText(const std::string& operand);
 // The operand with every register token `from` (also as a byte half: R4L) written as `to`; names
 // that merely contain the text (DR4, _R1x) stay.
 std::string RenameInOperand(const std::string& operand, const std::string& from, const std::string& to);
+
+// The C line of a compiler line position from the nearest ".dbline" before it; -1 when none.
+int SourceLineOf(const std::vector<std::string>& compilerLines, int position);
 
 } // namespace qor

@@ -1,11 +1,28 @@
-// The load analysis's walk: its loop, one turn at a time, and the bookkeeping of the stack of
-// region walks.
+// The load analysis's walk: its loop, one turn at a time, the bookkeeping of the stack of region
+// walks, the step over one line and the merge of what a walk carries into a region's entry table.
 #include "optimiser/LoadWalk.h"
 
+#include "common/RegisterNames.h"
 #include "optimiser/COptim.h"
 #include "optimiser/Opcodes.h"
 
+#include <algorithm>
+
 namespace qor {
+
+namespace {
+
+std::string ValuePart(const std::string& text) {
+    return text.substr(0, text.find(':'));
+}
+
+// Two unknown values with the same aliases say the same: nothing is known of the value.
+bool SameEntry(const std::string& a, const std::string& b) {
+    return a == b || (a.starts_with('?') && b.starts_with('?') &&
+                      RegisterValueTable::AliasText(a) == RegisterValueTable::AliasText(b));
+}
+
+} // namespace
 
 LoadWalk::LoadWalk(COptim& optim, std::vector<JumpLandings::LoadWalkPoint>* points)
     : o_(optim), regions_(optim.current->regions), lines_(optim.current->lines),
@@ -62,7 +79,7 @@ void LoadWalk::WalkLine(LoadRegionWalk& walk) {
     const int i = walk.line;
     const Line& line = lines_[static_cast<size_t>(i)];
     if (!walk.stop)
-        o_.StepLoadWalk(i, walk.needed, walk.written);
+        StepLine(*o_.current, o_.facts, o_.values, i, walk.needed, walk.written);
     o_.FollowLine(i, nullptr, 0);
     walk.line = i + 1;
     std::vector<std::string> targetNames;
@@ -135,6 +152,121 @@ int LoadWalk::RegionOfTarget(const std::string& name) const {
     return label && label->definingLine >= 0 && StartsRegion(lines_[static_cast<size_t>(label->definingLine)])
                ? label->region
                : -1;
+}
+
+void LoadWalk::StepLine(const Function& function, RegisterFacts& facts, RegisterValueTable& values, int i,
+                        std::array<bool, 8>& needed, RegisterTable& written) {
+    const auto need = [&](int reg) {
+        if (reg >= 0 && reg < 8 && written[static_cast<size_t>(reg)].empty())
+            needed[static_cast<size_t>(reg)] = true;
+    };
+    int r1 = -1;
+    int r2 = -1;
+    const int read = facts.ReadRegisters(i, r1, r2, true);
+    const int pairs = facts.PairKind(i);
+    if (read >= 1) {
+        need(r1);
+        if (pairs >= 1 && r1 >= 0)
+            need(r1 + 1);
+    }
+    if (read >= 2) {
+        need(r2);
+        if (pairs == 2 && r2 >= 0)
+            need(r2 + 1);
+    }
+    std::string source;
+    if (const int loaded = facts.LoadedRegister(i, &source); loaded >= 0) {
+        written[static_cast<size_t>(loaded)] = source.empty() ? values.NewUnknownValue(false) : source;
+        if (pairs >= 1 && loaded < 7)
+            written[static_cast<size_t>(loaded) + 1] = values.NewUnknownValue(true);
+    }
+    std::array<int, 8> parameters{};
+    std::array<int, 8> preserved{};
+    if (function.lines[static_cast<size_t>(i)].opcode == OpPseudoXCALL &&
+        facts.CallRegisterSets(i, &parameters, &preserved))
+        for (int reg = 0; reg < 8; ++reg) {
+            if (parameters[static_cast<size_t>(reg)])
+                need(reg);
+            if (!preserved[static_cast<size_t>(reg)] && written[static_cast<size_t>(reg)].empty())
+                written[static_cast<size_t>(reg)] = values.NewUnknownValue(true);
+        }
+}
+
+int LoadWalk::MergeRegionEntry(int region, bool& changed) {
+    RegisterValueTable& values = o_.values;
+    Region& record = regions_[static_cast<size_t>(region)];
+    if (record.unseenEntry) {
+        // A register loaded on some path is loaded, yet what it holds is not known.
+        for (size_t reg = 0; reg < values.registers.size(); ++reg)
+            if (record.entryValues[reg].empty() && !values.registers[reg].empty())
+                record.entryValues[reg] = values.NewUnknownValue(true);
+        changed = record.visitCount == 0;
+        return ++record.visitCount;
+    }
+    if (record.visitCount == 0) {
+        record.entryValues = values.registers;
+        record.visitCount = 1;
+        changed = true;
+        return 1;
+    }
+    ++record.visitCount;
+    RegisterTable merged = record.entryValues;
+    for (size_t reg = 0; reg < merged.size(); ++reg) {
+        const std::string& entry = record.entryValues[reg];
+        const std::string& walked = values.registers[reg];
+        if (entry == walked)
+            continue;
+        if (entry.empty() || walked.empty()) {
+            merged[reg] = values.NewUnknownValue(true);
+        } else if (entry.find(':') != std::string::npos) {
+            if (ValuePart(entry) == ValuePart(walked) && walked.find(':') != std::string::npos)
+                merged[reg] = ValuePart(entry) + ":";
+            else if (walked.find(':') != std::string::npos &&
+                     RegisterValueTable::AliasText(entry) == RegisterValueTable::AliasText(walked))
+                merged[reg] = values.NewUnknownValue(true) + RegisterValueTable::AliasText(entry);
+            else
+                merged[reg] = values.NewUnknownValue(true);
+        }
+    }
+    changed = false;
+    for (size_t reg = 0; reg < merged.size(); ++reg)
+        if (!SameEntry(merged[reg], record.entryValues[reg]))
+            changed = true;
+    record.entryValues = std::move(merged);
+    return record.visitCount;
+}
+
+void LoadWalk::CheckRegionLoads(int region, int check) {
+    if (o_.options.level < 2 || check == 0)
+        return;
+    const Region& record = regions_[static_cast<size_t>(region)];
+    int missing = -1;
+    for (int reg = 0; reg < 8 && missing < 0; ++reg)
+        if (record.neededAtEntry[static_cast<size_t>(reg)] && record.entryValues[static_cast<size_t>(reg)].empty())
+            missing = reg;
+    if (missing < 0)
+        return;
+    const int count = count_;
+    int at = (record.start ? record.start->definingLine : -1) + 1;
+    for (; at < count; ++at) {
+        const Line& line = lines_[static_cast<size_t>(at)];
+        if (line.opcode == OpPseudoXCALL) {
+            if (o_.facts.CallPreserves(at, missing)) {
+                o_.ReportWarning(at, "Register " + RegisterName(missing) +
+                                         ", LFUNC saves result register, see declaration of LFUNC");
+                return;
+            }
+            continue;
+        }
+        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts.IsRegisterReturn(at))
+            break;
+    }
+    // Following one region at a time, a region starts from nothing known, so a register it
+    // reads without loading it is no sign of a fault there, and the advice of the report (to
+    // follow one region at a time) could not be taken.
+    if (missing >= 2 && o_.options.scope != 0)
+        o_.ReportWarning(std::min(at, count - 1), "Internal check: used register not loaded, please report and try "
+                                                  "\"optim scope = branch\" in Settings");
 }
 
 } // namespace qor

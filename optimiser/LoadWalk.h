@@ -1,8 +1,8 @@
 // The walk of the load analysis over the current function (see LoadAnalysis.cpp): from region to
 // region along fall-through and jumps (the branch scope: one region after the other), with a
 // stack of region walks instead of recursion. The steps of one turn of the walk are named below;
-// the loop and the walk's bookkeeping are in LoadWalk.cpp, the steps at labels, switches and jumps
-// in LoadWalkBranches.cpp.
+// the loop, the walk's bookkeeping and the load check are in LoadWalk.cpp, the steps at labels,
+// switches and jumps and the regions of unseen entries in LoadWalkBranches.cpp.
 #pragma once
 #include "optimiser/JumpLandings.h"
 #include "optimiser/RegisterUse.h"
@@ -14,7 +14,10 @@
 namespace qor {
 
 class COptim;
+struct Function;
 struct Line;
+class RegisterFacts;
+class RegisterValueTable;
 struct Region;
 
 // One region's walk: where it stands, what it has written and what it needed, and what to do
@@ -43,11 +46,21 @@ public:
     LoadWalk(const LoadWalk&) = delete;
     LoadWalk& operator=(const LoadWalk&) = delete;
 
+    // The regions that flow the walk cannot follow may enter (a switch without its table, a "$"
+    // jump into another region, a region label named outside a jump); before Run.
+    void MarkUnseenEntries();
     // Every region's entry table and needed-at-entry flags from the walk.
     void Run();
+    // After Run, with check set: a register the region needs at entry that no path loads is
+    // reported.
+    void CheckRegionLoads(int region, int check);
 
     // Which registers a walk has written: only whether it has counts, not what they hold.
     static std::array<bool, 8> WrittenFlags(const RegisterTable& written);
+    // The walk over line i: the registers it reads that the walk has not written before count as
+    // needed, those it loads as written (with what they then hold).
+    static void StepLine(const Function& function, RegisterFacts& facts, RegisterValueTable& values, int i,
+                         std::array<bool, 8>& needed, RegisterTable& written);
 
 private:
     // ---- The turn of the walk (LoadWalk.cpp) ---------------------------------------------------
@@ -82,6 +95,8 @@ private:
     // more from a table that claims nothing, which no later merge changes.
     bool MayWalk(int region, int visits, int bound, int from);
     int LabelLine(int region) const;
+    // Merges the register table into the region's entry table; the region's visit count after it.
+    int MergeRegionEntry(int region, bool& changed);
     // The region a jump target starts; -1 for "$" and "X" targets and labels of no region.
     int RegionOfTarget(const std::string& name) const;
 

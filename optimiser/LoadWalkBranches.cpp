@@ -1,10 +1,12 @@
 // The load analysis's walk where flow branches: the targets of a switch, the start of the next
 // region, and a jump, whose target region's entry table takes what the jump carries (a compare
-// with a constant just before a JZ or JNZ tells what the register holds on one of the two ways).
+// with a constant just before a JZ or JNZ tells what the register holds on one of the two ways);
+// and before the walk, the regions that flow it cannot follow may enter.
 #include "optimiser/COptim.h"
 #include "optimiser/LoadWalk.h"
 
 #include "common/RegisterNames.h"
+#include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 
 namespace qor {
@@ -21,7 +23,7 @@ void LoadWalk::WalkSwitchTargets(LoadRegionWalk& walk) {
     while (walk.nextTarget < walk.targets.size()) {
         const int t = walk.targets[walk.nextTarget++];
         bool changed = false;
-        const int visits = o_.MergeRegionEntry(t, changed);
+        const int visits = MergeRegionEntry(t, changed);
         if (changed && MayWalk(t, visits, SwitchVisits, k)) {
             Descend(t, LoadRegionWalk::Resume::Switch);
             return;
@@ -48,7 +50,7 @@ void LoadWalk::EnterRegion(LoadRegionWalk& walk, int index, const Line& line) {
         return;
     }
     bool changed = false;
-    o_.MergeRegionEntry(next, changed);
+    MergeRegionEntry(next, changed);
     if (changed) {
         Descend(next, LoadRegionWalk::Resume::FallInto);
         return;
@@ -90,10 +92,47 @@ void LoadWalk::FollowJump(LoadRegionWalk& walk, int index, const Line& line) {
     }
     o_.values.registers = taken;
     bool changed = false;
-    const int visits = o_.MergeRegionEntry(t, changed);
+    const int visits = MergeRegionEntry(t, changed);
     o_.values.registers = fallThrough;
     if (changed && MayWalk(t, visits, JumpVisits, k))
         Descend(t, LoadRegionWalk::Resume::Jump);
+}
+
+void LoadWalk::MarkUnseenEntries() {
+    const std::vector<Line>& lines = lines_;
+    std::vector<Region>& regions = regions_;
+    const auto regionOf = [&](const std::string& name) {
+        const LabelAtom* label = o_.current->FindLabel(name);
+        return label && label->definingLine >= 0 && StartsRegion(lines[static_cast<size_t>(label->definingLine)])
+                   ? label->region
+                   : -1;
+    };
+    const auto markAll = [&] {
+        for (size_t region = 1; region < regions.size(); ++region)
+            regions[region].unseenEntry = true;
+    };
+    for (int index = 0; index < static_cast<int>(lines.size()); ++index) {
+        const Line& line = lines[static_cast<size_t>(index)];
+        if (line.opcode == OpRJMP && !o_.facts.IsRegisterReturn(index) && !o_.jumpTargets.GetJumpTargets(index, nullptr, true)) {
+            markAll();
+            return;
+        }
+        const bool jump = IsJumpOpcode(line.opcode) && !line.operand3.empty();
+        if (jump && line.operand3.starts_with('$')) {
+            const int landing = o_.jumpTargets.DollarTargetLine(index);
+            if (landing < 0 || o_.regionMap.RegionBefore(landing + 1) != o_.regionMap.RegionBefore(index + 1)) {
+                markAll();
+                return;
+            }
+        }
+        // A region label handed around as a value is a target the walk does not know of.
+        for (const std::string* operand : {&line.operand1, &line.operand2, &line.operand3}) {
+            if (operand->empty() || (jump && *operand == line.operand3))
+                continue;
+            if (const int region = regionOf(*operand); region > 0)
+                regions[static_cast<size_t>(region)].unseenEntry = true;
+        }
+    }
 }
 
 } // namespace qor

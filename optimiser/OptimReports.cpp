@@ -8,37 +8,12 @@
 
 namespace qor {
 
-int COptim::SourceLineOf(int position) const {
-    const int count = static_cast<int>(compilerLines.size());
-    int p = position >= count - 1 ? position - 1 : position;
-    // A function's closing ".dbline -1" belongs to the lines after it.
-    if (p + 1 >= 0 && p + 1 < count && compilerLines[p + 1] == "\t.dbline -1") {
-        p += 4;
-        if (p > count)
-            return -1;
-    }
-    for (int i = std::min(p, count) - 1; i >= 0; --i) {
-        std::string line = compilerLines[i];
-        if (!NormalizeLine(line, false))
-            continue;
-        const LineFields fields = SplitLine(line);
-        if (fields.mnemonic != ".dbline")
-            continue;
-        int32_t value = 0;
-        if (!EvalNumber(fields.operand1, value))
-            return -1;
-        if (value == -1 || value > 0)
-            return value;
-    }
-    return -1;
-}
-
 std::string COptim::ShownSourcePath() const {
     return projectFolder_.empty() ? sourcePath : PathMakeRelative(sourcePath, projectFolder_);
 }
 
 void COptim::ReportAtPosition(bool error, int position, const std::string& text) {
-    const int sourceLine = SourceLineOf(position);
+    const int sourceLine = SourceLineOf(compilerLines, position);
     const std::string file = ShownSourcePath();
     if (error)
         reports_.ReportError(file, sourceLine, text, true);

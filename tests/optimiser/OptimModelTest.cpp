@@ -3,6 +3,7 @@
 #include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/LabelTidying.h"
+#include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
@@ -201,12 +202,12 @@ TEST_F(OptimModel, SourceLineOfFindsTheNearestDblineAbove) {
          "\tNOP\n"               // 13
          "\t.dbline 13\n"        // 14
          "\tLI\tR1,4\n");        // 15
-    EXPECT_EQ(optim.SourceLineOf(0), -1);
-    EXPECT_EQ(optim.SourceLineOf(3), 7);
-    EXPECT_EQ(optim.SourceLineOf(5), 7);
-    EXPECT_EQ(optim.SourceLineOf(7), -1);
-    EXPECT_EQ(optim.SourceLineOf(9), 12);
-    EXPECT_EQ(optim.SourceLineOf(15), 12);
+    EXPECT_EQ(SourceLineOf(optim.compilerLines, 0), -1);
+    EXPECT_EQ(SourceLineOf(optim.compilerLines, 3), 7);
+    EXPECT_EQ(SourceLineOf(optim.compilerLines, 5), 7);
+    EXPECT_EQ(SourceLineOf(optim.compilerLines, 7), -1);
+    EXPECT_EQ(SourceLineOf(optim.compilerLines, 9), 12);
+    EXPECT_EQ(SourceLineOf(optim.compilerLines, 15), 12);
 }
 
 TEST_F(OptimModel, ReportsNameTheCSourceAndItsLine) {
