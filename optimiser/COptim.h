@@ -59,7 +59,6 @@ public:
     // Label, opcode and operands again from the line's text, then the text rebuilt from them; an
     // instruction the opcode table does not know is reported.
     void ParseLine(Line& line);
-    void ParseLineAt(int index);
     // Drops the emptied lines of the current function; true when there were any.
     bool Compact() override;
     void FreeFunctions();
@@ -338,8 +337,6 @@ private:
     // into R3 waits to be inserted. The lines go in together at the end; until then a liveness
     // walk takes R3 as written where one waits, as it would find the inserted line there.
     std::vector<char> frameBaseLoadsWaiting_;
-    void ForgetRegisters(RegisterMask registers);
-    void ForgetFrameValues();
     // A call or register return after which R3 may hold anything.
     bool LosesFrameRegister(int index);
     int DollarTargetLine(int index) const { return jumpTargets.DollarTargetLine(index); }

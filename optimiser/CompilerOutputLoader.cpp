@@ -74,7 +74,7 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
         record.sourcePosition = position;
         open->lines.push_back(std::move(record));
         open->modified = true;
-        ParseLineAt(static_cast<int>(open->lines.size()) - 1);
+        ParseLine(open->lines.back());
     };
 
     for (size_t i = 0; i < lines.size(); ++i) {

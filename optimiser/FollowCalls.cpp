@@ -17,7 +17,7 @@ int LineFollower::FollowRegisterCall() {
         if (preserved[static_cast<size_t>(reg)])
             continue;
         if (reg < 2)
-            o_.ForgetRegisters(RegisterBit(reg));
+            o_.values.ForgetRegisters(RegisterBit(reg));
         else
             table_[static_cast<size_t>(reg)].clear();
     }

@@ -40,19 +40,6 @@ void COptim::StartRegionValues(int region) {
     values.stack.clear();
 }
 
-void COptim::ForgetRegisters(RegisterMask registers) {
-    for (int reg = 0; reg < 8; ++reg)
-        if (registers & RegisterBit(reg))
-            values.registers[static_cast<size_t>(reg)] = values.NewUnknownValue(true);
-}
-
-void COptim::ForgetFrameValues() {
-    for (std::string& entry : values.registers)
-        if (entry.find("*BP") != std::string::npos)
-            entry = values.NewUnknownValue(true);
-    values.ClearAliases();
-}
-
 JumpLandingScope::JumpLandingScope(COptim& optim) : optim_(optim), owner_(optim.jumpLandings.Open()) {}
 
 JumpLandingScope::~JumpLandingScope() {
@@ -142,7 +129,7 @@ void COptim::ForgetAtJoin(int index) {
         return;
     values.stack.clear();
     values.ClearAliases();
-    ForgetRegisters(forget);
+    values.ForgetRegisters(forget);
 }
 
 int COptim::FollowLine(int index, int* suggestedOpcode, int mode) {
@@ -151,7 +138,7 @@ int COptim::FollowLine(int index, int* suggestedOpcode, int mode) {
         return -1;
     ForgetAtJoin(index);
     if (line.unknownInstruction) {
-        ForgetRegisters(AllRegisters);
+        values.ForgetRegisters(AllRegisters);
         values.ClearAliases();
         values.stack.clear();
         return -1;
@@ -163,13 +150,13 @@ int COptim::FollowLine(int index, int* suggestedOpcode, int mode) {
     const int opcode = line.opcode;
     if (opcode == OpXCALL || opcode == OpXRCALL || facts.IsRegisterReturn(index)) {
         values.ClearRegisterValues();
-        ForgetRegisters(RegisterBit(0) | RegisterBit(1));
+        values.ForgetRegisters(RegisterBit(0) | RegisterBit(1));
         values.stack.clear();
         return -1;
     }
     const OpcodeRegisterUse& use = RegisterUseOf(opcode);
     if (use.flow == FlowForm::Opaque) {
-        ForgetRegisters(AllRegisters);
+        values.ForgetRegisters(AllRegisters);
         values.ClearAliases();
         values.stack.clear();
         return -1;
@@ -180,13 +167,13 @@ int COptim::FollowLine(int index, int* suggestedOpcode, int mode) {
         const int count = static_cast<int>(current->lines.size());
         if (target == "$+2") {
             if (index + 1 < count)
-                ForgetRegisters(facts.WrittenRegisterMask(index + 1));
+                values.ForgetRegisters(facts.WrittenRegisterMask(index + 1));
         } else if (target.starts_with('$')) {
-            ForgetRegisters(AllRegisters);
+            values.ForgetRegisters(AllRegisters);
         } else if (target.starts_with('X')) {
             const int defined = jumpTargets.LabelIndex(target);
             for (int k = defined; k >= 0 && k < index; ++k)
-                ForgetRegisters(facts.WrittenRegisterMask(k));
+                values.ForgetRegisters(facts.WrittenRegisterMask(k));
         }
         // The fall-through of DJNZ leaves its counter at zero.
         if (opcode == OpDJNZ)
@@ -199,7 +186,7 @@ int COptim::FollowLine(int index, int* suggestedOpcode, int mode) {
     RegisterMask handled = 0;
     const int result = LineFollower(*this, index, suggestedOpcode, handled).Follow(mode);
     if (const RegisterMask rest = facts.WrittenRegisterMask(index) & static_cast<RegisterMask>(~handled))
-        ForgetRegisters(rest);
+        values.ForgetRegisters(rest);
     if (use.storesMemory && !IsFrameStoreOrLoad(opcode))
         values.ClearAliases();
     if (use.writesMemoryOperand1 && OperandRegister(line.operand1) < 0)
@@ -207,7 +194,7 @@ int COptim::FollowLine(int index, int* suggestedOpcode, int mode) {
     if (use.touchesStack)
         values.stack.clear();
     if (line.operand1 == "BP" && (use.load != LoadForm::None || use.write != WriteForm::None))
-        ForgetFrameValues();
+        values.ForgetFrameValues();
     // A register that read the data page no longer holds the page once another page is chosen.
     const bool samePage = opcode == OpSTW && values.RegisterValue(OperandRegister(line.operand1)) == "*DP0H";
     const bool pageWrite = (opcode == OpSTW && line.operand2.starts_with("DP0") && !samePage) ||

@@ -14,7 +14,7 @@ int LineFollower::FollowMemoryLoad() {
         return -1;
     handled_ = RegisterBit(d_) | RegisterBit(PostIncrementRegister(line_.operand2));
     if (line_.operand2.find("++") != std::string::npos || !line_.operand3.empty()) {
-        o_.ForgetRegisters(handled_);
+        o_.values.ForgetRegisters(handled_);
         return -1;
     }
     const std::string address = o_.values.EvalOperand(MemoryAddressText(line_.operand2));
@@ -28,7 +28,7 @@ int LineFollower::FollowMemoryLoad() {
         if (alias == address)
             return Remove();
     if (line_.isProtected) {
-        o_.ForgetRegisters(RegisterBit(d_));
+        o_.values.ForgetRegisters(RegisterBit(d_));
         return -1;
     }
     if (const int r = o_.values.FindRegisterWithAlias(address); r >= 0) {
@@ -52,7 +52,7 @@ int LineFollower::FollowMemoryStore() {
         line_.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
     }
     if (o_.values.RegisterValue(s).empty())
-        o_.ForgetRegisters(RegisterBit(s));
+        o_.values.ForgetRegisters(RegisterBit(s));
     handled_ = RegisterBit(s);
     if (const int r = o_.values.FindRegisterWithAlias(address);
         r >= 0 && o_.values.RegisterValue(r) == o_.values.RegisterValue(s)) {

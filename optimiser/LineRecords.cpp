@@ -9,8 +9,4 @@ void COptim::ParseLine(Line& line) {
         ReportAtPosition(false, line.sourcePosition, "Unknown Opcode in Optimizer: " + line.parsed.mnemonic);
 }
 
-void COptim::ParseLineAt(int index) {
-    ParseLine(current->lines[index]);
-}
-
 } // namespace qor

@@ -233,4 +233,17 @@ std::string RegisterValueTable::EvalOperand(const std::string& operand) {
     return FoldFrameOffset(result);
 }
 
+void RegisterValueTable::ForgetRegisters(RegisterMask mask) {
+    for (int reg = 0; reg < 8; ++reg)
+        if (mask & RegisterBit(reg))
+            registers[static_cast<size_t>(reg)] = NewUnknownValue(true);
+}
+
+void RegisterValueTable::ForgetFrameValues() {
+    for (std::string& entry : registers)
+        if (entry.find("*BP") != std::string::npos)
+            entry = NewUnknownValue(true);
+    ClearAliases();
+}
+
 } // namespace qor

@@ -30,6 +30,11 @@ public:
     // "*BP+n" or "*BP-n" with a decimal n: one fixed word of the frame.
     static bool IsFrameSlot(std::string_view alias);
     void ClearAliases();
+    // The registers of the mask hold fresh unknown values.
+    void ForgetRegisters(RegisterMask mask);
+    // The frame moved (BP changed): no register holds a value read from a frame cell any more,
+    // and no alias stays.
+    void ForgetFrameValues();
     // Every entry of the table (the registers' own when null) emptied.
     void ClearRegisterValues(RegisterTable* table = nullptr);
     // The operand's canonical value text: registers replaced by their values (composite ones

@@ -97,7 +97,7 @@ TEST_P(OptimLoadWalk, WalkedAgainFromTheChangeAsAWholeWalk) {
         before = NeededAtEntry();
         const int changed = At(c.line);
         optim.current->lines[static_cast<size_t>(changed)].text = c.becomes;
-        optim.ParseLineAt(changed);
+        optim.ParseLine(optim.current->lines[static_cast<size_t>(changed)]);
         optim.AnalyseLoads(0);
         again = NeededAtEntry();
     }
