@@ -27,7 +27,7 @@ BuildFileOptimiser::BuildFileOptimiser(CProjectOptim& project, BuildHost& host, 
              host.Configuration().ProjectFolder()) {
     optim_.defines = &host.Defines();
     optim_.services.traceActive = project.TraceActive();
-    optim_.xdataPage = static_cast<int16_t>(host.Configuration().XdataPage());
+    optim_.services.xdataPage = static_cast<int16_t>(host.Configuration().XdataPage());
     optim_.buildLines = &buildLines;
 }
 

@@ -113,7 +113,8 @@ void LoadWalk::MarkUnseenEntries() {
     };
     for (int index = 0; index < static_cast<int>(lines.size()); ++index) {
         const Line& line = lines[static_cast<size_t>(index)];
-        if (line.opcode == OpRJMP && !o_.facts.IsRegisterReturn(index) && !o_.jumpTargets.GetJumpTargets(index, nullptr, true)) {
+        if (line.opcode == OpRJMP && !o_.facts.IsRegisterReturn(index) &&
+            !o_.jumpTargets.GetJumpTargets(index, nullptr, true)) {
             markAll();
             return;
         }

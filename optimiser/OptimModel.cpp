@@ -48,7 +48,8 @@ int Function::FindLocalSlot(int offset) const {
         return -1;
     int found = -1;
     for (size_t slot = 0; slot < localOffsets.size(); ++slot)
-        if (localOffsets[slot] <= offset && (found < 0 || localOffsets[slot] > localOffsets[static_cast<size_t>(found)]))
+        if (localOffsets[slot] <= offset &&
+            (found < 0 || localOffsets[slot] > localOffsets[static_cast<size_t>(found)]))
             found = static_cast<int>(slot);
     return found;
 }

@@ -254,62 +254,84 @@ TEST(AsmSourceLine, NamesAndMessagesChangeApart) {
              l.SetFile("m.s", 3);
              l.SetFile("n.s", 4);
          },
-         "n.s", 4, {}},
+         "n.s",
+         4,
+         {}},
         {"same name again, new number",
          [](AsmSourceLine& l) {
              l.SetFile("m.s", 3);
              l.SetFile("m.s", 9);
          },
-         "m.s", 9, {}},
+         "m.s",
+         9,
+         {}},
         {"empty name clears it, keeps the number",
          [](AsmSourceLine& l) {
              l.SetFile("m.s", 3);
              l.SetFile("", 5);
          },
-         "", 3, {}},
+         "",
+         3,
+         {}},
         {"name cleared",
          [](AsmSourceLine& l) {
              l.SetFile("m.s", 3);
              l.ClearFileName();
          },
-         "", 3, {}},
+         "",
+         3,
+         {}},
         {"messages cleared, name kept",
          [](AsmSourceLine& l) {
              l.SetFile("m.s", 3);
              l.AddMessage("!E one");
              l.ClearMessages();
          },
-         "m.s", 3, {}},
+         "m.s",
+         3,
+         {}},
         {"name cleared, messages kept",
          [](AsmSourceLine& l) {
              l.AddMessage("!E one");
              l.SetFile("m.s", 3);
              l.ClearFileName();
          },
-         "", 3, {"!E one"}},
+         "",
+         3,
+         {"!E one"}},
         {"message added to a named line",
          [](AsmSourceLine& l) {
              l.SetFile("m.s", 3);
              l.AddMessage("!E one");
              l.AddMessage("!E two");
          },
-         "m.s", 3, {"!E one", "!E two"}},
+         "m.s",
+         3,
+         {"!E one", "!E two"}},
         {"name taken from the line's own text",
          [](AsmSourceLine& l) {
              const std::string_view text = l.text;
              l.SetFile(text.substr(0, 4), 1);
          },
-         nullptr, 1, {}},
-        {"name taken from the line's own name", [](AsmSourceLine& l) {
+         nullptr,
+         1,
+         {}},
+        {"name taken from the line's own name",
+         [](AsmSourceLine& l) {
              l.SetFile("m.s", 3);
              l.SetFile(l.FileName(), 4);
          },
-         "m.s", 4, {}},
-        {"message taken from the line's name", [](AsmSourceLine& l) {
+         "m.s",
+         4,
+         {}},
+        {"message taken from the line's name",
+         [](AsmSourceLine& l) {
              l.SetFile("m.s", 3);
              l.AddMessage(l.FileName());
          },
-         "m.s", 3, {"m.s"}},
+         "m.s",
+         3,
+         {"m.s"}},
     };
     for (const char* text : {"NOP", "\tMOVE\tR1, [some_long_label + 12]"}) {
         for (const Case& c : cases) {

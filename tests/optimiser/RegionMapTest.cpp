@@ -34,8 +34,8 @@ Snapshot Take(ServiceRig& rig, const std::vector<std::string>& labels) {
     return snapshot;
 }
 
-const std::vector<std::string> Body = {"_f", "\tLI\tR4,1", "L1", "\tADD\tR4,R5", "XX2",
-                                       "\tDJNZ\tR4,L1", "L3", "\tLW\tR0,R4", "\tXRET"};
+const std::vector<std::string> Body = {"_f", "\tLI\tR4,1",  "L1",    "\tADD\tR4,R5", "XX2", "\tDJNZ\tR4,L1",
+                                       "L3", "\tLW\tR0,R4", "\tXRET"};
 const std::vector<std::string> Labels = {"_f", "L1", "XX2", "L3"};
 
 TEST(RegionMap, RecordsMoveWithInsertedLines) {

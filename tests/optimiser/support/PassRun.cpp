@@ -43,7 +43,7 @@ PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& se
     COptim optim(options, settings.cxxx, reports, settings.symbols, {});
     optim.services.traceActive = settings.trace;
     optim.defines = settings.defines;
-    optim.xdataPage = settings.xdataPage;
+    optim.services.xdataPage = settings.xdataPage;
     if (!settings.steps.empty()) {
         optim.selectedPasses.reset();
         // The bookkeeping the writer needs: emptied lines dropped, referenced names declared.
