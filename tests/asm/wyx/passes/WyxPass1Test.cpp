@@ -8,6 +8,7 @@
 #include "asm/wyx/front/WyxLineMarker.h"
 #include "asm/wyx/front/WyxSymbolTable.h"
 #include "support/WyxNoIncluder.h"
+#include "support/WyxSymbolTableLink.h"
 #include "test_wyx_link.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@
 
 namespace qor {
 namespace {
-
-class PassLink : public WyxTestLink {
-public:
-    bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) override {
-        return table->Lookup(at, name, value);
-    }
-    WyxSymbolTable* table = nullptr;
-};
 
 struct PassBench {
     explicit PassBench(std::vector<std::string> source) {
@@ -42,7 +35,7 @@ struct PassBench {
         pass1.End();
     }
 
-    PassLink link;
+    WyxSymbolTableLink link;
     WyxNoIncluder includer;
     WyxInstructionIndex instructions;
     WyxSymbolTable symbols{link, includer, instructions};

@@ -10,6 +10,7 @@
 #include "asm/wyx/front/WyxSymbolTable.h"
 #include "asm/wyx/front/WyxWordEmitter.h"
 #include "support/WyxNoIncluder.h"
+#include "support/WyxSymbolTableLink.h"
 #include "test_wyx_link.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +49,6 @@ public:
     std::set<int32_t> written;
 };
 
-class PassLink : public WyxTestLink {
-public:
-    bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) override {
-        return table->Lookup(at, name, value);
-    }
-    WyxSymbolTable* table = nullptr;
-};
-
 struct Pass2Bench {
     explicit Pass2Bench(std::vector<std::string> source) {
         instructions.LoadInstructionTable(0x1000);
@@ -71,7 +64,7 @@ struct Pass2Bench {
             pass2.Line(i);
     }
 
-    PassLink link;
+    WyxSymbolTableLink link;
     WyxNoIncluder includer;
     WyxInstructionIndex instructions;
     WyxSymbolTable symbols{link, includer, instructions};
