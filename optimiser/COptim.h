@@ -200,11 +200,6 @@ public:
     void PoolConstants(std::vector<std::string>& output);
     // ---- Write-phase steps of each function ---------------------------------------------------
 
-    // Backwards from the end: jumps to where control goes anyway, results nobody reads, compares
-    // nobody tests and products nobody takes are deleted at once.
-    void RemoveUselessStxs();
-    // When the line after the label is an SJMP, its target; else empty.
-    std::string NextJumpTarget(const std::string& label);
 
     // ---- Frame analysis and call resolution (load phase, current function) ---------------------
 

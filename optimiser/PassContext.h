@@ -31,6 +31,8 @@ public:
     // Is the value the register holds before the line read later? Unknown flow answers yes.
     // useRegionFlags: a region's needed-at-entry flags answer for the code from its start on.
     virtual bool IsRegisterNeeded(int index, int reg, bool useRegionFlags) = 0;
+    // Does code from the line on read the flags before something sets them? Unknown flow answers yes.
+    virtual bool IsCarryUsed(int index) = 0;
     // The region of the nearest region-starting label before the line.
     virtual int RegionOfLine(int index) = 0;
     // The defining line of a label that lines refer to; -1 for none.

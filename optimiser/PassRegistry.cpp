@@ -16,6 +16,7 @@
 #include "optimiser/RegisterFollow.h"
 #include "optimiser/TraceCalls.h"
 #include "optimiser/UnreachableCode.h"
+#include "optimiser/UselessCode.h"
 
 #include <algorithm>
 #include <array>
@@ -148,6 +149,17 @@ bool RunRegisterCopies(COptim& optim, PassArguments&) {
     return LineTexts(optim) != before;
 }
 
+bool RunUselessCode(COptim& optim, PassArguments&) {
+    const std::vector<std::string> before = LineTexts(optim);
+    {
+        // Lines are only removed, never given a jump or a label: the liveness queries share one
+        // index of the labels' lines, built again after each removal.
+        const JumpLandingScope landings(optim);
+        RemoveUselessCode(*optim.current, optim.facts, optim);
+    }
+    return LineTexts(optim) != before;
+}
+
 bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = LineTexts(optim);
     optim.ConvertLxs(arguments.value);
@@ -210,7 +222,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::RegisterCopies, "register-copies", S::Function, RunRegisterCopies, nullptr, "LW Ri,Rj removal"},
     {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
     {PassId::RegionCleanup, "region-cleanup", S::Region, RunRegionCleanup, "second-walk", "region clean-up"},
-    {PassId::UselessStxs, "useless-code", S::Function, RunAndCompare<&COptim::RemoveUselessStxs>, nullptr, "useless STXS removal"},
+    {PassId::UselessStxs, "useless-code", S::Function, RunUselessCode, nullptr, "useless STXS removal"},
     {PassId::LatePatterns, "late-patterns", S::Function, RunLatePatterns, "stage", "late pattern tables"},
     {PassId::UnreachableCode, "unreachable-code", S::Function, RunUnreachableCode, nullptr, "unreachable code and empty statements"},
     {PassId::LowerPseudo, "lower-pseudo", S::Function, RunLowerPseudo, nullptr, "pseudo-instruction lowering"},

@@ -2,10 +2,16 @@
 // jumps to where control goes anyway, results nobody reads, compares nobody tests and products
 // nobody takes are deleted at once. The flags are only modelled as "read before set again": an
 // instruction whose flags a later jump may test stays, whichever flag it sets.
-#include "optimiser/COptim.h"
+#include "optimiser/UselessCode.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
+
+#include <string>
+#include <vector>
 
 namespace qor {
 
@@ -75,26 +81,24 @@ int ResultRegister(const Line& line, bool& carryKind) {
     }
 }
 
-} // namespace
-
-std::string COptim::NextJumpTarget(const std::string& label) {
-    const int at = LabelIndex(label);
-    if (at < 0 || static_cast<size_t>(at) + 1 >= current->lines.size())
+// When the line after the label is an SJMP, its target; else empty.
+std::string NextJumpTarget(const Function& function, PassContext& context, const std::string& label) {
+    const int at = context.LabelIndex(label);
+    if (at < 0 || static_cast<size_t>(at) + 1 >= function.lines.size())
         return {};
-    const Line& next = current->lines[static_cast<size_t>(at) + 1];
+    const Line& next = function.lines[static_cast<size_t>(at) + 1];
     return next.opcode == OpSJMP ? next.operand1 : std::string();
 }
 
-void COptim::RemoveUselessStxs() {
-    std::vector<Line>& lines = current->lines;
+} // namespace
+
+void RemoveUselessCode(Function& function, RegisterFacts& facts, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
     const auto erase = [&](int index) {
         lines.erase(lines.begin() + index);
-        current->modified = true;
+        function.modified = true;
     };
     const auto targetOf = [](const Line& jump) { return jump.operand3; };
-    // Lines are only removed, never given a jump or a label: the liveness queries share one index
-    // of the labels' lines, built again after each removal.
-    const JumpLandingScope landings(*this);
     for (int i = static_cast<int>(lines.size()) - 1; i >= 1;) {
         if (i >= static_cast<int>(lines.size())) {
             i = static_cast<int>(lines.size()) - 1;
@@ -120,19 +124,19 @@ void COptim::RemoveUselessStxs() {
                 static_cast<size_t>(i) + 1 < lines.size() &&
                 (lines[static_cast<size_t>(i) + 1].opcode == OpSJMP || lines[static_cast<size_t>(i) + 1].label);
             // A jump after the SJMP or behind the label could still test them.
-            if (untested && !IsCarryUsed(i + 1)) {
+            if (untested && !context.IsCarryUsed(i + 1)) {
                 erase(i);
                 continue;
             }
         } else if (opcode == OpMUL || opcode == OpUMUL || opcode == OpPseudoIMUL) {
-            if (!IsRegisterNeeded(i + 1, 7, false) && !IsCarryUsed(i + 1)) {
+            if (!context.IsRegisterNeeded(i + 1, 7, false) && !context.IsCarryUsed(i + 1)) {
                 erase(i);
                 continue;
             }
         } else if (opcode == OpSJMP) {
             const bool conditional = !before.label && IsShortConditionalOrSjmp(before.opcode);
             const std::string u = conditional ? targetOf(before) : std::string();
-            if (!u.empty() && (u == line.operand1 || NextJumpTarget(u) == line.operand1)) {
+            if (!u.empty() && (u == line.operand1 || NextJumpTarget(function, context, u) == line.operand1)) {
                 erase(i - 1);
                 continue;
             }
@@ -141,7 +145,7 @@ void COptim::RemoveUselessStxs() {
             const int result = ResultRegister(line, carryKind);
             // Only the result may change: a post-incremented index register keeps the line.
             const bool onlyResult = result >= 0 && (facts.WrittenRegisterMask(i) & ~RegisterBit(result)) == 0;
-            if (onlyResult && !IsCarryUsed(i + 1) && !IsRegisterNeeded(i + 1, result, false)) {
+            if (onlyResult && !context.IsCarryUsed(i + 1) && !context.IsRegisterNeeded(i + 1, result, false)) {
                 erase(i);
                 continue;
             }

@@ -50,6 +50,7 @@ public:
     void InsertLines(std::vector<PendingLine>&) override { ADD_FAILURE() << "lines inserted"; }
     void InsertLabel(int&, const std::string& name) override { ADD_FAILURE() << "a label inserted: " << name; }
     void ReportError(int, const std::string& text) override { ADD_FAILURE() << "an error reported: " << text; }
+    bool IsCarryUsed(int) override { return true; }
     int RegionOfLine(int) override { return 0; }
     int LabelIndex(const std::string&) override { return -1; }
     bool GetJumpTargets(int, std::vector<std::string>*, bool) override { return false; }

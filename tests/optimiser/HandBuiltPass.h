@@ -1,0 +1,154 @@
+// A pass that is a free function run on a function built by hand: the lines from short texts,
+// and a context whose liveness answers the test sets, so that a table of small cases shows a
+// pass's rules one by one. Lines are written without their leading blank: "LI R0,5" is an
+// instruction, a text without a blank ("L1") a label line.
+#pragma once
+#include "optimiser/OpcodeProperties.h"
+#include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterUse.h"
+#include "optimiser/RegisterValueTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qor::test {
+
+// The text a line's fields give: its label, or "MNEMONIC op1,op2" with a jump's target shown once.
+inline std::string HandBuiltText(const Line& line) {
+    if (line.label)
+        return line.label->name;
+    if (line.opcode == OpNone)
+        return {};
+    std::string text(OpcodeMnemonic(line.opcode));
+    if (!line.operand1.empty())
+        text += " " + line.operand1;
+    if (!line.operand2.empty())
+        text += "," + line.operand2;
+    if (!line.operand3.empty() && line.operand3 != line.operand1 && line.operand3 != line.operand2)
+        text += "," + line.operand3;
+    return text;
+}
+
+// The lines of the texts appended to the function, as the loader parses them: a jump's target in
+// operand 3, a label line carrying its function's atom.
+inline void AppendLines(Function& function, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        Line line;
+        const size_t blank = text.find(' ');
+        if (blank == std::string::npos && LookupOpcode(text) == OpNone) {
+            LabelAtom& atom = function.FindOrAddLabel(text);
+            atom.definingLine = static_cast<int>(function.lines.size());
+            ++atom.referenceCount;
+            line.label = &atom;
+            line.text = text;
+            function.lines.push_back(line);
+            continue;
+        }
+        line.opcode = LookupOpcode(text.substr(0, blank));
+        const std::string operands = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+        const size_t comma = operands.find(',');
+        line.operand1 = operands.substr(0, comma);
+        const std::string rest = comma == std::string::npos ? std::string() : operands.substr(comma + 1);
+        const size_t second = rest.find(',');
+        line.operand2 = rest.substr(0, second);
+        line.operand3 = second == std::string::npos ? std::string() : rest.substr(second + 1);
+        if (IsJumpOpcode(line.opcode) && line.operand3.empty())
+            line.operand3 = !line.operand2.empty() ? line.operand2 : line.operand1;
+        line.text = text;
+        function.lines.push_back(line);
+    }
+}
+
+// The texts of the lines that are not empty.
+inline std::vector<std::string> HandBuiltTexts(const Function& function) {
+    std::vector<std::string> texts;
+    for (const Line& line : function.lines)
+        if (!line.text.empty())
+            texts.push_back(line.text);
+    return texts;
+}
+
+// The context of a hand-built function. Liveness is what the test says: the registers in
+// `needed` are read after every line, the flags are read when `carryUsed` is set. Labels are
+// found on the lines as they stand; lines are inserted at once; reports are collected.
+class HandBuiltContext final : public PassContext {
+public:
+    HandBuiltContext(Function& function, const OptimOptions& options, bool cxxx = false)
+        : PassContext(options, cxxx), function_(function) {}
+
+    RegisterMask needed = 0;
+    bool carryUsed = false;
+    std::vector<std::string> errors;
+    std::vector<std::string> references;
+
+    bool IsRegisterNeeded(int, int reg, bool) override { return (needed & RegisterBit(reg)) != 0; }
+    bool IsCarryUsed(int) override { return carryUsed; }
+    int RegionOfLine(int) override { return 0; }
+    int LabelIndex(const std::string& name) override {
+        for (size_t i = 0; i < function_.lines.size(); ++i)
+            if (function_.lines[i].label && function_.lines[i].label->name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    bool GetJumpTargets(int, std::vector<std::string>*, bool) override { return false; }
+    void RebuildLine(Line& line) override { line.text = HandBuiltText(line); }
+    void EmptyLine(Line& line) override { line = Line{}; }
+    void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
+                           bool isProtected) override {
+        function_.lines.insert(function_.lines.begin() + index,
+                               MakeInstruction(index, opcode, operand1, operand2, isProtected));
+        ++index;
+    }
+    Line MakeInstruction(int, int opcode, const std::string& operand1, const std::string& operand2,
+                         bool isProtected) override {
+        Line line;
+        line.opcode = opcode;
+        line.operand1 = operand1;
+        line.operand2 = operand2;
+        line.isProtected = isProtected;
+        RebuildLine(line);
+        return line;
+    }
+    void InsertLines(std::vector<PendingLine>& pending) override {
+        for (auto at = pending.rbegin(); at != pending.rend(); ++at)
+            function_.lines.insert(function_.lines.begin() + at->before, at->line);
+    }
+    void InsertLabel(int& index, const std::string& name) override {
+        Line line;
+        line.label = &function_.FindOrAddLabel(name);
+        ++line.label->referenceCount;
+        line.text = name;
+        function_.lines.insert(function_.lines.begin() + index, line);
+        ++index;
+    }
+    void ReportError(int, const std::string& text) override { errors.push_back(text); }
+    void AddReference(const std::string& name) override { references.push_back(name); }
+
+private:
+    Function& function_;
+};
+
+// A hand-built function with the facts and the context a pass takes.
+struct HandBuiltFunction {
+    explicit HandBuiltFunction(const std::vector<std::string>& texts, bool cxxx = false)
+        : context(function, options, cxxx) {
+        AppendLines(function, texts);
+    }
+    HandBuiltFunction(const HandBuiltFunction&) = delete;
+    HandBuiltFunction& operator=(const HandBuiltFunction&) = delete;
+
+    OptimOptions options;
+    Function function;
+    Function* current = &function;
+    RegisterValueTable values;
+    RegisterFacts facts{current, values};
+    HandBuiltContext context;
+};
+
+} // namespace qor::test
