@@ -75,8 +75,9 @@ inline std::vector<std::string> HandBuiltTexts(const Function& function) {
 }
 
 // The context of a hand-built function. Liveness is what the test says: the registers in
-// `needed` are read after every line, the flags are read when `carryUsed` is set. Labels are
-// found on the lines as they stand; lines are inserted at once; reports are collected.
+// `needed` are read after every line, the flags are read when `carryUsed` is set, and every "$"
+// jump lands on `dollarLanding`. Labels are found on the lines as they stand; lines are inserted
+// at once; reports are collected.
 class HandBuiltContext final : public PassContext {
 public:
     HandBuiltContext(Function& function, const OptimOptions& options, bool cxxx = false)
@@ -84,7 +85,10 @@ public:
 
     RegisterMask needed = 0;
     bool carryUsed = false;
+    // The line every "$" jump lands on; -1: it cannot be told.
+    int dollarLanding = -1;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     std::vector<std::string> references;
 
     bool IsRegisterNeeded(int, int reg, bool) override { return (needed & RegisterBit(reg)) != 0; }
@@ -97,6 +101,7 @@ public:
         return -1;
     }
     bool GetJumpTargets(int, std::vector<std::string>*, bool) override { return false; }
+    int DollarTargetLine(int) const override { return dollarLanding; }
     void RebuildLine(Line& line) override { line.text = HandBuiltText(line); }
     void EmptyLine(Line& line) override { line = Line{}; }
     void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
@@ -128,6 +133,7 @@ public:
         ++index;
     }
     void ReportError(int, const std::string& text) override { errors.push_back(text); }
+    void ReportWarning(int, const std::string& text) override { warnings.push_back(text); }
     void AddReference(const std::string& name) override { references.push_back(name); }
 
 private:
