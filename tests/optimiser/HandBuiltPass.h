@@ -90,6 +90,7 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     std::vector<std::string> references;
+    std::vector<std::string> locked;
 
     bool IsRegisterNeeded(int, int reg, bool) override { return (needed & RegisterBit(reg)) != 0; }
     bool IsCarryUsed(int) override { return carryUsed; }
@@ -135,6 +136,7 @@ public:
     void ReportError(int, const std::string& text) override { errors.push_back(text); }
     void ReportWarning(int, const std::string& text) override { warnings.push_back(text); }
     void AddReference(const std::string& name) override { references.push_back(name); }
+    void MarkLocked(std::string_view label) override { locked.emplace_back(label); }
 
 private:
     Function& function_;
