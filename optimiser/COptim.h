@@ -16,6 +16,7 @@
 #include "optimiser/PassServices.h"
 #include "optimiser/PatternField.h"
 #include "optimiser/RegionMap.h"
+#include "optimiser/PeepholeEngine.h"
 #include "optimiser/RegisterFacts.h"
 #include "optimiser/RegisterUse.h"
 #include "optimiser/RegisterValueTable.h"
@@ -33,8 +34,6 @@ namespace qor {
 
 class BuildDefines;
 class BuildLineIf;
-struct CompiledRule;
-class RuleTable;
 class LibrarySymbolSinkIf;
 class OptimReportSinkIf;
 
@@ -164,27 +163,6 @@ public:
     // The $LWBPADI at start removed and its use (if any) made frame-relative at base+displacement.
     void MergeFrameAccess(int start, int use, int base, int displacement, int kind);
 
-    // ---- Peephole rule tables ----------------------------------------------------------------
-
-    // One match of the rule at position, replaced when it matches; position then names the last
-    // line written or emptied. Every call counts as an attempt.
-    bool ApplyRule(int& position, const CompiledRule& rule);
-    // The table's rules in order at position: after a match of the first rule the others are
-    // still tried; a match of any later rule ends the attempt.
-    bool ApplyRuleTable(int& position, const RuleTable& table);
-    // The table applied at every line of the current function, top to bottom.
-    void SweepRuleTable(const RuleTable& table);
-    // The load phase's jump tables (T0, T1 and the JZBUG markers), the Cxxx compare table with the
-    // locking of register pairs, the general peephole (T4, T3, T5) and the write phase's tables.
-    void ApplyLoadTables();
-    void ApplyCxxxTable();
-    void PatternMatch();
-    void ApplyLateTables(int stage);
-    // The register pair steps of RegisterPairFusion.h on the current function, for the tables
-    // that run them.
-    void LockRegisterPairs();
-    void FuseRegisterPairs();
-
     // ---- Writing -------------------------------------------------------------------------------
 
     // The write phase over every function, the optimised text written into output (appended),
@@ -234,7 +212,7 @@ public:
     // ---- Names ---------------------------------------------------------------------------------
 
     // prefix (or "LL") followed by the next counter value.
-    std::string NewLabel(const std::string& prefix = {});
+    std::string NewLabel(const std::string& prefix = {}) override;
     // "XX" followed by the next counter value; such names never start a region.
     std::string NewTempName() override;
     void AddReference(const std::string& name) override;
@@ -258,7 +236,7 @@ public:
     void ReportWarning(int index, const std::string& text) override;
     // A JZBUG line becomes JZ when the C condition behind it was "<", disappears when it was
     // "<=", and is reported when the comments do not tell.
-    void ResolveLessOrEqual(int index);
+    void ResolveLessOrEqual(int index) override;
 
     // ---- State ---------------------------------------------------------------------------------
 
@@ -297,11 +275,8 @@ public:
     Function* current = nullptr;
     // What the lines of the current function read and write.
     RegisterFacts facts{current, values};
-    // Peephole rule attempts so far; "$XL" in a replacement is "XL" and this number.
-    int patternAttempts = 0;
-    // The pattern variables of the match being tried, kept from attempt to attempt: a rule clears
-    // only the entries of its own texts instead of the whole table.
-    std::unique_ptr<PatternBindings> patternBindings_ = std::make_unique<PatternBindings>();
+    // The peephole matches' attempt count and pattern variables, kept from attempt to attempt.
+    std::unique_ptr<PeepholeState> peephole = std::make_unique<PeepholeState>();
     int resultOriginalSize = 0;
     int resultNewSize = 0;
 

@@ -40,6 +40,8 @@ public:
     // Where an unconditional jump or a switch jump goes; false when the line is neither or the
     // switch table is not found.
     virtual bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) = 0;
+    // Label, opcode and operands again from the line's text, then the text rebuilt from them.
+    virtual void ParseLine(Line& line) = 0;
     // The text composed again from label, opcode and operands (and split again).
     virtual void RebuildLine(Line& line) = 0;
     // Removes a line the way every step does: no label, no instruction, empty text.
@@ -54,9 +56,16 @@ public:
     virtual void InsertLines(std::vector<PendingLine>& pending) = 0;
     // A label line inserted before index; index moves past it.
     virtual void InsertLabel(int& index, const std::string& name) = 0;
+    // Drops labels that no jump, no operand and no jump table names; public names ("_...") stay.
+    virtual void RemoveUnusedLabels() = 0;
+    // prefix (or "LL") followed by a number no name of the file has yet.
+    virtual std::string NewLabel(const std::string& prefix) = 0;
     // Reports at the C line of the function's line index.
     virtual void ReportError(int index, const std::string& text) = 0;
     virtual void ReportWarning(int index, const std::string& text) = 0;
+    // A JZBUG line becomes JZ when the C condition behind it was "<", disappears when it was
+    // "<=", and is reported when the comments do not tell.
+    virtual void ResolveLessOrEqual(int index) = 0;
     // A name the output refers to (declared EXTRN when nothing defines it).
     virtual void AddReference(const std::string& name) = 0;
     // The compiler constant the label names moves into the constant area.

@@ -10,6 +10,7 @@
 #include "optimiser/JumpRanges.h"
 #include "optimiser/LiOffsetFolding.h"
 #include "optimiser/LongAddressAccess.h"
+#include "optimiser/PeepholeEngine.h"
 #include "optimiser/PseudoLowering.h"
 #include "optimiser/PushPopRemoval.h"
 #include "optimiser/RegisterCopies.h"
@@ -112,10 +113,16 @@ std::vector<std::string> LineTexts(const COptim& optim) {
     return texts;
 }
 
-template <void (COptim::*Step)()>
-bool RunAndCompare(COptim& optim, PassArguments&) {
+template <void (*Sweeps)(Function&, PassContext&, PeepholeState&)>
+bool RunPatternTables(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
-    (optim.*Step)();
+    Sweeps(*optim.current, optim, *optim.peephole);
+    return LineTexts(optim) != before;
+}
+
+bool RunCxxxPatterns(COptim& optim, PassArguments&) {
+    const std::vector<std::string> before = LineTexts(optim);
+    ApplyCxxxTable(*optim.current, optim.facts, optim, *optim.peephole);
     return LineTexts(optim) != before;
 }
 
@@ -184,7 +191,7 @@ bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
 
 bool RunLatePatterns(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = LineTexts(optim);
-    optim.ApplyLateTables(arguments.value);
+    ApplyLateTables(*optim.current, optim.facts, optim, *optim.peephole, arguments.value);
     return LineTexts(optim) != before;
 }
 
@@ -200,9 +207,9 @@ bool RunJumpRanges(COptim& optim, PassArguments&) {
 
 // clang-format off
 constexpr std::array<PassEntry, PassCount> Passes = {{
-    {PassId::JumpPatterns, "jump-patterns", S::Function, RunAndCompare<&COptim::ApplyLoadTables>, nullptr, "jump and bit-test pattern tables"},
-    {PassId::CxxxPatterns, "cxxx-patterns", S::Function, RunAndCompare<&COptim::ApplyCxxxTable>, nullptr, "Cxxx pattern table and locked instruction pairs"},
-    {PassId::PatternMatch, "pattern-match", S::Function, RunAndCompare<&COptim::PatternMatch>, nullptr, "peephole pattern matching"},
+    {PassId::JumpPatterns, "jump-patterns", S::Function, RunPatternTables<ApplyLoadTables>, nullptr, "jump and bit-test pattern tables"},
+    {PassId::CxxxPatterns, "cxxx-patterns", S::Function, RunCxxxPatterns, nullptr, "Cxxx pattern table and locked instruction pairs"},
+    {PassId::PatternMatch, "pattern-match", S::Function, RunPatternTables<PatternMatch>, nullptr, "peephole pattern matching"},
     {PassId::AnalyseLxs, "analyse-lxs", S::Function, RunAnalyseLxs, nullptr, "LXS/STXS statistics"},
     {PassId::AnalyseFrame, "analyse-frame", S::Function, RunAnalyseFrame, nullptr, "regions, locals and used registers"},
     {PassId::FarPointers, "far-pointers", S::Function, RunFarPointers, nullptr, "far-pointer and external-memory routine names"},

@@ -1,11 +1,18 @@
-// The peephole engine: a compiled rule matched at one line position of the current function and
-// its replacement written in place, a table of rules tried at one position, and the sweeps of the
+// The peephole engine: a compiled rule matched at one line position of a function and its
+// replacement written in place, a table of rules tried at one position, and the sweeps of the
 // tables that the load and write phases run.
-#include "optimiser/COptim.h"
+#include "optimiser/PeepholeEngine.h"
 
 #include "optimiser/Opcodes.h"
-#include "optimiser/PatternField.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/PassContext.h"
 #include "optimiser/PeepholeRules.h"
+#include "optimiser/RegisterPairFusion.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace qor {
 
@@ -59,14 +66,15 @@ void ReplaceAll(std::string& text, std::string_view from, const std::string& to)
 
 } // namespace
 
-bool COptim::ApplyRule(int& position, const CompiledRule& rule) {
-    ++patternAttempts;
-    std::vector<Line>& lines = current->lines;
+bool ApplyRule(Function& function, PassContext& context, PeepholeState& state, int& position,
+               const CompiledRule& rule) {
+    ++state.attempts;
+    std::vector<Line>& lines = function.lines;
     const int findCount = static_cast<int>(rule.find.size());
     const int replaceCount = static_cast<int>(rule.replace.size());
     if (position < 0 || position + findCount > static_cast<int>(lines.size()))
         return false;
-    PatternBindings& bindings = *patternBindings_;
+    PatternBindings& bindings = state.bindings;
     for (size_t t = 0; t < rule.texts.size(); ++t)
         bindings[t].reset();
     for (int k = 0; k < findCount; ++k) {
@@ -78,7 +86,7 @@ bool COptim::ApplyRule(int& position, const CompiledRule& rule) {
                 return false;
         }
     }
-    const std::string uniqueName = "XL" + std::to_string(patternAttempts);
+    const std::string uniqueName = "XL" + std::to_string(state.attempts);
     if (replaceCount > findCount) {
         // The new lines are copies of the last matched line, so they carry its source position.
         const size_t last = static_cast<size_t>(position + findCount - 1);
@@ -95,8 +103,8 @@ bool COptim::ApplyRule(int& position, const CompiledRule& rule) {
                 if (rule.texts[index].starts_with('#') && !bindings[index]) {
                     const std::string_view name = rule.texts[index];
                     const size_t colon = name.find(':');
-                    bindings[index] =
-                        NewLabel(colon == std::string_view::npos ? std::string() : std::string(name.substr(colon + 1)));
+                    bindings[index] = context.NewLabel(
+                        colon == std::string_view::npos ? std::string() : std::string(name.substr(colon + 1)));
                 }
     for (int j = 0; j < replaceCount; ++j) {
         const RuleRecord& record = rule.replace[static_cast<size_t>(j)];
@@ -104,22 +112,23 @@ bool COptim::ApplyRule(int& position, const CompiledRule& rule) {
         line.text = ComposeLine(rule, record, bindings);
         ReplaceAll(line.text, "$XL", uniqueName);
         line.isProtected = record.isProtected != 0;
-        ParseLine(line);
+        context.ParseLine(line);
         if (line.opcode == OpLCALL && line.operand1.starts_with('_'))
-            AddReference(line.operand1);
+            context.AddReference(line.operand1);
     }
     for (int k = replaceCount; k < findCount; ++k)
-        EmptyLine(lines[static_cast<size_t>(position + k)]);
-    current->modified = true;
+        context.EmptyLine(lines[static_cast<size_t>(position + k)]);
+    function.modified = true;
     position += std::max(findCount, replaceCount) - 1;
     return true;
 }
 
-bool COptim::ApplyRuleTable(int& position, const RuleTable& table) {
+bool ApplyRuleTable(Function& function, PassContext& context, PeepholeState& state, int& position,
+                    const RuleTable& table) {
     const std::vector<CompiledRule>& rules = table.Rules();
     bool matched = false;
     for (size_t r = 0; r < rules.size(); ++r) {
-        if (!ApplyRule(position, rules[r]))
+        if (!ApplyRule(function, context, state, position, rules[r]))
             continue;
         if (r != 0)
             return true;
@@ -128,52 +137,52 @@ bool COptim::ApplyRuleTable(int& position, const RuleTable& table) {
     return matched;
 }
 
-void COptim::SweepRuleTable(const RuleTable& table) {
+void SweepRuleTable(Function& function, PassContext& context, PeepholeState& state, const RuleTable& table) {
     if (table.TakeFaultReport())
         for (const std::string& fault : table.Faults())
-            ReportError(0, "peephole rule table " + table.Name() + ", " + fault);
-    for (int position = 0; position < static_cast<int>(current->lines.size()); ++position)
-        ApplyRuleTable(position, table);
+            context.ReportError(0, "peephole rule table " + table.Name() + ", " + fault);
+    for (int position = 0; position < static_cast<int>(function.lines.size()); ++position)
+        ApplyRuleTable(function, context, state, position, table);
 }
 
-void COptim::ApplyLoadTables() {
-    SweepRuleTable(PeepholeTable(T0));
-    Compact();
-    SweepRuleTable(PeepholeTable(T1));
-    for (int index = 0; index < static_cast<int>(current->lines.size()); ++index)
-        if (current->lines[static_cast<size_t>(index)].opcode == OpJZBUG)
-            ResolveLessOrEqual(index);
-    Compact();
+void ApplyLoadTables(Function& function, PassContext& context, PeepholeState& state) {
+    SweepRuleTable(function, context, state, PeepholeTable(T0));
+    context.Compact();
+    SweepRuleTable(function, context, state, PeepholeTable(T1));
+    for (int index = 0; index < static_cast<int>(function.lines.size()); ++index)
+        if (function.lines[static_cast<size_t>(index)].opcode == OpJZBUG)
+            context.ResolveLessOrEqual(index);
+    context.Compact();
 }
 
-void COptim::ApplyCxxxTable() {
-    SweepRuleTable(PeepholeTable(T2));
-    Compact();
-    LockRegisterPairs();
+void ApplyCxxxTable(Function& function, RegisterFacts& facts, PassContext& context, PeepholeState& state) {
+    SweepRuleTable(function, context, state, PeepholeTable(T2));
+    context.Compact();
+    LockRegisterPairs(function, facts);
 }
 
-void COptim::PatternMatch() {
-    SweepRuleTable(PeepholeTable(T4));
-    RemoveUnusedLabels();
-    Compact();
-    if (isCxxx)
-        SweepRuleTable(PeepholeTable(T3));
-    SweepRuleTable(PeepholeTable(T5));
-    Compact();
+void PatternMatch(Function& function, PassContext& context, PeepholeState& state) {
+    SweepRuleTable(function, context, state, PeepholeTable(T4));
+    context.RemoveUnusedLabels();
+    context.Compact();
+    if (context.isCxxx)
+        SweepRuleTable(function, context, state, PeepholeTable(T3));
+    SweepRuleTable(function, context, state, PeepholeTable(T5));
+    context.Compact();
 }
 
-void COptim::ApplyLateTables(int stage) {
+void ApplyLateTables(Function& function, RegisterFacts& facts, PassContext& context, PeepholeState& state, int stage) {
     if (stage != 0) {
-        SweepRuleTable(PeepholeTable(T6));
-        Compact();
+        SweepRuleTable(function, context, state, PeepholeTable(T6));
+        context.Compact();
     }
-    if (isCxxx) {
-        SweepRuleTable(PeepholeTable(T8));
-        FuseRegisterPairs();
-        Compact();
-    } else if (options.emulateLxs) {
-        SweepRuleTable(PeepholeTable(T7));
-        Compact();
+    if (context.isCxxx) {
+        SweepRuleTable(function, context, state, PeepholeTable(T8));
+        FuseRegisterPairs(function, facts, context);
+        context.Compact();
+    } else if (context.options.emulateLxs) {
+        SweepRuleTable(function, context, state, PeepholeTable(T7));
+        context.Compact();
     }
 }
 

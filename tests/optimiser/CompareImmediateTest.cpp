@@ -49,6 +49,13 @@ public:
     }
     void InsertLines(std::vector<PendingLine>&) override { ADD_FAILURE() << "lines inserted"; }
     void InsertLabel(int&, const std::string& name) override { ADD_FAILURE() << "a label inserted: " << name; }
+    void ParseLine(Line&) override { ADD_FAILURE() << "a line parsed"; }
+    void RemoveUnusedLabels() override { ADD_FAILURE() << "labels removed"; }
+    std::string NewLabel(const std::string& prefix) override {
+        ADD_FAILURE() << "a label made";
+        return prefix;
+    }
+    void ResolveLessOrEqual(int) override { ADD_FAILURE() << "a JZBUG line resolved"; }
     void ReportError(int, const std::string& text) override { ADD_FAILURE() << "an error reported: " << text; }
     bool IsCarryUsed(int) override { return true; }
     int RegionOfLine(int) override { return 0; }

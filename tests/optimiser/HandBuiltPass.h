@@ -3,6 +3,7 @@
 // pass's rules one by one. Lines are written without their leading blank: "LI R0,5" is an
 // instruction, a text without a blank ("L1") a label line.
 #pragma once
+#include "optimiser/LineText.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimModel.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor::test {
@@ -35,32 +38,42 @@ inline std::string HandBuiltText(const Line& line) {
     return text;
 }
 
-// The lines of the texts appended to the function, as the loader parses them: a jump's target in
-// operand 3, a label line carrying its function's atom.
+// The text and its fields from the line's label, opcode and operands.
+inline void SetHandBuiltText(Line& line) {
+    line.text = HandBuiltText(line);
+    line.parsed = line.text.empty() ? LineFields{} : SplitLine(line.label ? line.text : " " + line.text);
+}
+
+// The line's text in compiler form (" LI R0,5", or "L1" for a label line) parsed as the loader
+// parses it: a jump's target in operand 3, a label line carrying its function's atom; the text
+// then without its leading blank.
+inline void ParseHandBuiltLine(Function& function, Line& line) {
+    const LineFields fields = SplitLine(line.text);
+    if (!fields.label.empty()) {
+        line.label = &function.FindOrAddLabel(fields.label);
+        ++line.label->referenceCount;
+        line.opcode = OpNone;
+    } else {
+        line.label = nullptr;
+        line.opcode = LookupOpcode(fields.mnemonic);
+        line.operand1 = fields.operand1;
+        line.operand2 = fields.operand2;
+        line.operand3 = fields.operand3;
+        if (IsJumpOpcode(line.opcode) && line.operand3.empty())
+            line.operand3 = !line.operand2.empty() ? line.operand2 : line.operand1;
+    }
+    SetHandBuiltText(line);
+}
+
+// The lines of the texts appended to the function.
 inline void AppendLines(Function& function, const std::vector<std::string>& texts) {
     for (const std::string& text : texts) {
         Line line;
-        const size_t blank = text.find(' ');
-        if (blank == std::string::npos && LookupOpcode(text) == OpNone) {
-            LabelAtom& atom = function.FindOrAddLabel(text);
-            atom.definingLine = static_cast<int>(function.lines.size());
-            ++atom.referenceCount;
-            line.label = &atom;
-            line.text = text;
-            function.lines.push_back(line);
-            continue;
-        }
-        line.opcode = LookupOpcode(text.substr(0, blank));
-        const std::string operands = blank == std::string::npos ? std::string() : text.substr(blank + 1);
-        const size_t comma = operands.find(',');
-        line.operand1 = operands.substr(0, comma);
-        const std::string rest = comma == std::string::npos ? std::string() : operands.substr(comma + 1);
-        const size_t second = rest.find(',');
-        line.operand2 = rest.substr(0, second);
-        line.operand3 = second == std::string::npos ? std::string() : rest.substr(second + 1);
-        if (IsJumpOpcode(line.opcode) && line.operand3.empty())
-            line.operand3 = !line.operand2.empty() ? line.operand2 : line.operand1;
-        line.text = text;
+        const bool label = text.find(' ') == std::string::npos && LookupOpcode(text) == OpNone;
+        line.text = label ? text : " " + text;
+        ParseHandBuiltLine(function, line);
+        if (line.label)
+            line.label->definingLine = static_cast<int>(function.lines.size());
         function.lines.push_back(line);
     }
 }
@@ -91,6 +104,8 @@ public:
     std::vector<std::string> warnings;
     std::vector<std::string> references;
     std::vector<std::string> locked;
+    // The JZBUG lines handed over to be resolved.
+    std::vector<int> lessOrEqual;
 
     bool IsRegisterNeeded(int, int reg, bool) override { return (needed & RegisterBit(reg)) != 0; }
     bool IsCarryUsed(int) override { return carryUsed; }
@@ -103,7 +118,8 @@ public:
     }
     bool GetJumpTargets(int, std::vector<std::string>*, bool) override { return false; }
     int DollarTargetLine(int) const override { return dollarLanding; }
-    void RebuildLine(Line& line) override { line.text = HandBuiltText(line); }
+    void ParseLine(Line& line) override { ParseHandBuiltLine(function_, line); }
+    void RebuildLine(Line& line) override { SetHandBuiltText(line); }
     void EmptyLine(Line& line) override { line = Line{}; }
     void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
                            bool isProtected) override {
@@ -129,17 +145,37 @@ public:
         Line line;
         line.label = &function_.FindOrAddLabel(name);
         ++line.label->referenceCount;
-        line.text = name;
+        SetHandBuiltText(line);
         function_.lines.insert(function_.lines.begin() + index, line);
         ++index;
     }
+    bool Compact() override {
+        return std::erase_if(function_.lines, [](const Line& line) { return line.text.empty(); }) != 0;
+    }
+    // Labels no operand names go, public ones ("_f") stay.
+    void RemoveUnusedLabels() override {
+        for (Line& line : function_.lines)
+            if (line.label && !line.label->name.starts_with('_') && !Named(line.label->name))
+                line = Line{};
+    }
+    std::string NewLabel(const std::string& prefix) override {
+        return (prefix.empty() ? std::string("LL") : prefix) + std::to_string(++names_);
+    }
+    void ResolveLessOrEqual(int index) override { lessOrEqual.push_back(index); }
     void ReportError(int, const std::string& text) override { errors.push_back(text); }
     void ReportWarning(int, const std::string& text) override { warnings.push_back(text); }
     void AddReference(const std::string& name) override { references.push_back(name); }
     void MarkLocked(std::string_view label) override { locked.emplace_back(label); }
 
 private:
+    bool Named(const std::string& name) const {
+        return std::ranges::any_of(function_.lines, [&](const Line& line) {
+            return line.operand1 == name || line.operand2 == name || line.operand3 == name;
+        });
+    }
+
     Function& function_;
+    int names_ = 0;
 };
 
 // A hand-built function with the facts and the context a pass takes.

@@ -1,11 +1,13 @@
 // The peephole engine on small tables of its own (variables, condition inversion, new labels,
 // longer and shorter replacements, the end of the function, the order of a table's rules and
 // the attempt counter), the rule language's faults, and the register-pair tests of Cxxx chips.
+#include "optimiser/PeepholeEngine.h"
 #include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "optimiser/PeepholeRules.h"
 #include "platform/MonotonicClock.h"
+#include "tests/optimiser/HandBuiltPass.h"
 #include "tests/optimiser/support/PassRun.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,15 @@ public:
     }
 
     COptim& optim() { return *optim_; }
+
+    // The engine on the function, with the optimiser as its context.
+    bool Apply(int& position, const CompiledRule& rule) {
+        return ApplyRule(*optim_->current, *optim_, *optim_->peephole, position, rule);
+    }
+    bool ApplyTable(int& position, const RuleTable& table) {
+        return ApplyRuleTable(*optim_->current, *optim_, *optim_->peephole, position, table);
+    }
+    void Sweep(const RuleTable& table) { SweepRuleTable(*optim_->current, *optim_, *optim_->peephole, table); }
 
     // The lines as they stand, emptied ones left out, instructions without their leading blank.
     std::vector<std::string> Body() const {
@@ -110,10 +121,25 @@ TEST(PeepholeEngine, RulesMatchAndReplaceAtThePosition) {
         const CompiledRule rule = Rule(c.find, c.replace);
         bool matched = false;
         for (int position = 0; position < static_cast<int>(engine.optim().current->lines.size()); ++position)
-            matched = engine.optim().ApplyRule(position, rule) || matched;
+            matched = engine.Apply(position, rule) || matched;
         EXPECT_EQ(matched, !c.after.empty()) << c.name;
         EXPECT_EQ(engine.Body(), test::ExpectedBody(c.before, c.after)) << c.name;
     }
+}
+
+// The engine asks only the pass context: on a function built by hand the sweep of a table finds
+// every match, takes its new labels from the context and counts its attempts in the state.
+TEST(PeepholeEngine, ASweepRunsOnAFunctionBuiltByHand) {
+    test::HandBuiltFunction hand({"_f", "JZ L5", "LI R0,1", "L5", "JZ L6", "L6", "XRET"});
+    PeepholeState state;
+    RuleTable table("hand", {{{" JZ %L"}, {" JNZ #N", " SJMP %L", "#N"}}});
+    SweepRuleTable(hand.function, hand.context, state, table);
+    EXPECT_EQ(test::HandBuiltTexts(hand.function),
+              (std::vector<std::string>{"_f", "JNZ LL1", "SJMP L5", "LL1", "LI R0,1", "L5", "JNZ LL2", "SJMP L6", "LL2",
+                                        "L6", "XRET"}));
+    // One attempt at each line, none inside a replacement.
+    EXPECT_EQ(state.attempts, 7);
+    EXPECT_TRUE(hand.function.modified);
 }
 
 TEST(PeepholeEngine, ALongerReplacementMakesNewLabelsAndKeepsTheSourcePosition) {
@@ -123,7 +149,7 @@ TEST(PeepholeEngine, ALongerReplacementMakesNewLabelsAndKeepsTheSourcePosition) 
     const int jumpPosition = engine.LineAt(2).sourcePosition;
     int position = 2;
     engine.optim().nameCounter = 6;
-    ASSERT_TRUE(engine.optim().ApplyRule(position, rule));
+    ASSERT_TRUE(engine.Apply(position, rule));
     EXPECT_EQ(position, 4);
     EXPECT_EQ(engine.Body(),
               (std::vector<std::string>{"_f", "LI R0,1", "JNZ LQ7", "SJMP L5", "LQ7", "LI R0,2", "L5", "XRET"}));
@@ -134,14 +160,14 @@ TEST(PeepholeEngine, ALongerReplacementMakesNewLabelsAndKeepsTheSourcePosition) 
     // Without a prefix the new label gets the optimiser's own.
     Engine other({"JZ L5", "L5", "XRET"});
     position = 1;
-    ASSERT_TRUE(other.optim().ApplyRule(position, Rule({" JZ %L"}, {" JNZ #N", "#N"})));
+    ASSERT_TRUE(other.Apply(position, Rule({" JZ %L"}, {" JNZ #N", "#N"})));
     EXPECT_EQ(other.Body(), (std::vector<std::string>{"_f", "JNZ LL1", "LL1", "L5", "XRET"}));
 }
 
 TEST(PeepholeEngine, ProtectedLinesAndReferencedNames) {
     Engine engine({"XPUSH R0", "XRET"});
     int position = 1;
-    ASSERT_TRUE(engine.optim().ApplyRule(position, Rule({" XPUSH %R"}, {"! LI R7,1", " LCALL __push"})));
+    ASSERT_TRUE(engine.Apply(position, Rule({" XPUSH %R"}, {"! LI R7,1", " LCALL __push"})));
     EXPECT_TRUE(engine.LineAt(1).isProtected);
     EXPECT_FALSE(engine.LineAt(2).isProtected);
     EXPECT_EQ(engine.optim().referencedNames, std::vector<std::string>{"__push"});
@@ -151,13 +177,13 @@ TEST(PeepholeEngine, EveryAttemptCountsAndNamesTheUniqueLabel) {
     Engine engine({"LI R0,1", "LI R0,2", "XRET"});
     const CompiledRule none = Rule({" LI R0,9"}, {" LI R0,8"});
     const CompiledRule named = Rule({" LI R0,%V"}, {" LI R0,$XL"});
-    const int before = engine.optim().patternAttempts;
+    const int before = engine.optim().peephole->attempts;
     int position = 1;
-    EXPECT_FALSE(engine.optim().ApplyRule(position, none));
-    EXPECT_EQ(engine.optim().patternAttempts, before + 1);
-    ASSERT_TRUE(engine.optim().ApplyRule(position, named));
+    EXPECT_FALSE(engine.Apply(position, none));
+    EXPECT_EQ(engine.optim().peephole->attempts, before + 1);
+    ASSERT_TRUE(engine.Apply(position, named));
     position = 2;
-    ASSERT_TRUE(engine.optim().ApplyRule(position, named));
+    ASSERT_TRUE(engine.Apply(position, named));
     EXPECT_EQ(engine.Body(), (std::vector<std::string>{"_f", "LI R0,XL" + std::to_string(before + 2),
                                                        "LI R0,XL" + std::to_string(before + 3), "XRET"}));
 }
@@ -175,7 +201,7 @@ TEST(PeepholeEngine, AfterTheFirstRuleOneMoreRuleMayApply) {
                           Case{"LI R0,5", "LI R0,5"}}) {
         Engine engine({c.start, "XRET"});
         int position = 1;
-        EXPECT_EQ(engine.optim().ApplyRuleTable(position, table), std::string(c.start) != c.end) << c.start;
+        EXPECT_EQ(engine.ApplyTable(position, table), std::string(c.start) != c.end) << c.start;
         EXPECT_EQ(engine.Body().at(1), c.end) << c.start;
     }
 }
@@ -240,7 +266,7 @@ TEST(PeepholeEngine, TheBuiltInTablesCompileWithTheirRuleCounts) {
 
 TEST(PeepholeEngine, TableT8WritesTheChipsOwnSwap) {
     Engine engine({"$XCALL __swap$R1R0$R2R3R4R5R6R7", "XRET"}, true);
-    engine.optim().SweepRuleTable(PeepholeTable(8));
+    engine.Sweep(PeepholeTable(8));
     EXPECT_EQ(engine.Body(), (std::vector<std::string>{"_f", "SWAP R0", "XRET"}));
     // The fusion then names the pair, as the assembler wants it.
     engine.optim().FuseRegisterPairs();
@@ -286,7 +312,7 @@ TEST(PeepholeEngine, RegisterPairsAreLockedForThePasses) {
         std::vector<std::string> body = c.lines;
         body.push_back("XRET");
         Engine engine(body, true);
-        engine.optim().LockRegisterPairs();
+        LockRegisterPairs(*engine.optim().current, engine.optim().facts);
         EXPECT_EQ(engine.LineAt(1).locked, c.locked) << c.lines[0];
         EXPECT_EQ(engine.LineAt(2).locked, c.locked) << c.lines[0];
         EXPECT_FALSE(engine.LineAt(3).locked);
