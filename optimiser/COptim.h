@@ -105,14 +105,6 @@ public:
     // it as operand 2); -1: no rewrite. Mode 1 tracks only loads and symbol arithmetic.
     int FollowLine(int index, int* suggestedOpcode, int mode) override;
 
-    // ---- Frame accesses through R3 ---------------------------------------------------------------
-
-    // LXS/STXS of the regions asking for it (with at least threshold such accesses) as $LX/$STX
-    // through R3, which $LWBPADI loads with BP plus the base and ADI moves along the frame.
-    void ConvertLxs(int threshold);
-    // The base of the 16-word window that serves the longest run of frame accesses from the line on.
-    int ScanLxsBase(int first);
-
     // ---- Passes on constants -------------------------------------------------------------------
 
     // Region by region, each load's destination renamed within the code that uses the value, to a

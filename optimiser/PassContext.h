@@ -60,6 +60,15 @@ public:
     virtual void RemoveUnusedLabels() = 0;
     // prefix (or "LL") followed by a number no name of the file has yet.
     virtual std::string NewLabel(const std::string& prefix) = 0;
+    // While a pass collects lines to insert all at once, a load of the frame base into R3 may wait
+    // in front of a line: the liveness then takes R3 as written there, as it would find the
+    // inserted load. Start clears the marks, End drops them.
+    virtual void StartWaitingFrameBaseLoads() = 0;
+    virtual void NoteWaitingFrameBaseLoad(int index) = 0;
+    virtual void EndWaitingFrameBaseLoads() = 0;
+    // Lines were inserted in front of labels: the labels' lines and the regions' line ranges are
+    // looked up again.
+    virtual void LabelsMoved() = 0;
     // Reports at the C line of the function's line index.
     virtual void ReportError(int index, const std::string& text) = 0;
     virtual void ReportWarning(int index, const std::string& text) = 0;

@@ -10,6 +10,7 @@
 #include "optimiser/JumpRanges.h"
 #include "optimiser/LiOffsetFolding.h"
 #include "optimiser/LongAddressAccess.h"
+#include "optimiser/LxsConversion.h"
 #include "optimiser/PeepholeEngine.h"
 #include "optimiser/PseudoLowering.h"
 #include "optimiser/PushPopRemoval.h"
@@ -169,7 +170,12 @@ bool RunUselessCode(COptim& optim, PassArguments&) {
 
 bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = LineTexts(optim);
-    optim.ConvertLxs(arguments.value);
+    {
+        // The conversion inserts lines but makes no jump and no label: the liveness queries share
+        // one index of the labels' lines.
+        const JumpLandingScope landings(optim);
+        ConvertLxs(*optim.current, optim.facts, optim, arguments.value);
+    }
     return LineTexts(optim) != before;
 }
 

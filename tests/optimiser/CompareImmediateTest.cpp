@@ -56,6 +56,10 @@ public:
         return prefix;
     }
     void ResolveLessOrEqual(int) override { ADD_FAILURE() << "a JZBUG line resolved"; }
+    void StartWaitingFrameBaseLoads() override { ADD_FAILURE() << "frame base loads waiting"; }
+    void NoteWaitingFrameBaseLoad(int) override { ADD_FAILURE() << "a frame base load waiting"; }
+    void EndWaitingFrameBaseLoads() override { ADD_FAILURE() << "frame base loads waiting"; }
+    void LabelsMoved() override { ADD_FAILURE() << "labels moved"; }
     void ReportError(int, const std::string& text) override { ADD_FAILURE() << "an error reported: " << text; }
     bool IsCarryUsed(int) override { return true; }
     int RegionOfLine(int) override { return 0; }

@@ -106,6 +106,8 @@ public:
     std::vector<std::string> locked;
     // The JZBUG lines handed over to be resolved.
     std::vector<int> lessOrEqual;
+    // The lines a load of the frame base was last said to wait in front of.
+    std::vector<int> waitingFrameBaseLoads;
 
     bool IsRegisterNeeded(int, int reg, bool) override { return (needed & RegisterBit(reg)) != 0; }
     bool IsCarryUsed(int) override { return carryUsed; }
@@ -162,6 +164,12 @@ public:
         return (prefix.empty() ? std::string("LL") : prefix) + std::to_string(++names_);
     }
     void ResolveLessOrEqual(int index) override { lessOrEqual.push_back(index); }
+    // The liveness is the test's: the waiting loads are only recorded.
+    void StartWaitingFrameBaseLoads() override { waitingFrameBaseLoads.clear(); }
+    void NoteWaitingFrameBaseLoad(int index) override { waitingFrameBaseLoads.push_back(index); }
+    void EndWaitingFrameBaseLoads() override {}
+    // Labels are found on the lines as they stand.
+    void LabelsMoved() override {}
     void ReportError(int, const std::string& text) override { errors.push_back(text); }
     void ReportWarning(int, const std::string& text) override { warnings.push_back(text); }
     void AddReference(const std::string& name) override { references.push_back(name); }

@@ -5,6 +5,7 @@
 #include "buildsys/BuildDefines.h"
 #include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
+#include "optimiser/LxsConversion.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "optimiser/OptimOptions.h"
 #include "platform/MonotonicClock.h"
@@ -39,7 +40,7 @@ Lines Converted(const Lines& body, int threshold, const std::function<void(Funct
         optim.current = function.get();
         if (prepare)
             prepare(*function);
-        optim.ConvertLxs(threshold);
+        ConvertLxs(*function, optim.facts, optim, threshold);
         for (const Line& line : function->lines)
             if (!line.text.empty())
                 result.push_back(line.text.starts_with(' ') ? line.text.substr(1) : line.text);
