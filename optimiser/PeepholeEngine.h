@@ -1,7 +1,7 @@
 // The peephole engine (PeepholeEngine.cpp): the rules of the tables in PeepholeRules.h matched and
 // replaced in a function's lines, and the sweeps of the tables that the load and write phases run.
 #pragma once
-#include "optimiser/PatternField.h"
+#include "optimiser/PeepholeState.h"
 
 namespace qor {
 
@@ -10,15 +10,6 @@ struct Function;
 class PassContext;
 class RegisterFacts;
 class RuleTable;
-
-// What the matches of one file keep from attempt to attempt.
-struct PeepholeState {
-    // Rule attempts so far; "$XL" in a replacement is "XL" and this number.
-    int attempts = 0;
-    // The pattern variables of the match being tried: a rule clears only the entries of its own
-    // texts instead of the whole table.
-    PatternBindings bindings;
-};
 
 // One match of the rule at position, replaced when it matches; position then names the last line
 // written or emptied. Every call counts as an attempt.

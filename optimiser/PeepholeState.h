@@ -1,0 +1,16 @@
+// What the peephole matches of one file keep from attempt to attempt; the optimiser holds it for
+// the file and hands it to the engine (PeepholeEngine.h).
+#pragma once
+#include "optimiser/PatternField.h"
+
+namespace qor {
+
+struct PeepholeState {
+    // Rule attempts so far; "$XL" in a replacement is "XL" and this number.
+    int attempts = 0;
+    // The pattern variables of the match being tried: a rule clears only the entries of its own
+    // texts instead of the whole table.
+    PatternBindings bindings;
+};
+
+} // namespace qor
