@@ -2,7 +2,6 @@
 #include "optimiser/COptim.h"
 
 #include "optimiser/LabelTidying.h"
-#include "optimiser/RegisterPairFusion.h"
 
 #include <algorithm>
 
@@ -75,14 +74,6 @@ void COptim::AddDefinition(const std::string& name) {
 
 void COptim::RemoveUnusedLabels() {
     qor::RemoveUnusedLabels(*current, dataLines, *this);
-}
-
-void COptim::LockRegisterPairs() {
-    qor::LockRegisterPairs(*current, facts);
-}
-
-void COptim::FuseRegisterPairs() {
-    qor::FuseRegisterPairs(*current, facts, *this);
 }
 
 } // namespace qor

@@ -14,7 +14,6 @@
 #include "optimiser/PassContext.h"
 #include "optimiser/PassRegistry.h"
 #include "optimiser/PassServices.h"
-#include "optimiser/PatternField.h"
 #include "optimiser/PeepholeState.h"
 #include "optimiser/RegionMap.h"
 #include "optimiser/RegisterFacts.h"
@@ -57,7 +56,7 @@ public:
     void SplitFunctions(const std::vector<std::string>& lines);
     // Label, opcode and operands again from the line's text, then the text rebuilt from them; an
     // instruction the opcode table does not know is reported.
-    void ParseLine(Line& line);
+    void ParseLine(Line& line) override;
     // Drops the emptied lines of the current function; true when there were any.
     bool Compact() override;
     void FreeFunctions();
@@ -170,7 +169,6 @@ public:
     void PoolConstants(std::vector<std::string>& output);
     // ---- Write-phase steps of each function ---------------------------------------------------
 
-
     // ---- Frame analysis and call resolution (load phase, current function) ---------------------
 
     // The function's used registers and LXS/STXS figures, its labels tidied, R3 freed for the
@@ -212,8 +210,8 @@ public:
 
     // ---- Labels of the current function --------------------------------------------------------
 
-    // RemoveUnusedLabels of LabelTidying.h on the current function, for the tables that run it.
-    void RemoveUnusedLabels();
+    // RemoveUnusedLabels of LabelTidying.h on the current function, with the file's jump tables.
+    void RemoveUnusedLabels() override;
 
     void MarkPooled(std::string_view labelText) override { labelBits.MarkPooled(CompilerLabelNumber(labelText, true)); }
     void MarkLocked(std::string_view labelText) override { labelBits.MarkLocked(CompilerLabelNumber(labelText, true)); }

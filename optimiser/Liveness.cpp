@@ -176,6 +176,18 @@ Liveness::Verdict Liveness::CallVerdict(int index, int reg) {
     return Verdict::Next;
 }
 
+void Liveness::StartWaitingFrameBaseLoads() {
+    frameBaseLoadsWaiting_.assign(function_->lines.size(), 0);
+}
+
+void Liveness::NoteWaitingFrameBaseLoad(int index) {
+    frameBaseLoadsWaiting_[static_cast<size_t>(index)] = 1;
+}
+
+void Liveness::EndWaitingFrameBaseLoads() {
+    frameBaseLoadsWaiting_.clear();
+}
+
 bool Liveness::IsCarryUsed(int index) {
     // Flags pass along the fall-through and through unconditional jumps; each line is looked at
     // once, so a loop ends the walk.

@@ -25,7 +25,7 @@ public:
     // frameBaseLoadsWaiting: per line, whether a load of the frame base into R3 waits to be
     // inserted in front of it (empty when none waits).
     Liveness(Function* const& function, const OptimOptions& options, RegionMap& regions, JumpTargets& jumps,
-             RegisterFacts& facts, const std::vector<char>& frameBaseLoadsWaiting)
+             RegisterFacts& facts, std::vector<char>& frameBaseLoadsWaiting)
         : function_(function), options_(options), regions_(regions), jumps_(jumps), facts_(facts),
           frameBaseLoadsWaiting_(frameBaseLoadsWaiting) {}
     Liveness(const Liveness&) = delete;
@@ -40,6 +40,12 @@ public:
     void CollectPoppedRegisters(int index, std::array<int, 8>& regs);
     // The highest register that lines first..end-1 neither read nor write and that is not excluded.
     int FindFreeRegister(int first, int end, const std::array<int, 8>& excluded);
+    // While a pass collects lines to insert all at once, a load of the frame base into R3 may wait
+    // in front of a line: the walks then take R3 as written there, as they would find the inserted
+    // load. Start clears the marks for the function's lines, End drops them.
+    void StartWaitingFrameBaseLoads();
+    void NoteWaitingFrameBaseLoad(int index);
+    void EndWaitingFrameBaseLoads();
 
 private:
     // What one instruction line tells about the register: read, written first, or neither.
@@ -61,7 +67,7 @@ private:
     RegionMap& regions_;
     JumpTargets& jumps_;
     RegisterFacts& facts_;
-    const std::vector<char>& frameBaseLoadsWaiting_;
+    std::vector<char>& frameBaseLoadsWaiting_;
     // The lines IsCarryUsed has walked, marked with the number of its current walk.
     std::vector<uint32_t> carryWalkMarks_;
     uint32_t carryWalk_ = 0;

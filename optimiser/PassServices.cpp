@@ -12,6 +12,10 @@ bool PassServices::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
     return liveness_.IsRegisterNeeded(index, reg, useRegionFlags);
 }
 
+bool PassServices::IsCarryUsed(int index) {
+    return liveness_.IsCarryUsed(index);
+}
+
 int PassServices::RegionOfLine(int index) {
     return regions_.RegionOfLine(index);
 }
@@ -22,6 +26,10 @@ int PassServices::LabelIndex(const std::string& name) {
 
 bool PassServices::GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) {
     return jumps_.GetJumpTargets(index, targets, examineLine);
+}
+
+void PassServices::ParseLine(Line& line) {
+    steps_.ParseLine(line);
 }
 
 void PassServices::RebuildLine(Line& line) {
@@ -50,12 +58,40 @@ void PassServices::InsertLabel(int& index, const std::string& name) {
     edits_.InsertLabel(index, name);
 }
 
+void PassServices::RemoveUnusedLabels() {
+    steps_.RemoveUnusedLabels();
+}
+
+std::string PassServices::NewLabel(const std::string& prefix) {
+    return outputs_.NewLabel(prefix);
+}
+
+void PassServices::StartWaitingFrameBaseLoads() {
+    liveness_.StartWaitingFrameBaseLoads();
+}
+
+void PassServices::NoteWaitingFrameBaseLoad(int index) {
+    liveness_.NoteWaitingFrameBaseLoad(index);
+}
+
+void PassServices::EndWaitingFrameBaseLoads() {
+    liveness_.EndWaitingFrameBaseLoads();
+}
+
+void PassServices::LabelsMoved() {
+    regions_.LabelsMoved();
+}
+
 void PassServices::ReportError(int index, const std::string& text) {
     outputs_.ReportError(index, text);
 }
 
 void PassServices::ReportWarning(int index, const std::string& text) {
     outputs_.ReportWarning(index, text);
+}
+
+void PassServices::ResolveLessOrEqual(int index) {
+    steps_.ResolveLessOrEqual(index);
 }
 
 void PassServices::AddReference(const std::string& name) {

@@ -21,16 +21,22 @@ public:
     virtual void MarkPooled(std::string_view labelText) = 0;
     virtual void MarkLocked(std::string_view labelText) = 0;
     virtual std::string NewTempName() = 0;
+    virtual std::string NewLabel(const std::string& prefix) = 0;
 
 protected:
     ~PassOutputsIf() = default;
 };
 
-// The steps over the current function that need the optimiser's own state: the compaction of its
-// lines (which keeps the file's indexes of them) and the register following with its value table.
+// The steps over the current function that need the optimiser's own state: the parsing of a line
+// (an unknown instruction is reported at its source position), the compaction of its lines (which
+// keeps the file's indexes of them), the labels' tidying against the file's jump tables, the JZBUG
+// markers read against the C comments, and the register following with its value table.
 class PassStepsIf {
 public:
+    virtual void ParseLine(Line& line) = 0;
     virtual bool Compact() = 0;
+    virtual void RemoveUnusedLabels() = 0;
+    virtual void ResolveLessOrEqual(int index) = 0;
     virtual void StartRegionValues(int region) = 0;
     virtual int FollowLine(int index, int* suggestedOpcode, int mode) = 0;
 
@@ -48,9 +54,11 @@ public:
     PassServices& operator=(const PassServices&) = delete;
 
     bool IsRegisterNeeded(int index, int reg, bool useRegionFlags) override;
+    bool IsCarryUsed(int index) override;
     int RegionOfLine(int index) override;
     int LabelIndex(const std::string& name) override;
     bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) override;
+    void ParseLine(Line& line) override;
     void RebuildLine(Line& line) override;
     void EmptyLine(Line& line) override;
     void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
@@ -59,8 +67,15 @@ public:
                          bool isProtected) override;
     void InsertLines(std::vector<PendingLine>& pending) override;
     void InsertLabel(int& index, const std::string& name) override;
+    void RemoveUnusedLabels() override;
+    std::string NewLabel(const std::string& prefix) override;
+    void StartWaitingFrameBaseLoads() override;
+    void NoteWaitingFrameBaseLoad(int index) override;
+    void EndWaitingFrameBaseLoads() override;
+    void LabelsMoved() override;
     void ReportError(int index, const std::string& text) override;
     void ReportWarning(int index, const std::string& text) override;
+    void ResolveLessOrEqual(int index) override;
     void AddReference(const std::string& name) override;
     void MarkPooled(std::string_view labelText) override;
     void MarkLocked(std::string_view labelText) override;

@@ -116,4 +116,9 @@ int RegionMap::RegionBefore(int index) const {
     return 0;
 }
 
+void RegionMap::LabelsMoved() {
+    landings_.ForgetLabelLines();
+    Refresh();
+}
+
 } // namespace qor

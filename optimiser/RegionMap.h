@@ -31,6 +31,9 @@ public:
     // A line was inserted at `at`: the open scope's jump index, and the labels' lines and the
     // region records where they were up to date, move with the lines behind it.
     void NoteInsertedLine(int at);
+    // Lines were inserted all at once in front of labels: the labels' lines and the region
+    // records are worked out again.
+    void LabelsMoved();
 
 private:
     void NumberLabels(int& lastRegion);

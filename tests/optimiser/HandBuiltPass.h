@@ -104,6 +104,7 @@ public:
     std::vector<std::string> warnings;
     std::vector<std::string> references;
     std::vector<std::string> locked;
+    std::vector<std::string> pooled;
     // The JZBUG lines handed over to be resolved.
     std::vector<int> lessOrEqual;
     // The lines a load of the frame base was last said to wait in front of.
@@ -174,6 +175,19 @@ public:
     void ReportWarning(int, const std::string& text) override { warnings.push_back(text); }
     void AddReference(const std::string& name) override { references.push_back(name); }
     void MarkLocked(std::string_view label) override { locked.emplace_back(label); }
+    void MarkPooled(std::string_view label) override { pooled.emplace_back(label); }
+    std::string NewTempName() override { return "XX" + std::to_string(++names_); }
+    // Each label's defining line from the lines as they stand.
+    void RefreshLabelLines() override {
+        for (size_t i = 0; i < function_.lines.size(); ++i)
+            if (Line& line = function_.lines[i]; line.label)
+                line.label->definingLine = static_cast<int>(i);
+    }
+    // The rig follows no register values: no line is rewritten.
+    void StartRegionValues(int) override {}
+    int FollowLine(int, int*, int) override { return -1; }
+    // No register is taken to be free.
+    int FindFreeRegister(int, int, const std::array<int, 8>&) override { return -1; }
 
 private:
     bool Named(const std::string& name) const {

@@ -6,6 +6,7 @@
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "optimiser/PeepholeRules.h"
+#include "optimiser/RegisterPairFusion.h"
 #include "platform/MonotonicClock.h"
 #include "tests/optimiser/HandBuiltPass.h"
 #include "tests/optimiser/support/PassRun.h"
@@ -269,7 +270,7 @@ TEST(PeepholeEngine, TableT8WritesTheChipsOwnSwap) {
     engine.Sweep(PeepholeTable(8));
     EXPECT_EQ(engine.Body(), (std::vector<std::string>{"_f", "SWAP R0", "XRET"}));
     // The fusion then names the pair, as the assembler wants it.
-    engine.optim().FuseRegisterPairs();
+    FuseRegisterPairs(*engine.optim().current, engine.optim().facts, engine.optim());
     EXPECT_EQ(engine.Body(), (std::vector<std::string>{"_f", "SWAP DR0", "XRET"}));
 }
 

@@ -14,7 +14,8 @@ namespace {
 struct Case {
     const char* what;
     std::vector<std::string> before;
-    // Empty: unchanged.
+    // Empty: unchanged. Labels no line names are dropped first, so a label the case needs is
+    // named by an LI.
     std::vector<std::string> after = {};
     std::vector<std::string> warnings = {};
     // The line every "$" jump lands on; -1: it cannot be told.
@@ -29,8 +30,8 @@ TEST(UnreachableCode, RemovesWhatNoPathReaches) {
         {"a conditional jump to the next line", {"_f", "JZ L1", "L1", "XRET"}, {"_f", "L1", "XRET"}, {emptyStatement}},
         {"a DJNZ to the next line counts down", {"_f", "DJNZ R0,L1", "L1", "XRET"}},
         {"code between an SJMP and the next label",
-         {"_f", "SJMP L2", "LI R0,1", "L1", "LI R0,2", "L2", "XRET"},
-         {"_f", "SJMP L2", "L1", "LI R0,2", "L2", "XRET"},
+         {"_f", "LI R1,L1", "SJMP L2", "LI R0,1", "L1", "LI R0,2", "L2", "XRET"},
+         {"_f", "LI R1,L1", "SJMP L2", "L1", "LI R0,2", "L2", "XRET"},
          {removed}},
         {"the dead code and then the jump to the next line",
          {"_f", "SJMP L1", "LI R0,1", "L1", "XRET"},
@@ -41,10 +42,10 @@ TEST(UnreachableCode, RemovesWhatNoPathReaches) {
          {"_f", "L1", "XRET"},
          {removed + " [function never returns]"}},
         {"a jump to an SJMP whose target is nearer",
-         {"_f", "L2", "LI R0,1", "JZ L1", "LI R0,2", "LI R0,3", "L1", "SJMP L2", "L4", "XRET"},
-         {"_f", "L2", "LI R0,1", "JZ L2", "LI R0,2", "LI R0,3", "L1", "SJMP L2", "L4", "XRET"}},
+         {"_f", "LI R1,L4", "L2", "LI R0,1", "JZ L1", "LI R0,2", "LI R0,3", "L1", "SJMP L2", "L4", "XRET"},
+         {"_f", "LI R1,L4", "L2", "LI R0,1", "JZ L2", "LI R0,2", "LI R0,3", "L1", "SJMP L2", "L4", "XRET"}},
         {"a jump to an SJMP whose target is farther",
-         {"_f", "JZ L1", "LI R0,1", "L1", "SJMP L2", "L4", "LI R0,2", "L2", "XRET"}},
+         {"_f", "LI R1,L4", "JZ L1", "LI R0,1", "L1", "SJMP L2", "L4", "LI R0,2", "L2", "XRET"}},
         {"code a relative jump of unknown landing may reach", {"_f", "JZ $+4", "SJMP L1", "LI R0,1", "L1", "XRET"}},
         {"code a relative jump lands in", {"_f", "JZ $+4", "SJMP L1", "LI R0,1", "L1", "XRET"}, {}, {}, 3},
         {"code a relative jump lands behind",
