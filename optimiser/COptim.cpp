@@ -73,7 +73,7 @@ void COptim::AddDefinition(const std::string& name) {
 }
 
 void COptim::RemoveUnusedLabels() {
-    qor::RemoveUnusedLabels(*current, dataLines, *this);
+    qor::RemoveUnusedLabels(*current, dataLines, services);
 }
 
 } // namespace qor

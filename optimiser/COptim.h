@@ -335,8 +335,6 @@ public:
     // What the passes that are free functions are given; the build's trace setting is its
     // traceActive.
     PassServices services{options, isCxxx, liveness, regionMap, jumpTargets, edits, *this, *this};
-    // A pass called with the optimiser gets its services.
-    operator PassContext&() { return services; }
 };
 
 // While it lives, the register following finds the jumps into a line through an index of the

@@ -140,11 +140,11 @@ void COptim::AnalyseLxs() {
     function.lxsMaxOffset = highest;
     function.lxsMinOffset = lowest;
     RemoveUnusedLabels();
-    MergeAdjacentLabels(function, dataLines, *this);
+    MergeAdjacentLabels(function, dataLines, services);
     function.lxsBase = 0;
     if (count == 0)
         return;
-    if (used[3] && !ReleaseR3(*current, facts, *this))
+    if (used[3] && !ReleaseR3(*current, facts, services))
         return;
     function.lxsBase = WindowBase(histogram, highest, lowest);
 }

@@ -41,7 +41,7 @@ bool RunCollectReferences(COptim& optim, PassArguments&) {
 }
 
 bool RunLowerPseudo(COptim& optim, PassArguments&) {
-    return LowerPseudoInstructions(*optim.current, optim);
+    return LowerPseudoInstructions(*optim.current, optim.services);
 }
 
 bool RunAnalyseLxs(COptim& optim, PassArguments&) {
@@ -55,7 +55,7 @@ bool RunAnalyseFrame(COptim& optim, PassArguments&) {
 }
 
 bool RunFarPointers(COptim& optim, PassArguments&) {
-    RewriteFarPointers(*optim.current, optim.facts, optim.values, optim);
+    RewriteFarPointers(*optim.current, optim.facts, optim.values, optim.services);
     return false;
 }
 
@@ -70,15 +70,16 @@ bool RunAnalyseLoads(COptim& optim, PassArguments& arguments) {
 }
 
 bool RunRegisterFollow(COptim& optim, PassArguments& arguments) {
-    return FollowRegisters(arguments.region, arguments.first, arguments.last, *optim.current, optim.values, optim);
+    return FollowRegisters(arguments.region, arguments.first, arguments.last, *optim.current, optim.values,
+                           optim.services);
 }
 
 bool RunCompareImmediate(COptim& optim, PassArguments&) {
-    return MergeCompareImmediate(*optim.current, optim.facts, optim);
+    return MergeCompareImmediate(*optim.current, optim.facts, optim.services);
 }
 
 bool RunLiLxStx(COptim& optim, PassArguments& arguments) {
-    return OptimizeLiLxStx(arguments.first, arguments.last, *optim.current, optim.facts, optim);
+    return OptimizeLiLxStx(arguments.first, arguments.last, *optim.current, optim.facts, optim.services);
 }
 
 bool RunCodeMove(COptim& optim, PassArguments&) {
@@ -94,7 +95,7 @@ bool RunXPush(COptim& optim, PassArguments& arguments) {
 }
 
 bool RunCxxxSymbolRegisters(COptim& optim, PassArguments&) {
-    return TrackCxxxSymbolRegisters(*optim.current, optim);
+    return TrackCxxxSymbolRegisters(*optim.current, optim.services);
 }
 
 bool RunLongAccess(COptim& optim, PassArguments&) {
@@ -117,43 +118,43 @@ std::vector<std::string> LineTexts(const COptim& optim) {
 template <void (*Sweeps)(Function&, PassContext&, PeepholeState&)>
 bool RunPatternTables(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
-    Sweeps(*optim.current, optim, *optim.peephole);
+    Sweeps(*optim.current, optim.services, *optim.peephole);
     return LineTexts(optim) != before;
 }
 
 bool RunCxxxPatterns(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
-    ApplyCxxxTable(*optim.current, optim.facts, optim, *optim.peephole);
+    ApplyCxxxTable(*optim.current, optim.facts, optim.services, *optim.peephole);
     return LineTexts(optim) != before;
 }
 
 bool RunPushPop(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
-    RemovePushPop(*optim.current, optim.facts, optim);
+    RemovePushPop(*optim.current, optim.facts, optim.services);
     return LineTexts(optim) != before;
 }
 
 bool RunEmulateExtended(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
-    EmulateExtendedInstructions(*optim.current, optim);
+    EmulateExtendedInstructions(*optim.current, optim.services);
     return LineTexts(optim) != before;
 }
 
 bool RunTraceCalls(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
-    CheckTraceCalls(*optim.current, optim);
+    CheckTraceCalls(*optim.current, optim.services);
     return LineTexts(optim) != before;
 }
 
 bool RunCallParameters(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
-    CheckCallParameters(*optim.current, optim.facts, optim);
+    CheckCallParameters(*optim.current, optim.facts, optim.services);
     return LineTexts(optim) != before;
 }
 
 bool RunRegisterCopies(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
-    RemoveRegisterCopies(*optim.current, optim.facts, optim);
+    RemoveRegisterCopies(*optim.current, optim.facts, optim.services);
     return LineTexts(optim) != before;
 }
 
@@ -163,7 +164,7 @@ bool RunUselessCode(COptim& optim, PassArguments&) {
         // Lines are only removed, never given a jump or a label: the liveness queries share one
         // index of the labels' lines, built again after each removal.
         const JumpLandingScope landings(optim);
-        RemoveUselessCode(*optim.current, optim.facts, optim);
+        RemoveUselessCode(*optim.current, optim.facts, optim.services);
     }
     return LineTexts(optim) != before;
 }
@@ -174,7 +175,7 @@ bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
         // The conversion inserts lines but makes no jump and no label: the liveness queries share
         // one index of the labels' lines.
         const JumpLandingScope landings(optim);
-        ConvertLxs(*optim.current, optim.facts, optim, arguments.value);
+        ConvertLxs(*optim.current, optim.facts, optim.services, arguments.value);
     }
     return LineTexts(optim) != before;
 }
@@ -197,18 +198,18 @@ bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
 
 bool RunLatePatterns(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = LineTexts(optim);
-    ApplyLateTables(*optim.current, optim.facts, optim, *optim.peephole, arguments.value);
+    ApplyLateTables(*optim.current, optim.facts, optim.services, *optim.peephole, arguments.value);
     return LineTexts(optim) != before;
 }
 
 bool RunUnreachableCode(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
-    RemoveUnreachable(*optim.current, optim.dataLines, optim);
+    RemoveUnreachable(*optim.current, optim.dataLines, optim.services);
     return LineTexts(optim) != before;
 }
 
 bool RunJumpRanges(COptim& optim, PassArguments&) {
-    return FixJumpRanges(*optim.current, optim);
+    return FixJumpRanges(*optim.current, optim.services);
 }
 
 // clang-format off

@@ -257,7 +257,7 @@ TEST_F(OptimLiveness, ReleaseR3RenamesOnlyFreeStretches) {
          "\tLW\tR0,R4\n"
          "L2\n"
          "\tXRET\n");
-    ASSERT_TRUE(ReleaseR3(*optim.current, optim.facts, optim));
+    ASSERT_TRUE(ReleaseR3(*optim.current, optim.facts, optim.services));
     EXPECT_EQ(optim.current->lines[1].text, " LI R1,_tab");
     EXPECT_EQ(optim.current->lines[2].text, " LX R4,DP0+R1+2");
 
@@ -268,7 +268,7 @@ TEST_F(OptimLiveness, ReleaseR3RenamesOnlyFreeStretches) {
          "\tLW\tR0,R1\n"
          "L2\n"
          "\tXRET\n");
-    EXPECT_FALSE(ReleaseR3(*optim.current, optim.facts, optim));
+    EXPECT_FALSE(ReleaseR3(*optim.current, optim.facts, optim.services));
     EXPECT_EQ(optim.current->lines[1].text, " LI R3,_tab");
 
     // R3 read behind the stretch keeps its name.
@@ -276,14 +276,14 @@ TEST_F(OptimLiveness, ReleaseR3RenamesOnlyFreeStretches) {
          "L2\n"
          "\tLW\tR0,R3\n"
          "\tXRET\n");
-    EXPECT_FALSE(ReleaseR3(*optim.current, optim.facts, optim));
+    EXPECT_FALSE(ReleaseR3(*optim.current, optim.facts, optim.services));
 
     // A register a call in the stretch changes is not taken; the callee's name stays.
     Load("\tLI\tR3,5\n"
          "\t$XCALL\t_g$$R1R2R3R4R5R6\n"
          "\tLW\tR0,R3\n"
          "\tXRET\n");
-    ASSERT_TRUE(ReleaseR3(*optim.current, optim.facts, optim));
+    ASSERT_TRUE(ReleaseR3(*optim.current, optim.facts, optim.services));
     EXPECT_EQ(optim.current->lines[1].text, " LI R6,5");
     EXPECT_EQ(optim.current->lines[2].text, " $XCALL _g$$R1R2R3R4R5R6");
     EXPECT_EQ(optim.current->lines[3].text, " LW R0,R6");
@@ -292,7 +292,7 @@ TEST_F(OptimLiveness, ReleaseR3RenamesOnlyFreeStretches) {
     Load("\tLI\tR3,5\n"
          "\t$XCALL\t_g$R3$R1R2R3R4R5R6\n"
          "\tXRET\n");
-    EXPECT_FALSE(ReleaseR3(*optim.current, optim.facts, optim));
+    EXPECT_FALSE(ReleaseR3(*optim.current, optim.facts, optim.services));
 }
 
 } // namespace

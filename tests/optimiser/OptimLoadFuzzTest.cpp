@@ -80,7 +80,7 @@ TEST(OptimLoadFuzz, MutatedCompilerOutputLoadsSafely) {
                 if (function->lines[i].opcode == OpJZBUG)
                     optim.ResolveLessOrEqual(i);
             optim.RemoveUnusedLabels();
-            MergeAdjacentLabels(*function, optim.dataLines, optim);
+            MergeAdjacentLabels(*function, optim.dataLines, optim.services);
             optim.Compact();
             int index = 0;
             optim.edits.InsertLabel(index, optim.NewLabel());

@@ -96,7 +96,7 @@ TEST(OptimLongAccess, ALockedAccessStays) {
     optim.current = optim.functions.front().get();
     for (Line& line : optim.current->lines)
         line.locked = line.opcode == OpLX;
-    EXPECT_FALSE(TrackCxxxSymbolRegisters(*optim.current, optim));
+    EXPECT_FALSE(TrackCxxxSymbolRegisters(*optim.current, optim.services));
     std::vector<std::string> texts;
     for (const Line& line : optim.current->lines)
         texts.push_back(line.text);

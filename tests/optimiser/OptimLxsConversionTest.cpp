@@ -40,7 +40,7 @@ Lines Converted(const Lines& body, int threshold, const std::function<void(Funct
         optim.current = function.get();
         if (prepare)
             prepare(*function);
-        ConvertLxs(*function, optim.facts, optim, threshold);
+        ConvertLxs(*function, optim.facts, optim.services, threshold);
         for (const Line& line : function->lines)
             if (!line.text.empty())
                 result.push_back(line.text.starts_with(' ') ? line.text.substr(1) : line.text);

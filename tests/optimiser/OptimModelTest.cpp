@@ -134,7 +134,7 @@ TEST_F(OptimModel, RemoveUnusedLabelsKeepsTargetsTablesValuesAndPublicNames) {
 TEST_F(OptimModel, MergeAdjacentLabelsRenamesUsesToTheFirstLabelOfARun) {
     Load("\t.dbfunc e f _f fV\n_f\n\tSJMP\tL3\nL2\nL3\n_pub\nL4\n\tJNZ\tL4\nL5\n\tLIW\tR1,L5\n\tXRET\n"
          "\t.area\tconst\nL9\tDW\tL3\n");
-    MergeAdjacentLabels(*optim.current, optim.dataLines, optim);
+    MergeAdjacentLabels(*optim.current, optim.dataLines, optim.services);
     optim.Compact();
     EXPECT_EQ(Texts(),
               (std::vector<std::string>{"_f", " SJMP L2", "L2", "_pub", " JNZ L2", "L5", " LIW R1,L5", " XRET"}));

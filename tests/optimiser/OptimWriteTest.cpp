@@ -30,7 +30,7 @@ TEST(OptimWrite, JumpTablesFollowRenamedLabels) {
         optim.LoadAndAnalyse("f.s", "f", lines);
         optim.selectedPasses.set();
         optim.current = optim.functions.front().get();
-        RenameLabel(*optim.current, optim.dataLines, "L9", "L3", optim);
+        RenameLabel(*optim.current, optim.dataLines, "L9", "L3", optim.services);
         optim.current = nullptr;
         std::vector<std::string> output;
         optim.OptimizeAndWrite(&lines, output);

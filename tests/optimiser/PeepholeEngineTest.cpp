@@ -35,12 +35,12 @@ public:
 
     // The engine on the function, with the optimiser as its context.
     bool Apply(int& position, const CompiledRule& rule) {
-        return ApplyRule(*optim_->current, *optim_, *optim_->peephole, position, rule);
+        return ApplyRule(*optim_->current, optim_->services, *optim_->peephole, position, rule);
     }
     bool ApplyTable(int& position, const RuleTable& table) {
-        return ApplyRuleTable(*optim_->current, *optim_, *optim_->peephole, position, table);
+        return ApplyRuleTable(*optim_->current, optim_->services, *optim_->peephole, position, table);
     }
-    void Sweep(const RuleTable& table) { SweepRuleTable(*optim_->current, *optim_, *optim_->peephole, table); }
+    void Sweep(const RuleTable& table) { SweepRuleTable(*optim_->current, optim_->services, *optim_->peephole, table); }
 
     // The lines as they stand, emptied ones left out, instructions without their leading blank.
     std::vector<std::string> Body() const {
@@ -270,7 +270,7 @@ TEST(PeepholeEngine, TableT8WritesTheChipsOwnSwap) {
     engine.Sweep(PeepholeTable(8));
     EXPECT_EQ(engine.Body(), (std::vector<std::string>{"_f", "SWAP R0", "XRET"}));
     // The fusion then names the pair, as the assembler wants it.
-    FuseRegisterPairs(*engine.optim().current, engine.optim().facts, engine.optim());
+    FuseRegisterPairs(*engine.optim().current, engine.optim().facts, engine.optim().services);
     EXPECT_EQ(engine.Body(), (std::vector<std::string>{"_f", "SWAP DR0", "XRET"}));
 }
 
