@@ -2,7 +2,7 @@
 // conversion, its base and threshold, and what makes R3 load again.
 #include "optimiser/LxsConversion.h"
 
-#include "tests/optimiser/HandBuiltPass.h"
+#include "tests/optimiser/support/HandBuiltPass.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "optimiser/PeepholeRules.h"
 #include "optimiser/RegisterPairFusion.h"
 #include "platform/MonotonicClock.h"
-#include "tests/optimiser/HandBuiltPass.h"
+#include "tests/optimiser/support/HandBuiltPass.h"
 #include "tests/optimiser/support/PassRun.h"
 
 #include <gtest/gtest.h>

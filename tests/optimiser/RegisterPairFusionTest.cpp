@@ -2,7 +2,7 @@
 // functions built by hand.
 #include "optimiser/RegisterPairFusion.h"
 
-#include "tests/optimiser/HandBuiltPass.h"
+#include "tests/optimiser/support/HandBuiltPass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The removal of unreachable code and empty statements on functions built by hand.
 #include "optimiser/UnreachableCode.h"
 
-#include "tests/optimiser/HandBuiltPass.h"
+#include "tests/optimiser/support/HandBuiltPass.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // products go, and what keeps them.
 #include "optimiser/UselessCode.h"
 
-#include "tests/optimiser/HandBuiltPass.h"
+#include "tests/optimiser/support/HandBuiltPass.h"
 
 #include <gtest/gtest.h>
 
