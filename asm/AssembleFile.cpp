@@ -6,8 +6,12 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvSegments.h"
+#include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
@@ -15,6 +19,7 @@
 #include "common/RemoveFile.h"
 #include "common/ReplacingFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -66,11 +71,14 @@ std::string ObjectPathFor(const BuildEnvironment& environment, const std::string
     return PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".o";
 }
 
-std::unique_ptr<CAsm16> MakeAssembler(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
-                                      SequentialReadCache& readCache, const AssembleRequest& request) {
+void KyvAssemblerDeleter::operator()(CAsm16* assembler) const noexcept {
+    delete assembler;
+}
+
+KyvAssemblerPtr MakeAssembler(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
+                              SequentialReadCache& readCache, const AssembleRequest& request) {
     const AssembleSettings& settings = request.settings;
-    auto assembler =
-        std::make_unique<CAsm16>(environment, directory, settings.target, environment.optionWord, readCache);
+    KyvAssemblerPtr assembler(new CAsm16(environment, directory, settings.target, environment.optionWord, readCache));
     Asm16Options& options = assembler->options;
     const std::string& path = request.sourcePath;
     const size_t slash = path.find_last_of("/\\");
@@ -112,6 +120,44 @@ bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source) {
     return true;
 }
 
+AssemblyResults AssembleInMemory(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
+                                 SequentialReadCache& readCache, const AssembleRequest& request, AsmSourcefile& source,
+                                 bool keepExpandedSource) {
+    const KyvAssemblerPtr assembler = MakeAssembler(environment, directory, readCache, request);
+    assembler->Build(source);
+
+    AssemblyResults results;
+    KyvDiagnostics& reporter = assembler->Reporter();
+    results.errors = reporter.ErrorCount();
+    results.warnings = reporter.WarningCount();
+    results.extraErrors = reporter.ExtraErrorCount();
+    results.diagnostics = reporter.TakeLines();
+    const KyvRunState& run = assembler->Run();
+    results.relocatable = run.relocatable;
+    results.target = run.target;
+    for (std::string_view line : assembler->ListingWriter().Lines())
+        results.listing.Add(line);
+    results.objectText = std::move(assembler->ObjectWriter().Text());
+    results.moduleName = assembler->Preprocessor().Directives().ModuleName();
+
+    const KyvSegments& segments = assembler->Segments();
+    for (const AreaEntry& area : segments.Areas())
+        results.areas.emplace_back(area.name, area.locationCounter);
+    results.firstOrigins = segments.FirstOrigins();
+    results.segmentEnds = segments.SavedCounters();
+    results.traceFifo = assembler->Trace().Fifo();
+    if (!run.relocatable) {
+        const KyvCodeImage& image = assembler->Image();
+        const size_t size = std::min<size_t>(static_cast<size_t>(std::max(run.finalCodeSize, 0)), image.Cells());
+        results.codeWords.resize(size);
+        for (size_t i = 0; i < size; ++i)
+            results.codeWords[i] = static_cast<uint16_t>(image.Word(i));
+    }
+    if (keepExpandedSource)
+        results.expandedSource = std::move(assembler->ExpandedLines());
+    return results;
+}
+
 AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
                              SequentialReadCache& readCache, const AssembleRequest& request, DiagnosticLines& log,
                              bool& errorFlag) {
@@ -122,7 +168,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         return outcome;
 
     // Reached through the pointer only: the assembler is freed before the log is written.
-    std::unique_ptr<CAsm16> assembler = MakeAssembler(environment, directory, readCache, request);
+    KyvAssemblerPtr assembler = MakeAssembler(environment, directory, readCache, request);
     AsmSourcefile source;
     if (!LoadAssemblySource(request, source)) {
         environment.ShowMessage("Cannot open assembly source file");

@@ -4,9 +4,6 @@
 // written, and the old one is deleted, so that no link takes a library that does not match its
 // sources.
 #include "asm/AssembleFile.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "buildsys/BuildHost.h"
 #include "buildsys/BuildLog.h"
@@ -213,20 +210,19 @@ bool CVariant::AssembleVariant(const std::string& path, const std::vector<std::s
     settings.variantCondition = condition;
 
     ProgramSymbolDirectory directory;
-    const std::unique_ptr<CAsm16> assembler = MakeAssembler(host_.Environment(), directory, readCache_, request);
     AsmSourcefile source;
     source.SetFromStringArray(lines);
-    assembler->Build(source);
+    const AssemblyResults assembly = AssembleInMemory(host_.Environment(), directory, readCache_, request, source);
 
-    const bool failed = assembler->Reporter().ErrorCount() + assembler->Reporter().ExtraErrorCount() != 0;
-    const DiagnosticLines& messages = assembler->Reporter().Lines();
-    if (failed || assembler->Reporter().WarningCount() != 0)
+    const bool failed = assembly.errors + assembly.extraErrors != 0;
+    const DiagnosticLines& messages = assembly.diagnostics;
+    if (failed || assembly.warnings != 0)
         for (size_t i = 0; i + 1 < messages.Count(); ++i)
             BuildOutput(messages[i]);
     if (failed)
         return false;
 
-    const PackedLines& objectText = assembler->ObjectWriter().Text();
+    const PackedLines& objectText = assembly.objectText;
     if (objectText.Count() <= 2)
         return true;
     const std::vector<std::string> objectLines(objectText.begin(), objectText.end());

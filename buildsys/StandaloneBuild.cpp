@@ -1,15 +1,9 @@
 #include "buildsys/StandaloneBuild.h"
 
+#include "asm/AssembleFile.h"
 #include "asm/base/BuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/EncryptedRegions.h"
-#include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvSegments.h"
-#include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/output/KyvListing.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
-#include "asm/kyv/passes/KyvPreprocessor.h"
-#include "asm/kyv/passes/KyvTrace.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/Paths.h"
@@ -39,27 +33,28 @@ std::string WithoutTrailingBlanks(const std::string& line) {
     return end == std::string::npos ? std::string() : line.substr(0, end + 1);
 }
 
-// The absolute program as the target loads it: its words, low byte first.
-StandaloneMemoryUse MemoryUseOf(CAsm16& assembler, std::optional<uint32_t> xdataPage) {
+// What the program takes of the target's memory: the areas of a relocatable module, or the
+// segments and the trace FIFO of an absolute program.
+StandaloneMemoryUse MemoryUseOf(const AssemblyResults& assembly, std::optional<uint32_t> xdataPage) {
     StandaloneMemoryUse use;
-    use.relocatable = assembler.Run().relocatable;
+    use.relocatable = assembly.relocatable;
     if (use.relocatable) {
-        for (const AreaEntry& area : assembler.Segments().Areas())
-            use.areas.push_back({area.name, uint32_t(area.locationCounter)});
+        for (const auto& [name, locationCounter] : assembly.areas)
+            use.areas.push_back({name, uint32_t(locationCounter)});
         return use;
     }
     // A segment the program never entered has no origin and no size.
-    auto segment = [&assembler](int index, uint32_t& start, uint32_t& size) {
-        const int32_t origin = std::max(assembler.Segments().FirstOrigins()[index], 0);
+    auto segment = [&assembly](int index, uint32_t& start, uint32_t& size) {
+        const int32_t origin = std::max(assembly.firstOrigins[index], 0);
         start = uint32_t(origin);
-        size = uint32_t(std::max(assembler.Segments().SavedCounters()[index] - origin, 0));
+        size = uint32_t(std::max(assembly.segmentEnds[index] - origin, 0));
     };
     segment(SegmentCode, use.codeStart, use.codeSize);
     segment(SegmentIdata, use.idataStart, use.idataSize);
     segment(SegmentXdata, use.xdataStart, use.xdataSize);
     use.xdataPageSet = xdataPage.has_value();
     use.xdataPage = xdataPage.value_or(0);
-    const TraceFifoState& trace = assembler.Trace().Fifo();
+    const TraceFifoState& trace = assembly.traceFifo;
     use.trace = trace.requested;
     use.traceDriverStart = uint32_t(trace.endOfCode);
     use.traceDriverSize = uint32_t(trace.driverSize);
@@ -68,7 +63,7 @@ StandaloneMemoryUse MemoryUseOf(CAsm16& assembler, std::optional<uint32_t> xdata
     return use;
 }
 
-StandaloneProgramLayout LayoutOf(const CAsm16& assembler, const ProgramSymbolDirectory& directory,
+StandaloneProgramLayout LayoutOf(const AssemblyResults& assembly, const ProgramSymbolDirectory& directory,
                                  const StandaloneResult& result) {
     StandaloneProgramLayout layout;
     layout.listingPath = result.listingPath;
@@ -88,19 +83,16 @@ StandaloneProgramLayout LayoutOf(const CAsm16& assembler, const ProgramSymbolDir
         layout.xdataStart = use.xdataStart;
         layout.xdataSize = use.xdataSize;
     }
-    layout.target = assembler.Run().target;
+    layout.target = assembly.target;
     return layout;
 }
 
-std::string ImageBytes(const CAsm16& assembler, const BuildEnvironment& environment) {
-    const KyvCodeImage& image = assembler.Image();
-    const size_t size = std::min<size_t>(size_t(std::max(assembler.Run().finalCodeSize, 0)), image.Cells());
-    std::vector<uint16_t> words(size);
-    for (size_t i = 0; i < size; ++i)
-        words[i] = uint16_t(image.Word(i));
+// The absolute program as the target loads it: its words, low byte first.
+std::string ImageBytes(const AssemblyResults& assembly, const BuildEnvironment& environment) {
+    std::vector<uint16_t> words = assembly.codeWords;
     EncryptRegions(words, environment.aesRegions, environment.aesKey);
-    std::string bytes(size * 2, '\0');
-    for (size_t i = 0; i < size; ++i) {
+    std::string bytes(words.size() * 2, '\0');
+    for (size_t i = 0; i < words.size(); ++i) {
         bytes[2 * i] = char(words[i] & 0xFF);
         bytes[2 * i + 1] = char(words[i] >> 8);
     }
@@ -137,21 +129,19 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     assemble.settings = request.settings;
 
     directory.Clear();
-    const std::unique_ptr<CAsm16> assembler = MakeAssembler(environment, directory, readCache, assemble);
     AsmSourcefile source;
     LoadAssemblySource(assemble, source);
-    assembler->Build(source);
+    const AssemblyResults assembly = AssembleInMemory(environment, directory, readCache, assemble, source);
 
-    result.errors = assembler->Reporter().ErrorCount() + assembler->Reporter().ExtraErrorCount();
-    result.warnings = assembler->Reporter().WarningCount();
-    result.relocatable = assembler->Run().relocatable;
-    const DiagnosticLines& diagnostics = assembler->Reporter().Lines();
-    for (size_t i = 0; i < diagnostics.Count(); ++i)
-        result.messages.emplace_back(diagnostics[i]);
+    result.errors = assembly.errors + assembly.extraErrors;
+    result.warnings = assembly.warnings;
+    result.relocatable = assembly.relocatable;
+    for (size_t i = 0; i < assembly.diagnostics.Count(); ++i)
+        result.messages.emplace_back(assembly.diagnostics[i]);
 
     // A name the source gives its outputs keeps the case it is written in; it names files
     // beside the source and nowhere else.
-    const std::string& named = assembler->Preprocessor().Directives().ModuleName();
+    const std::string& named = assembly.moduleName;
     if (!named.empty()) {
         if (named.find_first_of("/\\") != std::string::npos || named == "." || named == "..") {
             result.messages.push_back("!E " + request.sourcePath + "(1) $NAME " + named +
@@ -174,7 +164,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
             return fail(path, "Output file would replace the source file");
 
     SequentialWriteFile listing;
-    for (std::string_view line : assembler->ListingWriter().Lines())
+    for (std::string_view line : assembly.listing)
         listing.AppendLine(line);
     if (!listing.WriteToFile(result.listingPath))
         return fail(result.listingPath, "Cannot write listing file");
@@ -182,11 +172,11 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     bool written = false;
     if (result.relocatable) {
         SequentialWriteFile object;
-        for (std::string_view line : assembler->ObjectWriter().Text())
+        for (std::string_view line : assembly.objectText)
             object.AppendLine(line);
         written = object.WriteToFile(outputPath);
     } else {
-        written = ReplaceFileContents(outputPath, ImageBytes(*assembler, environment));
+        written = ReplaceFileContents(outputPath, ImageBytes(assembly, environment));
     }
     if (!written)
         return fail(outputPath, result.relocatable ? "Cannot write object file" : "Cannot write binary file");
@@ -199,7 +189,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
         if (directory.FindSymbol("XDATAPAGE", value, kind, sourceName, extra, false))
             result.xdataPage = uint32_t(value);
     }
-    result.memoryUse = MemoryUseOf(*assembler, result.xdataPage);
+    result.memoryUse = MemoryUseOf(assembly, result.xdataPage);
     if (browse) {
         std::error_code ec;
         if (!std::filesystem::exists(PathToFileSystem(result.browsePath), ec) &&
@@ -210,7 +200,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     result.succeeded = result.errors == 0;
     result.startTarget = result.succeeded && request.start;
     if (result.succeeded && !result.relocatable)
-        result.layout = LayoutOf(*assembler, directory, result);
+        result.layout = LayoutOf(assembly, directory, result);
     return result;
 }
 

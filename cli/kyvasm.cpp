@@ -5,9 +5,8 @@
 // expression; -E shows the expanded source the passes read.
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvEvaluateOnTarget.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/object/ProgramSymbolDirectory.h"
@@ -167,15 +166,13 @@ std::string ShownLineText(const std::string& text) {
 int PrintExpandedSource(std::ostream& out, qor::BuildEnvironment& env, const qor::AssembleRequest& request) {
     qor::ProgramSymbolDirectory directory;
     qor::SequentialReadCache cache;
-    const std::unique_ptr<qor::CAsm16> owned = qor::MakeAssembler(env, directory, cache, request);
-    qor::CAsm16& assembler = *owned;
     qor::AsmSourcefile source;
     if (!qor::LoadAssemblySource(request, source)) {
         std::cerr << "kyvasm: cannot read " << request.sourcePath << "\n";
         return 1;
     }
-    assembler.Build(source);
-    for (const qor::AsmSourceLine& line : assembler.ExpandedLines().Lines()) {
+    const qor::AssemblyResults assembly = qor::AssembleInMemory(env, directory, cache, request, source, true);
+    for (const qor::AsmSourceLine& line : assembly.expandedSource.Lines()) {
         if (!line.FileName().empty())
             out << "file " << line.FileName() << "\n";
         std::string flags;
@@ -191,40 +188,35 @@ int PrintExpandedSource(std::ostream& out, qor::BuildEnvironment& env, const qor
             flags = "-";
         out << line.fileLine << " " << line.originLine << " " << flags << " " << ShownLineText(line.text) << "\n";
     }
-    for (const std::string_view line : assembler.Reporter().Lines())
+    for (const std::string_view line : assembly.diagnostics)
         out << line << "\n";
-    return assembler.Reporter().ErrorCount() + assembler.Reporter().ExtraErrorCount() > 0 ? 1 : 0;
+    return assembly.errors + assembly.extraErrors > 0 ? 1 : 0;
 }
 
-int LexOneLine(std::ostream& out, qor::CAsm16& assembler, const std::string& line) {
+// The lexer reads nothing of a run but whether the preprocessor is reading (it is, at the start)
+// and whether names keep their case (they do not): a run state of its own is what a source
+// starts with.
+int LexOneLine(std::ostream& out, const std::string& line) {
+    qor::KyvRunState run;
+    qor::KyvStatementLexer lexer(run);
     std::string text;
     int problem = 0;
-    assembler.Lexer().ScanLine(text, line, false, false, &problem);
+    lexer.ScanLine(text, line, false, false, &problem);
     std::string label, operation, operands[3];
     qor::kyv::SplitStatement(text, label, operation, operands[0], operands[1], operands[2]);
     out << "text: " << Visible(text) << "\nlabel: " << Visible(label) << "\noperation: " << Visible(operation) << "\n";
     for (int i = 0; i < 3; ++i)
         out << "operand" << i + 1 << ": " << Visible(operands[i]) << "\n";
-    if (!assembler.Lexer().StatementMessage().empty())
-        out << "message: " << Visible(assembler.Lexer().StatementMessage()) << "\n";
+    if (!lexer.StatementMessage().empty())
+        out << "message: " << Visible(lexer.StatementMessage()) << "\n";
     return problem ? 1 : 0;
 }
 
-int EvaluateOne(std::ostream& out, qor::CAsm16& assembler, const std::string& expression, bool oldSyntax) {
-    // An empty assembly defines what every source starts with: registers and ROM entries.
-    qor::AsmSourcefile empty;
-    assembler.Build(empty);
-    const size_t reportsBefore = assembler.Reporter().Lines().Count();
-    assembler.Evaluator().SetOldSyntax(oldSyntax);
-    std::string statement;
-    assembler.Lexer().ScanLine(statement, " DW " + expression, false, false);
-    int32_t value = 0;
-    uint32_t kind = 0;
-    const bool ok =
-        assembler.Evaluator().Evaluate(qor::KyvSourceLocation{}, qor::kyv::OperandText(statement), value, kind, false);
+int EvaluateOne(std::ostream& out, qor::HeadlessBuildEnvironment& env, bool genericTarget,
+                const std::string& expression, bool oldSyntax) {
+    const qor::KyvEvaluation evaluation = qor::EvaluateOnTarget(env, env.target, genericTarget, expression, oldSyntax);
     // Reports without the file and line: the expression has neither.
-    for (size_t i = reportsBefore; i < assembler.Reporter().Lines().Count(); ++i) {
-        const std::string line = assembler.Reporter().Lines()[i];
+    for (const std::string& line : evaluation.reports) {
         const size_t head = line.find(' ');
         const size_t message = line.find("): ");
         if (head == std::string::npos || message == std::string::npos)
@@ -232,18 +224,18 @@ int EvaluateOne(std::ostream& out, qor::CAsm16& assembler, const std::string& ex
         else
             out << line.substr(0, head) << " " << line.substr(message + 3) << "\n";
     }
-    if (ok) {
-        out << "value: " << qor::HexString8Plain(static_cast<uint32_t>(value)) << "H " << qor::IntToString(value)
-            << "\nkind: " << qor::HexString8Plain(kind) << "H\n";
-        if (!assembler.Evaluator().RelocationName().empty())
-            out << "relocation: " << assembler.Evaluator().RelocationName() << " "
-                << qor::HexString8Plain(assembler.Evaluator().RelocationKind()) << "H\n";
+    if (evaluation.evaluated) {
+        out << "value: " << qor::HexString8Plain(static_cast<uint32_t>(evaluation.value)) << "H "
+            << qor::IntToString(evaluation.value) << "\nkind: " << qor::HexString8Plain(evaluation.kind) << "H\n";
+        if (!evaluation.relocationName.empty())
+            out << "relocation: " << evaluation.relocationName << " " << qor::HexString8Plain(evaluation.relocationKind)
+                << "H\n";
     } else {
         out << "not evaluated\n";
     }
-    if (!assembler.Lexer().StatementMessage().empty())
-        out << "message: " << Visible(assembler.Lexer().StatementMessage()) << "\n";
-    return ok ? 0 : 1;
+    if (!evaluation.statementMessage.empty())
+        out << "message: " << Visible(evaluation.statementMessage) << "\n";
+    return evaluation.evaluated ? 0 : 1;
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out) {
@@ -351,12 +343,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out) {
     if (lexLine || expression) {
         if (!sourcePath.empty())
             return UsageError("--lex and --eval take no source");
-        ProgramSymbolDirectory directory;
-        SequentialReadCache cache;
-        CAsm16 assembler(env, directory, env.target, env.optionWord, cache);
-        assembler.options.genericTarget = settings.genericTarget;
-        assembler.LoadKeywordTables();
-        return lexLine ? LexOneLine(out, assembler, *lexLine) : EvaluateOne(out, assembler, *expression, oldSyntax);
+        return lexLine ? LexOneLine(out, *lexLine)
+                       : EvaluateOne(out, env, settings.genericTarget, *expression, oldSyntax);
     }
     if (sourcePath.empty())
         return UsageError("no source given");

@@ -159,7 +159,7 @@ TEST_F(AssembleFileTest, SetUpFollowsTheKindOfSource) {
         request.compilerOutput = c.compilerOutput;
         request.settings.warningLevel = 2;
         request.settings.buildDefines = {c.define};
-        const std::unique_ptr<CAsm16> assembler = MakeAssembler(env, directory, cache, request);
+        const KyvAssemblerPtr assembler = MakeAssembler(env, directory, cache, request);
         const Asm16Options& options = assembler->options;
         EXPECT_EQ(options.cCallPolicy, c.policy) << c.define;
         EXPECT_EQ(options.sourceFolder, "/src/dir/");
@@ -233,7 +233,7 @@ TEST_F(AssembleFileTest, TheWrittenListingIsTheListingTheAssemblyHolds) {
         EXPECT_EQ(outcome.errors, 0) << c.name;
 
         const AssembleRequest request = Request(source, c.compilerOutput, false, &c.lines);
-        const std::unique_ptr<CAsm16> assembler = MakeAssembler(env, directory, cache, request);
+        const KyvAssemblerPtr assembler = MakeAssembler(env, directory, cache, request);
         AsmSourcefile held;
         ASSERT_TRUE(LoadAssemblySource(request, held));
         directory.Clear();
