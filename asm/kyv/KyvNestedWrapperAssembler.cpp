@@ -11,17 +11,21 @@ namespace {
 
 class NestedWrapperModule final : public KyvWrapperModule {
 public:
-    explicit NestedWrapperModule(std::unique_ptr<CAsm16> assembler) : assembler_(std::move(assembler)) {}
+    // The module keeps the assembler, whose parts hold what it answers.
+    explicit NestedWrapperModule(std::unique_ptr<CAsm16> assembler)
+        : assembler_(std::move(assembler)), reporter_(assembler_->Reporter()),
+          objectWriter_(assembler_->ObjectWriter()), listing_(assembler_->ListingWriter()) {}
 
-    int32_t ErrorCount() const override {
-        return assembler_->Reporter().ErrorCount() + assembler_->Reporter().ExtraErrorCount();
-    }
-    const PackedLines& ObjectText() const override { return assembler_->ObjectWriter().Text(); }
-    bool WriteObject(const std::string& path) const override { return assembler_->ObjectWriter().WriteFile(path); }
-    const PackedLines& ListingLines() const override { return assembler_->ListingWriter().Lines(); }
+    int32_t ErrorCount() const override { return reporter_.ErrorCount() + reporter_.ExtraErrorCount(); }
+    const PackedLines& ObjectText() const override { return objectWriter_.Text(); }
+    bool WriteObject(const std::string& path) const override { return objectWriter_.WriteFile(path); }
+    const PackedLines& ListingLines() const override { return listing_.Lines(); }
 
 private:
     std::unique_ptr<CAsm16> assembler_;
+    const KyvDiagnostics& reporter_;
+    const KyvObjectWriter& objectWriter_;
+    const KyvListing& listing_;
 };
 
 } // namespace

@@ -38,6 +38,18 @@ int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
     return wyx.placement.deflate ? wyx.CompressedSize() : plainWords;
 }
 
+// A plain image as bytes: three per Wyx word, low byte first.
+std::vector<uint8_t> PlainImageBytes(const std::vector<uint32_t>& cells) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(3 * cells.size() + 1);
+    for (const uint32_t cell : cells) {
+        bytes.push_back(static_cast<uint8_t>(cell));
+        bytes.push_back(static_cast<uint8_t>(cell >> 8));
+        bytes.push_back(static_cast<uint8_t>(cell >> 16));
+    }
+    return bytes;
+}
+
 } // namespace
 
 KyvWyxInclusion::KyvWyxInclusion(const KyvRunParts& parts, KyvSegments& segments, KyvWordEmitter& words,
@@ -66,10 +78,12 @@ int32_t KyvWyxInclusion::IncluderObjectRecordFormat() const {
     return options_.objectRecordFormat;
 }
 
-void KyvWyxInclusion::PrepareCall(const KyvSourceLocation& at, CAsm24& wyx) {
+void KyvWyxInclusion::Assemble(const KyvSourceLocation& at, CAsm24& wyx, const std::string& text, int mode,
+                               int32_t listingLinesBefore) {
     includedAt_ = at;
     wyx.oldSyntax = evaluator_.OldSyntax();
     wyx.state.newOperatorFlag = lexer_.NewOperatorSeen();
+    wyx.Assemble(text, mode, words_.ListingLineCount() + listingLinesBefore);
 }
 
 bool KyvWyxInclusion::Include(const KyvSourceLocation& at, const AsmSourceLine& line, const std::string& sourceFileName,
@@ -89,7 +103,6 @@ bool KyvWyxInclusion::Include(const KyvSourceLocation& at, const AsmSourceLine& 
     WyxProgramEntry& entry = programs_.Add(NewProgram());
     CAsm24& wyx = *entry.program;
     wyx.placement.deflate = deflate;
-    PrepareCall(at, wyx);
 
     std::string fileName = statement.fileName;
     inputs_.environment.ResolveIncludeName(fileName, "");
@@ -107,7 +120,7 @@ bool KyvWyxInclusion::Include(const KyvSourceLocation& at, const AsmSourceLine& 
     }
     if (!file) {
         reporter_.ReportError(at, fileName + ": Cannot find include file, Kyv assembly stopped");
-        wyx.Assemble("", CAsm24::ModeLoad, words_.ListingLineCount());
+        Assemble(at, wyx, "", CAsm24::ModeLoad, 0);
         programs_.Advance();
         return false;
     }
@@ -131,7 +144,7 @@ bool KyvWyxInclusion::Include(const KyvSourceLocation& at, const AsmSourceLine& 
     wyx.defines = options_.buildDefines;
     wyx.defines.push_back("_QORLAN_WYX_BUILD");
 
-    wyx.Assemble(fullPath, CAsm24::ModeLoad, words_.ListingLineCount());
+    Assemble(at, wyx, fullPath, CAsm24::ModeLoad, 0);
     programs_.Advance();
     return true;
 }
@@ -159,8 +172,7 @@ void KyvWyxInclusion::Pass1(const KyvSourceLocation& at, const AsmSourceLine& li
     wyx.debugBase = segments_.LocationCounter();
     wyx.placement.area = areaIndex;
     wyx.placement.start = segments_.LocationCounter();
-    PrepareCall(at, wyx);
-    wyx.Assemble("", CAsm24::ModePass1, words_.ListingLineCount());
+    Assemble(at, wyx, "", CAsm24::ModePass1, 0);
 
     TakeDebugRecords(at, wyx);
 
@@ -190,11 +202,10 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
 
     wyx.placement.area = segments_.OpenAreaIndex();
     wyx.placement.start = segments_.LocationCounter();
-    PrepareCall(at, wyx);
     // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
     // trial already knows; the program's listing lines start one line later then.
     const bool sizesLine = wyx.placement.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
-    wyx.Assemble("", CAsm24::ModePass2, words_.ListingLineCount() + (sizesLine ? 1 : 0));
+    Assemble(at, wyx, "", CAsm24::ModePass2, sizesLine ? 1 : 0);
 
     const std::vector<uint32_t>& cells = wyx.Image().Cells();
     const int32_t words = static_cast<int32_t>(cells.size());
@@ -216,8 +227,10 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
     }
 
     const bool absolute = segments_.OpenArea().area.empty();
+    // A compressed program occupies its block's words, so the block is what the image holds
+    // there; the plain bytes would run over the code that follows it.
     if (absolute && words > 0)
-        PlaceImage(at, wyx, compressed);
+        PlaceImage(at, compressed != 0 ? wyx.CompressedBlock() : PlainImageBytes(cells));
 
     for (const std::string& objectLine : wyx.ObjectLines())
         words_.AddObjectLine(objectLine);
@@ -266,21 +279,7 @@ void KyvWyxInclusion::TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx)
     }
 }
 
-void KyvWyxInclusion::PlaceImage(const KyvSourceLocation& at, CAsm24& wyx, int32_t compressed) {
-    const std::vector<uint32_t>& cells = wyx.Image().Cells();
-    // A compressed program occupies its block's words, so the block is what the image
-    // holds there; the plain bytes would run over the code that follows it.
-    std::vector<uint8_t> bytes;
-    if (compressed != 0) {
-        bytes = wyx.CompressedBlock();
-    } else {
-        bytes.reserve(3 * cells.size() + 1);
-        for (const uint32_t cell : cells) {
-            bytes.push_back(static_cast<uint8_t>(cell));
-            bytes.push_back(static_cast<uint8_t>(cell >> 8));
-            bytes.push_back(static_cast<uint8_t>(cell >> 16));
-        }
-    }
+void KyvWyxInclusion::PlaceImage(const KyvSourceLocation& at, std::vector<uint8_t> bytes) {
     if (bytes.size() % 2)
         bytes.push_back(0);
     bool overlap = false;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -61,14 +62,17 @@ public:
     int32_t IncluderObjectRecordFormat() const override;
 
 private:
-    // The nested assembler of one inclusion, and the options it takes before each of its calls
-    // for the inclusion statement at the location.
+    // The nested assembler of one inclusion, and one of its calls (CAsm24::Mode) for the
+    // inclusion statement at the location, with the options it takes before each; its listing
+    // lines start after the run's and the given number more.
     std::unique_ptr<CAsm24> NewProgram();
-    void PrepareCall(const KyvSourceLocation& at, CAsm24& wyx);
+    void Assemble(const KyvSourceLocation& at, CAsm24& wyx, const std::string& text, int mode,
+                  int32_t listingLinesBefore);
     // The Wyx debug records, their symbols rewritten as the Kyv debug records name them.
     void TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx);
-    // An absolute assembly: the image bytes at the location counter.
-    void PlaceImage(const KyvSourceLocation& at, CAsm24& wyx, int32_t compressed);
+    // An absolute assembly: the image bytes (the compressed block, or three bytes per Wyx word)
+    // at the location counter.
+    void PlaceImage(const KyvSourceLocation& at, std::vector<uint8_t> bytes);
 
     KyvRunState& run_;
     KyvRunInputs& inputs_;
