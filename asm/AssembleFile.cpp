@@ -6,12 +6,8 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvSegments.h"
-#include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "asm/kyv/passes/KyvPreprocessor.h"
-#include "asm/kyv/passes/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
@@ -19,7 +15,6 @@
 #include "common/RemoveFile.h"
 #include "common/ReplacingFile.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -120,42 +115,12 @@ bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source) {
     return true;
 }
 
-AssemblyResults AssembleInMemory(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
-                                 SequentialReadCache& readCache, const AssembleRequest& request, AsmSourcefile& source,
-                                 bool keepExpandedSource) {
+KyvAssemblyResults AssembleInMemory(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
+                                    SequentialReadCache& readCache, const AssembleRequest& request,
+                                    AsmSourcefile& source, bool keepExpandedSource) {
     const KyvAssemblerPtr assembler = MakeAssembler(environment, directory, readCache, request);
     assembler->Build(source);
-
-    AssemblyResults results;
-    KyvDiagnostics& reporter = assembler->Reporter();
-    results.errors = reporter.ErrorCount();
-    results.warnings = reporter.WarningCount();
-    results.extraErrors = reporter.ExtraErrorCount();
-    results.diagnostics = reporter.TakeLines();
-    const KyvRunState& run = assembler->Run();
-    results.relocatable = run.relocatable;
-    results.target = run.target;
-    for (std::string_view line : assembler->ListingWriter().Lines())
-        results.listing.Add(line);
-    results.objectText = std::move(assembler->ObjectWriter().Text());
-    results.moduleName = assembler->Preprocessor().Directives().ModuleName();
-
-    const KyvSegments& segments = assembler->Segments();
-    for (const AreaEntry& area : segments.Areas())
-        results.areas.emplace_back(area.name, area.locationCounter);
-    results.firstOrigins = segments.FirstOrigins();
-    results.segmentEnds = segments.SavedCounters();
-    results.traceFifo = assembler->Trace().Fifo();
-    if (!run.relocatable) {
-        const KyvCodeImage& image = assembler->Image();
-        const size_t size = std::min<size_t>(static_cast<size_t>(std::max(run.finalCodeSize, 0)), image.Cells());
-        results.codeWords.resize(size);
-        for (size_t i = 0; i < size; ++i)
-            results.codeWords[i] = static_cast<uint16_t>(image.Word(i));
-    }
-    if (keepExpandedSource)
-        results.expandedSource = std::move(assembler->ExpandedLines());
-    return results;
+    return assembler->TakeResults(keepExpandedSource);
 }
 
 AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
@@ -184,12 +149,13 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // The listing goes into its file while the assembly makes it, instead of being held whole
     // until the end. A listing that cannot be written is still made: the assembly's other
     // results stand.
+    KyvListing& listing = assembler->ListingWriter();
     ReplacingFile listingFile;
     bool listingWritten = true;
     if (!replacesSource) {
         listingWritten = listingFile.Open(PathToFileSystem(outcome.listingPath));
         if (listingWritten)
-            assembler->ListingWriter().SetSink(&listingFile);
+            listing.SetSink(&listingFile);
     }
 
     directory.Clear();
@@ -197,13 +163,14 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // Nothing reads the source lines again: freed before the output files take their room.
     source = AsmSourcefile{};
     if (listingFile.IsOpen()) {
-        assembler->ListingWriter().HandOnRest();
+        listing.HandOnRest();
         listingWritten = listingFile.Commit();
     }
 
-    outcome.errors = assembler->Reporter().ErrorCount();
-    outcome.warnings = assembler->Reporter().WarningCount();
-    outcome.extraErrors = assembler->Reporter().ExtraErrorCount();
+    KyvDiagnostics& reporter = assembler->Reporter();
+    outcome.errors = reporter.ErrorCount();
+    outcome.warnings = reporter.WarningCount();
+    outcome.extraErrors = reporter.ExtraErrorCount();
     const bool failed = outcome.errors + outcome.extraErrors != 0;
     const bool reported = outcome.errors + outcome.warnings + outcome.extraErrors != 0;
 
@@ -231,7 +198,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // The log takes every diagnostic line but the totals: the assembler (its expanded source and
     // line tables, the most an assembly holds) is freed first, so that a source warning on most
     // of its lines does not hold both at once.
-    DiagnosticLines diagnostics = assembler->Reporter().TakeLines();
+    DiagnosticLines diagnostics = reporter.TakeLines();
     assembler.reset();
     if (!diagnostics.Empty()) {
         outcome.totalsLine = diagnostics.Last();

@@ -6,21 +6,18 @@
 // use an assembly's results in memory take them as plain data (AssembleInMemory): only this
 // step knows the assembler itself.
 #pragma once
-#include "asm/kyv/front/KyvTraceFifoState.h"
+#include "asm/kyv/KyvAssemblyResults.h"
 #include "asm/object/DiagnosticLines.h"
-#include "asm/object/PackedLines.h"
-#include "common/AsmSourcefile.h"
 #include "common/TargetProfile.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qor {
 
+class AsmSourcefile;
 class BuildEnvironment;
 class CAsm16;
 class ProgramSymbolDirectory;
@@ -80,40 +77,13 @@ using KyvAssemblerPtr = std::unique_ptr<CAsm16, KyvAssemblerDeleter>;
 KyvAssemblerPtr MakeAssembler(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
                               SequentialReadCache& readCache, const AssembleRequest& request);
 
-// What one assembly made, as plain data, for the drivers that use it in memory instead of the
-// files the assemble step writes: the standalone build, the variants of a library build and
-// kyvasm -E.
-struct AssemblyResults {
-    int32_t errors = 0;
-    int32_t warnings = 0;
-    int32_t extraErrors = 0;
-    bool relocatable = false;
-    // The run's target at its end ($TARGET may have changed it).
-    TargetProfile target;
-    // The reporter's lines, the totals line last.
-    DiagnosticLines diagnostics;
-    PackedLines listing;
-    PackedLines objectText;
-    // The name the source gives its outputs ($NAME), or empty.
-    std::string moduleName;
-    // An absolute program: the words of its code image, up to its final code size.
-    std::vector<uint16_t> codeWords;
-    // A relocatable module: each area's name and location counter, in the order they were entered.
-    std::vector<std::pair<std::string, int32_t>> areas;
-    // The first origin and the last location counter of the code, idata and xdata segments
-    // (an origin below zero: the program never entered the segment).
-    std::array<int32_t, 3> firstOrigins{};
-    std::array<int32_t, 3> segmentEnds{};
-    TraceFifoState traceFifo;
-    // The expanded source the passes read, when asked for; else empty.
-    AsmSourcefile expandedSource;
-};
-
 // Assembles source (as LoadAssemblySource gives it, or the caller's own lines) with the
-// assembler MakeAssembler sets up. The caller clears the directory where it wants a fresh one.
-AssemblyResults AssembleInMemory(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
-                                 SequentialReadCache& readCache, const AssembleRequest& request, AsmSourcefile& source,
-                                 bool keepExpandedSource = false);
+// assembler MakeAssembler sets up, for the drivers that use the results in memory instead of
+// the files the assemble step writes: the standalone build, the variants of a library build
+// and kyvasm -E. The caller clears the directory where it wants a fresh one.
+KyvAssemblyResults AssembleInMemory(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
+                                    SequentialReadCache& readCache, const AssembleRequest& request,
+                                    AsmSourcefile& source, bool keepExpandedSource = false);
 
 // The request's source as the assembler reads it: its lines, or the file's, with "\tEND"
 // appended. False when the file cannot be read.

@@ -212,7 +212,7 @@ bool CVariant::AssembleVariant(const std::string& path, const std::vector<std::s
     ProgramSymbolDirectory directory;
     AsmSourcefile source;
     source.SetFromStringArray(lines);
-    const AssemblyResults assembly = AssembleInMemory(host_.Environment(), directory, readCache_, request, source);
+    const KyvAssemblyResults assembly = AssembleInMemory(host_.Environment(), directory, readCache_, request, source);
 
     const bool failed = assembly.errors + assembly.extraErrors != 0;
     const DiagnosticLines& messages = assembly.diagnostics;

@@ -35,7 +35,7 @@ std::string WithoutTrailingBlanks(const std::string& line) {
 
 // What the program takes of the target's memory: the areas of a relocatable module, or the
 // segments and the trace FIFO of an absolute program.
-StandaloneMemoryUse MemoryUseOf(const AssemblyResults& assembly, std::optional<uint32_t> xdataPage) {
+StandaloneMemoryUse MemoryUseOf(const KyvAssemblyResults& assembly, std::optional<uint32_t> xdataPage) {
     StandaloneMemoryUse use;
     use.relocatable = assembly.relocatable;
     if (use.relocatable) {
@@ -63,7 +63,7 @@ StandaloneMemoryUse MemoryUseOf(const AssemblyResults& assembly, std::optional<u
     return use;
 }
 
-StandaloneProgramLayout LayoutOf(const AssemblyResults& assembly, const ProgramSymbolDirectory& directory,
+StandaloneProgramLayout LayoutOf(const KyvAssemblyResults& assembly, const ProgramSymbolDirectory& directory,
                                  const StandaloneResult& result) {
     StandaloneProgramLayout layout;
     layout.listingPath = result.listingPath;
@@ -88,7 +88,7 @@ StandaloneProgramLayout LayoutOf(const AssemblyResults& assembly, const ProgramS
 }
 
 // The absolute program as the target loads it: its words, low byte first.
-std::string ImageBytes(const AssemblyResults& assembly, const BuildEnvironment& environment) {
+std::string ImageBytes(const KyvAssemblyResults& assembly, const BuildEnvironment& environment) {
     std::vector<uint16_t> words = assembly.codeWords;
     EncryptRegions(words, environment.aesRegions, environment.aesKey);
     std::string bytes(words.size() * 2, '\0');
@@ -131,7 +131,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     directory.Clear();
     AsmSourcefile source;
     LoadAssemblySource(assemble, source);
-    const AssemblyResults assembly = AssembleInMemory(environment, directory, readCache, assemble, source);
+    const KyvAssemblyResults assembly = AssembleInMemory(environment, directory, readCache, assemble, source);
 
     result.errors = assembly.errors + assembly.extraErrors;
     result.warnings = assembly.warnings;

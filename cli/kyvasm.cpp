@@ -171,7 +171,7 @@ int PrintExpandedSource(std::ostream& out, qor::BuildEnvironment& env, const qor
         std::cerr << "kyvasm: cannot read " << request.sourcePath << "\n";
         return 1;
     }
-    const qor::AssemblyResults assembly = qor::AssembleInMemory(env, directory, cache, request, source, true);
+    const qor::KyvAssemblyResults assembly = qor::AssembleInMemory(env, directory, cache, request, source, true);
     for (const qor::AsmSourceLine& line : assembly.expandedSource.Lines()) {
         if (!line.FileName().empty())
             out << "file " << line.FileName() << "\n";

@@ -8,72 +8,37 @@
 // steps (KyvRunSteps: Preprocess, Pass1Line, Pass2Line, WriteObjectHeader, FinishObject,
 // SwitchSegment, EvaluateExpression, FixJumpLine), which a test may replace. The frame itself
 // owns the order, the run state (KyvRunState), the keyword tables, the expanded lines and the
-// parts that do the work. It builds each part from the parts it reads, in order, and binds the
-// links (KyvRunLinks) that answer for the parts built later; the accessors are for the build
-// that reads the results and for tests.
+// parts that do the work (KyvAssemblerParts, which builds them in order); the build takes the
+// results as plain data (TakeResults), and the accessors are for tests.
 #pragma once
-#include "asm/base/CStrArray.h"
-#include "asm/base/SymbolHashMap.h"
+#include "asm/kyv/KyvAssemblerParts.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
-#include "asm/kyv/front/KyvOperand.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunState.h"
-#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
-#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/passes/EmbeddedFileList.h"
 #include "asm/kyv/passes/KyvMacroLanguage.h"
 #include "asm/macro/MacroTable.h"
-#include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
-#include "common/TargetProfile.h"
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace qor {
 
 class BuildEnvironment;
-class CAsm24;
-class KyvCSupport;
-class KyvCodeImage;
-class KyvDebugRecords;
-class KyvDiagnostics;
-class KyvEncoder;
-class KyvExpressionEvaluator;
-class KyvLfunc;
-class KyvListing;
-class KyvNestedWrapperAssembler;
-class KyvObjectWriter;
-class KyvPass1;
-class KyvPass2;
-class KyvPreprocessOutput;
-class KyvPreprocessor;
-struct KyvPassParts;
-struct KyvRunParts;
-struct KyvStepParts;
-class KyvRunLinks;
-class KyvRunSteps;
-class KyvSegments;
-class KyvStatementLexer;
-class KyvSymbolTable;
-class KyvTrace;
 class KyvWordEmitter;
-class KyvWordOutput;
-class KyvWyxInclusion;
+class ProgramSymbolDirectory;
 class SequentialReadCache;
+struct KyvAssemblyResults;
+struct KyvSourceLocation;
+struct KyvStepParts;
+struct TargetProfile;
 
 class CAsm16 {
 public:
@@ -98,14 +63,14 @@ public:
     void BeginRun(bool relocatable);
 
     // Symbols (see KyvSymbolTable); the Wyx core looks the Kyv symbols up by name.
-    KyvSymbolTable& SymbolTable() { return *symbolTable_; }
+    KyvSymbolTable& SymbolTable() { return *parts_.symbolTable; }
 
     // The results are read from the classes that hold them: listing (ListingWriter), object text
     // (ObjectWriter), diagnostic lines and counts (Reporter), code image (Image), counters and
     // areas (Segments), the $NAME output name (Preprocessor's directives), and the target, kind
     // and code size of the program (Run).
-    KyvListing& ListingWriter() { return *listing_; }
-    const KyvListing& ListingWriter() const { return *listing_; }
+    KyvListing& ListingWriter() { return *parts_.listing; }
+    const KyvListing& ListingWriter() const { return *parts_.listing; }
 
     // The jumps the runs of this Build found out of range; the next run writes them long.
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_.Locations(); }
@@ -116,24 +81,24 @@ public:
     KeywordTrie& Keywords() { return keywords_; }
 
     // The statement front end: source lines to internal statement text, and its message.
-    KyvStatementLexer& Lexer() { return *lexer_; }
+    KyvStatementLexer& Lexer() { return *parts_.lexer; }
 
     // C-support pseudo-instructions and the register tracking of their expansions.
-    KyvCSupport& CSupport() { return *cSupport_; }
+    KyvCSupport& CSupport() { return *parts_.cSupport; }
 
     // TRACE statements and the trace FIFO of the run.
-    KyvTrace& Trace() { return *trace_; }
+    KyvTrace& Trace() { return *parts_.trace; }
 
     // LFUNC declarations and their call wrappers.
-    KyvLfunc& Lfunc() { return *lfunc_; }
+    KyvLfunc& Lfunc() { return *parts_.lfunc; }
 
     // The preprocessor, which writes the expanded source the passes read.
-    KyvPreprocessor& Preprocessor() { return *preprocessor_; }
+    KyvPreprocessor& Preprocessor() { return *parts_.preprocessor; }
     // Expressions of the statements, in the syntax the source chose.
-    KyvExpressionEvaluator& Evaluator() { return *evaluator_; }
+    KyvExpressionEvaluator& Evaluator() { return *parts_.evaluator; }
 
     // Pass 2's instruction encoder and its operand fields.
-    KyvEncoder& Encoder() { return *encoder_; }
+    KyvEncoder& Encoder() { return *parts_.encoder; }
 
     // The steps of a run; every caller takes them through here, so installed steps replace
     // the assembler's own for the whole run. Steps are built from the parts they drive.
@@ -141,46 +106,48 @@ public:
     void SetRunSteps(std::unique_ptr<KyvRunSteps> steps);
     KyvStepParts StepParts();
 
+    // The results of the last Build as plain data; the reporter's lines and the object text move
+    // into them, and the expanded source when asked for.
+    KyvAssemblyResults TakeResults(bool keepExpandedSource = false);
+
     // The scalar state of the run, which the components and installed steps read and set; it
     // also answers what the run's target is.
     KyvRunState& Run() { return run_; }
     const KyvRunState& Run() const { return run_; }
 
     // The location counter with its segments and areas, and the two passes that move it.
-    KyvSegments& Segments() { return *segments_; }
-    KyvPass1& Pass1() { return *pass1_; }
-    KyvPass2& Pass2() { return *pass2_; }
+    KyvSegments& Segments() { return *parts_.segments; }
+    KyvPass1& Pass1() { return *parts_.pass1; }
+    KyvPass2& Pass2() { return *parts_.pass2; }
 
     // The reporter: diagnostic lines and counts of the run.
-    KyvDiagnostics& Reporter() { return *reporter_; }
-    const KyvDiagnostics& Reporter() const { return *reporter_; }
+    KyvDiagnostics& Reporter() { return *parts_.reporter; }
+    const KyvDiagnostics& Reporter() const { return *parts_.reporter; }
 
     // The object text of a relocatable module, and the debug records pass 1 collects for it.
-    KyvObjectWriter& ObjectWriter() { return *objectWriter_; }
-    const KyvObjectWriter& ObjectWriter() const { return *objectWriter_; }
-    KyvDebugRecords& DebugRecordWriter() { return *debugRecordWriter_; }
+    KyvObjectWriter& ObjectWriter() { return *parts_.objectWriter; }
+    const KyvObjectWriter& ObjectWriter() const { return *parts_.objectWriter; }
+    KyvDebugRecords& DebugRecordWriter() { return *parts_.debugRecords; }
 
     // What the language-feature classes reach of a run: the expanded source the passes read
     // (after Build: of the last run), and what the build gave the run to read from.
     AsmSourcefile& ExpandedLines() { return lines_; }
     KyvRunInputs& Inputs() { return inputs_; }
     // The code image of an absolute assembly and the cells the run wrote.
-    KyvCodeImage& Image() { return *image_; }
-    const KyvCodeImage& Image() const { return *image_; }
+    KyvCodeImage& Image() { return *parts_.image; }
+    const KyvCodeImage& Image() const { return *parts_.image; }
     // Where pass 2's words go: the image, or the object's records inside an area.
     KyvWordEmitter& Words();
     // The files $EMBED statements placed: pass 1 reads them, pass 2 emits their words.
     EmbeddedFileList& EmbeddedFiles() { return embedded_; }
 
     // Wyx programs included in the source.
-    KyvWyxInclusion& WyxInclusion() { return *wyx_; }
+    KyvWyxInclusion& WyxInclusion() { return *parts_.wyx; }
 
     // The macro language: its definitions and expansions, its Kyv side and its engine.
-    KyvMacroLanguage& MacroLanguage() { return *macroLanguage_; }
+    KyvMacroLanguage& MacroLanguage() { return *parts_.macroLanguage; }
 
 private:
-    // The reset at the start of every run.
-    void ResetRun();
     void RunOnce(AsmSourcefile& source);
     // Where the reports about a whole run go: the last line of the expanded source, in the file
     // the run read last.
@@ -197,37 +164,10 @@ private:
     LocalVariableTable locals_;
     TraceFifoState traceFifo_;
     MacroTable macroTable_;
-    // What the parts ask of each other; built first, as the parts are built from it. The parts
-    // follow in the order they are built: each holds the parts it uses, built before it.
-    std::unique_ptr<KyvRunLinks> links_;
-    std::unique_ptr<KyvStatementLexer> lexer_;
-    std::unique_ptr<KyvDiagnostics> reporter_;
-    std::unique_ptr<KyvSymbolTable> symbolTable_;
-    std::unique_ptr<KyvExpressionEvaluator> evaluator_;
-    // The front end as the features and passes read it.
-    std::unique_ptr<KyvRunParts> parts_;
-    std::unique_ptr<KyvPreprocessOutput> output_;
-    std::unique_ptr<KyvSegments> segments_;
-    std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
-    std::unique_ptr<KyvObjectWriter> objectWriter_;
-    std::unique_ptr<KyvListing> listing_;
-    std::unique_ptr<KyvCodeImage> image_;
-    std::unique_ptr<KyvWordOutput> words_;
-    std::unique_ptr<KyvTrace> trace_;
-    std::unique_ptr<KyvEncoder> encoder_;
-    // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
-    std::unique_ptr<KyvCSupport> cSupport_;
-    std::unique_ptr<KyvNestedWrapperAssembler> wrapperAssembler_;
-    std::unique_ptr<KyvLfunc> lfunc_;
-    std::unique_ptr<KyvWyxInclusion> wyx_;
-    std::unique_ptr<KyvMacroLanguage> macroLanguage_;
-    std::unique_ptr<KyvPreprocessor> preprocessor_;
-    std::unique_ptr<KyvPassParts> passParts_;
-    std::unique_ptr<KyvPass1> pass1_;
-    std::unique_ptr<KyvPass2> pass2_;
-    std::unique_ptr<KyvRunSteps> steps_;
-
     KyvJumpFixes persistentJumpFixes_;
+    // The parts, built from the state above; the steps, built from the parts and this frame.
+    KyvAssemblerParts parts_;
+    std::unique_ptr<KyvRunSteps> steps_;
 };
 
 } // namespace qor
