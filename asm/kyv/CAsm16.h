@@ -65,10 +65,10 @@ public:
     // Symbols (see KyvSymbolTable); the Wyx core looks the Kyv symbols up by name.
     KyvSymbolTable& SymbolTable() { return *parts_.symbolTable; }
 
-    // The results are read from the classes that hold them: listing (ListingWriter), object text
-    // (ObjectWriter), diagnostic lines and counts (Reporter), code image (Image), counters and
-    // areas (Segments), the $NAME output name (Preprocessor's directives), and the target, kind
-    // and code size of the program (Run).
+    // Besides TakeResults, tests read the results from the classes that hold them: listing
+    // (ListingWriter), object text (ObjectWriter), diagnostic lines and counts (Reporter), code
+    // image (Image), counters and areas (Segments), the $NAME output name (Preprocessor's
+    // directives), and the target, kind and code size of the program (Run).
     KyvListing& ListingWriter() { return *parts_.listing; }
     const KyvListing& ListingWriter() const { return *parts_.listing; }
 
