@@ -1,8 +1,9 @@
 // The Kyv reporters: the line and diagnostic forms, counting, levels, the stop flag, macro
-// debug notes and the trace of macro expansions.
+// debug notes and the trace of macro expansions, with the listing that takes a line's messages.
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/output/KyvListing.h"
-#include "support/ScriptedAsm16.h"
+#include "support/KyvFrontParts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,32 @@
 namespace qor::test {
 namespace {
 
+// The reporter and the listing, built from the front parts of a run.
 struct ReportBench {
-    AsmBench bench;
-    std::unique_ptr<CAsm16> a;
+    KyvFrontParts front;
+    KyvRunState& run = front.run;
+    Asm16Options& options = front.options;
+    AsmSourcefile& lines = front.lines;
+    MacroTable& macros = front.macros;
+    KyvDiagnostics& reporter = front.reporter;
+    KyvListing listing{KyvListingSources{front.lines, front.run, front.reporter, front.inputs, front.options}};
 
     ReportBench() {
-        a = std::make_unique<CAsm16>(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
-        a->options.sourceFolder = "/proj/src/";
-        a->options.sourceFileName = "main.s";
-        a->options.outputFolder = "/proj/out/";
+        options.sourceFolder = "/proj/src/";
+        options.sourceFileName = "main.s";
+        options.outputFolder = "/proj/out/";
     }
     // Source lines of /proj/src/main.s numbered from 1; the current line is the given one.
     void Lines(std::initializer_list<const char*> texts, int32_t current) {
         int32_t number = 1;
         for (const char* text : texts)
-            a->ExpandedLines().AddLine(text).SetFile("/proj/src/main.s", number++);
-        a->Run().lineIndex = current;
+            lines.AddLine(text).SetFile("/proj/src/main.s", number++);
+        run.lineIndex = current;
     }
-    std::vector<std::string> Diagnostics() const {
-        return {a->Reporter().Lines().begin(), a->Reporter().Lines().end()};
-    }
-    std::vector<std::string> Listing() const {
-        return {a->ListingWriter().Lines().begin(), a->ListingWriter().Lines().end()};
-    }
+    std::vector<std::string> Diagnostics() const { return {reporter.Lines().begin(), reporter.Lines().end()}; }
+    std::vector<std::string> Listing() const { return {listing.Lines().begin(), listing.Lines().end()}; }
     std::vector<std::string> Messages(size_t line) {
-        const LineMessages messages = a->ExpandedLines()[line].Messages();
+        const LineMessages messages = lines[line].Messages();
         return {messages.begin(), messages.end()};
     }
 };
@@ -43,15 +45,15 @@ struct ReportBench {
 TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
     ReportBench b;
     b.Lines({"", "", "", "", "", "", "", "", "", "", "", "\tnop"}, 11);
-    b.a->Reporter().ReportError("m");
-    b.a->Reporter().ReportError("m"); // the same error again: listed and counted once
+    b.reporter.ReportError("m");
+    b.reporter.ReportError("m"); // the same error again: listed and counted once
     EXPECT_EQ(b.Messages(11), (std::vector<std::string>{"!E ../src/main.s(12): m"}));
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(12): m"}));
-    EXPECT_EQ(b.a->Reporter().ErrorCount(), 1);
+    EXPECT_EQ(b.reporter.ErrorCount(), 1);
 
-    b.a->Reporter().ReportError("say \"hi\""); // double quotes become single quotes
+    b.reporter.ReportError("say \"hi\""); // double quotes become single quotes
     EXPECT_EQ(b.Diagnostics().back(), "!E /proj/src/main.s(12): say 'hi'");
-    EXPECT_EQ(b.a->Reporter().ErrorCount(), 2);
+    EXPECT_EQ(b.reporter.ErrorCount(), 2);
 }
 
 // Pass 2 lists a line's messages after its statement: a message reported on a line while
@@ -59,20 +61,20 @@ TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
 TEST(Diagnostics, Pass2MessagesStayWithTheirLineUntilListed) {
     ReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
-    b.a->Run().passIndex = 1;
-    b.a->Reporter().ReportMessage("first", 1);
-    b.a->Run().lineIndex = 1;
-    b.a->Reporter().ReportMessage("other", 1);
-    b.a->Run().lineIndex = 0;
-    b.a->Reporter().ReportMessage("first", 1);
-    b.a->Reporter().ReportMessage("second", 1);
-    b.a->ListingWriter().ListLine("\t\tnop", -1);
-    b.a->Run().lineIndex = 1;
-    b.a->ListingWriter().ListLine("\t\tnop", -1);
+    b.run.passIndex = 1;
+    b.reporter.ReportMessage("first", 1);
+    b.run.lineIndex = 1;
+    b.reporter.ReportMessage("other", 1);
+    b.run.lineIndex = 0;
+    b.reporter.ReportMessage("first", 1);
+    b.reporter.ReportMessage("second", 1);
+    b.listing.ListLine("\t\tnop", -1);
+    b.run.lineIndex = 1;
+    b.listing.ListLine("\t\tnop", -1);
     EXPECT_EQ(b.Listing(),
               (std::vector<std::string>{"\t\tnop", "!W1 ../src/main.s(1): first", "!W1 ../src/main.s(1): second",
                                         "\t\tnop", "!W1 ../src/main.s(2): other"}));
-    EXPECT_EQ(b.a->Reporter().WarningCount(), 3);
+    EXPECT_EQ(b.reporter.WarningCount(), 3);
     EXPECT_TRUE(b.Messages(0).empty());
     EXPECT_TRUE(b.Messages(1).empty());
 }
@@ -83,23 +85,23 @@ TEST(Diagnostics, Pass2MessagesStayWithTheirLineUntilListed) {
 TEST(Diagnostics, AWarningAfterTheListingIsLetGoWithItsLine) {
     ReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
-    b.a->Run().passIndex = 1;
-    b.a->Reporter().ReportMessage("overlap", 1);
-    b.a->ListingWriter().ListLine("\t\tnop", -1);
-    b.a->Reporter().ReportMessage("overlap", 1);
-    b.a->Reporter().LineFinished(1);
-    EXPECT_TRUE(b.a->Reporter().HasMessages(b.a->ExpandedLines()[0], 0));
-    b.a->Reporter().LineFinished(0);
-    b.a->Run().lineIndex = 1;
-    b.a->Reporter().ReportMessage("overlap", 1);
-    b.a->ListingWriter().ListLine("\t\tnop", -1);
+    b.run.passIndex = 1;
+    b.reporter.ReportMessage("overlap", 1);
+    b.listing.ListLine("\t\tnop", -1);
+    b.reporter.ReportMessage("overlap", 1);
+    b.reporter.LineFinished(1);
+    EXPECT_TRUE(b.reporter.HasMessages(b.lines[0], 0));
+    b.reporter.LineFinished(0);
+    b.run.lineIndex = 1;
+    b.reporter.ReportMessage("overlap", 1);
+    b.listing.ListLine("\t\tnop", -1);
     EXPECT_TRUE(b.Messages(0).empty());
     EXPECT_EQ(b.Listing(), (std::vector<std::string>{"\t\tnop", "!W1 ../src/main.s(1): overlap", "\t\tnop",
                                                      "!W1 ../src/main.s(2): overlap"}));
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!W1 /proj/src/main.s(1): overlap", "!W1 /proj/src/main.s(1): overlap",
                                         "!W1 /proj/src/main.s(2): overlap"}));
-    EXPECT_EQ(b.a->Reporter().WarningCount(), 3);
+    EXPECT_EQ(b.reporter.WarningCount(), 3);
 }
 
 // In pass 2 a warning repeated line after line is renumbered where it waits: each line lists
@@ -108,13 +110,13 @@ TEST(Diagnostics, AWarningAfterTheListingIsLetGoWithItsLine) {
 TEST(Diagnostics, Pass2RepeatedWarningsListTheirOwnNumbers) {
     ReportBench b;
     b.Lines({"", "", "", "", "", "", "", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop"}, 7);
-    b.a->Run().passIndex = 1;
+    b.run.passIndex = 1;
     const auto list = [&b](int32_t line, const std::function<void()>& report) {
-        b.a->Run().lineIndex = line;
+        b.run.lineIndex = line;
         report();
-        b.a->ListingWriter().ListLine("\t\tnop", -1);
+        b.listing.ListLine("\t\tnop", -1);
     };
-    KyvDiagnostics& reporter = b.a->Reporter();
+    KyvDiagnostics& reporter = b.reporter;
     list(7, [&] { reporter.ReportMessage("w", 1); });
     list(8, [&] { reporter.ReportMessage("w", 1); });
     list(9, [&] {
@@ -143,14 +145,14 @@ TEST(Diagnostics, Pass2RepeatedWarningsListTheirOwnNumbers) {
 TEST(Diagnostics, ARepeatedWarningStartsAfreshInNewLines) {
     ReportBench b;
     b.Lines({"\tnop", "\tnop", "\tnop"}, 0);
-    b.a->Reporter().ReportMessage("w", 1);
-    EXPECT_EQ(b.a->Reporter().TakeLines().ToStrings(), std::vector<std::string>{"!W1 /proj/src/main.s(1): w"});
-    b.a->Run().lineIndex = 1;
-    b.a->Reporter().ReportMessage("w", 1);
+    b.reporter.ReportMessage("w", 1);
+    EXPECT_EQ(b.reporter.TakeLines().ToStrings(), std::vector<std::string>{"!W1 /proj/src/main.s(1): w"});
+    b.run.lineIndex = 1;
+    b.reporter.ReportMessage("w", 1);
     EXPECT_EQ(b.Diagnostics(), std::vector<std::string>{"!W1 /proj/src/main.s(2): w"});
-    b.a->Reporter().Clear();
-    b.a->Run().lineIndex = 2;
-    b.a->Reporter().ReportMessage("w", 1);
+    b.reporter.Clear();
+    b.run.lineIndex = 2;
+    b.reporter.ReportMessage("w", 1);
     EXPECT_EQ(b.Diagnostics(), std::vector<std::string>{"!W1 /proj/src/main.s(3): w"});
 }
 
@@ -166,16 +168,16 @@ TEST(Diagnostics, WarningLevels) {
     for (const Case& c : cases) {
         ReportBench b;
         b.Lines({"\tnop"}, 0);
-        b.a->options.warningLevel = c.warningLevel;
-        b.a->Reporter().ReportMessage("w", c.level);
-        b.a->Reporter().ReportMessage("w", c.level);
+        b.options.warningLevel = c.warningLevel;
+        b.reporter.ReportMessage("w", c.level);
+        b.reporter.ReportMessage("w", c.level);
         if (c.diagnostic) {
             EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{c.diagnostic})) << c.level;
-            EXPECT_EQ(b.a->Reporter().WarningCount(), 1);
+            EXPECT_EQ(b.reporter.WarningCount(), 1);
             EXPECT_EQ(b.Messages(0).size(), 1u);
         } else {
             EXPECT_TRUE(b.Diagnostics().empty()) << c.level;
-            EXPECT_EQ(b.a->Reporter().WarningCount(), 0);
+            EXPECT_EQ(b.reporter.WarningCount(), 0);
         }
     }
 }
@@ -185,16 +187,16 @@ TEST(Diagnostics, WarningLevels) {
 TEST(Diagnostics, RepeatedWarningsNameEachReport) {
     ReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
-    b.a->ExpandedLines().AddLine("\tnop").SetFile("/proj/lib/other.s", 7);
+    b.lines.AddLine("\tnop").SetFile("/proj/lib/other.s", 7);
     const auto report = [&b](int32_t line, const char* message, int level) {
-        b.a->Run().lineIndex = line;
-        b.a->Reporter().ReportMessage(message, level);
+        b.run.lineIndex = line;
+        b.reporter.ReportMessage(message, level);
     };
     report(0, "w", 1);
     report(0, "w", 2);
     report(1, "w", 2);
     report(2, "w", 2);
-    b.a->options.outputFolder = "/proj/";
+    b.options.outputFolder = "/proj/";
     report(1, "w", 2);
     report(1, "a \xC0 b", 2);
     EXPECT_EQ(b.Messages(0), (std::vector<std::string>{"!W1 ../src/main.s(1): w", "!W2 ../src/main.s(1): w"}));
@@ -205,20 +207,20 @@ TEST(Diagnostics, RepeatedWarningsNameEachReport) {
               (std::vector<std::string>{"!W1 /proj/src/main.s(1): w", "!W2 /proj/src/main.s(1): w",
                                         "!W2 /proj/src/main.s(2): w", "!W2 /proj/lib/other.s(7): w",
                                         "!W2 /proj/src/main.s(2): w", "!W2 /proj/src/main.s(2): a << b"}));
-    EXPECT_EQ(b.a->Reporter().WarningCount(), 6);
+    EXPECT_EQ(b.reporter.WarningCount(), 6);
 }
 
 TEST(Diagnostics, NothingIsCountedAfterTheStop) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.a->Reporter().ReportError("first");
-    b.a->Run().stopped = true;
-    b.a->Reporter().ReportError("second");
-    b.a->Reporter().ReportMessage("warning", 1);
-    b.a->Run().macroDebugLevel = 1;
-    b.a->Reporter().ReportMessage("note", -1);
-    EXPECT_EQ(b.a->Reporter().ErrorCount(), 1);
-    EXPECT_EQ(b.a->Reporter().WarningCount(), 0);
+    b.reporter.ReportError("first");
+    b.run.stopped = true;
+    b.reporter.ReportError("second");
+    b.reporter.ReportMessage("warning", 1);
+    b.run.macroDebugLevel = 1;
+    b.reporter.ReportMessage("note", -1);
+    EXPECT_EQ(b.reporter.ErrorCount(), 1);
+    EXPECT_EQ(b.reporter.WarningCount(), 0);
     EXPECT_EQ(b.Diagnostics().size(), 1u);
     EXPECT_EQ(b.Messages(0).size(), 1u);
 }
@@ -226,37 +228,37 @@ TEST(Diagnostics, NothingIsCountedAfterTheStop) {
 TEST(Diagnostics, MacroDebugNotes) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.a->Reporter().ReportMessage("quiet", -1);
+    b.reporter.ReportMessage("quiet", -1);
     EXPECT_TRUE(b.Diagnostics().empty());
-    b.a->Run().macroDebugLevel = 1;
-    b.a->options.warningLevel = 0; // notes do not depend on the warning level
-    b.a->Reporter().ReportMessage("a\nb", -1);
+    b.run.macroDebugLevel = 1;
+    b.options.warningLevel = 0; // notes do not depend on the warning level
+    b.reporter.ReportMessage("a\nb", -1);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W /proj/src/main.s(1): MACRO DEBUG a\\nb"}));
     EXPECT_EQ(b.Messages(0), (std::vector<std::string>{"!W ../src/main.s(1): MACRO DEBUG a\\nb"}));
-    EXPECT_EQ(b.a->Reporter().WarningCount(), 1);
+    EXPECT_EQ(b.reporter.WarningCount(), 1);
 }
 
 TEST(Diagnostics, ReportBeforeAnyLine) {
     ReportBench b;
-    b.a->Run().lineIndex = -1;
-    b.a->Reporter().ReportError("early");
-    ASSERT_EQ(b.a->ExpandedLines().Count(), 1u);
+    b.run.lineIndex = -1;
+    b.reporter.ReportError("early");
+    ASSERT_EQ(b.lines.Count(), 1u);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(1): early"}));
-    EXPECT_EQ(b.a->Run().lineIndex, 0);
+    EXPECT_EQ(b.run.lineIndex, 0);
 }
 
 TEST(Diagnostics, CompilerOutputNamesTheListing) {
     ReportBench b;
-    b.a->options.compilerOutput = true;
-    b.a->options.jumpFix = 1;
+    b.options.compilerOutput = true;
+    b.options.jumpFix = 1;
     b.Lines({"\tnop", "\tjr far"}, 1);
-    b.a->Reporter().ReportError("Jump out of range: (200) [-128:+127]", true);
-    b.a->Reporter().ReportError("plain");
+    b.reporter.ReportError("Jump out of range: (200) [-128:+127]", true);
+    b.reporter.ReportError("plain");
     EXPECT_EQ(b.Messages(1), (std::vector<std::string>{"Jump out of range: (200) [-128:+127]", "plain"}));
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!E /work/out/main.lis(1): Jump out of range: (200) [-128:+127]",
                                         "!E /work/out/main.lis(1): plain"}));
-    EXPECT_EQ(b.a->Reporter().JumpFixes(), (std::vector<JumpFixLocation>{{"/proj/src/main.s", 1}}));
+    EXPECT_EQ(b.reporter.JumpFixes(), (std::vector<JumpFixLocation>{{"/proj/src/main.s", 1}}));
 }
 
 // Two macros: OUTER (defined at line 5 of inc.s) expands to a line of its own and to an
@@ -264,11 +266,9 @@ TEST(Diagnostics, CompilerOutputNamesTheListing) {
 struct MacroScene : ReportBench {
     MacroScene() {
         Lines({"\tOUTER", "\tmov\ta,[b]\t; note", "$\tINNER", "\tadd a,1", "\tnext"}, 0);
-        MacroTable& macros = a->MacroLanguage().Table();
         const int32_t outer = static_cast<int32_t>(macros.DefinitionCount());
         macros.AddDefinition("OUTER", "../src/inc.s", 5);
         macros.AddDefinition("INNER", "../src/inc.s", 20);
-        AsmSourcefile& lines = a->ExpandedLines();
         lines[1].generated = true;
         lines[2].generated = true;
         lines[3].generated = true;
@@ -297,8 +297,8 @@ TEST(Diagnostics, MacroTrace) {
     };
     for (const Case& c : cases) {
         MacroScene scene;
-        scene.a->Run().lineIndex = c.line;
-        scene.a->Reporter().ReportError("bad");
+        scene.run.lineIndex = c.line;
+        scene.reporter.ReportError("bad");
         std::vector<std::string> lines = scene.Diagnostics();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.trace) << c.line;
@@ -307,10 +307,10 @@ TEST(Diagnostics, MacroTrace) {
 
 TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
     MacroScene scene;
-    scene.a->Run().lineIndex = 3;
-    scene.a->Reporter().ReportMessage("w", 1);
-    scene.a->Reporter().ReportMessage("w", 1);
-    EXPECT_EQ(scene.a->Reporter().WarningCount(), 2);
+    scene.run.lineIndex = 3;
+    scene.reporter.ReportMessage("w", 1);
+    scene.reporter.ReportMessage("w", 1);
+    EXPECT_EQ(scene.reporter.WarningCount(), 2);
     EXPECT_EQ(scene.Diagnostics().size(), 6u);
     EXPECT_EQ(scene.Diagnostics()[1], "!W1 /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to  ADD A,1");
 }
@@ -318,9 +318,9 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
 TEST(Diagnostics, OpenFunctions) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.a->Reporter().CheckOpenFunctions(b.a->Reporter().Here(), b.a->Run().openFunction);
+    b.reporter.CheckOpenFunctions(b.reporter.Here(), b.run.openFunction);
     EXPECT_TRUE(b.Diagnostics().empty());
-    b.a->Reporter().CheckOpenFunctions(b.a->Reporter().Here(), OpenFunctionState{"_f", 7, 9});
+    b.reporter.CheckOpenFunctions(b.reporter.Here(), OpenFunctionState{"_f", 7, 9});
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!W1 /proj/src/main.s(1): Missing ENDFUNC for XFUNC _f started in 7",
                                         "!W1 /proj/src/main.s(1): Missing ENDFUNC for LFUNC _f started in 9"}));
@@ -328,10 +328,10 @@ TEST(Diagnostics, OpenFunctions) {
 
 TEST(Diagnostics, StripSourceFolder) {
     ReportBench b;
-    EXPECT_EQ(b.a->Reporter().StripSourceFolder("/proj/src/main.s"), "main.s");
-    EXPECT_EQ(b.a->Reporter().StripSourceFolder("/proj/SRC/main.s"), "/proj/SRC/main.s");
-    b.a->options.sourceFolder.clear();
-    EXPECT_EQ(b.a->Reporter().StripSourceFolder("/proj/src/main.s"), "/proj/src/main.s");
+    EXPECT_EQ(b.reporter.StripSourceFolder("/proj/src/main.s"), "main.s");
+    EXPECT_EQ(b.reporter.StripSourceFolder("/proj/SRC/main.s"), "/proj/SRC/main.s");
+    b.options.sourceFolder.clear();
+    EXPECT_EQ(b.reporter.StripSourceFolder("/proj/src/main.s"), "/proj/src/main.s");
 }
 
 } // namespace

@@ -1,0 +1,109 @@
+// The front layer of a Kyv run built as the assembler builds it, but without the assembler: the
+// build's inputs, the run state and options, the chip's keyword tables, the expanded lines, the
+// macro table, the lexer, the reporter, the symbol table and the evaluator. A test of a front
+// part reaches the parts themselves, and builds the few later parts it needs from them.
+#pragma once
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvKeywordTables.h"
+#include "asm/kyv/front/KyvRunInputs.h"
+#include "asm/kyv/front/KyvRunParts.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvSymbolHost.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/macro/MacroTable.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "common/AsmSourcefile.h"
+#include "common/ChipClasses.h"
+#include "common/SequentialFiles.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::test {
+
+struct KyvFrontParts;
+
+// The symbol host of a run that has placed no code and included no Wyx program: reports go to
+// the reporter and evaluations to the evaluator, as the run's own steps take them; the externals
+// the table declares are kept.
+class FrontOnlySymbolHost : public KyvSymbolHost {
+public:
+    explicit FrontOnlySymbolHost(KyvFrontParts& front) : front_(front) {}
+
+    void ReportError(const KyvSourceLocation& at, const std::string& message) override;
+    bool EvaluateExpression(const KyvSourceLocation& at, const std::string& text, AsmValue& result,
+                            uint32_t& flags) override;
+    bool EvaluateValue(const KyvSourceLocation& at, std::string_view text, int32_t& value, uint32_t& flags) override;
+    bool LookupProgramSymbol(std::string_view, uint32_t*, uint32_t*, bool&) override { return false; }
+    uint32_t CodeChecksum() override { return 0; }
+    void DeclareExternal(std::string_view name) override { externals.emplace_back(name); }
+
+    std::vector<std::string> externals;
+
+private:
+    KyvFrontParts& front_;
+};
+
+struct KyvFrontParts {
+    // The parts of a run for the chip, its keyword tables loaded as the assembler loads them when
+    // it is built (before any option is set). The output folder is that of the assembler benches.
+    explicit KyvFrontParts(const char* chip = "QOR_GENERIC") {
+        environment.target.cpu = FindChipClass(chip);
+        environment.outputFolder = "/work/out/";
+        run.target = environment.target;
+        run.optionWord = environment.optionWord;
+        LoadKeywordTables();
+    }
+    KyvFrontParts(const KyvFrontParts&) = delete;
+    KyvFrontParts& operator=(const KyvFrontParts&) = delete;
+
+    // Again after the options or the chip changed, as a run does.
+    void LoadKeywordTables() { LoadKyvKeywordTables(keywords, run, options); }
+    // The record the later parts of a run are built from.
+    KyvRunParts Parts() {
+        return KyvRunParts{run, options, inputs, lines, keywords, reporter, lexer, evaluator, symbols};
+    }
+
+    HeadlessBuildEnvironment environment;
+    ProgramSymbolDirectory directory;
+    SequentialReadCache readCache;
+    KyvRunInputs inputs{environment, directory, readCache};
+    KyvRunState run;
+    Asm16Options options;
+    AsmSourcefile lines;
+    KeywordTrie keywords;
+    MacroTable macros;
+    KyvStatementLexer lexer{run};
+    KyvDiagnostics reporter{run, options, lines, environment, lexer, macros};
+    FrontOnlySymbolHost host{*this};
+    KyvSymbolTable symbols{host, keywords, run, options};
+    KyvExpressionEvaluator evaluator{run, reporter, lexer, symbols};
+};
+
+inline void FrontOnlySymbolHost::ReportError(const KyvSourceLocation& at, const std::string& message) {
+    front_.reporter.ReportError(at, message);
+}
+
+inline bool FrontOnlySymbolHost::EvaluateExpression(const KyvSourceLocation& at, const std::string& text,
+                                                    AsmValue& result, uint32_t& flags) {
+    int32_t value = 0;
+    uint32_t kind = 0;
+    if (!front_.evaluator.Evaluate(at, text, value, kind, false))
+        return false;
+    result = AsmValue::FromInt(value);
+    flags = kind;
+    return true;
+}
+
+inline bool FrontOnlySymbolHost::EvaluateValue(const KyvSourceLocation& at, std::string_view text, int32_t& value,
+                                               uint32_t& flags) {
+    return front_.evaluator.Evaluate(at, text, value, flags, false);
+}
+
+} // namespace qor::test
