@@ -1,4 +1,6 @@
-#include "support/ScriptedAsm16.h"
+// The Kyv expression evaluator as the front parts of a run take it: arithmetic, relocatable
+// values, names, registers, the old syntax and the depth bound, and the reports each makes.
+#include "support/KyvFrontParts.h"
 
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
@@ -17,18 +19,20 @@ namespace {
 constexpr uint32_t Area1 = 0x80010000; // a relocatable area
 constexpr uint32_t Area2 = 0x80020000;
 
-// An assembler with a few symbols of every kind. Each case gets its own, since a report is
-// attached to the current line once only.
+// The front parts of a run with a few symbols of every kind. Each case gets its own, since a
+// report is attached to the current line once only.
 struct Eval {
-    AsmBench bench;
-    CAsm16 a;
-    KyvExpressionEvaluator& evaluator = a.Evaluator();
+    KyvFrontParts front;
+    KyvRunState& run = front.run;
+    KyvStatementLexer& lexer = front.lexer;
+    KyvDiagnostics& reporter = front.reporter;
+    KyvSymbolTable& symbols = front.symbols;
+    KyvExpressionEvaluator& evaluator = front.evaluator;
     int32_t value = 0;
     uint32_t kind = 0;
 
-    explicit Eval(const char* chip = "QOR_GENERIC")
-        : bench(chip), a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache) {
-        a.options.genericTarget = std::string(chip) == "QOR_GENERIC";
+    explicit Eval(const char* chip = "QOR_GENERIC") : front(chip) {
+        front.options.genericTarget = std::string(chip) == "QOR_GENERIC";
         Define("LABEL", 0x100, Area1);
         Define("LABEL2", 0x140, Area1);
         Define("OTHER", 0x10, Area2);
@@ -36,15 +40,13 @@ struct Eval {
         Define("VAR", 5, SymbolFlag::Absolute);
         Define("R3", 3, SymbolFlag::PredefinedRegister);
     }
-    void Define(const char* name, int32_t word, uint32_t flags) {
-        a.SymbolTable().Records().Define(name, word, flags, 0);
-    }
+    void Define(const char* name, int32_t word, uint32_t flags) { symbols.Records().Define(name, word, flags, 0); }
     bool Run(const std::string& source, bool rejectRegisterName = false) {
         return evaluator.Evaluate(KyvSourceLocation{}, source, value, kind, rejectRegisterName);
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string_view line : a.Reporter().Lines())
+        for (const std::string_view line : reporter.Lines())
             out.emplace_back(line.substr(line.find("): ") + 3));
         return out;
     }
@@ -180,22 +182,22 @@ TEST(Asm16Expression, RelocatableValues) {
 TEST(Asm16Expression, NamesAndRegisters) {
     Eval e;
     EXPECT_FALSE(e.Run("R3", true));
-    EXPECT_EQ(e.a.Lexer().StatementMessage(), "R3: Illegal use of register in an expression");
+    EXPECT_EQ(e.lexer.StatementMessage(), "R3: Illegal use of register in an expression");
     EXPECT_TRUE(e.Run("R3", false));
     EXPECT_TRUE(e.Run("R3+1"));
     EXPECT_EQ(e.value, 4);
     EXPECT_EQ(e.kind, SymbolFlag::PredefinedRegister);
     EXPECT_EQ(e.Reported(), "Expression includes register address. Is this the intent ?");
     EXPECT_FALSE(e.Run("VAR@XRAM"));
-    EXPECT_EQ(e.a.Lexer().StatementMessage(), "VAR: Undefined symbol");
+    EXPECT_EQ(e.lexer.StatementMessage(), "VAR: Undefined symbol");
     EXPECT_FALSE(e.Run("NOPE*2"));
-    EXPECT_EQ(e.a.Lexer().StatementMessage(), "NOPE: Undefined symbol");
+    EXPECT_EQ(e.lexer.StatementMessage(), "NOPE: Undefined symbol");
     EXPECT_FALSE(e.Run(""));
-    EXPECT_EQ(e.a.Lexer().StatementMessage(), "Empty expression");
-    e.a.Lexer().ClearStatementMessage();
+    EXPECT_EQ(e.lexer.StatementMessage(), "Empty expression");
+    e.lexer.ClearStatementMessage();
     EXPECT_FALSE(e.Run("()"));
-    EXPECT_EQ(e.a.Lexer().StatementMessage(), "Empty expression");
-    EXPECT_EQ(e.a.Reporter().ErrorCount(), 0);
+    EXPECT_EQ(e.lexer.StatementMessage(), "Empty expression");
+    EXPECT_EQ(e.reporter.ErrorCount(), 0);
 
     // Cxxx chips address their registers on purpose: no warning there.
     Eval c("QORC220");
@@ -253,7 +255,7 @@ TEST(Asm16Expression, LoneOperands) {
             EXPECT_EQ(e.kind, c.kind) << c.text;
             EXPECT_EQ(e.evaluator.RelocationName(), c.relocation) << c.text;
         }
-        EXPECT_EQ(e.a.Lexer().StatementMessage(), c.statementMessage) << c.text;
+        EXPECT_EQ(e.lexer.StatementMessage(), c.statementMessage) << c.text;
         EXPECT_TRUE(e.Messages().empty()) << c.text;
     }
 
@@ -340,14 +342,14 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         e.Define("_local_1", 0x20, Area2);
         // A register name given a new value by SET.
         e.Define("R5", 9, SymbolFlag::Absolute | SymbolFlag::Redefinable);
-        EXPECT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "TWICE", "VAR*2", false));
-        EXPECT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "BROKEN", "NOPE+1", false));
-        EXPECT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "CYCLE", "CYCLE", true));
-        e.a.Run().keepCase = c.keepCase;
+        EXPECT_TRUE(e.symbols.DefineFromText(KyvSourceLocation{}, "TWICE", "VAR*2", false));
+        EXPECT_TRUE(e.symbols.DefineFromText(KyvSourceLocation{}, "BROKEN", "NOPE+1", false));
+        EXPECT_TRUE(e.symbols.DefineFromText(KyvSourceLocation{}, "CYCLE", "CYCLE", true));
+        e.run.keepCase = c.keepCase;
         EXPECT_TRUE(e.Run("OTHER"));
         if (c.recent)
-            e.a.SymbolTable().Records().Lookup(c.text);
-        e.a.Lexer().NestingDepth() = c.depth;
+            e.symbols.Records().Lookup(c.text);
+        e.lexer.NestingDepth() = c.depth;
         Outcome out;
         std::string lexed = c.text;
         switch (way) {
@@ -358,19 +360,19 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
             out.ok = e.evaluator.EvaluateLexed(KyvSourceLocation{}, c.text, out.value, out.kind, c.rejectRegisterName);
             break;
         case Way::LexedSource:
-            e.a.Lexer().LexLine(lexed, true);
+            e.lexer.LexLine(lexed, true);
             out.ok = e.evaluator.EvaluateLexed(KyvSourceLocation{}, lexed, out.value, out.kind, c.rejectRegisterName);
             break;
         case Way::Source:
             out.ok = e.evaluator.Evaluate(KyvSourceLocation{}, c.text, out.value, out.kind, c.rejectRegisterName);
             break;
         }
-        e.a.Lexer().NestingDepth() = 0;
+        e.lexer.NestingDepth() = 0;
         out.relocation = e.evaluator.RelocationName();
         out.relocationKind = e.evaluator.RelocationKind();
-        out.statementMessage = e.a.Lexer().StatementMessage();
+        out.statementMessage = e.lexer.StatementMessage();
         out.reports = e.Messages();
-        if (const SymbolRecord* record = e.a.SymbolTable().Records().Lookup(c.text)) {
+        if (const SymbolRecord* record = e.symbols.Records().Lookup(c.text)) {
             out.recordFlags = record->flags;
             out.recordDeferred = record->deferredExpression;
         }
@@ -453,14 +455,14 @@ TEST(Asm16Expression, DepthIsBounded) {
 TEST(Asm16Expression, FrameHookGivesTheIntegerValue) {
     Eval e;
     // Symbols defined by EQU text are evaluated on first use through the frame's lookup.
-    ASSERT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "TWICE", "VAR*2", false));
+    ASSERT_TRUE(e.symbols.DefineFromText(KyvSourceLocation{}, "TWICE", "VAR*2", false));
     uint32_t word = 0;
     uint32_t flags = 0;
-    ASSERT_TRUE(e.a.SymbolTable().Lookup(KyvSourceLocation{}, "TWICE", &word, &flags));
+    ASSERT_TRUE(e.symbols.Lookup(KyvSourceLocation{}, "TWICE", &word, &flags));
     EXPECT_EQ(word, 10u);
     EXPECT_EQ(flags, 1u);
-    ASSERT_TRUE(e.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "NEG", "-3", false));
-    ASSERT_TRUE(e.a.SymbolTable().Lookup(KyvSourceLocation{}, "NEG", &word, &flags));
+    ASSERT_TRUE(e.symbols.DefineFromText(KyvSourceLocation{}, "NEG", "-3", false));
+    ASSERT_TRUE(e.symbols.Lookup(KyvSourceLocation{}, "NEG", &word, &flags));
     EXPECT_EQ(static_cast<int32_t>(word), -3);
 }
 

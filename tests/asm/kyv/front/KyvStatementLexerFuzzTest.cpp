@@ -1,6 +1,6 @@
 // Random lines through the Kyv front end: whatever way the lexer takes a line, what each way
 // gives must agree, and no line may fault it.
-#include "support/ScriptedAsm16.h"
+#include "support/KyvFrontParts.h"
 
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementFields.h"
@@ -17,10 +17,7 @@
 namespace qor::test {
 namespace {
 
-struct Front {
-    AsmBench bench;
-    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
-};
+using Front = KyvFrontParts;
 
 // Texts of random length up to the longest, drawn from the alphabet's characters: the same
 // texts for the same seed.
@@ -81,37 +78,37 @@ TEST(Asm16Lexer, PlainWalkGivesWhatTheStepsGive) {
     Front steps;
     int walked = 0;
     for (int passIndex : {-1, 1}) {
-        walk.a.Run().passIndex = steps.a.Run().passIndex = passIndex;
+        walk.run.passIndex = steps.run.passIndex = passIndex;
         for (const std::string& line : lines) {
             const auto reset = [](Front& f) {
-                f.a.Lexer().SetNewOperatorSeen(false);
-                f.a.Lexer().SetSubstitutionEnabled(false);
-                f.a.Lexer().ClearStatementMessage();
+                f.lexer.SetNewOperatorSeen(false);
+                f.lexer.SetSubstitutionEnabled(false);
+                f.lexer.ClearStatementMessage();
             };
             reset(walk);
             reset(steps);
             walked += KyvStatementLexer::TakesPlainWalk(line) ? 1 : 0;
             std::string byWalk = line;
             std::string bySteps = line;
-            EXPECT_EQ(walk.a.Lexer().LexLine(byWalk, false), steps.a.Lexer().LexLineBySteps(bySteps, false)) << line;
+            EXPECT_EQ(walk.lexer.LexLine(byWalk, false), steps.lexer.LexLineBySteps(bySteps, false)) << line;
             EXPECT_EQ(byWalk, bySteps) << line;
-            EXPECT_EQ(walk.a.Lexer().NewOperatorSeen(), steps.a.Lexer().NewOperatorSeen()) << line;
-            EXPECT_EQ(walk.a.Lexer().SubstitutionEnabled(), steps.a.Lexer().SubstitutionEnabled()) << line;
-            EXPECT_EQ(walk.a.Lexer().StatementMessage(), steps.a.Lexer().StatementMessage()) << line;
+            EXPECT_EQ(walk.lexer.NewOperatorSeen(), steps.lexer.NewOperatorSeen()) << line;
+            EXPECT_EQ(walk.lexer.SubstitutionEnabled(), steps.lexer.SubstitutionEnabled()) << line;
+            EXPECT_EQ(walk.lexer.StatementMessage(), steps.lexer.StatementMessage()) << line;
 
             std::erase_if(bySteps, [](char c) { return c == '[' || c == ']'; });
             for (char& c : bySteps)
                 c = AsciiToUpper(c);
-            const bool newOperator = steps.a.Lexer().NewOperatorSeen();
+            const bool newOperator = steps.lexer.NewOperatorSeen();
             reset(walk);
             std::string scanned;
-            EXPECT_EQ(walk.a.Lexer().ScanLine(scanned, line, false, false), bySteps) << line;
-            EXPECT_EQ(walk.a.Lexer().NewOperatorSeen(), newOperator) << line;
+            EXPECT_EQ(walk.lexer.ScanLine(scanned, line, false, false), bySteps) << line;
+            EXPECT_EQ(walk.lexer.NewOperatorSeen(), newOperator) << line;
             reset(walk);
             kyv::ScannedStatement statement;
-            walk.a.Lexer().ScanStatement(line, statement);
+            walk.lexer.ScanStatement(line, statement);
             EXPECT_EQ(statement.text, bySteps) << line;
-            EXPECT_EQ(walk.a.Lexer().NewOperatorSeen(), newOperator) << line;
+            EXPECT_EQ(walk.lexer.NewOperatorSeen(), newOperator) << line;
         }
     }
     EXPECT_GT(walked, 12000);
@@ -140,7 +137,7 @@ TEST(Asm16Lexer, ScannedFieldsAreTheSplitText) {
     }
     for (const std::string& line : lines) {
         kyv::ScannedStatement scanned;
-        f.a.Lexer().ScanStatement(line, scanned);
+        f.lexer.ScanStatement(line, scanned);
         std::string label, operation, operand1, operand2, operand3;
         kyv::SplitStatement(scanned.text, label, operation, operand1, operand2, operand3);
         EXPECT_EQ(std::string(scanned.label), label) << line;
@@ -176,11 +173,11 @@ TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
     }
     int own = 0;
     for (bool keepCase : {false, true}) {
-        f.a.Run().keepCase = keepCase;
+        f.run.keepCase = keepCase;
         for (const std::string& line : lines) {
             kyv::ScannedStatement scanned;
             bool words = false;
-            f.a.Lexer().ScanStatement(line, scanned, &words);
+            f.lexer.ScanStatement(line, scanned, &words);
             if (!words)
                 continue;
             ++own;
@@ -199,11 +196,11 @@ TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
 
     // Lines whose text is not their own words: a case changed, blanks or a bracket dropped, an
     // operator or a string lexed, no operation, a directive.
-    f.a.Run().keepCase = false;
+    f.run.keepCase = false;
     for (const char* other : {"\tli\tr1,5", "\tLI\tR1, 5", "\tLD\t[R1],X", " X A<>B", "\tDB\t'A'", "L1:", "$IF A"}) {
         kyv::ScannedStatement scanned;
         bool words = true;
-        f.a.Lexer().ScanStatement(other, scanned, &words);
+        f.lexer.ScanStatement(other, scanned, &words);
         EXPECT_FALSE(words) << other;
     }
 }
@@ -216,19 +213,19 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
     RandomTexts texts(alphabet, 60, 12345);
     Front f;
     for (int passIndex : {-1, 1}) {
-        f.a.Run().passIndex = passIndex;
+        f.run.passIndex = passIndex;
         for (int i = 0; i < 3000; ++i) {
             const std::string line = texts.Next();
             std::string text;
             int problem = 0;
-            f.a.Lexer().ScanLine(text, line, false, false, &problem);
+            f.lexer.ScanLine(text, line, false, false, &problem);
             std::string label, operation, op1, op2, op3;
             kyv::SplitStatement(text, label, operation, op1, op2, op3);
             int32_t value = 0;
             uint32_t kind = 0;
-            f.a.Evaluator().SetOldSyntax(i % 2 == 1);
-            f.a.Evaluator().Evaluate(KyvSourceLocation{}, line, value, kind, true);
-            f.a.Evaluator().ParseLiteral(line, value);
+            f.evaluator.SetOldSyntax(i % 2 == 1);
+            f.evaluator.Evaluate(KyvSourceLocation{}, line, value, kind, true);
+            f.evaluator.ParseLiteral(line, value);
         }
     }
 }
@@ -239,7 +236,7 @@ TEST(Asm16Lexer, LexedPlainTextComesBackFromDecodingAndLexing) {
     static constexpr char alphabet[] = "AB1,:.  \t[]$%'\"-<;\x01\x1B\xC9\xCB";
     RandomTexts texts(alphabet, 12, 54321);
     Front f;
-    f.a.Run().passIndex = -1;
+    f.run.passIndex = -1;
     int plain = 0;
     for (int i = 0; i < 20000; ++i) {
         const std::string text = texts.Next();
@@ -248,7 +245,7 @@ TEST(Asm16Lexer, LexedPlainTextComesBackFromDecodingAndLexing) {
         ++plain;
         std::string again = text;
         DecodeLineText(again, DecodeOptionsAsm16(false));
-        f.a.Lexer().LexLine(again, false);
+        f.lexer.LexLine(again, false);
         EXPECT_EQ(again, text);
     }
     EXPECT_GT(plain, 500);

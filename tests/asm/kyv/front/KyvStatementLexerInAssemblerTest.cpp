@@ -1,4 +1,6 @@
-#include "support/ScriptedAsm16.h"
+// The Kyv statement lexer, the statement fields, the literals and SET/EQU texts, as the front parts
+// of a run take them.
+#include "support/KyvFrontParts.h"
 
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvStatementFields.h"
@@ -16,13 +18,10 @@
 namespace qor::test {
 namespace {
 
-struct Front {
-    AsmBench bench;
-    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
-};
+using Front = KyvFrontParts;
 
-std::string Lexed(CAsm16& a, std::string line, bool* ok = nullptr, bool keepStrings = false) {
-    const bool result = a.Lexer().LexLine(line, keepStrings);
+std::string Lexed(Front& f, std::string line, bool* ok = nullptr, bool keepStrings = false) {
+    const bool result = f.lexer.LexLine(line, keepStrings);
     if (ok)
         *ok = result;
     return line;
@@ -31,7 +30,7 @@ std::string Lexed(CAsm16& a, std::string line, bool* ok = nullptr, bool keepStri
 TEST(Asm16Lexer, StatementLineWithCall) {
     Front f;
     bool ok = false;
-    const std::string text = Lexed(f.a, "L1:\tLI\tR0, TAB(I+1,-2) ;x", &ok);
+    const std::string text = Lexed(f, "L1:\tLI\tR0, TAB(I+1,-2) ;x", &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(text, "L1: LI R0,TAB\xC9I+1\xCD\xCB"
                     "2\xCA");
@@ -147,56 +146,56 @@ TEST(Asm16Lexer, Table) {
     for (const Case& c : cases) {
         Front f;
         bool ok = false;
-        EXPECT_EQ(Lexed(f.a, c.source, &ok), c.lexed) << c.source;
+        EXPECT_EQ(Lexed(f, c.source, &ok), c.lexed) << c.source;
         EXPECT_EQ(ok, c.ok) << c.source;
-        EXPECT_EQ(f.a.Lexer().StatementMessage(), c.message) << c.source;
+        EXPECT_EQ(f.lexer.StatementMessage(), c.message) << c.source;
     }
 }
 
 TEST(Asm16Lexer, FlagsAndPasses) {
     Front f;
-    Lexed(f.a, " X a<<2");
-    EXPECT_FALSE(f.a.Lexer().NewOperatorSeen());
-    Lexed(f.a, " X a>>2");
-    EXPECT_TRUE(f.a.Lexer().NewOperatorSeen());
-    EXPECT_FALSE(f.a.Lexer().SubstitutionEnabled());
-    Lexed(f.a, "%X SET 1");
-    EXPECT_TRUE(f.a.Lexer().SubstitutionEnabled());
+    Lexed(f, " X a<<2");
+    EXPECT_FALSE(f.lexer.NewOperatorSeen());
+    Lexed(f, " X a>>2");
+    EXPECT_TRUE(f.lexer.NewOperatorSeen());
+    EXPECT_FALSE(f.lexer.SubstitutionEnabled());
+    Lexed(f, "%X SET 1");
+    EXPECT_TRUE(f.lexer.SubstitutionEnabled());
     // Scanning notes the operators as lexing does.
     std::string out;
     Front s;
-    s.a.Lexer().ScanLine(out, "\tIF\ta<<2==1", false, false);
-    EXPECT_TRUE(s.a.Lexer().NewOperatorSeen());
+    s.lexer.ScanLine(out, "\tIF\ta<<2==1", false, false);
+    EXPECT_TRUE(s.lexer.NewOperatorSeen());
     Front t;
     kyv::ScannedStatement scanned;
-    t.a.Lexer().ScanStatement(" X a<<2", scanned);
-    EXPECT_FALSE(t.a.Lexer().NewOperatorSeen());
-    t.a.Lexer().ScanStatement("L1: X a&&2", scanned);
-    EXPECT_TRUE(t.a.Lexer().NewOperatorSeen());
+    t.lexer.ScanStatement(" X a<<2", scanned);
+    EXPECT_FALSE(t.lexer.NewOperatorSeen());
+    t.lexer.ScanStatement("L1: X a&&2", scanned);
+    EXPECT_TRUE(t.lexer.NewOperatorSeen());
 
     // In the passes string problems stay silent and the open string is not closed; a
     // parenthesis mismatch is reported in every pass.
     Front p;
-    p.a.Run().passIndex = 0;
+    p.run.passIndex = 0;
     bool ok = false;
-    EXPECT_EQ(Lexed(p.a, "\tDB\t\"AB\\q", &ok), " DB '414271");
+    EXPECT_EQ(Lexed(p, "\tDB\t\"AB\\q", &ok), " DB '414271");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(p.a.Lexer().StatementMessage(), "");
-    EXPECT_EQ(Lexed(p.a, " X a<>b,c==d", &ok), " X a=b,c=d");
+    EXPECT_EQ(p.lexer.StatementMessage(), "");
+    EXPECT_EQ(Lexed(p, " X a<>b,c==d", &ok), " X a=b,c=d");
     EXPECT_TRUE(ok);
-    Lexed(p.a, " DW F(", &ok);
+    Lexed(p, " DW F(", &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(p.a.Lexer().StatementMessage(), "parenthesis mismatch");
+    EXPECT_EQ(p.lexer.StatementMessage(), "parenthesis mismatch");
 
     // With the old syntax selected "<>" next to "==" is no conflict.
     Front o;
-    o.a.Evaluator().SetOldSyntax(true);
-    EXPECT_EQ(Lexed(o.a, " X a<>b,c==d", &ok), " X a=b,c=d");
+    o.evaluator.SetOldSyntax(true);
+    EXPECT_EQ(Lexed(o, " X a<>b,c==d", &ok), " X a=b,c=d");
     EXPECT_TRUE(ok);
 
     // Strings kept as they are (expressions already lexed once).
     Front k;
-    EXPECT_EQ(Lexed(k.a, "'41'+\"B\"", &ok, true), "'41'+'B'");
+    EXPECT_EQ(Lexed(k, "'41'+\"B\"", &ok, true), "'41'+'B'");
 }
 
 TEST(Asm16Lexer, DeepCallsAreRefused) {
@@ -208,25 +207,25 @@ TEST(Asm16Lexer, DeepCallsAreRefused) {
     for (int i = 0; i < 5000; ++i)
         line += ")";
     bool ok = true;
-    Lexed(f.a, line, &ok);
+    Lexed(f, line, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(f.a.Lexer().StatementMessage(), "Expression too complex");
+    EXPECT_EQ(f.lexer.StatementMessage(), "Expression too complex");
 }
 
 TEST(Asm16Lexer, ScanLine) {
     Front f;
     std::string out;
     int problem = -1;
-    EXPECT_EQ(f.a.Lexer().ScanLine(out, "; comment", false, false, &problem), "");
+    EXPECT_EQ(f.lexer.ScanLine(out, "; comment", false, false, &problem), "");
     EXPECT_EQ(problem, -1);
-    EXPECT_EQ(f.a.Lexer().ScanLine(out, "lbl:\tld\t[r1],\x01x ; c", false, false, &problem), "LBL: LD R1,X");
+    EXPECT_EQ(f.lexer.ScanLine(out, "lbl:\tld\t[r1],\x01x ; c", false, false, &problem), "LBL: LD R1,X");
     EXPECT_EQ(problem, 0);
-    EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
+    EXPECT_EQ(f.lexer.ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
     EXPECT_EQ(problem, 1);
     // A bracket removed after the blanks are folded leaves the blank before it.
-    EXPECT_EQ(f.a.Lexer().ScanLine(out, "a b ]", false, false, nullptr), "A B ");
-    f.a.Run().keepCase = true;
-    EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
+    EXPECT_EQ(f.lexer.ScanLine(out, "a b ]", false, false, nullptr), "A B ");
+    f.run.keepCase = true;
+    EXPECT_EQ(f.lexer.ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
 }
 
 TEST(Asm16StatementFields, Splitting) {
@@ -337,15 +336,15 @@ TEST(Asm16Literals, ParseLiteral) {
     for (const Case& c : cases) {
         Front f;
         int32_t value = 0;
-        EXPECT_EQ(f.a.Evaluator().ParseLiteral(c.token, value), c.ok) << c.token;
+        EXPECT_EQ(f.evaluator.ParseLiteral(c.token, value), c.ok) << c.token;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.token;
         }
     }
     Front f;
     int32_t value = 7;
-    EXPECT_TRUE(f.a.Evaluator().ParseLiteral("''", value));
-    EXPECT_EQ(f.a.Lexer().StatementMessage(), "Empty string");
+    EXPECT_TRUE(f.evaluator.ParseLiteral("''", value));
+    EXPECT_EQ(f.lexer.StatementMessage(), "Empty string");
 }
 
 TEST(Asm16Literals, ValueText) {
@@ -355,49 +354,49 @@ TEST(Asm16Literals, ValueText) {
     Front f;
     int32_t value = 0;
     uint32_t flags = 0;
-    EXPECT_TRUE(f.a.Evaluator().TextToValue("0FFFFFFFEH;LOOP;80010000", value, flags));
+    EXPECT_TRUE(f.evaluator.TextToValue("0FFFFFFFEH;LOOP;80010000", value, flags));
     EXPECT_EQ(value, -2);
     EXPECT_EQ(flags, 0x80010000u);
-    EXPECT_EQ(f.a.Evaluator().RelocationName(), "LOOP");
-    EXPECT_EQ(f.a.Evaluator().RelocationKind(), 0x80010000u);
-    EXPECT_TRUE(f.a.Evaluator().TextToValue("12", value, flags));
+    EXPECT_EQ(f.evaluator.RelocationName(), "LOOP");
+    EXPECT_EQ(f.evaluator.RelocationKind(), 0x80010000u);
+    EXPECT_TRUE(f.evaluator.TextToValue("12", value, flags));
     EXPECT_EQ(value, 12);
     EXPECT_EQ(flags, 1u);
-    EXPECT_FALSE(f.a.Evaluator().TextToValue("", value, flags));
+    EXPECT_FALSE(f.evaluator.TextToValue("", value, flags));
 }
 
 TEST(Asm16Literals, DefineSymbolFromText) {
     Front f;
-    SymbolRecord& dollar = f.a.SymbolTable().EnterDollar();
+    SymbolRecord& dollar = f.symbols.EnterDollar();
     dollar.value = AsmValue::FromInt(0x120);
     dollar.flags = 1;
     // SET takes its value at once and may be set again.
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "S", "3+4", true));
-    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 7);
-    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->flags, 0x81u);
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "S", "1", true));
-    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 1);
+    EXPECT_TRUE(f.symbols.DefineFromText(KyvSourceLocation{}, "S", "3+4", true));
+    EXPECT_EQ(f.symbols.Records().Lookup("S")->value.IntValue(), 7);
+    EXPECT_EQ(f.symbols.Records().Lookup("S")->flags, 0x81u);
+    EXPECT_TRUE(f.symbols.DefineFromText(KyvSourceLocation{}, "S", "1", true));
+    EXPECT_EQ(f.symbols.Records().Lookup("S")->value.IntValue(), 1);
 
     // EQU keeps its text until the symbol is used.
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "E", "LATER+1", false));
-    EXPECT_TRUE(f.a.SymbolTable().Records().Lookup("E")->value.IsUndefined());
-    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("E")->deferredExpression, "LATER+1");
-    EXPECT_FALSE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "E", "2", false));
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "LATER", "$", false));
-    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("LATER")->value.IntValue(), 0x120);
+    EXPECT_TRUE(f.symbols.DefineFromText(KyvSourceLocation{}, "E", "LATER+1", false));
+    EXPECT_TRUE(f.symbols.Records().Lookup("E")->value.IsUndefined());
+    EXPECT_EQ(f.symbols.Records().Lookup("E")->deferredExpression, "LATER+1");
+    EXPECT_FALSE(f.symbols.DefineFromText(KyvSourceLocation{}, "E", "2", false));
+    EXPECT_TRUE(f.symbols.DefineFromText(KyvSourceLocation{}, "LATER", "$", false));
+    EXPECT_EQ(f.symbols.Records().Lookup("LATER")->value.IntValue(), 0x120);
     int32_t value = 0;
     uint32_t kind = 0;
-    EXPECT_TRUE(f.a.Evaluator().Evaluate(KyvSourceLocation{}, "E*2", value, kind, false));
+    EXPECT_TRUE(f.evaluator.Evaluate(KyvSourceLocation{}, "E*2", value, kind, false));
     EXPECT_EQ(value, 0x242);
 
     // A SET text that cannot be evaluated yet is kept as a redefinable deferred symbol.
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "D", "UNKNOWN", true));
-    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("D")->flags, 0x80u);
+    EXPECT_TRUE(f.symbols.DefineFromText(KyvSourceLocation{}, "D", "UNKNOWN", true));
+    EXPECT_EQ(f.symbols.Records().Lookup("D")->flags, 0x80u);
     // A text naming '$' inside a longer name is not a location reference.
-    EXPECT_TRUE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "R", "A$B", false));
-    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("R")->deferredExpression, "A$B");
+    EXPECT_TRUE(f.symbols.DefineFromText(KyvSourceLocation{}, "R", "A$B", false));
+    EXPECT_EQ(f.symbols.Records().Lookup("R")->deferredExpression, "A$B");
     // A reserved word is refused by the name check.
-    EXPECT_FALSE(f.a.SymbolTable().DefineFromText(KyvSourceLocation{}, "ADD", "1", true));
+    EXPECT_FALSE(f.symbols.DefineFromText(KyvSourceLocation{}, "ADD", "1", true));
 }
 
 } // namespace

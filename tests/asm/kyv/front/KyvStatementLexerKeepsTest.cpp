@@ -2,8 +2,7 @@
 // the blanks a directive keeps or on a '%' after blanks: whatever way a line takes, it must give
 // what the full steps give, and a text called kept must come back from decoding and lexing
 // unchanged without the lexer noting anything.
-#include "support/ScriptedAsm16.h"
-
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "common/OperatorBytes.h"
@@ -17,15 +16,16 @@
 namespace qor::test {
 namespace {
 
+// The lexer reads nothing of a run but its state.
 struct Front {
-    AsmBench bench;
-    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+    KyvRunState run;
+    KyvStatementLexer lexer{run};
 
     // The lexer's notes cleared, so that a lexing shows what it notes.
     void Reset() {
-        a.Lexer().SetNewOperatorSeen(false);
-        a.Lexer().SetSubstitutionEnabled(false);
-        a.Lexer().ClearStatementMessage();
+        lexer.SetNewOperatorSeen(false);
+        lexer.SetSubstitutionEnabled(false);
+        lexer.ClearStatementMessage();
     }
 };
 
@@ -60,15 +60,15 @@ TEST(Asm16Lexer, DirectiveBlanksAndPercentAfterBlanksTakeEitherWayAlike) {
         steps.Reset();
         std::string byWalk = c.line;
         std::string bySteps = c.line;
-        EXPECT_EQ(walk.a.Lexer().LexLine(byWalk, false), steps.a.Lexer().LexLineBySteps(bySteps, false)) << c.line;
+        EXPECT_EQ(walk.lexer.LexLine(byWalk, false), steps.lexer.LexLineBySteps(bySteps, false)) << c.line;
         EXPECT_EQ(byWalk, bySteps) << c.line;
-        EXPECT_EQ(walk.a.Lexer().SubstitutionEnabled(), steps.a.Lexer().SubstitutionEnabled()) << c.line;
+        EXPECT_EQ(walk.lexer.SubstitutionEnabled(), steps.lexer.SubstitutionEnabled()) << c.line;
 
         std::string scanned;
-        EXPECT_EQ(walk.a.Lexer().ScanLine(scanned, c.line, false, false), c.scanned) << c.line;
+        EXPECT_EQ(walk.lexer.ScanLine(scanned, c.line, false, false), c.scanned) << c.line;
         kyv::ScannedStatement statement;
         bool words = true;
-        walk.a.Lexer().ScanStatement(c.line, statement, &words);
+        walk.lexer.ScanStatement(c.line, statement, &words);
         EXPECT_EQ(statement.text, c.scanned) << c.line;
         kyv::ScannedStatement split;
         split.text = statement.text;
@@ -131,10 +131,10 @@ TEST(Asm16Lexer, KeptTextsComeBackFromDecodingAndLexing) {
         f.Reset();
         std::string again = text;
         DecodeLineText(again, DecodeOptionsAsm16(false));
-        EXPECT_TRUE(f.a.Lexer().LexLine(again, false)) << text;
+        EXPECT_TRUE(f.lexer.LexLine(again, false)) << text;
         EXPECT_EQ(again, text);
-        EXPECT_FALSE(f.a.Lexer().SubstitutionEnabled()) << text;
-        EXPECT_FALSE(f.a.Lexer().NewOperatorSeen()) << text;
+        EXPECT_FALSE(f.lexer.SubstitutionEnabled()) << text;
+        EXPECT_FALSE(f.lexer.NewOperatorSeen()) << text;
     }
     EXPECT_GT(kept, 3000);
 }
