@@ -115,6 +115,22 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
     EXPECT_TRUE(forced->Run().relocatable);
 }
 
+// The build's generic switch overrides the target it gave: a run begun after setting it uses the
+// generic row, not the Cxxx row of the target (the keyword tables loaded after it: KyvInstructionTest).
+TEST(Asm16Frame, GenericSwitchOverridesTheTargetOfARun) {
+    struct Case {
+        bool generic;
+        bool cxxx;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        AsmBench bench("QORC210");
+        auto run = bench.MakePlain("x.asm", c.generic);
+        run->BeginRun(false);
+        EXPECT_EQ(run->Run().IsCxxxTarget(), c.cxxx) << c.generic;
+        EXPECT_EQ(&run->Run().ChipRow() == &CpuClass::Generic(), c.generic) << c.generic;
+    }
+}
+
 TEST(ChipClasses, FindsModelsIgnoringCase) {
     EXPECT_EQ(ChipClasses().size(), 20u);
     ASSERT_NE(FindChipClass("qorc242"), nullptr);

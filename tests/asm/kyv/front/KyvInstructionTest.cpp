@@ -1,3 +1,5 @@
+// The Kyv instruction table and the forms a run's keyword tables hold of it for each chip.
+#include "support/KyvFrontParts.h"
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -108,9 +110,9 @@ TEST(InstructionTable, OperandLists) {
 // The forms a target's trie holds for each mnemonic are exactly the table's records whose
 // mask shares a bit with the target's, in table order.
 void ExpectFormsFollowMask(const char* chip, bool generic) {
-    AsmBench bench(chip);
-    auto a = bench.Make("x.asm", generic);
-    a->LoadKeywordTables();
+    KyvFrontParts a(chip);
+    a.options.genericTarget = generic;
+    a.LoadKeywordTables();
     const uint32_t mask = (generic ? 0 : FindChipClass(chip)->classMask) | InstructionTarget::All;
     std::set<std::string> seen;
     for (const Asm16Instruction& record : Asm16InstructionTable()) {
@@ -121,7 +123,7 @@ void ExpectFormsFollowMask(const char* chip, bool generic) {
         for (const Asm16Instruction& other : Asm16InstructionTable())
             if (Mnemonic(other) == name && (other.targetMask & mask))
                 expected.push_back(&other);
-        const auto forms = Asm16InstructionForms(a->Keywords(), name);
+        const auto forms = Asm16InstructionForms(a.keywords, name);
         EXPECT_EQ(std::vector<const Asm16Instruction*>(forms.begin(), forms.end()), expected) << chip << " " << name;
     }
 }
@@ -134,46 +136,43 @@ TEST(InstructionTable, FormsFollowTheChipClass) {
 }
 
 TEST(InstructionTable, ChipClassExamples) {
-    AsmBench generic;
-    auto g = generic.Make("x.asm", true);
-    EXPECT_TRUE(Asm16InstructionForms(g->Keywords(), "DADD").empty());
-    EXPECT_TRUE(Asm16InstructionForms(g->Keywords(), "RDQOR").empty());
-    EXPECT_EQ(Asm16InstructionForms(g->Keywords(), "li").size(), 3u);
-    ASSERT_EQ(Asm16InstructionForms(g->Keywords(), "LCALL").size(), 0u);
+    // The tables as a run loads them when it is built, before the build's generic switch is set.
+    KyvFrontParts g;
+    EXPECT_TRUE(Asm16InstructionForms(g.keywords, "DADD").empty());
+    EXPECT_TRUE(Asm16InstructionForms(g.keywords, "RDQOR").empty());
+    EXPECT_EQ(Asm16InstructionForms(g.keywords, "li").size(), 3u);
+    ASSERT_EQ(Asm16InstructionForms(g.keywords, "LCALL").size(), 0u);
 
-    AsmBench c("QORC210");
-    auto cx = c.Make("x.asm");
-    ASSERT_EQ(Asm16InstructionForms(cx->Keywords(), "DADD").size(), 1u);
+    KyvFrontParts cx("QORC210");
+    ASSERT_EQ(Asm16InstructionForms(cx.keywords, "DADD").size(), 1u);
     // LCALL: only the 19-bit form on Cxxx.
-    const auto lcall = Asm16InstructionForms(cx->Keywords(), "LCALL");
+    const auto lcall = Asm16InstructionForms(cx.keywords, "LCALL");
     ASSERT_EQ(lcall.size(), 1u);
     EXPECT_EQ(lcall[0]->wordTemplate, 0xD6C8u);
     EXPECT_EQ(lcall[0]->operands[0][0].bits, 5u);
     // SBI tries the negating form first there.
-    const auto sbi = Asm16InstructionForms(cx->Keywords(), "SBI");
+    const auto sbi = Asm16InstructionForms(cx.keywords, "SBI");
     ASSERT_EQ(sbi.size(), 3u);
     EXPECT_EQ(sbi[1]->operands[1][0].bits, 3u);
-    EXPECT_EQ(Asm16InstructionForms(cx->Keywords(), "RDQOR").size(), 0u);
-    EXPECT_EQ(Asm16InstructionForms(cx->Keywords(), "RDSP")[0]->wordTemplate, 0xD1CEu);
-    EXPECT_EQ(Asm16InstructionForms(cx->Keywords(), "DLXI")[0]->wordTemplate, 0x8000F8C0u);
+    EXPECT_EQ(Asm16InstructionForms(cx.keywords, "RDQOR").size(), 0u);
+    EXPECT_EQ(Asm16InstructionForms(cx.keywords, "RDSP")[0]->wordTemplate, 0xD1CEu);
+    EXPECT_EQ(Asm16InstructionForms(cx.keywords, "DLXI")[0]->wordTemplate, 0x8000F8C0u);
     // Shift forms with a high-byte count register exist everywhere but on Cxxx.
-    EXPECT_EQ(Asm16InstructionForms(cx->Keywords(), "SHL").size(), 4u);
+    EXPECT_EQ(Asm16InstructionForms(cx.keywords, "SHL").size(), 4u);
 
-    AsmBench b("QORB630");
-    auto bx = b.Make("x.asm");
-    const auto lcallB = Asm16InstructionForms(bx->Keywords(), "LCALL");
+    KyvFrontParts bx("QORB630");
+    const auto lcallB = Asm16InstructionForms(bx.keywords, "LCALL");
     ASSERT_EQ(lcallB.size(), 1u);
     EXPECT_EQ(lcallB[0]->wordTemplate, 0xD0CFu);
-    EXPECT_EQ(Asm16InstructionForms(bx->Keywords(), "SHL").size(), 6u);
-    EXPECT_EQ(Asm16InstructionForms(bx->Keywords(), "RDSP").size(), 1u);
+    EXPECT_EQ(Asm16InstructionForms(bx.keywords, "SHL").size(), 6u);
+    EXPECT_EQ(Asm16InstructionForms(bx.keywords, "RDSP").size(), 1u);
 
-    AsmBench a("QORA421");
-    auto ax = a.Make("x.asm");
-    EXPECT_EQ(Asm16InstructionForms(ax->Keywords(), "RDQOR").size(), 1u);
-    EXPECT_EQ(Asm16InstructionForms(ax->Keywords(), "RDSP").size(), 0u);
+    KyvFrontParts ax("QORA421");
+    EXPECT_EQ(Asm16InstructionForms(ax.keywords, "RDQOR").size(), 1u);
+    EXPECT_EQ(Asm16InstructionForms(ax.keywords, "RDSP").size(), 0u);
     // Not a mnemonic: a directive and an unknown word.
-    EXPECT_TRUE(Asm16InstructionForms(ax->Keywords(), "EQU").empty());
-    EXPECT_TRUE(Asm16InstructionForms(ax->Keywords(), "FOO").empty());
+    EXPECT_TRUE(Asm16InstructionForms(ax.keywords, "EQU").empty());
+    EXPECT_TRUE(Asm16InstructionForms(ax.keywords, "FOO").empty());
 }
 
 TEST(InstructionTable, LongFormTwins) {
@@ -181,10 +180,9 @@ TEST(InstructionTable, LongFormTwins) {
     EXPECT_EQ(Asm16LongFormMnemonic("xret"), "xretL");
     EXPECT_EQ(Asm16LongFormMnemonic("WRIO"), "WRIOL");
     EXPECT_EQ(Asm16LongFormMnemonic("LJMP"), "");
-    AsmBench generic;
-    auto g = generic.Make("x.asm", true);
-    EXPECT_TRUE(Asm16InstructionForms(g->Keywords(), Asm16LongFormMnemonic("LXI")).empty());
-    EXPECT_FALSE(Asm16InstructionForms(g->Keywords(), Asm16LongFormMnemonic("TSTI")).empty());
+    KyvFrontParts g;
+    EXPECT_TRUE(Asm16InstructionForms(g.keywords, Asm16LongFormMnemonic("LXI")).empty());
+    EXPECT_FALSE(Asm16InstructionForms(g.keywords, Asm16LongFormMnemonic("TSTI")).empty());
 }
 
 // The register and ROM names are defined through the name check at the start of every run;
@@ -199,23 +197,18 @@ TEST(InstructionTable, PredefinedNamesAreNoMnemonics) {
     }
 }
 
-// The build's generic switch overrides the target it gave: a run begun after setting it, and
-// the keyword tables loaded after it, both use the generic row, not the Cxxx row of the target.
+// The build's generic switch overrides the target it gave: the keyword tables loaded after it
+// use the generic row, not the Cxxx row of the target (a run begun after it: CAsm16Test).
 TEST(InstructionTable, GenericSwitchOverridesTheTarget) {
     struct Case {
         bool generic;
-        bool cxxx;
         size_t daddForms;
     };
-    for (const Case& c : {Case{false, true, 1}, Case{true, false, 0}}) {
-        AsmBench bench("QORC210");
-        auto tables = bench.MakePlain("x.asm", c.generic);
-        tables->LoadKeywordTables();
-        EXPECT_EQ(Asm16InstructionForms(tables->Keywords(), "DADD").size(), c.daddForms) << c.generic;
-        auto run = bench.MakePlain("x.asm", c.generic);
-        run->BeginRun(false);
-        EXPECT_EQ(run->Run().IsCxxxTarget(), c.cxxx) << c.generic;
-        EXPECT_EQ(&run->Run().ChipRow() == &CpuClass::Generic(), c.generic) << c.generic;
+    for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
+        KyvFrontParts tables("QORC210");
+        tables.options.genericTarget = c.generic;
+        tables.LoadKeywordTables();
+        EXPECT_EQ(Asm16InstructionForms(tables.keywords, "DADD").size(), c.daddForms) << c.generic;
     }
 }
 
