@@ -63,6 +63,14 @@ public:
     // Unlinks and frees the node of the name; false when the name is not in the table.
     bool Remove(std::string_view name);
     void RemoveAll();
+    // Calls visit(name, record) for every name, in no particular order; visit must not insert
+    // or remove names.
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (const Slot& head : buckets_)
+            for (const Node* node = head.get(); node; node = node->next.get())
+                visit(std::string_view(node->name), node->record);
+    }
 
 private:
     // A name of one to seven characters as one number, of its bytes and its length; 0 for

@@ -321,6 +321,15 @@ TEST(SymbolHashMap, GrowsWithItsNamesAndKeepsEveryRecord) {
         EXPECT_EQ(map.Lookup(name(17)), nullptr);
         EXPECT_EQ(map.Lookup(name(18)), records[18]);
         EXPECT_EQ(map.Count(), 4999u);
+        // The walk over the names meets each name left once, with its own record, across
+        // chains of many nodes.
+        std::map<std::string, const SymbolRecord*> visited;
+        map.ForEach([&](std::string_view visitedName, const SymbolRecord& record) {
+            EXPECT_TRUE(visited.emplace(std::string(visitedName), &record).second) << visitedName;
+        });
+        EXPECT_EQ(visited.size(), 4999u);
+        EXPECT_EQ(visited.count(name(17)), 0u);
+        EXPECT_EQ(visited[name(4999)], records[4999]);
         map.RemoveAll();
         EXPECT_EQ(map.Count(), 0u);
         EXPECT_EQ(map.Lookup(name(18)), nullptr);

@@ -1,0 +1,156 @@
+#include "support/KyvAssembly.h"
+
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvSegments.h"
+#include "asm/kyv/front/KyvSymbolTable.h"
+#include "asm/kyv/output/KyvCodeImage.h"
+#include "asm/kyv/output/KyvListing.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/KyvDebugRecords.h"
+#include "asm/kyv/passes/KyvLfunc.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
+#include "asm/kyv/passes/KyvTrace.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "common/ChipClasses.h"
+#include "common/SequentialFiles.h"
+
+#include <string_view>
+
+namespace qor::test {
+
+std::optional<int64_t> KyvAssembly::Symbol(const std::string& name) const {
+    const auto found = symbols.find(name);
+    if (found == symbols.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::vector<std::string> KyvAssembly::Texts() const {
+    std::vector<std::string> texts;
+    for (const AsmSourceLine& line : expanded)
+        texts.push_back(line.text);
+    return texts;
+}
+
+const AsmSourceLine* KyvAssembly::LineWithText(const std::string& text) const {
+    for (const AsmSourceLine& line : expanded)
+        if (line.text == text)
+            return &line;
+    return nullptr;
+}
+
+int KyvAssembly::Count(const std::string& text) const {
+    int n = totalsLine.find(text) != std::string::npos ? 1 : 0;
+    for (const std::string& line : diagnostics)
+        if (line.find(text) != std::string::npos)
+            ++n;
+    return n;
+}
+
+std::string KyvAssembly::AllDiagnostics() const {
+    std::string all;
+    for (const std::string& line : diagnostics)
+        all += line + "\n";
+    if (!totalsLine.empty())
+        all += totalsLine + "\n";
+    return all;
+}
+
+KyvAssembly ResultsOf(CAsm16& assembler) {
+    KyvAssembly out;
+    // The diagnostics first: reading the symbols below evaluates the EQU texts still waiting,
+    // which may report.
+    const KyvDiagnostics& reporter = assembler.Reporter();
+    out.errors = reporter.ErrorCount();
+    out.warnings = reporter.WarningCount();
+    out.extraErrors = reporter.ExtraErrorCount();
+    for (const std::string_view line : reporter.Lines())
+        out.diagnostics.emplace_back(line);
+    if (!out.diagnostics.empty()) {
+        out.totalsLine = std::move(out.diagnostics.back());
+        out.diagnostics.pop_back();
+    }
+    out.jumpFixes = reporter.JumpFixes();
+    out.persistentJumpFixes = assembler.PersistentJumpFixes();
+
+    for (const std::string_view line : assembler.ListingWriter().Lines())
+        out.listing.emplace_back(line);
+    for (const std::string_view line : assembler.ObjectWriter().Text()) {
+        out.objectLines.emplace_back(line);
+        out.objectText.append(line).push_back('\n');
+    }
+
+    const KyvCodeImage& image = assembler.Image();
+    size_t end = image.Cells();
+    while (end > 0 && !image.IsWritten(end - 1))
+        --end;
+    out.image.reserve(end);
+    out.written.reserve(end);
+    for (size_t cell = 0; cell < end; ++cell) {
+        out.image.push_back(image.Word(cell));
+        out.written.push_back(image.IsWritten(cell));
+    }
+
+    KyvSymbolTable& table = assembler.SymbolTable();
+    std::vector<std::string> names;
+    table.Records().ForEach([&](std::string_view name, const SymbolRecord&) { names.emplace_back(name); });
+    for (const std::string& name : names) {
+        uint32_t value = 0;
+        uint32_t flags = 0;
+        if (table.Lookup(KyvSourceLocation{}, name, &value, &flags, false, true)) {
+            out.symbols[name] = static_cast<int32_t>(value);
+            out.symbolFlags[name] = flags;
+        }
+    }
+
+    for (const AsmSourceLine& line : assembler.ExpandedLines().Lines())
+        out.expanded.push_back(line);
+    for (const std::string& record : assembler.DebugRecordWriter().Records())
+        out.debugRecords.push_back(record);
+
+    out.run = assembler.Run();
+    const KyvSegments& segments = assembler.Segments();
+    out.locationCounter = segments.LocationCounter();
+    out.highestCode = segments.HighestCode();
+    out.savedCounters = segments.SavedCounters();
+    out.firstOrigins = segments.FirstOrigins();
+    out.areas.assign(segments.Areas().begin(), segments.Areas().end());
+
+    out.moduleName = assembler.Preprocessor().Directives().ModuleName();
+    out.wrapperObjectPath = assembler.Lfunc().WrapperObjectPath();
+    for (const std::string& line : assembler.Lfunc().WrapperLibraryText())
+        out.wrapperLibrary.push_back(line);
+    out.traceFifo = assembler.Trace().Fifo();
+    return out;
+}
+
+KyvAssembly AssembleKyv(const std::vector<std::string>& lines, const KyvAssemblyOptions& options) {
+    HeadlessBuildEnvironment env;
+    ProgramSymbolDirectory directory;
+    SequentialReadCache cache;
+    const bool generic = options.chip == "QOR_GENERIC";
+    env.target.cpu = FindChipClass(options.chip.c_str());
+    env.outputFolder = options.folder;
+    env.projectFolder = options.folder;
+    CAsm16 assembler(env, directory, env.target, env.optionWord, cache);
+    assembler.options.sourceFolder = options.folder;
+    assembler.options.sourceFileName = options.sourceName;
+    assembler.options.outputFolder = options.folder;
+    if (options.configure)
+        options.configure(assembler.options);
+    if (generic) {
+        assembler.options.genericTarget = true;
+        assembler.LoadKeywordTables();
+    }
+    AsmSourcefile source;
+    for (const std::string& line : lines)
+        source.AddLine(line);
+    if (options.appendEnd)
+        source.AddLine("\tEND");
+    assembler.Build(source);
+    return ResultsOf(assembler);
+}
+
+} // namespace qor::test
