@@ -1,9 +1,9 @@
 // The Kyv instruction table and the forms a run's keyword tables hold of it for each chip.
+#include "support/KyvAssembly.h"
 #include "support/KyvFrontParts.h"
-#include "support/ScriptedAsm16.h"
 
-#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvInstruction.h"
+#include "common/ChipClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -189,11 +189,10 @@ TEST(InstructionTable, LongFormTwins) {
 // none of them may be a mnemonic of the class it is defined for.
 TEST(InstructionTable, PredefinedNamesAreNoMnemonics) {
     for (const CpuClass& row : ChipClasses()) {
-        AsmBench bench(row.name.c_str());
-        auto a = bench.Make("x.asm", row.classMask == 0x1000);
-        AsmSourcefile source = Source({"\tEND"});
-        a->Build(source);
-        EXPECT_EQ(a->Reporter().ErrorCount(), 0) << row.name;
+        // The generic row is the one of the generic target.
+        ASSERT_EQ(row.classMask == 0x1000, row.name == "QOR_GENERIC") << row.name;
+        const KyvAssembly assembly = AssembleKyv({}, KyvAssemblyOptions("x.asm", row.name));
+        EXPECT_EQ(assembly.errors, 0) << row.name << "\n" << assembly.AllDiagnostics();
     }
 }
 

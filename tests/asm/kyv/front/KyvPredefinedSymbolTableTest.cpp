@@ -3,7 +3,7 @@
 // connected chip (the entry of the chip's class, names ignoring case).
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "common/ChipClasses.h"
-#include "tests/asm/test_preprocess_run.h"
+#include "support/KyvAssembly.h"
 
 #include <gtest/gtest.h>
 
@@ -38,19 +38,19 @@ TEST(TargetProfilePredefinedSymbol, FindsTheEntryOfTheChipsClass) {
 }
 
 TEST(TargetProfileAsmTarget, TargetLineReadsAWholeProfileText) {
-    test::KyvRun whole("prog.asm");
-    whole.Lines({"$TARGET QORC221 INTRAM(32k,Host)+EXTSDR(8M,CL3/Row12/Col9)+1:EXTNAND(1G)"});
+    const test::KyvAssemblyOptions prog =
+        test::KyvAssemblyOptions("prog.asm").In(std::string(QOR_FIXTURES_DIR) + "/pre/");
+    const test::KyvAssembly whole =
+        test::AssembleKyv({"$TARGET QORC221 INTRAM(32k,Host)+EXTSDR(8M,CL3/Row12/Col9)+1:EXTNAND(1G)"}, prog);
     EXPECT_EQ(whole.Count("Unknown target"), 0) << whole.AllDiagnostics();
-    EXPECT_EQ(whole.Value("$CPU_TYPE"), 0xC221);
-    EXPECT_EQ(whole.Value("$CPU_CLASS"), 0xCFFF);
+    EXPECT_EQ(whole.Symbol("$CPU_TYPE"), 0xC221);
+    EXPECT_EQ(whole.Symbol("$CPU_CLASS"), 0xCFFF);
 
     // A text that stops part-way is refused whole: the assembler keeps the target it had.
-    test::KyvRun before("prog.asm");
-    before.Lines({});
-    test::KyvRun refused("prog.asm");
-    refused.Lines({"$TARGET QORB710 INTRAM(12k)"});
+    const test::KyvAssembly before = test::AssembleKyv({}, prog);
+    const test::KyvAssembly refused = test::AssembleKyv({"$TARGET QORB710 INTRAM(12k)"}, prog);
     EXPECT_EQ(refused.Count("Unknown target"), 1) << refused.AllDiagnostics();
-    EXPECT_EQ(refused.Value("$CPU_TYPE"), before.Value("$CPU_TYPE"));
+    EXPECT_EQ(refused.Symbol("$CPU_TYPE"), before.Symbol("$CPU_TYPE"));
 }
 
 } // namespace
