@@ -1,6 +1,11 @@
 // Macro definitions and their expansion through the preprocessor: the lines an expansion
 // writes with their flags, arguments, return values, the limits and the messages.
+#include "asm/macro/MacroEngine.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/passes/MacroDialectKyv.h"
+#include "asm/macro/MacroTable.h"
+#include "common/OperatorBytes.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +25,22 @@ bool HasDiagnostic(const MacroAsm& a, const std::string& text) {
 }
 
 TEST(MacroExpansion, StatementWithLabel) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO M", "\tDW\t%1", "$ENDMACRO", "LBL\tM\t1"});
     // The expanded line is generated, so its substitution replaces it in place.
     EXPECT_EQ(a.Output(true), (Lines{"$MACRO M |1", "$\tDW\t%1 |2 D", "$ENDMACRO |3", "$LBL\tM\t1 |4 D", "LBL |4 G",
                                      "\tDW\t1 |4 o2 G"}));
-    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0);
+    EXPECT_EQ(a.reporter.ErrorCount(), 0);
 }
 
 TEST(MacroExpansion, PositionalArgumentsInsideWords) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO M", " DB %1ABC,PRE%1,%10", "$ENDMACRO", " M X"});
     EXPECT_EQ(a.Output().back(), "\tDB\tXABC,PREX,X0");
 }
 
 TEST(MacroExpansion, FunctionFormReturnsItsValue) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO M", " NOP", "$RETURN 5", "$ENDMACRO", " MOV A,M(1) ; load", " DW %M"});
     const Lines output = a.Output(true);
     // The source line stays disabled, M's lines follow it, then the substituted statement.
@@ -49,16 +51,14 @@ TEST(MacroExpansion, FunctionFormReturnsItsValue) {
 }
 
 TEST(MacroExpansion, FunctionFormInsideABodyIsReplacedInPlace) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO F", "$RETURN 7", "$ENDMACRO", "$MACRO G", " DW F", "$ENDMACRO", " G"});
     const Lines output = a.Output(true);
     EXPECT_EQ(Lines(output.end() - 2, output.end()), (Lines{"\tDW\t7 |7 o5 G", "$RETURN 7 |7 o2 G"}));
 }
 
 TEST(MacroExpansion, WithoutReturnTheFunctionIsEmptyAndTheVariableUnset) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO M", " NOP", "$ENDMACRO", " DB 1+M(1)", " DB %M"});
     EXPECT_TRUE(HasDiagnostic(a, "MACRO: %M undefined"));
     ASSERT_GE(a.Output().size(), 2u);
@@ -81,8 +81,7 @@ TEST(MacroExpansion, ArgumentBinding) {
         {" M 'a\\tb'", " DB %0,%1,%1.extract", "\tDB\t1,'a\\tb',a\tb"},
     };
     for (const Case& c : cases) {
-        AsmBench bench;
-        MacroAsm a(bench);
+        MacroAsm a;
         a.RunMain({"$MACRO M", c.body, "$ENDMACRO", c.call});
         EXPECT_EQ(a.Output().back(), c.line) << c.call;
     }
@@ -101,8 +100,7 @@ TEST(MacroExpansion, ReturnValueForms) {
         {"$RETURN 'it\\'s'", "'it\\'s'"},
     };
     for (const Case& c : cases) {
-        AsmBench bench;
-        MacroAsm a(bench);
+        MacroAsm a;
         a.RunMain({"$MACRO M", c.ret, " NOP", "$ENDMACRO", " DB M(1)", " DB %M"});
         const Lines output = a.Output();
         ASSERT_GE(output.size(), 3u) << c.ret;
@@ -115,16 +113,14 @@ TEST(MacroExpansion, ReturnValueForms) {
 }
 
 TEST(MacroExpansion, ReturnedStringKeepsItsProperties) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO M", "$RETURN 'xy'", "$ENDMACRO", " M", " DB %M.size,%M.extract"});
     EXPECT_EQ(a.Output().back(), "\tDB\t2,xy");
-    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0);
+    EXPECT_EQ(a.reporter.ErrorCount(), 0);
 }
 
 TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO M", "$IF %1==1", "$RETURN 8", "$ENDIF", " DW 2", "$RETURN 9", "$ENDMACRO", " DB M(1),M(0)"});
     EXPECT_EQ(a.Output().back(), "\tDB\t8,9");
     const Lines output = a.Output();
@@ -132,8 +128,7 @@ TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody) {
 }
 
 TEST(MacroExpansion, ExpandPropertyRunsItsLinesHere) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"%S IS 'DW 1\n%V IS 5\n$RETURN %V+1'", " DB %S.expand", " DB %V"});
     const Lines output = a.Output(true);
     ASSERT_GE(output.size(), 6u);
@@ -144,8 +139,7 @@ TEST(MacroExpansion, ExpandPropertyRunsItsLinesHere) {
 }
 
 TEST(MacroExpansion, ErrorEndsTheExpansion) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO M", " ERROR 0", " DB 1", " ERROR 1", " DB 2", "$ENDMACRO", " DW M"});
     const Lines output = a.Output();
     EXPECT_EQ(std::count(output.begin(), output.end(), " DB 1"), 1);
@@ -167,8 +161,7 @@ TEST(MacroExpansion, DefinitionMessages) {
         {{"$MACRO M X", " NOP", "$ENDMACRO"}, "", 1}, // the rest of the line is part of the name: MX
     };
     for (const Case& c : cases) {
-        AsmBench bench;
-        MacroAsm a(bench);
+        MacroAsm a;
         AsmSourcefile source;
         for (const char* text : c.source)
             source.AddLine(text);
@@ -176,7 +169,7 @@ TEST(MacroExpansion, DefinitionMessages) {
         if (*c.message) {
             EXPECT_TRUE(HasDiagnostic(a, c.message)) << c.message;
         } else {
-            EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0);
+            EXPECT_EQ(a.reporter.ErrorCount(), 0);
         }
         if (c.bodyLines != 0) {
             ASSERT_EQ(a.Macros().DefinitionCount(), 1u) << c.message;
@@ -186,8 +179,7 @@ TEST(MacroExpansion, DefinitionMessages) {
 }
 
 TEST(MacroExpansion, RecursionStopsAtTheNestingLimit) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO R", " R", "$ENDMACRO", " R", " NOP"});
     EXPECT_TRUE(HasDiagnostic(a, "Preprocessor stack overflow"));
     EXPECT_EQ(a.Output().back(), " NOP");
@@ -195,10 +187,9 @@ TEST(MacroExpansion, RecursionStopsAtTheNestingLimit) {
 }
 
 TEST(MacroExpansion, ExpansionsOfOneRunAreBounded) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     // Each level calls the next twice: within the nesting limit, but 2^100 expansions.
-    a.assembler.MacroLanguage().Engine().SetExpansionLimit(1000);
+    a.engine.SetExpansionLimit(1000);
     a.RunMain({"$MACRO R", " R", " R", "$ENDMACRO", " R", " NOP"});
     const Lines diagnostics = a.DiagnosticLines();
     // Reported once: the rest of the runaway expansion is refused quietly.
@@ -213,8 +204,7 @@ TEST(MacroExpansion, ExpansionsOfOneRunAreBounded) {
 
 // Calls that follow one another are not a runaway, however many a generated source holds.
 TEST(MacroExpansion, ManyCallsInSequenceAreNotBounded) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     AsmSourcefile source;
     for (const char* text : {"$MACRO EMPTY", "$ENDMACRO"})
         source.AddLine(text);
@@ -222,33 +212,30 @@ TEST(MacroExpansion, ManyCallsInSequenceAreNotBounded) {
         source.AddLine(" EMPTY");
     source.AddLine(" NOP");
     a.PreprocessSource(source);
-    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0)
-        << (a.DiagnosticLines().empty() ? "" : a.DiagnosticLines().front());
+    EXPECT_EQ(a.reporter.ErrorCount(), 0) << (a.DiagnosticLines().empty() ? "" : a.DiagnosticLines().front());
     EXPECT_EQ(a.Output().back(), " NOP");
 }
 
 TEST(MacroExpansion, GeneratedTextOfOneRunIsBounded) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     // Each expansion generates two lines of 4 characters: 2 * (4 + 64) bytes.
-    a.assembler.MacroLanguage().Engine().SetGeneratedTextBudget(5 * 2 * (4 + MacroEngine::GeneratedLineCost));
+    a.engine.SetGeneratedTextBudget(5 * 2 * (4 + MacroEngine::GeneratedLineCost));
     a.RunMain(
         {"$MACRO TWO", " NOP", " NOP", "$ENDMACRO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " DB 1"});
     EXPECT_TRUE(HasDiagnostic(a, "MACRO: expansions generate more than 680 bytes of text"));
-    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 1);
+    EXPECT_EQ(a.reporter.ErrorCount(), 1);
     EXPECT_EQ(a.Output().back(), " DB 1");
 }
 
 // OUTER invokes INNER; a later pass finds an error in INNER's body line.
 TEST(MacroExpansion, ErrorInNestedExpansionIsTraced) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO INNER", " NOP", " DB 1", "$ENDMACRO", "$MACRO OUTER", " INNER", "$ENDMACRO", " OUTER"});
     const Lines output = a.Output(true);
     const auto line = std::find(output.begin(), output.end(), " DB 1 |8 o3 G");
     ASSERT_NE(line, output.end());
-    a.assembler.Run().lineIndex = static_cast<int32_t>(line - output.begin());
-    a.assembler.Reporter().ReportError("bad");
+    a.run.lineIndex = static_cast<int32_t>(line - output.begin());
+    a.reporter.ReportError("bad");
     // The expanded line is shown as the lexer scans it: a statement without label begins with a blank.
     EXPECT_EQ(a.DiagnosticLines(),
               (Lines{"!E /work/src/main.asm(8): bad",
@@ -257,8 +244,7 @@ TEST(MacroExpansion, ErrorInNestedExpansionIsTraced) {
 }
 
 TEST(MacroExpansion, DebugLevelTwoKeepsTheUnsubstitutedLine) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.DebugLevel() = 2;
     a.RunMain({"$MACRO M", " DB %1", "$ENDMACRO", " M 4"});
     const Lines output = a.Output(true);
@@ -266,8 +252,7 @@ TEST(MacroExpansion, DebugLevelTwoKeepsTheUnsubstitutedLine) {
 }
 
 TEST(MacroExpansion, ExcludedLinesAreNotSubstituted) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.Relocatable() = true;
     a.RunMain({"%A IS 1", " .area %A", "$IFDEF %A", "$ENDIF", " DB %A"});
     EXPECT_EQ(a.Output(), (Lines{"%A IS 1", " .area %A", "$IFDEF %A", ";$ENDIF", "$ DB %A", "\tDB\t1"}));
@@ -278,11 +263,10 @@ TEST(MacroExpansion, ExcludedLinesAreNotSubstituted) {
 // must agree with the lexer's own rule for every byte and for the blanks between fields, and
 // a statement relexing rewrites is judged by its relexed form.
 TEST(MacroExpansion, StatementsTheSubstitutionMayChange) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"$MACRO FIVE", "$RETURN 5", "$ENDMACRO"});
-    MacroEngine& engine = a.assembler.MacroLanguage().Engine();
-    MacroDialectKyv& dialect = a.assembler.MacroLanguage().Dialect();
+    MacroEngine& engine = a.engine;
+    MacroDialectKyv& dialect = a.dialect;
 
     const std::string callOpen(1, static_cast<char>(OpCallOpen));
     const struct {
@@ -319,9 +303,8 @@ TEST(MacroExpansion, StatementsTheSubstitutionMayChange) {
 // blanks or begins a directive with more than one blank; a '%' too, except at the start and
 // next to another; a '=' except next to another.
 TEST(MacroExpansion, KeptStatementsAreTheirRelexedForm) {
-    AsmBench bench;
-    MacroAsm a(bench);
-    MacroDialectKyv& dialect = a.assembler.MacroLanguage().Dialect();
+    MacroAsm a;
+    MacroDialectKyv& dialect = a.dialect;
     const struct {
         std::string text;
         bool kept;

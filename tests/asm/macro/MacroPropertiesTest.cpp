@@ -1,7 +1,12 @@
 // Values of the macro language: lists, quoted strings, properties and their failures, and the
 // normal form of assigned values.
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/passes/MacroDialectKyv.h"
+#include "asm/macro/MacroEngine.h"
+#include "asm/macro/MacroTable.h"
+#include "common/OperatorBytes.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +23,11 @@ struct Case {
 void RunTable(std::initializer_list<std::pair<std::string, std::string>> variables, std::initializer_list<Case> cases,
               bool errorsAllowed = false) {
     for (const Case& c : cases) {
-        AsmBench bench;
-        MacroAsm a(bench);
+        MacroAsm a;
         a.variables = variables;
         EXPECT_EQ(a.Substitute(c.expression), c.value) << c.expression;
         if (!errorsAllowed) {
-            EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0) << c.expression;
+            EXPECT_EQ(a.reporter.ErrorCount(), 0) << c.expression;
         }
     }
 }
@@ -107,11 +111,10 @@ TEST(MacroProperties, FailuresAreNotesOnlyUnderDebug) {
         {"%S.count", "'ABC' is not a list"},
     };
     for (const Note& n : notes) {
-        AsmBench bench;
-        MacroAsm a(bench);
+        MacroAsm a;
         a.variables = {{"%S", "'ABC'"}, {"%L", "(A,B)"}};
         a.Lines().AddLine("x").SetFile(MacroAsm::MainFile, 1);
-        a.assembler.Run().lineIndex = 0;
+        a.run.lineIndex = 0;
         a.Substitute(n.expression);
         EXPECT_TRUE(a.DiagnosticLines().empty()) << n.expression;
         a.DebugLevel() = 1;
@@ -172,19 +175,18 @@ TEST(MacroProperties, UnclosedParentheses) {
         {"%L(1", "", "Missing macro function parenthesis"},
     };
     for (const Case& c : cases) {
-        AsmBench bench;
-        MacroAsm a(bench);
+        MacroAsm a;
         a.variables = {{"%S", "'ABC'"}, {"%L", "(A,B)"}};
         // The lexer closes nothing; the reference is handed over as written.
         PreprocessScope scope(nullptr, true);
         for (const auto& [name, value] : a.variables) {
             std::string lexed = value;
-            a.assembler.Lexer().LexLine(lexed, false);
-            a.assembler.MacroLanguage().Engine().SetMacroVariable(name, lexed, scope);
+            a.lexer.LexLine(lexed, false);
+            a.engine.SetMacroVariable(name, lexed, scope);
         }
         std::string token = c.expression;
-        a.assembler.Lexer().LexLine(token, false);
-        a.assembler.MacroLanguage().Engine().ResolveReference(token, 0, scope);
+        a.lexer.LexLine(token, false);
+        a.engine.ResolveReference(token, 0, scope);
         DecodeLineText(token, DecodeOptionsAsm16(false));
         EXPECT_EQ(token, c.value) << c.expression;
         ASSERT_FALSE(a.DiagnosticLines().empty()) << c.expression;

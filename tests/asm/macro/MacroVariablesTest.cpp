@@ -2,8 +2,12 @@
 // with an injected clock and version.
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/passes/MacroDialectKyv.h"
+#include "asm/macro/MacroEngine.h"
+#include "asm/macro/MacroTable.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -32,38 +36,34 @@ TEST(MacroVariables, AssignmentChecks) {
         {"%__mine IS 1", nullptr},
     };
     for (const Case& c : cases) {
-        AsmBench bench;
-        MacroAsm a(bench);
+        MacroAsm a;
         a.RunMain({c.line});
         if (c.error) {
             ASSERT_EQ(a.DiagnosticLines().size(), 1u) << c.line;
             EXPECT_EQ(a.DiagnosticLines()[0], std::string("!E /work/src/main.asm(1): ") + c.error) << c.line;
         } else {
-            EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0) << c.line;
+            EXPECT_EQ(a.reporter.ErrorCount(), 0) << c.line;
         }
     }
 }
 
 TEST(MacroVariables, OldSyntaxRefusesAssignments) {
-    AsmBench bench;
-    MacroAsm a(bench);
-    a.assembler.Evaluator().SetOldSyntax(true);
+    MacroAsm a;
+    a.evaluator.SetOldSyntax(true);
     a.RunMain({"%A IS 1"});
     EXPECT_EQ(a.DiagnosticLines(),
               (Lines{"!E /work/src/main.asm(1): MACRO IS/ISGLOBAL: Macro variables are not supported by old syntax"}));
 }
 
 TEST(MacroVariables, OperandIsSubstitutedBeforeTheAssignment) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"%A IS 5", "%A IS %A+1", "%S IS 'it''s'", " DB %A,%S"});
     EXPECT_EQ(a.Output().back(), "\tDB\t6,'its'");
-    EXPECT_TRUE(a.assembler.Lexer().NewOperatorSeen());
+    EXPECT_TRUE(a.lexer.NewOperatorSeen());
 }
 
 TEST(MacroVariables, ScopesAndTheGlobalRule) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.DebugLevel() = 1;
     a.RunMain({"%G IS 1", "%__H IS 1", "$MACRO M", "%G IS 2", "%__H IS 2", "%L IS 3", "%X ISGLOBAL 4", "$ENDMACRO",
                " M", " DB %G,%__H,%X", " DB %L"});
@@ -81,8 +81,7 @@ TEST(MacroVariables, ScopesAndTheGlobalRule) {
 }
 
 TEST(MacroVariables, CallerVariablesAreShadowedNotChanged) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain(
         {"$MACRO IN", "%V IS 2", " DB %V", "$ENDMACRO", "$MACRO OUT", "%V IS 1", " IN", " DW %V", "$ENDMACRO", " OUT"});
     const Lines output = a.Output();
@@ -91,23 +90,21 @@ TEST(MacroVariables, CallerVariablesAreShadowedNotChanged) {
 }
 
 TEST(MacroVariables, ValuesThatKeepDoublingStopAtTheLengthLimit) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.RunMain({"%X IS ABCDEFGHIJKLMNOP", "%N IS 0", "$DO", "%X IS %X%X", "%N IS %N+1", "$LOOP %N<20", " DB %X.size"});
     // The oversized assignment loses its value, so the doubling ends there.
     EXPECT_EQ(a.Output().back(), "\tDB\t0");
-    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 1);
+    EXPECT_EQ(a.reporter.ErrorCount(), 1);
     EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(4): MACRO: text longer than 1048576 characters");
 }
 
 TEST(MacroVariables, LineWithoutReferencesPastTheLengthLimitIsReported) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     AsmSourcefile source;
     source.AddLine("%N IS 0");
     source.AddLine(" DW " + std::string(MacroEngine::MaxTextLength, 'A'));
     a.PreprocessSource(source);
-    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 1);
+    EXPECT_EQ(a.reporter.ErrorCount(), 1);
     EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(2): MACRO: text longer than 1048576 characters");
 }
 
@@ -128,8 +125,7 @@ TEST(MacroVariables, BuiltinValues) {
         {"%__iswyx", "0"},
     };
     for (const Case& c : cases) {
-        AsmBench bench;
-        MacroAsm a(bench);
+        MacroAsm a;
         a.CurrentFile() = MacroAsm::MainFile;
         EXPECT_EQ(a.Substitute(c.name), c.value) << c.name;
     }
@@ -157,8 +153,7 @@ TEST(MacroVariables, SegmentFollowsThePreprocessedLines) {
         {true, {" .area text", " .area POP"}, "text"},
     };
     for (const Case& c : cases) {
-        AsmBench bench;
-        MacroAsm a(bench);
+        MacroAsm a;
         a.Relocatable() = c.relocatable;
         // The global variable switches substitution on before the lines run.
         AsmSourcefile source;
@@ -168,23 +163,22 @@ TEST(MacroVariables, SegmentFollowsThePreprocessedLines) {
         source.AddLine(" DB %__segment");
         a.PreprocessSource(source);
         EXPECT_EQ(a.Output().back(), std::string("\tDB\t") + c.value) << c.lines.back();
-        EXPECT_EQ(a.assembler.Segments().CurrentSegment(), SegmentCode) << "pass 1 state untouched";
+        EXPECT_EQ(a.segments.CurrentSegment(), SegmentCode) << "pass 1 state untouched";
     }
 }
 
 TEST(MacroVariables, BuiltinValueEdges) {
-    AsmBench bench;
-    MacroAsm a(bench);
+    MacroAsm a;
     a.clock.ok = false;
     EXPECT_EQ(a.Substitute("%__datetime"), "((0,0,0),(-1,-1,-1))");
-    a.assembler.MacroLanguage().Dialect().SetVersion({2, 10, 4});
+    a.dialect.SetVersion({2, 10, 4});
     EXPECT_EQ(a.Substitute("%__version"), "(2,A4)");
-    a.assembler.MacroLanguage().Dialect().SetVersion({3, 0, 0});
+    a.dialect.SetVersion({3, 0, 0});
     EXPECT_EQ(a.Substitute("%__version"), "(3,00)");
     a.CurrentFile() = "c:\\work\\a.asm";
     EXPECT_EQ(MacroFileNameLiteral(a.CurrentFile()), "'c:\\\\work\\\\a.asm'");
     EXPECT_EQ(a.Substitute("%__thisfile"), "'c:\\\\work\\\\a.asm'");
-    a.assembler.Run().keepCase = true;
+    a.run.keepCase = true;
     a.Relocatable() = true;
     EXPECT_EQ(a.Substitute("%__case.value+%__relocatable"), "1+1");
     EXPECT_EQ(a.Substitute("%__CurrentDate"), "%__CurrentDate");

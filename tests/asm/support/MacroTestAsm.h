@@ -1,16 +1,30 @@
-// A Kyv assembler for the macro tests: a main source run through the preprocessor alone, with
-// a fixed clock for %__datetime, and the expanded lines shown with their flags.
+// A Kyv run for the macro tests: a main source run through the preprocessor alone, with a fixed
+// clock for %__datetime, and the expanded lines shown with their flags. The preprocessor is built
+// only by the assembler (it is handed the LFUNC, TRACE, C-support and Wyx features, which drag in
+// the encoder and the output), so the rig holds one, out of sight in MacroTestAsm.cpp; the tests
+// reach the parts of the run it hands out: the run state, the lexer, the evaluator, the reporter,
+// the segments and the macro language's engine and dialect.
 #pragma once
-#include "ScriptedAsm16.h"
+#include "asm/macro/MacroBuiltins.h"
+#include "common/AsmSourcefile.h"
 
-#include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvStatementLexer.h"
-#include "asm/kyv/passes/KyvPreprocessor.h"
-#include "asm/macro/MacroEngine.h"
-#include "common/OperatorBytes.h"
-
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace qor {
+class KyvDiagnostics;
+class KyvExpressionEvaluator;
+class KyvSegments;
+class KyvStatementLexer;
+class MacroDialectKyv;
+class MacroEngine;
+class MacroTable;
+struct KyvRunState;
+} // namespace qor
 
 namespace qor::test {
 
@@ -25,26 +39,35 @@ public:
 };
 
 class MacroAsm {
+    struct Assembler;
+
 public:
     static constexpr const char* MainFile = "/work/src/main.asm";
 
-    explicit MacroAsm(AsmBench& bench)
-        : assembler(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache) {
-        assembler.options.sourceFolder = "/work/src/";
-        assembler.options.sourceFileName = "main.asm";
-        assembler.options.outputFolder = bench.env.outputFolder;
-        assembler.LoadKeywordTables();
-        assembler.MacroLanguage().Dialect().SetClock(&clock);
-    }
+    MacroAsm();
+    ~MacroAsm();
+    MacroAsm(const MacroAsm&) = delete;
+    MacroAsm& operator=(const MacroAsm&) = delete;
 
-    CAsm16 assembler;
+private:
+    std::unique_ptr<Assembler> assembler_;
+
+public:
     FixedClock clock;
-    AsmSourcefile& Lines() { return assembler.ExpandedLines(); }
-    MacroTable& Macros() { return assembler.MacroLanguage().Table(); }
-    int32_t& DebugLevel() { return assembler.Run().macroDebugLevel; }
-    std::string& CurrentFile() { return assembler.Run().currentFileName; }
-    bool& Relocatable() { return assembler.Run().relocatable; }
-    int Depth() { return assembler.Preprocessor().Depth(); }
+    KyvRunState& run;
+    KyvStatementLexer& lexer;
+    KyvExpressionEvaluator& evaluator;
+    KyvDiagnostics& reporter;
+    const KyvSegments& segments;
+    MacroEngine& engine;
+    MacroDialectKyv& dialect;
+
+    AsmSourcefile& Lines();
+    MacroTable& Macros();
+    int32_t& DebugLevel();
+    std::string& CurrentFile();
+    bool& Relocatable();
+    int Depth();
 
     // The main source: its lines run at top level; the result of the run.
     std::string RunMain(std::initializer_list<const char*> texts) {
@@ -55,49 +78,15 @@ public:
     }
 
     // The output texts (each with its line number, origin and flags when detailed).
-    std::vector<std::string> Output(bool detailed = false) {
-        std::vector<std::string> texts;
-        for (const AsmSourceLine& line : assembler.ExpandedLines().Lines()) {
-            std::string text = line.text;
-            if (detailed) {
-                text += " |" + std::to_string(line.fileLine);
-                if (line.originLine > 0)
-                    text += " o" + std::to_string(line.originLine);
-                if (line.generated)
-                    text += " G";
-                if (line.directive)
-                    text += " D";
-            }
-            texts.push_back(text);
-        }
-        return texts;
-    }
-    std::vector<std::string> DiagnosticLines() const {
-        return {assembler.Reporter().Lines().begin(), assembler.Reporter().Lines().end()};
-    }
+    std::vector<std::string> Output(bool detailed = false);
+    std::vector<std::string> DiagnosticLines() const;
 
     // The pass-through text (the macro index) is not needed here.
-    std::string PreprocessSource(AsmSourcefile& source) {
-        std::string result;
-        assembler.Preprocessor().PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
-        return result;
-    }
+    std::string PreprocessSource(AsmSourcefile& source);
 
     // The value of an expression with references, as the substitution leaves it, at top level
     // after the setup lines ran.
-    std::string Substitute(const std::string& text) {
-        PreprocessScope scope(nullptr, true);
-        for (const auto& [name, value] : variables) {
-            std::string lexed = value;
-            assembler.Lexer().LexLine(lexed, false);
-            assembler.MacroLanguage().Engine().SetMacroVariable(name, lexed, scope);
-        }
-        std::string work = text;
-        assembler.Lexer().LexLine(work, false);
-        assembler.MacroLanguage().Engine().SubstituteText(work, 0, scope);
-        DecodeLineText(work, DecodeOptionsAsm16(false));
-        return work;
-    }
+    std::string Substitute(const std::string& text);
     std::vector<std::pair<std::string, std::string>> variables;
 };
 
