@@ -1,3 +1,4 @@
+#include "support/KyvAssembly.h"
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -20,10 +21,12 @@ namespace {
 
 using Kind = HeadlessBuildEnvironment::EventKind;
 
-// The diagnostics are a text array, the listing and object text packed lines.
-template <class LineStore>
-std::vector<std::string> Lines(const LineStore& array) {
-    return {array.begin(), array.end()};
+// The reporter's lines as the run left them, the totals line last.
+std::vector<std::string> DiagnosticLines(const KyvAssembly& run) {
+    std::vector<std::string> lines = run.diagnostics;
+    if (!run.totalsLine.empty())
+        lines.push_back(run.totalsLine);
+    return lines;
 }
 
 TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals) {
@@ -45,11 +48,12 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals) {
         values.push_back(p.value);
     EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
 
-    EXPECT_EQ(Lines(a->ListingWriter().Lines()), (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
-    EXPECT_EQ(Lines(a->Reporter().Lines()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
-    EXPECT_FALSE(a->Run().relocatable);
-    EXPECT_EQ(a->Run().runCount, 1);
-    EXPECT_EQ(a->Image().Word(0), 0x4B45u);
+    const KyvAssembly results = ResultsOf(*a.assembler);
+    EXPECT_EQ(results.listing, (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(DiagnosticLines(results), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
+    EXPECT_FALSE(results.run.relocatable);
+    EXPECT_EQ(results.run.runCount, 1);
+    EXPECT_EQ(results.Word(0), 0x4B45u);
 }
 
 TEST(Asm16Frame, ProgressGoesToTheListenerOnlyWhenNotKept) {
@@ -85,8 +89,10 @@ TEST(Asm16Frame, StepOrder) {
                                                          "pass1 0", "pass1 1", "header", "switch fixd", "switch text",
                                                          "pass2 0", "pass2 1", "finish"}));
     // The first line names the source file; every line has its number in it.
-    EXPECT_EQ(a->ExpandedLines()[0].FileName(), "/work/src/order.s");
-    EXPECT_EQ(a->ExpandedLines()[1].fileLine, 2);
+    const KyvAssembly results = ResultsOf(*a.assembler);
+    ASSERT_EQ(results.expanded.size(), 2u);
+    EXPECT_EQ(results.expanded[0].FileName(), "/work/src/order.s");
+    EXPECT_EQ(results.expanded[1].fileLine, 2);
 }
 
 TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
@@ -99,8 +105,9 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
         auto a = bench.Make(c.name);
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
-        EXPECT_EQ(a->Run().relocatable, c.relocatable) << c.name;
-        EXPECT_EQ(a->Run().keepCase, c.relocatable) << c.name;
+        const KyvRunState run = ResultsOf(*a.assembler).run;
+        EXPECT_EQ(run.relocatable, c.relocatable) << c.name;
+        EXPECT_EQ(run.keepCase, c.relocatable) << c.name;
     }
     AsmBench bench;
     auto a = bench.Make("main.s");
@@ -112,7 +119,7 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
     auto forced = bench.Make("main.asm");
     forced->options.relocatable = true;
     forced->Build(source);
-    EXPECT_TRUE(forced->Run().relocatable);
+    EXPECT_TRUE(ResultsOf(*forced.assembler).run.relocatable);
 }
 
 // The build's generic switch overrides the target it gave: a run begun after setting it uses the
@@ -210,16 +217,16 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
         a.script->pass2 = [](CAsm16& s, int32_t) { s.Segments().LocationCounter() = 0x12345; };
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
-        const KyvCodeImage& image = a->Image();
+        const KyvAssembly results = ResultsOf(*a.assembler);
         if (std::string(chip) == "QORC242") {
-            EXPECT_EQ(image.Word(1), 0x2345u);
-            EXPECT_EQ(image.Word(2), 0x1u);
-            EXPECT_EQ(image.Word(3), 0xE000u);
+            EXPECT_EQ(results.Word(1), 0x2345u);
+            EXPECT_EQ(results.Word(2), 0x1u);
+            EXPECT_EQ(results.Word(3), 0xE000u);
         } else {
-            EXPECT_EQ(image.Word(1), 0x2345u); // the high bits of every code cell are cleared at the end
+            EXPECT_EQ(results.Word(1), 0x2345u); // the high bits of every code cell are cleared at the end
         }
-        EXPECT_EQ(a->Run().finalCodeSize, 0x12345);
-        EXPECT_EQ(a->Reporter().ErrorCount(), 0);
+        EXPECT_EQ(results.run.finalCodeSize, 0x12345);
+        EXPECT_EQ(results.errors, 0);
     }
 }
 
@@ -234,12 +241,15 @@ TEST(Asm16Frame, PhaseErrorOnceAfterAllLinesInAbsoluteAssemblies) {
         AsmSourcefile source = Source({"\tNOP", "\tNOP", "\tEND"});
         a->Build(source);
         const bool absolute = std::string(name) == "a.asm";
-        EXPECT_EQ(a->Reporter().ErrorCount(), absolute ? 1 : 0) << name;
+        const KyvAssembly results = ResultsOf(*a.assembler);
+        EXPECT_EQ(results.errors, absolute ? 1 : 0) << name;
         if (absolute) {
-            EXPECT_EQ(a->Reporter().Lines()[0],
+            ASSERT_FALSE(results.diagnostics.empty());
+            EXPECT_EQ(results.diagnostics[0],
                       "!E /work/src/a.asm(3): Phase error between passes: binary sizes don't match");
-            EXPECT_EQ(a->Reporter().Lines().Last(), "1 error(s) 0 warning(s)");
-            EXPECT_EQ(a->ListingWriter().Lines().Last(), "!1 error(s) 0 warning(s)");
+            EXPECT_EQ(results.totalsLine, "1 error(s) 0 warning(s)");
+            ASSERT_FALSE(results.listing.empty());
+            EXPECT_EQ(results.listing.back(), "!1 error(s) 0 warning(s)");
         }
     }
 }
@@ -257,12 +267,13 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
     };
     AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->Run().runCount, 2);
-    EXPECT_EQ(a->Reporter().ErrorCount(), 0);
-    ASSERT_EQ(a->PersistentJumpFixes().size(), 1u);
-    EXPECT_EQ(a->PersistentJumpFixes()[0], (JumpFixLocation{"/work/src/a.s", 1}));
+    const KyvAssembly results = ResultsOf(*a.assembler);
+    EXPECT_EQ(results.run.runCount, 2);
+    EXPECT_EQ(results.errors, 0);
+    ASSERT_EQ(results.persistentJumpFixes.size(), 1u);
+    EXPECT_EQ(results.persistentJumpFixes[0], (JumpFixLocation{"/work/src/a.s", 1}));
     EXPECT_EQ(bench.directory.Generation(), 1u);
-    EXPECT_EQ(Lines(a->Reporter().Lines()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(DiagnosticLines(results), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
 }
 
 // A location is a line of one file: the same line of another file is a location of its own, a
@@ -284,9 +295,10 @@ TEST(Asm16Frame, JumpFixLocationsArePerFileAndForgottenByTheNextBuild) {
     for (int build = 1; build <= 2; ++build) {
         AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tSJMP far", "\tEND"});
         a->Build(source);
-        EXPECT_EQ(a->Run().runCount, 2) << "build " << build;
-        EXPECT_EQ(a->Reporter().ErrorCount(), 0) << "build " << build;
-        EXPECT_EQ(a->PersistentJumpFixes(), fixed) << "build " << build;
+        const KyvAssembly results = ResultsOf(*a.assembler);
+        EXPECT_EQ(results.run.runCount, 2) << "build " << build;
+        EXPECT_EQ(results.errors, 0) << "build " << build;
+        EXPECT_EQ(results.persistentJumpFixes, fixed) << "build " << build;
         EXPECT_FALSE(a->IsPersistentJumpFix("/work/src/a.s", 2));
         EXPECT_FALSE(a->IsPersistentJumpFix("/work/src/c.inc", 1));
     }
@@ -302,9 +314,10 @@ TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     };
     AsmSourcefile source = Source({"\tCALL f", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->Run().runCount, 2);
-    EXPECT_EQ(a->Reporter().ErrorCount(), 1); // reported once, by the last run
-    EXPECT_EQ(a->Reporter().Lines().Count(), 2u);
+    const KyvAssembly results = ResultsOf(*a.assembler);
+    EXPECT_EQ(results.run.runCount, 2);
+    EXPECT_EQ(results.errors, 1); // reported once, by the last run
+    EXPECT_EQ(DiagnosticLines(results).size(), 2u);
 }
 
 TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
@@ -320,9 +333,11 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
     };
     AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->Run().runCount, CAsm16::MaxJumpFixRuns);
-    EXPECT_EQ(a->Reporter().ErrorCount(), 2);
-    EXPECT_NE(a->Reporter().Lines()[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
+    const KyvAssembly results = ResultsOf(*a.assembler);
+    EXPECT_EQ(results.run.runCount, CAsm16::MaxJumpFixRuns);
+    EXPECT_EQ(results.errors, 2);
+    ASSERT_GE(DiagnosticLines(results).size(), 2u);
+    EXPECT_NE(DiagnosticLines(results)[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
 }
 
 TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
@@ -334,8 +349,9 @@ TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
     };
     AsmSourcefile source = Source({"\tSJMP x", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->Run().runCount, 1);
-    EXPECT_EQ(a->Reporter().ErrorCount(), 1);
+    const KyvAssembly results = ResultsOf(*a.assembler);
+    EXPECT_EQ(results.run.runCount, 1);
+    EXPECT_EQ(results.errors, 1);
 }
 
 TEST(Asm16Frame, TraceFifoPlacement) {
@@ -371,16 +387,17 @@ TEST(Asm16Frame, TraceFifoPlacement) {
         };
         AsmSourcefile source = Source({"; x", "\tTRACEGEN", "\tEND"});
         a->Build(source);
-        EXPECT_TRUE(a->Trace().Fifo().requested);
-        EXPECT_EQ(a->Trace().Fifo().endOfCode, 0x100);
-        EXPECT_EQ(a->Trace().Fifo().fifoStart, c.start);
-        EXPECT_EQ(a->Trace().Fifo().fifoSize, c.size);
+        const KyvAssembly results = ResultsOf(*a.assembler);
+        EXPECT_TRUE(results.traceFifo.requested);
+        EXPECT_EQ(results.traceFifo.endOfCode, 0x100);
+        EXPECT_EQ(results.traceFifo.fifoStart, c.start);
+        EXPECT_EQ(results.traceFifo.fifoSize, c.size);
         if (c.message) {
-            ASSERT_EQ(a->Reporter().Lines().Count(), 2u);
-            EXPECT_EQ(a->Reporter().Lines()[0], std::string("!W3 /work/src/t.asm(2): ") + c.message);
-            EXPECT_EQ(a->Reporter().WarningCount(), 1);
+            ASSERT_EQ(DiagnosticLines(results).size(), 2u);
+            EXPECT_EQ(results.diagnostics[0], std::string("!W3 /work/src/t.asm(2): ") + c.message);
+            EXPECT_EQ(results.warnings, 1);
         } else {
-            EXPECT_EQ(a->Reporter().WarningCount(), 0);
+            EXPECT_EQ(results.warnings, 0);
         }
     }
 }
@@ -398,15 +415,16 @@ TEST(Asm16Frame, TraceFifoPlacementNamesTheTracegenStatementOfAnIncludeFile) {
     a->options.sourceFolder = dir;
     AsmSourcefile source = Source({"; main", "$INCLUDE fifo.inc", "\tnop", "\tnop", "\tEND"});
     a->Build(source);
-    ASSERT_TRUE(a->Trace().Fifo().requested);
+    const KyvAssembly results = ResultsOf(*a);
+    ASSERT_TRUE(results.traceFifo.requested);
     std::vector<std::string> placement;
-    for (std::string_view line : a->Reporter().Lines())
-        if (line.find("Trace fifo will be located") != std::string_view::npos)
-            placement.emplace_back(line);
+    for (const std::string& line : DiagnosticLines(results))
+        if (line.find("Trace fifo will be located") != std::string::npos)
+            placement.push_back(line);
     EXPECT_EQ(placement, (std::vector<std::string>{"!W3 " + dir +
                                                    "fifo.inc(2): Trace fifo will be located in CODE segment, from "
                                                    "0000:0006 to 0000:010A"}));
-    const std::vector<std::string> listing(a->ListingWriter().Lines().begin(), a->ListingWriter().Lines().end());
+    const std::vector<std::string>& listing = results.listing;
     const auto tracegen = std::find_if(listing.begin(), listing.end(), [](const std::string& line) {
         return line.find("TRACEGEN") != std::string::npos;
     });
@@ -578,20 +596,21 @@ TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped) {
     a->options.warningLevel = 2;
     AsmSourcefile source = Source({"X", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(Lines(a->Reporter().Lines()), (std::vector<std::string>{
-                                                "!W2 /work/src/w.asm(1): needs care",
-                                                "!W /work/src/w.asm(1): always",
-                                                "!E /work/src/w.asm(1): bad 'thing'",
-                                                "1 error(s) 2 warning(s)",
-                                            }));
-    EXPECT_EQ(Lines(a->ListingWriter().Lines()), (std::vector<std::string>{
-                                                     "Kyv",
-                                                     "\t\tX",
-                                                     "!W2 ../src/w.asm(1): needs care",
-                                                     "!W ../src/w.asm(1): always",
-                                                     "!E ../src/w.asm(1): bad 'thing'",
-                                                     "!1 error(s) 2 warning(s)",
-                                                 }));
+    const KyvAssembly results = ResultsOf(*a.assembler);
+    EXPECT_EQ(DiagnosticLines(results), (std::vector<std::string>{
+                                            "!W2 /work/src/w.asm(1): needs care",
+                                            "!W /work/src/w.asm(1): always",
+                                            "!E /work/src/w.asm(1): bad 'thing'",
+                                            "1 error(s) 2 warning(s)",
+                                        }));
+    EXPECT_EQ(results.listing, (std::vector<std::string>{
+                                   "Kyv",
+                                   "\t\tX",
+                                   "!W2 ../src/w.asm(1): needs care",
+                                   "!W ../src/w.asm(1): always",
+                                   "!E ../src/w.asm(1): bad 'thing'",
+                                   "!1 error(s) 2 warning(s)",
+                               }));
 }
 
 TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
@@ -607,10 +626,11 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
     };
     AsmSourcefile source = Source({"; c", "\tbad", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(Lines(a->ListingWriter().Lines()), (std::vector<std::string>{"Kyv", "\t\tbad\t; ERROR: first", "first",
-                                                                           "second", "!2 error(s) 0 warning(s)"}));
+    const KyvAssembly results = ResultsOf(*a.assembler);
+    EXPECT_EQ(results.listing, (std::vector<std::string>{"Kyv", "\t\tbad\t; ERROR: first", "first", "second",
+                                                         "!2 error(s) 0 warning(s)"}));
     // Each error once, named by the listing line of its statement.
-    EXPECT_EQ(Lines(a->Reporter().Lines()),
+    EXPECT_EQ(DiagnosticLines(results),
               (std::vector<std::string>{"!E /work/out/c.lis(2): first", "!E /work/out/c.lis(2): second",
                                         "2 error(s) 0 warning(s)"}));
 }
