@@ -8,7 +8,6 @@
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "common/UnknownValue.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -435,123 +434,6 @@ TEST(Asm16Frame, TraceFifoPlacementNamesTheTracegenStatementOfAnIncludeFile) {
                                       line.find("fifo.inc(2): Trace fifo") != std::string::npos;
                            }),
               listing.end());
-}
-
-TEST(Asm16Symbols, ValidateNewSymbol) {
-    static const Asm16Instruction add[] = {{0x1000, 0x20, "ADD", 0, 1, 0, {}}};
-    struct Case {
-        const char* name;
-        const char* message;         // null: valid
-        const char* shown = nullptr; // the name as the message shows it, when decoded
-    } cases[] = {
-        {"a:b", ": Invalid symbol syntax[1]"},
-        {"ADD", ": reserved keyword"},
-        {"add", ": reserved keyword"},
-        {"XDATA", ": reserved keyword"},
-        {"1abc", ": Invalid symbol syntax[2]"},
-        {"a-b", ": Invalid symbol syntax[2]"},
-        {"a\xC5"
-         "b",
-         ": Invalid symbol syntax[2]", "a&&b"},
-        {"R0", ": Symbol already defined"},
-        {"EQU", nullptr}, // statements are not reserved as names
-        {"_a.b$9", nullptr},
-    };
-    AsmBench bench;
-    auto a = bench.Make("v.asm");
-    AsmSourcefile source = Source({"\tEND"});
-    a->Build(source);
-    a->Keywords().LoadInstructions(0x1000, add);
-    for (const Case& c : cases) {
-        const int32_t before = a->Reporter().ErrorCount();
-        const bool ok = a->SymbolTable().ValidateNewName(KyvSourceLocation{}, c.name, false);
-        EXPECT_EQ(ok, c.message == nullptr) << c.name;
-        if (c.message) {
-            EXPECT_EQ(a->Reporter().ErrorCount(), before + 1);
-            EXPECT_EQ(a->Reporter().Lines().Last(),
-                      "!E /work/src/v.asm(1): " + std::string(c.shown ? c.shown : c.name) + c.message);
-        }
-    }
-    EXPECT_TRUE(a->SymbolTable().ValidateNewName(KyvSourceLocation{}, "R0", true)); // redefinable names may exist
-}
-
-TEST(Asm16Symbols, DefineLookupAndRemove) {
-    AsmBench bench;
-    auto a = bench.Make("d.s");
-    AsmSourcefile source = Source({"\tEND"});
-    a->Build(source);
-    uint32_t value = 0, flags = 0;
-    EXPECT_TRUE(a->SymbolTable().Define(KyvSourceLocation{}, "Count", 5, 0x80));
-    EXPECT_TRUE(a->SymbolTable().Define(KyvSourceLocation{}, "Count", 6, 0x80));
-    EXPECT_TRUE(a->SymbolTable().Define(KyvSourceLocation{}, "Plain", 1, 0x1));
-    EXPECT_FALSE(a->SymbolTable().Define(KyvSourceLocation{}, "Plain", 2, 0x81));
-    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "Count", &value));
-    EXPECT_EQ(value, 6u);
-    // Names keep their case in a relocatable source; predefined ones are found in any case.
-    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "r0", &value, &flags));
-    EXPECT_EQ(flags, 0x11u);
-    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "count"));
-    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, ""));
-    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "$", &value));
-    EXPECT_EQ(value, 0u);
-    uint32_t newValue = 9, newFlags = 0x81;
-    std::string text = "attached";
-    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "Count", &newValue, &newFlags, true, false, false, &text));
-    std::string out;
-    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "Count", &value, &flags, false, false, false, &out));
-    EXPECT_EQ(value, 9u);
-    EXPECT_EQ(flags, 0x81u);
-    EXPECT_EQ(out, "attached");
-    EXPECT_TRUE(a->SymbolTable().Remove("Count"));
-    EXPECT_FALSE(a->SymbolTable().Remove("Count"));
-    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "Count"));
-}
-
-TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
-    AsmBench bench;
-    auto a = bench.Make("e.asm");
-    a.script->evaluate = [](CAsm16& s, const std::string& text, AsmValue& v, uint32_t& flags) {
-        uint32_t word = 0;
-        if (!s.SymbolTable().Lookup(KyvSourceLocation{}, text.substr(0, 1), &word, &flags))
-            return false;
-        v = AsmValue::FromInt(static_cast<int32_t>(word) + (text.size() > 1 ? 1 : 0));
-        return true;
-    };
-    AsmSourcefile source = Source({"\tEND"});
-    a->Build(source);
-    SymbolRecord* x = a->SymbolTable().Records().Define("X", static_cast<int32_t>(UnknownValue), 0x80, 0);
-    x->deferredExpression = "B+";
-    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "X"));
-    EXPECT_EQ(x->deferredExpression, "B+");
-    a->SymbolTable().Define(KyvSourceLocation{}, "B", 41, 0x1);
-    uint32_t value = 0, flags = 0;
-    ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "X", &value, &flags));
-    EXPECT_EQ(value, 42u);
-    EXPECT_EQ(flags, 0x81u); // the record's own redefinable bit stays
-    EXPECT_TRUE(x->deferredExpression.empty());
-
-    SymbolRecord* p = a->SymbolTable().Records().Define("P", static_cast<int32_t>(UnknownValue), 0, 0);
-    SymbolRecord* q = a->SymbolTable().Records().Define("Q", static_cast<int32_t>(UnknownValue), 0, 0);
-    p->deferredExpression = "Q";
-    q->deferredExpression = "P";
-    EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "P"));
-    EXPECT_EQ(p->deferredExpression, "Q");
-    EXPECT_EQ(q->deferredExpression, "P");
-}
-
-TEST(Asm16Symbols, DollarReferenceMustBeDelimited) {
-    AsmBench bench;
-    auto a = bench.Make("e.asm");
-    AsmSourcefile source = Source({"\tEND"});
-    a->Build(source);
-    uint32_t value = 1, flags = 0;
-    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "ABC", value, flags));
-    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "A$B", value, flags));
-    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "$A", value, flags));
-    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "$+2", value, flags));
-    EXPECT_EQ(value, UnknownValue); // no evaluator here: the value is unknown
-    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "$", value, flags));
-    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference(KyvSourceLocation{}, "2\xC7$", value, flags));
 }
 
 TEST(Asm16Frame, SplitArgumentSpec) {

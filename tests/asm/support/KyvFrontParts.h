@@ -21,6 +21,7 @@
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,9 @@ namespace qor::test {
 struct KyvFrontParts;
 
 // The symbol host of a run that has placed no code and included no Wyx program: reports go to
-// the reporter and evaluations to the evaluator, as the run's own steps take them; the externals
-// the table declares are kept.
+// the reporter and evaluations to the evaluator, as the run's own steps take them, or to the
+// test's script when it has one (as steps a test installs replace the run's); the externals the
+// table declares are kept.
 class FrontOnlySymbolHost : public KyvSymbolHost {
 public:
     explicit FrontOnlySymbolHost(KyvFrontParts& front) : front_(front) {}
@@ -45,6 +47,7 @@ public:
     void DeclareExternal(std::string_view name) override { externals.emplace_back(name); }
 
     std::vector<std::string> externals;
+    std::function<bool(const std::string& text, AsmValue& value, uint32_t& flags)> evaluate;
 
 private:
     KyvFrontParts& front_;
@@ -92,6 +95,8 @@ inline void FrontOnlySymbolHost::ReportError(const KyvSourceLocation& at, const 
 
 inline bool FrontOnlySymbolHost::EvaluateExpression(const KyvSourceLocation& at, const std::string& text,
                                                     AsmValue& result, uint32_t& flags) {
+    if (evaluate)
+        return evaluate(text, result, flags);
     int32_t value = 0;
     uint32_t kind = 0;
     if (!front_.evaluator.Evaluate(at, text, value, kind, false))
