@@ -517,6 +517,64 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
                                         "2 error(s) 0 warning(s)"}));
 }
 
+// Compiler output names each error by the listing line of its statement, which only the whole
+// assembler knows: its pass 1 and pass 2 are scripted here.
+struct ScriptedStatement {
+    const char* source;
+    const char* listed;
+    int32_t address = -1;
+    const char* pass1Error = nullptr;
+    const char* pass2Error = nullptr;
+};
+
+class ListingSteps : public KyvRunSteps {
+public:
+    using KyvRunSteps::KyvRunSteps;
+
+    std::vector<ScriptedStatement> statements;
+
+    void Preprocess(AsmSourcefile&, const std::string& fileName) override {
+        int32_t number = 0;
+        for (const ScriptedStatement& s : statements)
+            Assembler().ExpandedLines().AddLine(s.source).SetFile(fileName, ++number);
+    }
+    int Pass1Line(int32_t index) override {
+        const ScriptedStatement& s = statements[static_cast<size_t>(index)];
+        if (s.pass1Error)
+            Assembler().Reporter().ReportError(s.pass1Error);
+        return 0;
+    }
+    void Pass2Line(int32_t index) override {
+        CAsm16& a = Assembler();
+        if (index == 0)
+            a.ListingWriter().OpenModule(a.ExpandedLines()[0].FileName());
+        const ScriptedStatement& s = statements[static_cast<size_t>(index)];
+        if (s.pass2Error)
+            a.Reporter().ReportError(s.pass2Error);
+        a.ListingWriter().ListLine(s.listed, s.address);
+    }
+};
+
+TEST(Asm16Reporters, CompilerOutputNamesListingLines) {
+    AsmBench bench;
+    std::unique_ptr<CAsm16> a = bench.MakePlain("prog.asm");
+    a->options.compilerOutput = true;
+    ListingSteps& steps = Install<ListingSteps>(*a);
+    steps.statements = {
+        {"; c", "\t\t; c"},
+        {"\tbad", "00000\t0000 \tbad", 0, "first", "second"},
+        {"\tEND", "\t\t\tEND"},
+    };
+    AsmSourcefile source;
+    a->Build(source);
+    const KyvAssembly results = ResultsOf(*a);
+    EXPECT_EQ(results.listing, (std::vector<std::string>{"Kyv", "\t\t; c", "00000\t0000 \tbad\t; ERROR: first", "first",
+                                                         "second", "\t\t\tEND", "!2 error(s) 0 warning(s)"}));
+    EXPECT_EQ(DiagnosticLines(results),
+              (std::vector<std::string>{"!E /work/out/prog.lis(3): first", "!E /work/out/prog.lis(3): second",
+                                        "2 error(s) 0 warning(s)"}));
+}
+
 TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource) {
     AsmBench bench;
     auto a = bench.Make("n.asm");

@@ -1,16 +1,16 @@
 // The listing writer: line forms, $NOLIST, macro expansions (full and compact), diagnostics
 // under their statement, and the rule that listing line n is the program symbol directory's
 // global line n. Compiler output, which names errors by their listing line, is seen through
-// the Kyv assembler.
-#include "support/ScriptedAsm16.h"
-
-#include "asm/kyv/KyvRunSteps.h"
-#include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/output/KyvListing.h"
+// the Kyv assembler (CAsm16Test).
 #include "asm/object/ListingWriter.h"
+#include "asm/kyv/output/KyvListing.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 #include "common/OperatorBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -210,64 +210,6 @@ TEST(Listing, ListingLineIsDirectoryLine) {
     int32_t line = 0;
     EXPECT_EQ(b.directory.FindSourceOfAddress(0, name, line, ""), 1);
     EXPECT_EQ(listing[1], "00000\t0000 \tnop");
-}
-
-// Compiler output names each error by the listing line of its statement, which only the whole
-// assembler knows: its pass 1 and pass 2 are scripted here.
-struct ScriptedStatement {
-    const char* source;
-    const char* listed;
-    int32_t address = -1;
-    const char* pass1Error = nullptr;
-    const char* pass2Error = nullptr;
-};
-
-class ListingSteps : public KyvRunSteps {
-public:
-    using KyvRunSteps::KyvRunSteps;
-
-    std::vector<ScriptedStatement> statements;
-
-    void Preprocess(AsmSourcefile&, const std::string& fileName) override {
-        int32_t number = 0;
-        for (const ScriptedStatement& s : statements)
-            Assembler().ExpandedLines().AddLine(s.source).SetFile(fileName, ++number);
-    }
-    int Pass1Line(int32_t index) override {
-        const ScriptedStatement& s = statements[static_cast<size_t>(index)];
-        if (s.pass1Error)
-            Assembler().Reporter().ReportError(s.pass1Error);
-        return 0;
-    }
-    void Pass2Line(int32_t index) override {
-        CAsm16& a = Assembler();
-        if (index == 0)
-            a.ListingWriter().OpenModule(a.ExpandedLines()[0].FileName());
-        const ScriptedStatement& s = statements[static_cast<size_t>(index)];
-        if (s.pass2Error)
-            a.Reporter().ReportError(s.pass2Error);
-        a.ListingWriter().ListLine(s.listed, s.address);
-    }
-};
-
-TEST(Listing, CompilerOutputNamesListingLines) {
-    AsmBench bench;
-    std::unique_ptr<CAsm16> a = bench.MakePlain("prog.asm");
-    a->options.compilerOutput = true;
-    ListingSteps& steps = Install<ListingSteps>(*a);
-    steps.statements = {
-        {"; c", "\t\t; c"},
-        {"\tbad", "00000\t0000 \tbad", 0, "first", "second"},
-        {"\tEND", "\t\t\tEND"},
-    };
-    AsmSourcefile source;
-    a->Build(source);
-    const std::vector<std::string> listing(a->ListingWriter().Lines().begin(), a->ListingWriter().Lines().end());
-    EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t; c", "00000\t0000 \tbad\t; ERROR: first", "first",
-                                                 "second", "\t\t\tEND", "!2 error(s) 0 warning(s)"}));
-    const std::vector<std::string> diagnostics(a->Reporter().Lines().begin(), a->Reporter().Lines().end());
-    EXPECT_EQ(diagnostics, (std::vector<std::string>{"!E /work/out/prog.lis(3): first",
-                                                     "!E /work/out/prog.lis(3): second", "2 error(s) 0 warning(s)"}));
 }
 
 } // namespace
