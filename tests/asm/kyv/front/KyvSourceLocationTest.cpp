@@ -2,7 +2,9 @@
 // included file, the call of a macro whose expansion caused it, a line of a conditional block.
 // The parts that report are given that location with the statement; the run's current line,
 // which has moved on by the time some of them report, is not what they name.
-#include "test_preprocess_run.h"
+#include "support/FakeKyvWordEmitter.h"
+#include "support/KyvAssembly.h"
+#include "support/KyvFrontParts.h"
 
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDefinedNames.h"
@@ -11,9 +13,9 @@
 #include "asm/kyv/front/KyvOperandValues.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvSegments.h"
+#include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/passes/KyvConditionals.h"
 #include "common/AsmSourcefile.h"
 #include "tests/support/ScratchFolder.h"
@@ -37,9 +39,9 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 // Where each diagnostic line that reports the message puts it: the file's own name and the
 // line, as "name(line)".
-std::vector<std::string> PlacesOf(const KyvRun& run, const std::string& message) {
+std::vector<std::string> PlacesOf(const KyvAssembly& run, const std::string& message) {
     std::vector<std::string> places;
-    for (const std::string_view line : run.a->Reporter().Lines()) {
+    for (const std::string_view line : run.diagnostics) {
         const size_t tail = line.find("): ");
         if (line.size() < 3 || line[0] != '!' || tail == std::string_view::npos || line.substr(tail + 3) != message)
             continue;
@@ -66,7 +68,7 @@ TEST(KyvSourceLocation, ReportsNameTheStatementThatCausedThem) {
         std::string message;
         std::vector<std::string> places;
     };
-    const std::string head = "\tSEGMENT\tCODE\n\tORG\t100H\n\tLI\tR0,1\n";
+    const std::vector<std::string> head = {"\tSEGMENT\tCODE", "\tORG\t100H", "\tLI\tR0,1"};
     const std::vector<Case> cases = {
         {"evaluator",
          "include",
@@ -168,30 +170,39 @@ TEST(KyvSourceLocation, ReportsNameTheStatementThatCausedThem) {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.family) + " in " + c.where);
         const std::string folder = ScratchFolder("case" + std::to_string(i));
-        std::string main = head;
-        for (const std::string& line : c.main)
-            main += line + "\n";
-        WriteFile(folder + "main.asm", main);
+        std::vector<std::string> main = head;
+        main.insert(main.end(), c.main.begin(), c.main.end());
         if (!c.included.empty())
             WriteFile(folder + "inc.inc", c.included);
-        KyvRun run("main.asm", "QORB620", folder);
-        run.File();
+        const KyvAssembly run = AssembleKyv(main, KyvAssemblyOptions("main.asm", "QORB620").In(folder));
         EXPECT_EQ(PlacesOf(run, c.message), c.places) << run.AllDiagnostics();
     }
 }
 
-// Reports made when the run's current line is elsewhere: after the run, with the current line
-// at the last line, each part reports at the statement it is given, not at the current line.
-// The EQU text is the case of a symbol used later than its definition: its text is evaluated
-// at the first use, and a problem in it is the using statement's.
+// Reports made when the run's current line is elsewhere: with the current line at the last line
+// of the source, as a run leaves it, each part reports at the statement it is given, not at the
+// current line. The EQU text is the case of a symbol used later than its definition: its text is
+// evaluated at the first use, and a problem in it is the using statement's.
 TEST(KyvSourceLocation, ReportsFollowTheGivenStatementNotTheCurrentLine) {
-    const std::string folder = ScratchFolder();
-    WriteFile(folder + "main.asm", "\tSEGMENT\tCODE\n; two\n; three\n; four\n; five\n");
-    KyvRun run("main.asm", "QORB620", folder);
-    run.File();
-    CAsm16& a = *run.a;
-    const int32_t file = a.Reporter().FileIndex(folder + "main.asm");
-    ASSERT_TRUE(a.SymbolTable().DefineFromText({1, file}, "LATE", "2/0", false));
+    const std::string folder = "/work/src/";
+    KyvFrontParts front("QORB620");
+    front.environment.outputFolder = folder;
+    front.options.sourceFolder = folder;
+    front.options.sourceFileName = "main.asm";
+    front.options.outputFolder = folder;
+    int32_t number = 1;
+    for (const char* text : {"\tSEGMENT\tCODE", "; two", "; three", "; four", "; five", "\tEND"})
+        front.lines.AddLine(text).SetFile(folder + "main.asm", number++);
+    front.run.passIndex = 1;
+    struct NoSwitches final : KyvSegmentsHost {
+        void SwitchSegment(const SegmentTarget&, const SegmentTarget&) override {}
+    } switches;
+    FakeKyvWordEmitter words;
+    KyvSegments segments(
+        KyvSegmentsLinks{switches, words, front.reporter, front.symbols, front.run, front.environment});
+    KyvCodeImage image(front.reporter);
+    const int32_t file = front.reporter.FileIndex(folder + "main.asm");
+    ASSERT_TRUE(front.symbols.DefineFromText({1, file}, "LATE", "2/0", false));
 
     struct Case {
         const char* part;
@@ -200,36 +211,39 @@ TEST(KyvSourceLocation, ReportsFollowTheGivenStatementNotTheCurrentLine) {
     };
     const std::vector<Case> cases = {
         {"evaluator",
-         [&a](const KyvSourceLocation& at) {
+         [&front](const KyvSourceLocation& at) {
              int32_t value = 0;
              uint32_t kind = 0;
-             EXPECT_FALSE(a.Evaluator().Evaluate(at, "1/0", value, kind, false));
+             EXPECT_FALSE(front.evaluator.Evaluate(at, "1/0", value, kind, false));
          },
          "Division by zero"},
         {"symbol table",
-         [&a](const KyvSourceLocation& at) { EXPECT_FALSE(a.SymbolTable().Define(at, "LI", 1, SymbolFlag::Absolute)); },
+         [&front](const KyvSourceLocation& at) {
+             EXPECT_FALSE(front.symbols.Define(at, "LI", 1, SymbolFlag::Absolute));
+         },
          "LI: reserved keyword"},
         {"symbol used after its EQU",
-         [&a](const KyvSourceLocation& at) {
+         [&front](const KyvSourceLocation& at) {
              uint32_t value = 0;
-             EXPECT_FALSE(a.SymbolTable().Lookup(at, "LATE", &value));
+             EXPECT_FALSE(front.symbols.Lookup(at, "LATE", &value));
          },
          "Division by zero"},
-        {"segments", [&a](const KyvSourceLocation& at) { EXPECT_FALSE(a.Segments().SelectArea(at, "\t.area\tPOP")); },
+        {"segments",
+         [&segments](const KyvSourceLocation& at) { EXPECT_FALSE(segments.SelectArea(at, "\t.area\tPOP")); },
          ".AREA Stack Empty"},
-        {"code image", [&a](const KyvSourceLocation& at) { a.Image().Write(at, -1, 0); },
+        {"code image", [&image](const KyvSourceLocation& at) { image.Write(at, -1, 0); },
          "Word address FFFFFFFF outside the code image"},
     };
     int32_t lineIndex = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
-        a.Run().lineIndex = static_cast<int32_t>(a.ExpandedLines().Count()) - 1;
-        const size_t before = a.Reporter().Lines().Count();
+        front.run.lineIndex = static_cast<int32_t>(front.lines.Count()) - 1;
+        const size_t before = front.reporter.Lines().Count();
         // A line of its own for each part, so that no report is taken for another's.
         lineIndex = lineIndex % 4 + 1;
         c.report({lineIndex, file});
-        ASSERT_GT(a.Reporter().Lines().Count(), before);
-        const std::string reported(a.Reporter().Lines()[before]);
+        ASSERT_GT(front.reporter.Lines().Count(), before);
+        const std::string reported(front.reporter.Lines()[before]);
         EXPECT_EQ(reported, "!E " + folder + "main.asm(" + std::to_string(lineIndex + 1) + "): " + c.message);
     }
 }
