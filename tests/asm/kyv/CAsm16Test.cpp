@@ -374,9 +374,10 @@ TEST(Asm16Frame, TraceFifoPlacement) {
         auto a = bench.Make("t.asm");
         a.script->pass1 = [&c](CAsm16& s, int32_t index) {
             if (index == 1) {
-                s.Trace().Fifo().requested = true;
-                s.Trace().Fifo().driverSize = 4;
-                s.Trace().Fifo().tracegen = {1, s.Reporter().FileIndex(s.Run().currentFileName)};
+                TraceFifoState& fifo = s.Trace().Fifo();
+                fifo.requested = true;
+                fifo.driverSize = 4;
+                fifo.tracegen = {1, s.Reporter().FileIndex(s.Run().currentFileName)};
                 s.Segments().SavedCounters()[SegmentCode] = 0x100;
                 s.Segments().SavedCounters()[SegmentXdata] = 0x10;
                 if (c.define)
@@ -467,12 +468,13 @@ TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped) {
     a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index != 0)
             return;
-        s.Reporter().ReportMessage("minor", 3);
-        s.Reporter().ReportMessage("needs care", 2);
-        s.Reporter().ReportMessage("needs care", 2);
-        s.Reporter().ReportMessage("always", 0);
-        s.Reporter().ReportError("bad \"thing\"", false);
-        s.Reporter().ReportError("bad \"thing\"", false);
+        KyvDiagnostics& reporter = s.Reporter();
+        reporter.ReportMessage("minor", 3);
+        reporter.ReportMessage("needs care", 2);
+        reporter.ReportMessage("needs care", 2);
+        reporter.ReportMessage("always", 0);
+        reporter.ReportError("bad \"thing\"", false);
+        reporter.ReportError("bad \"thing\"", false);
         s.ListingWriter().ListLine("\t\tX", -1);
     };
     a->options.warningLevel = 2;
@@ -578,10 +580,12 @@ TEST(Asm16Reporters, CompilerOutputNamesListingLines) {
 TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource) {
     AsmBench bench;
     auto a = bench.Make("n.asm");
-    a->Reporter().ReportError("early", false);
-    a->Reporter().ReportMessage("early warning", 1);
-    EXPECT_EQ(a->Reporter().Lines()[0], "!E /work/src/n.asm(1): early");
-    EXPECT_EQ(a->Reporter().Lines()[1], "!W1 /work/src/n.asm(1): early warning");
+    KyvDiagnostics& reporter = a->Reporter();
+    reporter.ReportError("early", false);
+    reporter.ReportMessage("early warning", 1);
+    ASSERT_EQ(reporter.Lines().Count(), 2u);
+    EXPECT_EQ(reporter.Lines()[0], "!E /work/src/n.asm(1): early");
+    EXPECT_EQ(reporter.Lines()[1], "!W1 /work/src/n.asm(1): early warning");
 }
 
 } // namespace

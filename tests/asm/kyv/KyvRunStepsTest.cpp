@@ -1,7 +1,7 @@
 // The steps a run takes from inside its statements (segment and area switches, deferred
 // symbol values, the jump fixer's look at each line) reach the installed steps, so a test's
 // steps see every call the assembler's own would.
-#include "asm/kyv/front/KyvDiagnostics.h"
+#include "support/KyvAssembly.h"
 #include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,8 @@ TEST(KyvRunSteps, StatementsCallTheInstalledSteps) {
                 source.AddLine(line);
             source.AddLine("\tEND");
             a->Build(source);
-            EXPECT_EQ(a->Reporter().ErrorCount(), 0) << c.name << " " << chip << "\n" << a->Reporter().Lines()[0];
+            const KyvAssembly results = ResultsOf(*a);
+            EXPECT_EQ(results.errors, 0) << c.name << " " << chip << "\n" << results.AllDiagnostics();
             EXPECT_EQ(steps.calls, c.calls) << c.name << " " << chip;
             EXPECT_EQ(steps.linesOffered, static_cast<int>(c.lines.size()) + 1) << c.name << " " << chip;
         }

@@ -1,7 +1,7 @@
 // The listing writer: line forms, $NOLIST, macro expansions (full and compact), diagnostics
 // under their statement, and the rule that listing line n is the program symbol directory's
 // global line n. Compiler output, which names errors by their listing line, is seen through
-// the Kyv assembler (CAsm16Test).
+// the whole Kyv assembler, in its frame's tests.
 #include "asm/object/ListingWriter.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/object/ProgramSymbolDirectory.h"
