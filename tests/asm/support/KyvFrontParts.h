@@ -1,6 +1,7 @@
 // The front layer of a Kyv run built as the assembler builds it, but without the assembler: the
 // build's inputs, the run state and options, the chip's keyword tables, the expanded lines, the
-// macro table, the lexer, the reporter, the symbol table and the evaluator. A test of a front
+// macro table, the lexer, the reporter, the symbol table, the evaluator and the operand values
+// they answer together. A test of a front
 // part reaches the parts themselves, and builds the few later parts it needs from them.
 #pragma once
 #include "asm/HeadlessBuildEnvironment.h"
@@ -9,6 +10,7 @@
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvKeywordTables.h"
+#include "asm/kyv/front/KyvOperandValues.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
@@ -53,6 +55,19 @@ private:
     KyvFrontParts& front_;
 };
 
+// The operand texts of a statement as the run's parts read them: scanned by the lexer, evaluated
+// by the evaluator.
+class FrontOperandValues : public KyvOperandValues {
+public:
+    explicit FrontOperandValues(KyvFrontParts& front) : front_(front) {}
+
+    void Scan(std::string& out, std::string_view source) override;
+    bool Evaluate(const KyvSourceLocation& at, std::string_view text, int32_t& value, uint32_t& kind) override;
+
+private:
+    KyvFrontParts& front_;
+};
+
 struct KyvFrontParts {
     // The parts of a run for the chip, its keyword tables loaded as the assembler loads them when
     // it is built (before any option is set). The output folder is that of the assembler benches.
@@ -87,6 +102,7 @@ struct KyvFrontParts {
     FrontOnlySymbolHost host{*this};
     KyvSymbolTable symbols{host, keywords, run, options};
     KyvExpressionEvaluator evaluator{run, reporter, lexer, symbols};
+    FrontOperandValues values{*this};
 };
 
 inline void FrontOnlySymbolHost::ReportError(const KyvSourceLocation& at, const std::string& message) {
@@ -109,6 +125,15 @@ inline bool FrontOnlySymbolHost::EvaluateExpression(const KyvSourceLocation& at,
 inline bool FrontOnlySymbolHost::EvaluateValue(const KyvSourceLocation& at, std::string_view text, int32_t& value,
                                                uint32_t& flags) {
     return front_.evaluator.Evaluate(at, text, value, flags, false);
+}
+
+inline void FrontOperandValues::Scan(std::string& out, std::string_view source) {
+    front_.lexer.ScanLine(out, source, false, false);
+}
+
+inline bool FrontOperandValues::Evaluate(const KyvSourceLocation& at, std::string_view text, int32_t& value,
+                                         uint32_t& kind) {
+    return front_.evaluator.Evaluate(at, text, value, kind, false);
 }
 
 } // namespace qor::test

@@ -1,33 +1,48 @@
-// The register table of the C-support expansions and its searches.
+// The register table of the C-support expansions and its searches, with the operands of a run;
+// and the table after a whole run of statements.
+#include "support/KyvFrontParts.h"
 #include "test_preprocess_run.h"
 
-#include "asm/kyv/front/KyvStatementLexer.h"
+#include "asm/kyv/front/KyvRegisterTracking.h"
+#include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/passes/KyvCSupport.h"
-#include "asm/kyv/passes/KyvPreprocessor.h"
 
 #include <gtest/gtest.h>
 
 namespace qor::test {
 namespace {
 
+// The register table as the C-support expansions hold it, built from the front parts as a run
+// of an empty relocatable source leaves them: operands are scanned by the lexer and evaluated
+// with the chip's predefined names.
 struct Tracked {
-    KyvRun run{"r.s", "QORB620"};
-    CAsm16& a;
-    KyvRegisterTracking& r;
-    explicit Tracked(bool on) : a(*run.a), r(run.a->CSupport().Registers()) {
-        a.options.registerTracking = on;
-        run.Lines({});
+    KyvFrontParts front;
+    KyvRegisterTracking r{front.values, front.keywords, front.options};
+
+    explicit Tracked(bool on, const char* chip = "QORB620") : front(chip) {
+        front.options.registerTracking = on;
+        front.options.sourceFolder = "/work/src/";
+        front.options.sourceFileName = "r.s";
+        front.run.relocatable = true;
+        front.run.keepCase = true;
+        front.symbols.Clear();
+        front.symbols.DefinePredefined();
+        front.symbols.EnterDollar().value = AsmValue::FromInt(0);
+        front.run.passIndex = 1;
     }
     void Set(int reg, const char* content, bool reusable) { r.Table().Set(reg, content, reusable); }
     void Fill(const char* content) {
         for (int r = 0; r < 8; ++r)
             Set(r, content, false);
     }
+    // The statement's fields as the preprocessor splits the scanned line for its dispatch.
     PreprocessStatement Statement(const char* line) {
         PreprocessStatement statement;
         std::string scanned;
-        a.Lexer().ScanLine(scanned, line, false, false);
-        a.Preprocessor().SplitForDispatch(scanned, statement);
+        front.lexer.ScanLine(scanned, line, false, false);
+        statement.text = scanned;
+        kyv::SplitStatement(scanned, statement.label, statement.operation, statement.operands[0], statement.operands[1],
+                            statement.operands[2]);
         return statement;
     }
 };
@@ -100,9 +115,8 @@ TEST(RegisterTracking, RegisterNumbers) {
     Tracked t(true);
     EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "R5H"), 5);
     EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "R4L"), 4);
-    KyvRun pairs("r.s", "QORC242");
-    pairs.Lines({});
-    EXPECT_EQ(pairs.a->CSupport().Registers().RegisterNumber(KyvSourceLocation{}, "DR1"), 2);
+    Tracked pairs(true, "QORC242");
+    EXPECT_EQ(pairs.r.RegisterNumber(KyvSourceLocation{}, "DR1"), 2);
     EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "R3"), 3);
     EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "8"), -1);
     EXPECT_EQ(t.r.RegisterNumber(KyvSourceLocation{}, "UNDEFINED"), -1);
