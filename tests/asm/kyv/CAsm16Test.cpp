@@ -169,11 +169,12 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass) {
         auto a = bench.Make("a.asm", true);
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
+        const KyvAssembly results = ResultsOf(*a.assembler);
         int registers = 0;
         for (const auto& entry : Asm16PredefinedSymbolTable())
-            if (const SymbolRecord* r = a->SymbolTable().Records().Lookup(entry.name)) {
+            if (const auto symbol = results.symbolFlags.find(entry.name); symbol != results.symbolFlags.end()) {
                 ++registers;
-                EXPECT_EQ(r->flags, 0x51u) << entry.name;
+                EXPECT_EQ(symbol->second, 0x51u) << entry.name;
             }
         EXPECT_EQ(registers, 26);
     }

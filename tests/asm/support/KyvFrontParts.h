@@ -1,8 +1,8 @@
 // The front layer of a Kyv run built as the assembler builds it, but without the assembler: the
 // build's inputs, the run state and options, the chip's keyword tables, the expanded lines, the
 // macro table, the lexer, the reporter, the symbol table, the evaluator and the operand values
-// they answer together. A test of a front
-// part reaches the parts themselves, and builds the few later parts it needs from them.
+// they answer together. A test of a front part reaches the parts themselves, and builds the few
+// later parts it needs from them.
 #pragma once
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/front/Asm16Options.h"
@@ -12,7 +12,6 @@
 #include "asm/kyv/front/KyvKeywordTables.h"
 #include "asm/kyv/front/KyvOperandValues.h"
 #include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunParts.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolHost.h"
@@ -49,6 +48,7 @@ public:
     void DeclareExternal(std::string_view name) override { externals.emplace_back(name); }
 
     std::vector<std::string> externals;
+    // When set, takes the evaluations of EQU texts and '$' expressions in the evaluator's place.
     std::function<bool(const std::string& text, AsmValue& value, uint32_t& flags)> evaluate;
 
 private:
@@ -83,10 +83,6 @@ struct KyvFrontParts {
 
     // Again after the options or the chip changed, as a run does.
     void LoadKeywordTables() { LoadKyvKeywordTables(keywords, run, options); }
-    // The record the later parts of a run are built from.
-    KyvRunParts Parts() {
-        return KyvRunParts{run, options, inputs, lines, keywords, reporter, lexer, evaluator, symbols};
-    }
 
     HeadlessBuildEnvironment environment;
     ProgramSymbolDirectory directory;
