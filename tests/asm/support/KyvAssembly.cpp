@@ -8,14 +8,17 @@
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/KyvCSupport.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/passes/KyvLfunc.h"
+#include "asm/kyv/passes/KyvPass1.h"
 #include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/kyv/passes/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 
+#include <stdexcept>
 #include <string_view>
 
 namespace qor::test {
@@ -25,6 +28,11 @@ std::optional<int64_t> KyvAssembly::Symbol(const std::string& name) const {
     if (found == symbols.end())
         return std::nullopt;
     return found->second;
+}
+
+uint32_t KyvAssembly::Flags(const std::string& name) const {
+    const auto found = symbolFlags.find(name);
+    return found == symbolFlags.end() ? 0 : found->second;
 }
 
 std::vector<std::string> KyvAssembly::Texts() const {
@@ -105,12 +113,14 @@ KyvAssembly ResultsOf(CAsm16& assembler) {
         }
     }
 
+    out.locals = assembler.Pass1().Locals();
     for (const AsmSourceLine& line : assembler.ExpandedLines().Lines())
         out.expanded.push_back(line);
     for (const std::string& record : assembler.DebugRecordWriter().Records())
         out.debugRecords.push_back(record);
 
     out.run = assembler.Run();
+    out.options = assembler.options;
     const KyvSegments& segments = assembler.Segments();
     out.locationCounter = segments.LocationCounter();
     out.highestCode = segments.HighestCode();
@@ -123,34 +133,58 @@ KyvAssembly ResultsOf(CAsm16& assembler) {
     for (const std::string& line : assembler.Lfunc().WrapperLibraryText())
         out.wrapperLibrary.push_back(line);
     out.traceFifo = assembler.Trace().Fifo();
+    const auto& registers = assembler.CSupport().Registers().Table().content;
+    out.registerContents.assign(registers.begin(), registers.end());
     return out;
 }
 
-KyvAssembly AssembleKyv(const std::vector<std::string>& lines, const KyvAssemblyOptions& options) {
-    HeadlessBuildEnvironment env;
-    ProgramSymbolDirectory directory;
+KyvAssemblyOptions& KyvAssemblyOptions::InFixtures(const std::string& fixtureFolder) {
+    folder = std::string(QOR_FIXTURES_DIR) + "/" + fixtureFolder + "/";
+    return *this;
+}
+
+namespace {
+
+KyvAssembly Assemble(AsmSourcefile& source, const KyvAssemblyOptions& options) {
+    HeadlessBuildEnvironment ownEnvironment;
+    HeadlessBuildEnvironment& env = options.environment ? *options.environment : ownEnvironment;
+    ProgramSymbolDirectory ownDirectory;
+    ProgramSymbolDirectory& directory = options.directory ? *options.directory : ownDirectory;
     SequentialReadCache cache;
-    const bool generic = options.chip == "QOR_GENERIC";
-    env.target.cpu = FindChipClass(options.chip.c_str());
-    env.outputFolder = options.folder;
-    env.projectFolder = options.folder;
+    env.target.cpu = FindChipClass(options.chip);
+    env.outputFolder = options.buildOutputFolder.empty() ? options.folder : options.buildOutputFolder;
+    if (env.projectFolder.empty())
+        env.projectFolder = options.folder;
     CAsm16 assembler(env, directory, env.target, env.optionWord, cache);
     assembler.options.sourceFolder = options.folder;
     assembler.options.sourceFileName = options.sourceName;
     assembler.options.outputFolder = options.folder;
     if (options.configure)
         options.configure(assembler.options);
-    if (generic) {
+    if (options.chip == "QOR_GENERIC") {
         assembler.options.genericTarget = true;
         assembler.LoadKeywordTables();
     }
-    AsmSourcefile source;
-    for (const std::string& line : lines)
-        source.AddLine(line);
     if (options.appendEnd)
         source.AddLine("\tEND");
     assembler.Build(source);
     return ResultsOf(assembler);
+}
+
+} // namespace
+
+KyvAssembly AssembleKyvFile(const KyvAssemblyOptions& options) {
+    AsmSourcefile source;
+    if (!source.Load(options.folder + options.sourceName))
+        throw std::runtime_error("cannot read " + options.folder + options.sourceName);
+    return Assemble(source, options);
+}
+
+KyvAssembly AssembleKyv(const std::vector<std::string>& lines, const KyvAssemblyOptions& options) {
+    AsmSourcefile source;
+    for (const std::string& line : lines)
+        source.AddLine(line);
+    return Assemble(source, options);
 }
 
 } // namespace qor::test

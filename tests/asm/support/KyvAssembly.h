@@ -5,6 +5,7 @@
 #pragma once
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
+#include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
@@ -21,7 +22,9 @@
 
 namespace qor {
 class CAsm16;
-}
+class HeadlessBuildEnvironment;
+class ProgramSymbolDirectory;
+} // namespace qor
 
 namespace qor::test {
 
@@ -47,6 +50,8 @@ struct KyvAssembly {
     // and flag word, read as the evaluators read them once the run is over.
     std::map<std::string, int64_t> symbols;
     std::map<std::string, uint32_t> symbolFlags;
+    // The parameters and locals pass 1 entered for the XFUNC it met last.
+    LocalVariableTable locals;
 
     // The expanded source the passes read (of the last run), and the debug records as pass 1
     // left them (the object text shows them rewritten).
@@ -55,6 +60,8 @@ struct KyvAssembly {
 
     // The run's state at its end: runs taken, code sizes, relocatable, case rule, stopped, ...
     KyvRunState run;
+    // The options as the run left them (a library build sets and restores a few per chip class).
+    Asm16Options options;
     // The counter and areas as the last run left them.
     int32_t locationCounter = 0;
     int32_t highestCode = 0;
@@ -73,9 +80,13 @@ struct KyvAssembly {
     std::vector<std::string> wrapperLibrary;
     // The trace FIFO of the run.
     TraceFifoState traceFifo;
+    // What the register tracking knew each register held at the end (its table's texts).
+    std::vector<std::string> registerContents;
 
     // The value of a symbol; none when the table does not hold the name.
     std::optional<int64_t> Symbol(const std::string& name) const;
+    // The flag word of a symbol; 0 when the table does not hold the name.
+    uint32_t Flags(const std::string& name) const;
     // The image word of a cell; 0 where the run wrote nothing.
     uint32_t Word(size_t cell) const { return cell < image.size() ? image[cell] : 0; }
     bool IsWritten(size_t cell) const { return cell < written.size() && written[cell]; }
@@ -104,9 +115,30 @@ struct KyvAssemblyOptions {
     bool appendEnd = true;
     // Further options, set before the run.
     std::function<void(Asm16Options&)> configure;
+    // The build environment's output folder; empty: the folder above.
+    std::string buildOutputFolder;
+    // The build environment the assembly runs in (its chip and output folder are set as above,
+    // its project folder when it has none); null: one of its own.
+    HeadlessBuildEnvironment* environment = nullptr;
+    // The program symbol directory the assembly fills; null: one of its own.
+    ProgramSymbolDirectory* directory = nullptr;
 
     KyvAssemblyOptions& In(std::string sourceFolder) {
         folder = std::move(sourceFolder);
+        return *this;
+    }
+    // The folder of the test fixtures (under tests/asm/fixtures/) of that name.
+    KyvAssemblyOptions& InFixtures(const std::string& fixtureFolder);
+    KyvAssemblyOptions& BuildOutput(std::string outputFolder) {
+        buildOutputFolder = std::move(outputFolder);
+        return *this;
+    }
+    KyvAssemblyOptions& Using(HeadlessBuildEnvironment& buildEnvironment) {
+        environment = &buildEnvironment;
+        return *this;
+    }
+    KyvAssemblyOptions& Filling(ProgramSymbolDirectory& programDirectory) {
+        directory = &programDirectory;
         return *this;
     }
     KyvAssemblyOptions& WithoutEnd() {
@@ -122,6 +154,9 @@ struct KyvAssemblyOptions {
 // The results of the assembler's last Build.
 KyvAssembly ResultsOf(CAsm16& assembler);
 // Assembles the lines with an assembler of its own and gives what it produced.
+// Assembles the source file of the options (its folder and name); a file that cannot be read
+// throws std::runtime_error.
+KyvAssembly AssembleKyvFile(const KyvAssemblyOptions& options);
 KyvAssembly AssembleKyv(const std::vector<std::string>& lines,
                         const KyvAssemblyOptions& options = KyvAssemblyOptions());
 

@@ -1,9 +1,8 @@
 // The C-support pseudo-instructions on a chip class without the extended stack: what each
 // statement expands into, with the register tracking off and on, and what the generic target
 // and the chip classes that execute them do instead.
-#include "test_preprocess_run.h"
+#include "support/KyvAssembly.h"
 
-#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/passes/KyvCSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +11,9 @@ namespace qor::test {
 namespace {
 
 // The generated lines that follow the disabled line of the statement at source line n.
-std::vector<std::string> ExpansionOf(const KyvRun& run, int32_t fileLine) {
+std::vector<std::string> ExpansionOf(const KyvAssembly& run, int32_t fileLine) {
     std::vector<std::string> lines;
-    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines())
+    for (const AsmSourceLine& line : run.expanded)
         if (line.fileLine == fileLine && line.generated)
             lines.push_back(line.text);
     return lines;
@@ -27,11 +26,11 @@ struct Case {
     Lines expected;
 };
 
-KyvRun Emulate(std::initializer_list<const char*> lines, bool tracking = false, const char* name = "c.s") {
-    KyvRun run(name, "QORB620");
-    run.a->options.registerTracking = tracking;
-    run.Lines(lines);
-    return run;
+KyvAssembly Emulate(std::initializer_list<const char*> lines, bool tracking = false, const char* name = "c.s") {
+    return AssembleKyv(std::vector<std::string>(lines.begin(), lines.end()),
+                       KyvAssemblyOptions(name, "QORB620").InFixtures("pre").Configure([tracking](Asm16Options& o) {
+                           o.registerTracking = tracking;
+                       }));
 }
 
 TEST(CSupport, ExpansionsWithTrackingOff) {
@@ -61,17 +60,17 @@ TEST(CSupport, ExpansionsWithTrackingOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
-        KyvRun run = Emulate({c.statement, "X\tEQU\t10", "F\tEQU\t11"});
+        const KyvAssembly run = Emulate({c.statement, "X\tEQU\t10", "F\tEQU\t11"});
         EXPECT_EQ(ExpansionOf(run, 1), c.expected);
-        const AsmSourceLine& first = run.a->ExpandedLines()[0];
+        const AsmSourceLine& first = run.expanded[0];
         EXPECT_TRUE(first.directive);
         EXPECT_EQ(first.text[0], '$');
-        EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
+        EXPECT_EQ(run.errors, 0) << run.AllDiagnostics();
     }
 }
 
 TEST(CSupport, RoutinesAreDeclaredOnceAtTheEnd) {
-    KyvRun run = Emulate({"\tXPUSH\tX", "\tXPUSH\tY", "\tXPUSH\tR3", "X\tEQU\t1", "Y\tEQU\t2"});
+    const KyvAssembly run = Emulate({"\tXPUSH\tX", "\tXPUSH\tY", "\tXPUSH\tR3", "X\tEQU\t1", "Y\tEQU\t2"});
     const Lines texts = run.Texts();
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[texts.size() - 2], "\tEXTRN\t__XPUSHR7");
@@ -79,7 +78,7 @@ TEST(CSupport, RoutinesAreDeclaredOnceAtTheEnd) {
 }
 
 TEST(CSupport, UndisplacedFrameAddressIsAnErrorButStillAccessesBp) {
-    KyvRun run = Emulate({"\tLXS\tR1,BP+X"});
+    const KyvAssembly run = Emulate({"\tLXS\tR1,BP+X"});
     EXPECT_EQ(run.Count("LXS: Cannot evaluate disp"), 1);
     EXPECT_EQ(ExpansionOf(run, 1), (Lines{"\tLW\tR1,BP", "\tLX\tR1,DP0+R1+0"}));
 }
@@ -87,25 +86,25 @@ TEST(CSupport, UndisplacedFrameAddressIsAnErrorButStillAccessesBp) {
 TEST(CSupport, FrameAccessWithoutRegisterIsReported) {
     for (const char* line : {"\tLXS\tX,BP+2", "\tSTXS\tX,BP+2"}) {
         SCOPED_TRACE(line);
-        KyvRun run = Emulate({line, "X\tEQU\t10"});
+        const KyvAssembly run = Emulate({line, "X\tEQU\t10"});
         EXPECT_EQ(run.Count("is not a register"), 1) << run.AllDiagnostics();
         EXPECT_TRUE(ExpansionOf(run, 1).empty());
-        EXPECT_TRUE(run.a->ExpandedLines()[0].directive);
+        EXPECT_TRUE(run.expanded[0].directive);
     }
 }
 
 TEST(CSupport, SxspTakesTheSizeOfTheLocals) {
-    KyvRun run = Emulate({"F\tXFUNC", "\tLOCAL\ta:i,b:L", "\tSXSP\t$SZLOCAL", "\tXRET\t0", "\tENDFUNC"});
+    const KyvAssembly run = Emulate({"F\tXFUNC", "\tLOCAL\ta:i,b:L", "\tSXSP\t$SZLOCAL", "\tXRET\t0", "\tENDFUNC"});
     EXPECT_EQ(ExpansionOf(run, 3), (Lines{"\tLW\tR0,XSPL", "\tSBI\tR0,3", "\tSTW\tR0,XSPL"}));
 }
 
 TEST(CSupport, LocalNamesBecomeFrameAddresses) {
-    KyvRun run = Emulate({"F\tXFUNC\ta:i,b:L", "\tLXS\tR1,b", "\tENDFUNC NORET"});
+    const KyvAssembly run = Emulate({"F\tXFUNC\ta:i,b:L", "\tLXS\tR1,b", "\tENDFUNC NORET"});
     EXPECT_EQ(ExpansionOf(run, 2), (Lines{"\tLW\tR1,BP", "\tLX\tR1,DP0+R1+3"}));
 }
 
 TEST(CSupport, ReturnLabelIsPlacedAfterTheNextRjmp) {
-    KyvRun run = Emulate({"\tXPUSHI\t$+6", "\tRJMP\tR1", "\tXPUSHI\t$+6", "\tRJMP\tR2"});
+    const KyvAssembly run = Emulate({"\tXPUSHI\t$+6", "\tRJMP\tR1", "\tXPUSHI\t$+6", "\tRJMP\tR2"});
     EXPECT_EQ(ExpansionOf(run, 1), (Lines{"\tPUSH\tR7", "\tLI\tR7,_asm16_0", "\tLCALL\t__XPUSHR7", "\tPOP\tR7"}));
     EXPECT_EQ(ExpansionOf(run, 2), (Lines{"_asm16_0"}));
     EXPECT_EQ(ExpansionOf(run, 3)[1], "\tLI\tR7,_asm16_1");
@@ -113,27 +112,25 @@ TEST(CSupport, ReturnLabelIsPlacedAfterTheNextRjmp) {
 }
 
 TEST(CSupport, AbsoluteSourcesAreWarned) {
-    KyvRun run = Emulate({"\tXPUSH\tR1"}, false, "c.asm");
+    const KyvAssembly run = Emulate({"\tXPUSH\tR1"}, false, "c.asm");
     EXPECT_EQ(run.Count("Emulating C support instructions outside of C context"), 1);
     EXPECT_EQ(ExpansionOf(run, 1), (Lines{"\tLCALL\t__XPUSHR1"}));
 }
 
 TEST(CSupport, XretInsideLfuncIsWarned) {
-    KyvRun run = Emulate({"L\tLFUNC\tR1", "\tXRET\t1", "\tENDFUNC"});
+    const KyvAssembly run = Emulate({"L\tLFUNC\tR1", "\tXRET\t1", "\tENDFUNC"});
     EXPECT_EQ(run.Count("LFUNC: XRET found, should be RET?"), 1);
 }
 
 TEST(CSupport, GenericTargetRefusesTheInstructions) {
-    KyvRun run("g.s");
-    run.Lines({"L2:\tXPUSH\tX", "X\tEQU\t1"});
+    const KyvAssembly run = AssembleKyv({"L2:\tXPUSH\tX", "X\tEQU\t1"}, KyvAssemblyOptions("g.s").InFixtures("pre"));
     EXPECT_EQ(run.Count("Unsupported instruction, check target configuration"), 1);
     EXPECT_EQ(ExpansionOf(run, 1), (Lines{"L2:", "\tLW\tR0,R0"}));
 }
 
 TEST(CSupport, ChipsWithTheExtendedStackKeepTheStatement) {
-    KyvRun run("c.s", "QORB740");
-    run.Lines({"\tXPUSH\tR3"});
-    EXPECT_FALSE(run.a->ExpandedLines()[0].directive);
+    const KyvAssembly run = AssembleKyv({"\tXPUSH\tR3"}, KyvAssemblyOptions("c.s", "QORB740").InFixtures("pre"));
+    EXPECT_FALSE(run.expanded[0].directive);
     EXPECT_TRUE(ExpansionOf(run, 1).empty());
 }
 
@@ -147,27 +144,28 @@ TEST(CSupport, ReplaceIdentifierKeepsSeparators) {
 
 // With tracking on, right after a label every register is free and reusable.
 TEST(CSupport, ExpansionsWithTrackingOn) {
-    KyvRun run = Emulate({"L0:", "\tLI\tR3,5", "\tXPUSHI\t5", "\tXPUSHI\t7", "\tXPUSHI\t7", "X\tEQU\t1"}, true);
+    const KyvAssembly run =
+        Emulate({"L0:", "\tLI\tR3,5", "\tXPUSHI\t5", "\tXPUSHI\t7", "\tXPUSHI\t7", "X\tEQU\t1"}, true);
     EXPECT_EQ(ExpansionOf(run, 3), (Lines{"\tLCALL\t__XPUSHR3"}));
     EXPECT_EQ(ExpansionOf(run, 4), (Lines{"\tLI\tR7,7", "\tLCALL\t__XPUSHR7"}));
     EXPECT_EQ(ExpansionOf(run, 5), (Lines{"\tLCALL\t__XPUSHR7"}));
 
-    KyvRun push = Emulate({"L0:\tXPUSH\tX", "X\tEQU\t1"}, true);
+    const KyvAssembly push = Emulate({"L0:\tXPUSH\tX", "X\tEQU\t1"}, true);
     EXPECT_EQ(ExpansionOf(push, 1), (Lines{"L0:", "\tLW\tR7,X", "\tLCALL\t__XPUSHR7"}));
 
-    KyvRun frame = Emulate(
+    const KyvAssembly frame = Emulate(
         {"L0:", "\tLXS\tR1,BP+2", "\tLXS\tR1,BP+2", "\tLXS\tR2,BP+2", "\tLXS\tR2,BP+5", "\tSTXS\tR4,BP+2"}, true);
     EXPECT_EQ(ExpansionOf(frame, 2), (Lines{"\tLW\tR3,BP", "\tLX\tR1,DP0+R3+2"}));
     EXPECT_TRUE(ExpansionOf(frame, 3).empty());
     EXPECT_EQ(ExpansionOf(frame, 4), (Lines{"\tLW\tR2,R1"}));
     EXPECT_EQ(ExpansionOf(frame, 5), (Lines{"\tLX\tR2,DP0+R3+5"}));
     EXPECT_EQ(ExpansionOf(frame, 6), (Lines{"\tSTX\tR4,DP0+R3+2"}));
-    EXPECT_EQ(frame.a->CSupport().Registers().Table().content[1], "?");
-    EXPECT_EQ(frame.a->CSupport().Registers().Table().content[4], "*BP+2");
+    EXPECT_EQ(frame.registerContents[1], "?");
+    EXPECT_EQ(frame.registerContents[4], "*BP+2");
 }
 
 TEST(CSupport, SxspForgetsWhatR0Held) {
-    KyvRun run = Emulate({"L0:", "\tLI\tR0,5", "\tSXSP\t4", "\tXPUSHI\t5"}, true);
+    const KyvAssembly run = Emulate({"L0:", "\tLI\tR0,5", "\tSXSP\t4", "\tXPUSHI\t5"}, true);
     EXPECT_EQ(ExpansionOf(run, 4), (Lines{"\tLI\tR7,5", "\tLCALL\t__XPUSHR7"}));
 }
 

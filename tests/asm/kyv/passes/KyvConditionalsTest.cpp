@@ -1,4 +1,5 @@
-#include "test_preprocess_run.h"
+#include "asm/HeadlessBuildEnvironment.h"
+#include "support/KyvAssembly.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,15 @@ struct Shown {
     bool conditional;
 };
 
-std::vector<Shown> ShownLines(const KyvRun& run) {
+std::vector<Shown> ShownLines(const KyvAssembly& run) {
     std::vector<Shown> shown;
-    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines())
+    for (const AsmSourceLine& line : run.expanded)
         shown.push_back({line.text, line.conditional});
     return shown;
 }
 
 TEST(Asm16Conditional, TakenBranchStaysOthersBecomeComments) {
-    KyvRun run("conditional.asm");
-    run.File();
+    const KyvAssembly run = AssembleKyvFile(KyvAssemblyOptions("conditional.asm").InFixtures("pre"));
     const std::vector<Shown> lines = ShownLines(run);
     ASSERT_GE(lines.size(), 8u);
     const std::vector<std::pair<std::string, bool>> expected = {
@@ -30,7 +30,7 @@ TEST(Asm16Conditional, TakenBranchStaysOthersBecomeComments) {
         EXPECT_EQ(lines[i].conditional, expected[i].second) << i;
     }
     // Lines of the block keep their numbers in the file.
-    EXPECT_EQ(run.a->ExpandedLines()[4].fileLine, 5);
+    EXPECT_EQ(run.expanded[4].fileLine, 5);
 }
 
 TEST(Asm16Conditional, ConditionForms) {
@@ -52,15 +52,10 @@ TEST(Asm16Conditional, ConditionForms) {
         {{"$IF 1", "$ELSIF 1"}, false, nullptr},
     };
     for (const Case& c : cases) {
-        AsmSourcefile source;
-        for (const char* line : c.lines)
-            source.AddLine(line);
-        source.AddLine("HIT\tEQU 1");
-        source.AddLine("$ENDIF");
-        source.AddLine("LATER\tEQU 2");
-        KyvRun run("prog.asm");
-        run.a->Build(source);
-        EXPECT_EQ(run.Value("HIT") == 1, c.taken) << c.lines.back();
+        std::vector<std::string> source(c.lines.begin(), c.lines.end());
+        source.insert(source.end(), {"HIT\tEQU 1", "$ENDIF", "LATER\tEQU 2"});
+        const KyvAssembly run = AssembleKyv(source, KyvAssemblyOptions("prog.asm").InFixtures("pre").WithoutEnd());
+        EXPECT_EQ(run.Symbol("HIT") == 1, c.taken) << c.lines.back();
         if (c.message)
             EXPECT_EQ(run.Count(c.message), 1) << c.lines.back();
         else
@@ -69,20 +64,20 @@ TEST(Asm16Conditional, ConditionForms) {
 }
 
 TEST(Asm16Conditional, ElseBranchesAndNesting) {
-    KyvRun run("prog.asm");
-    run.Lines({"$IF 0", "$IF 1", "A\tEQU 1", "$ENDIF", "$ELSE", "$IF 1", "B\tEQU 1", "$ELSE", "C\tEQU 1", "$ENDIF",
-               "$ELSE", "D\tEQU 1", "$ELSIF 1", "$ENDIF"});
-    EXPECT_EQ(run.Value("A"), -999999);
-    EXPECT_EQ(run.Value("B"), 1);
-    EXPECT_EQ(run.Value("C"), -999999);
+    const KyvAssembly run = AssembleKyv({"$IF 0", "$IF 1", "A\tEQU 1", "$ENDIF", "$ELSE", "$IF 1", "B\tEQU 1", "$ELSE",
+                                         "C\tEQU 1", "$ENDIF", "$ELSE", "D\tEQU 1", "$ELSIF 1", "$ENDIF"},
+                                        KyvAssemblyOptions("prog.asm").InFixtures("pre"));
+    EXPECT_EQ(run.Symbol("A"), std::nullopt);
+    EXPECT_EQ(run.Symbol("B"), 1);
+    EXPECT_EQ(run.Symbol("C"), std::nullopt);
     // A second $ELSE takes its lines only when nothing was taken yet.
-    EXPECT_EQ(run.Value("D"), -999999);
+    EXPECT_EQ(run.Symbol("D"), std::nullopt);
     EXPECT_EQ(run.Count("$elsif after $else: ignored"), 1);
 }
 
 TEST(Asm16Conditional, NoListIfDropsLinesNotTaken) {
-    KyvRun run("prog.asm");
-    run.Lines({"$NOLIST IF", "$IF 0", "\tNOP", "$ELSE", "\tRET", "$ENDIF"});
+    const KyvAssembly run = AssembleKyv({"$NOLIST IF", "$IF 0", "\tNOP", "$ELSE", "\tRET", "$ENDIF"},
+                                        KyvAssemblyOptions("prog.asm").InFixtures("pre"));
     const std::vector<std::string> texts = run.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), ";\tNOP"), 0);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), ";$ELSE"), 1);
@@ -90,26 +85,23 @@ TEST(Asm16Conditional, NoListIfDropsLinesNotTaken) {
 }
 
 TEST(Asm16Conditional, MissingEndif) {
-    KyvRun run("prog.asm");
-    run.Lines({"$IF 1", "A\tEQU 1"});
+    const KyvAssembly run = AssembleKyv({"$IF 1", "A\tEQU 1"}, KyvAssemblyOptions("prog.asm").InFixtures("pre"));
     EXPECT_EQ(run.Count("$if/ifdef/ifndef, no matching $endif"), 1);
-    EXPECT_EQ(run.Value("A"), 1);
+    EXPECT_EQ(run.Symbol("A"), 1);
 }
 
 TEST(Asm16Loop, SetCounterRepeatsThreeTimes) {
-    KyvRun run("loop.asm");
-    run.File();
+    const KyvAssembly run = AssembleKyvFile(KyvAssemblyOptions("loop.asm").InFixtures("pre"));
     const std::vector<std::string> texts = run.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "\tNOP"), 3);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "$LOOP CNT<3"), 3);
-    EXPECT_EQ(run.Value("CNT"), 3);
+    EXPECT_EQ(run.Symbol("CNT"), 3);
     // NOP is no Kyv mnemonic: pass 2 reports each copy.
     EXPECT_EQ(run.Count("!E"), run.Count("Phase error") + run.Count("NOP: Unknown statement"));
 }
 
 TEST(Asm16Loop, EndlessLoopStopsAtTheLimit) {
-    KyvRun run("loop_endless.asm");
-    run.File();
+    const KyvAssembly run = AssembleKyvFile(KyvAssemblyOptions("loop_endless.asm").InFixtures("pre"));
     const std::vector<std::string> texts = run.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "\tNOP"), 1000);
     EXPECT_EQ(run.Count("MACRO: maximum loop iterations reached (1000)"), 1);
@@ -117,27 +109,21 @@ TEST(Asm16Loop, EndlessLoopStopsAtTheLimit) {
 }
 
 TEST(Asm16Loop, LoopErrors) {
-    KyvRun stray("prog.asm");
-    stray.Lines({"$LOOP 1"});
+    const KyvAssembly stray = AssembleKyv({"$LOOP 1"}, KyvAssemblyOptions("prog.asm").InFixtures("pre"));
     EXPECT_EQ(stray.Count("MACRO: no matching $DO for $LOOP"), 1);
 
-    KyvRun split("prog.asm");
-    split.Lines({"$DO", "$IF 1", "$LOOP 0", "$ENDIF"});
+    const KyvAssembly split =
+        AssembleKyv({"$DO", "$IF 1", "$LOOP 0", "$ENDIF"}, KyvAssemblyOptions("prog.asm").InFixtures("pre"));
     EXPECT_EQ(split.Count("MACRO: no matching $DO for $LOOP"), 1);
     EXPECT_EQ(split.Count("MACRO: $DO, no matching $LOOP"), 1);
 
-    AsmSourcefile deep;
-    for (int i = 0; i < 101; ++i)
-        deep.AddLine("$DO");
-    for (int i = 0; i < 100; ++i)
-        deep.AddLine("$LOOP 0");
-    KyvRun nested("prog.asm");
-    nested.a->Build(deep);
+    std::vector<std::string> deep(101, "$DO");
+    deep.insert(deep.end(), 100, "$LOOP 0");
+    const KyvAssembly nested = AssembleKyv(deep, KyvAssemblyOptions("prog.asm").InFixtures("pre").WithoutEnd());
     EXPECT_EQ(nested.Count("MACRO: maximum nested $LOOP reached (100)"), 1);
     EXPECT_EQ(nested.Count("MACRO: $DO, no matching $LOOP"), 0);
 
-    KyvRun text("prog.asm");
-    text.Lines({"$DO", "$LOOP abc"});
+    const KyvAssembly text = AssembleKyv({"$DO", "$LOOP abc"}, KyvAssemblyOptions("prog.asm").InFixtures("pre"));
     EXPECT_EQ(text.Count("$LOOP: cannot evaluate expr"), 1);
 }
 
@@ -148,10 +134,11 @@ namespace qor::test {
 namespace {
 
 TEST(Asm16Conditional, KeyOfABranchNotTakenStaysOut) {
-    KyvRun run("prog.asm");
-    run.Lines({"$IF 0", "$AESKEY 0x0123_4567_89AB_CDEF_0123_4567_89AB_CDEF", "$ENDIF"});
+    HeadlessBuildEnvironment env;
+    const KyvAssembly run = AssembleKyv({"$IF 0", "$AESKEY 0x0123_4567_89AB_CDEF_0123_4567_89AB_CDEF", "$ENDIF"},
+                                        KyvAssemblyOptions("prog.asm").InFixtures("pre").Using(env));
     EXPECT_NE(run.LineWithText(";$AESKEY"), nullptr) << ::testing::PrintToString(run.Texts());
-    EXPECT_TRUE(run.env.aesKey.IsHidden());
+    EXPECT_TRUE(env.aesKey.IsHidden());
 }
 
 } // namespace

@@ -1,12 +1,12 @@
-#include "test_preprocess_run.h"
+#include "support/KyvAssembly.h"
 
 #include <gtest/gtest.h>
 
 namespace qor::test {
 namespace {
 
-std::vector<std::string> Records(const KyvRun& run) {
-    return run.DebugRecords();
+std::vector<std::string> Records(const KyvAssembly& run) {
+    return run.debugRecords;
 }
 
 bool Has(const std::vector<std::string>& records, const std::string& record) {
@@ -14,10 +14,10 @@ bool Has(const std::vector<std::string>& records, const std::string& record) {
 }
 
 TEST(Asm16DebugRecords, DataLabelCarriesItsMeasuredSize) {
-    KyvRun run("data.s");
-    run.a->options.autoDebugRecords = true;
-    run.Lines({"TAB\tDB 1,2,3,4,5,6", "LONGS\tDD 1,2,3", "ONE\tDW 7", "\t.area\tiram(RAM,REL,CON)", "R\tDS 2",
-               "\t.area\ttext", "X\tEQU 5", "CODE\tNOP"});
+    const KyvAssembly run = AssembleKyv(
+        {"TAB\tDB 1,2,3,4,5,6", "LONGS\tDD 1,2,3", "ONE\tDW 7", "\t.area\tiram(RAM,REL,CON)", "R\tDS 2",
+         "\t.area\ttext", "X\tEQU 5", "CODE\tNOP"},
+        KyvAssemblyOptions("data.s").InFixtures("pre").Configure([](Asm16Options& o) { o.autoDebugRecords = true; }));
     const std::vector<std::string> records = Records(run);
     // Area 1 is text (after the initial cst).
     EXPECT_TRUE(Has(records, "1 .dbsym e TAB TAB A[6:6]kc")) << ::testing::PrintToString(records);
@@ -29,9 +29,9 @@ TEST(Asm16DebugRecords, DataLabelCarriesItsMeasuredSize) {
 }
 
 TEST(Asm16DebugRecords, AbsoluteAssemblyAndIdata) {
-    KyvRun run("data.asm");
-    run.a->options.autoDebugRecords = true;
-    run.Lines({"W\tDW 1,2", "N\tNOP", "\tSEGMENT IDATA", "I\tDS 2", "I2\tDS 1", "\tSEGMENT CODE"});
+    const KyvAssembly run = AssembleKyv(
+        {"W\tDW 1,2", "N\tNOP", "\tSEGMENT IDATA", "I\tDS 2", "I2\tDS 1", "\tSEGMENT CODE"},
+        KyvAssemblyOptions("data.asm").InFixtures("pre").Configure([](Asm16Options& o) { o.autoDebugRecords = true; }));
     const std::vector<std::string> records = Records(run);
     EXPECT_TRUE(Has(records, "0 .dbsym e W W A[2:2]ks")) << ::testing::PrintToString(records);
     for (const std::string& record : records)
@@ -39,10 +39,10 @@ TEST(Asm16DebugRecords, AbsoluteAssemblyAndIdata) {
 }
 
 TEST(Asm16DebugRecords, CompilerFunctionQualifiesItsSymbols) {
-    KyvRun run("c.s");
-    run.a->options.compilerOutput = true;
-    run.Lines({"\t.dbfile\tC:\\src\\main.c", "\t.dbfunc e main _main fV", "\t.dbsym s x ;x I", "\t.dbline zz",
-               "\t.dbstruct 0 4 point", "\t.dbfield 2 y I", "\t.dbend", "\t.dbend", "\t.dbsym s y ;y I", "\t.dbbogus"});
+    const KyvAssembly run = AssembleKyv(
+        {"\t.dbfile\tC:\\src\\main.c", "\t.dbfunc e main _main fV", "\t.dbsym s x ;x I", "\t.dbline zz",
+         "\t.dbstruct 0 4 point", "\t.dbfield 2 y I", "\t.dbend", "\t.dbend", "\t.dbsym s y ;y I", "\t.dbbogus"},
+        KyvAssemblyOptions("c.s").InFixtures("pre").Configure([](Asm16Options& o) { o.compilerOutput = true; }));
     const std::vector<std::string> records = Records(run);
     EXPECT_EQ(records, (std::vector<std::string>{"1 .dbfile C:\\src\\main.c", "1 .dbfunc e main _main fV",
                                                  "1 .dbsym s x @main;x I", "1 .dbline 0 0", "1 .dbstruct 0 4 point",
@@ -51,10 +51,10 @@ TEST(Asm16DebugRecords, CompilerFunctionQualifiesItsSymbols) {
 }
 
 TEST(Asm16DebugRecords, FunctionRecords) {
-    KyvRun run("func.s");
-    run.a->options.autoDebugRecords = true;
-    run.Lines({"F\tXFUNC a:L,b", "\tLOCAL t", "\tXRET", "\tENDFUNC I", "g\tLFUNC R1:R2=len:L,R3 NOWRAPPER", "\tRET",
-               "\tENDFUNC"});
+    const KyvAssembly run = AssembleKyv(
+        {"F\tXFUNC a:L,b", "\tLOCAL t", "\tXRET", "\tENDFUNC I", "g\tLFUNC R1:R2=len:L,R3 NOWRAPPER", "\tRET",
+         "\tENDFUNC"},
+        KyvAssemblyOptions("func.s").InFixtures("pre").Configure([](Asm16Options& o) { o.autoDebugRecords = true; }));
     const std::vector<std::string> records = Records(run);
     EXPECT_TRUE(Has(records, "1 .dbfunc e F 0 fI")) << ::testing::PrintToString(records);
     EXPECT_TRUE(Has(records, "1 .dbline FFFFFFFF 0"));

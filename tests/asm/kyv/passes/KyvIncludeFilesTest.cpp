@@ -1,7 +1,8 @@
 // Which file a $INCLUDE reads, in a tree where a name can be found in several places: beside the
 // including file, in the project folder, in an include path, in the main source's folder.
 // Every candidate file defines a symbol of its own, so the symbols defined tell which was read.
-#include "test_preprocess_run.h"
+#include "asm/HeadlessBuildEnvironment.h"
+#include "support/KyvAssembly.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,10 @@ void Candidate(const fs::path& path, const std::string& tag) {
 }
 
 // The tags of the FROM_ symbols a run defined, among those given.
-std::vector<std::string> Defined(const KyvRun& run, std::initializer_list<const char*> tags) {
+std::vector<std::string> Defined(const KyvAssembly& run, std::initializer_list<const char*> tags) {
     std::vector<std::string> defined;
     for (const char* tag : tags)
-        if (run.Value(std::string("FROM_") + tag) != -999999)
+        if (run.Symbol(std::string("FROM_") + tag).has_value())
             defined.emplace_back(tag);
     return defined;
 }
@@ -52,13 +53,12 @@ protected:
         fs::create_directories(system);
     }
     // Assembles src/main.asm with the project folder and the include path.
-    std::unique_ptr<KyvRun> Assemble(const std::string& mainText) {
+    KyvAssembly Assemble(const std::string& mainText) {
         WriteFile(source / "main.asm", mainText);
-        auto run = std::make_unique<KyvRun>("main.asm", "QOR_GENERIC", source.string() + "/");
-        run->env.projectFolder = project.string() + "/";
-        run->env.includePaths = {system.string()};
-        run->File();
-        return run;
+        HeadlessBuildEnvironment env;
+        env.projectFolder = project.string() + "/";
+        env.includePaths = {system.string()};
+        return AssembleKyvFile(KyvAssemblyOptions("main.asm").In(source.string() + "/").Using(env));
     }
 
     fs::path root, project, source, system;
@@ -117,9 +117,9 @@ TEST_F(KyvIncludeFilesTest, SearchOrderOfEachKindOfName) {
         }
         WriteFile(source / "lib" / "nested.inc", std::string(c.statement) + "\n");
         const auto run = Assemble("$INCLUDE \"lib/nested.inc\"\n");
-        EXPECT_EQ(run->Count("Cannot find include file"), c.read.empty() ? 1 : 0) << c.name << "\n"
-                                                                                  << run->AllDiagnostics();
-        EXPECT_EQ(Defined(*run, {"LIB", "PROJECT", "SYSTEM", "SRC"}), c.read) << c.name;
+        EXPECT_EQ(run.Count("Cannot find include file"), c.read.empty() ? 1 : 0) << c.name << "\n"
+                                                                                 << run.AllDiagnostics();
+        EXPECT_EQ(Defined(run, {"LIB", "PROJECT", "SYSTEM", "SRC"}), c.read) << c.name;
     }
 }
 
@@ -133,12 +133,12 @@ TEST_F(KyvIncludeFilesTest, OneNameInTwoFoldersAndAgain) {
     WriteFile(source / "b" / "leaf.inc", "FROM_B\tSET\tFROM_B+1\n");
     const auto run = Assemble("FROM_A\tSET\t0\nFROM_B\tSET\t0\n$INCLUDE \"a/part.inc\"\n$INCLUDE \"b/part.inc\"\n"
                               "$INCLUDE \"a/part.inc\"\n$INCLUDE \"A/Part.INC\"\n$INCLUDE \"b/part.inc\"\n");
-    EXPECT_EQ(run->Count("Cannot find include file"), 0) << run->AllDiagnostics();
-    EXPECT_EQ(run->Value("FROM_A"), 3);
-    EXPECT_EQ(run->Value("FROM_B"), 2);
+    EXPECT_EQ(run.Count("Cannot find include file"), 0) << run.AllDiagnostics();
+    EXPECT_EQ(run.Symbol("FROM_A"), 3);
+    EXPECT_EQ(run.Symbol("FROM_B"), 2);
     // Each line names its file as it is spelt on disk, whatever spelling the statement used.
     int leafLines = 0;
-    for (const AsmSourceLine& line : run->a->ExpandedLines().Lines()) {
+    for (const AsmSourceLine& line : run.expanded) {
         if (line.text.View().starts_with("FROM_A\tSET\tFROM_A")) {
             EXPECT_EQ(line.FileName(), (source / "a" / "leaf.inc").string());
             ++leafLines;
@@ -147,8 +147,8 @@ TEST_F(KyvIncludeFilesTest, OneNameInTwoFoldersAndAgain) {
     EXPECT_EQ(leafLines, 3);
 
     const auto missing = Assemble("$INCLUDE \"a/part.inc\"\n$INCLUDE \"a/none.inc\"\n$INCLUDE \"b/part.inc\"\n");
-    EXPECT_EQ(missing->Count("Cannot find include file, Kyv assembly stopped"), 1) << missing->AllDiagnostics();
-    EXPECT_EQ(missing->Value("FROM_B"), -999999);
+    EXPECT_EQ(missing.Count("Cannot find include file, Kyv assembly stopped"), 1) << missing.AllDiagnostics();
+    EXPECT_EQ(missing.Symbol("FROM_B"), std::nullopt);
 }
 
 // An assembly of a source named relative to the working folder (as kyvasm is given it) finds a
@@ -160,11 +160,10 @@ TEST_F(KyvIncludeFilesTest, RelativeSourceFindsFileBesideNestedInclude) {
     WriteFile(source / "main.asm", "$INCLUDE \"lib/nested.inc\"\n");
     const fs::path before = fs::current_path();
     ASSERT_EQ(::chdir(project.c_str()), 0);
-    KyvRun run("main.asm", "QOR_GENERIC", "src/");
-    run.File();
+    const KyvAssembly run = AssembleKyvFile(KyvAssemblyOptions("main.asm", "QOR_GENERIC").In("src/"));
     ASSERT_EQ(::chdir(before.c_str()), 0);
     EXPECT_EQ(run.Count("Cannot find include file"), 0) << run.AllDiagnostics();
-    EXPECT_EQ(run.Value("FROM_LEAF"), 1);
+    EXPECT_EQ(run.Symbol("FROM_LEAF"), 1);
     const AsmSourceLine* leaf = run.LineWithText("FROM_LEAF\tEQU\t1");
     ASSERT_NE(leaf, nullptr);
     EXPECT_EQ(leaf->FileName(), "src/lib/leaf.inc");

@@ -1,9 +1,10 @@
 // LFUNC declarations and their call wrappers: the published names, the declaration errors,
 // the register-save check, the wrapper text and the wrapper object of a project build.
+#include "asm/HeadlessBuildEnvironment.h"
+#include "support/KyvAssembly.h"
 #include "test_preprocess_run.h"
 #include "tests/support/ScratchFolder.h"
 
-#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/passes/KyvLfunc.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,24 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-Lines GeneratedAt(const KyvRun& run, int32_t fileLine) {
+Lines GeneratedAt(const KyvAssembly& run, int32_t fileLine) {
     Lines lines;
-    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines())
+    for (const AsmSourceLine& line : run.expanded)
         if (line.fileLine == fileLine && line.generated && line.text.rfind(";;;", 0) != 0)
             lines.push_back(line.text);
     return lines;
 }
 
-KyvRun Declared(std::initializer_list<const char*> lines, const char* chip = "QORB740") {
+KyvAssembly Declared(std::initializer_list<const char*> lines, const char* chip = "QORB740") {
+    return AssembleKyv(std::vector<std::string>(lines.begin(), lines.end()),
+                       KyvAssemblyOptions("l.s", chip).InFixtures("pre").BuildOutput(ScratchFolder()));
+}
+
+// An assembler of an empty source whose wrapper writer the test calls itself.
+KyvRun WrapperWriter(const char* chip) {
     KyvRun run("l.s", chip);
     run.env.outputFolder = ScratchFolder();
-    run.Lines(lines);
+    run.Lines({});
     return run;
 }
 
@@ -42,12 +49,12 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST(Lfunc, DeclarationPublishesBothNames) {
-    KyvRun run = Declared({"L\tLFUNC\tR4=a, R5:R6=b {R4-R5,R7}", "\tRET", "\tENDFUNC"});
+    const KyvAssembly run = Declared({"L\tLFUNC\tR4=a, R5:R6=b {R4-R5,R7}", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(GeneratedAt(run, 1),
               (Lines{"\tPUBLIC\tL(R4=a,R5:R6=b{R4-R5,R7})", "_L$R4R5R6$R4R5R7:", "\tPUBLIC\t_L$R4R5R6$R4R5R7"}));
-    KyvRun bare = Declared({"V\tLFUNC", "\tRET", "\tENDFUNC"});
+    const KyvAssembly bare = Declared({"V\tLFUNC", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(GeneratedAt(bare, 1), (Lines{"\tPUBLIC\tV(void)", "_V$$:", "\tPUBLIC\t_V$$"}));
-    KyvRun noLabel = Declared({"W\tLFUNC\tR1 NOASMLABEL", "\tRET", "\tENDFUNC"});
+    const KyvAssembly noLabel = Declared({"W\tLFUNC\tR1 NOASMLABEL", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(GeneratedAt(noLabel, 1), (Lines{"_W$R1$:", "\tPUBLIC\t_W$R1$"}));
 }
 
@@ -66,20 +73,21 @@ TEST(Lfunc, DeclarationErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.declaration);
-        KyvRun run = Declared({c.declaration, "\tRET", "\tENDFUNC"});
+        const KyvAssembly run = Declared({c.declaration, "\tRET", "\tENDFUNC"});
         EXPECT_EQ(run.Count(c.message), 1) << run.AllDiagnostics();
     }
-    KyvRun open = Declared({"L\tLFUNC\tR1 {R4", "\tRET", "\tENDFUNC"});
+    const KyvAssembly open = Declared({"L\tLFUNC\tR1 {R4", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(open.Count("LFUNC: missing '}'"), 1);
-    EXPECT_EQ(open.a->Reporter().ErrorCount(), 0);
+    EXPECT_EQ(open.errors, 0);
 }
 
 TEST(Lfunc, UnsavedDeclaredRegisterIsWarnedAtEndfunc) {
-    KyvRun run = Declared({"L\tLFUNC\tR1 {R4}", "\tXPOP\tR4", "\tRET", "\tENDFUNC"});
+    const KyvAssembly run = Declared({"L\tLFUNC\tR1 {R4}", "\tXPOP\tR4", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(run.Count("LFUNC: R4 may not be saved as declared"), 1);
-    KyvRun pushed = Declared({"L\tLFUNC\tR1 {R4}", "\tPUSH\tR4", "\tXPOP\tR4", "\tRET", "\tENDFUNC"});
+    const KyvAssembly pushed = Declared({"L\tLFUNC\tR1 {R4}", "\tPUSH\tR4", "\tXPOP\tR4", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(pushed.Count("may not be saved"), 0);
-    KyvRun quad = Declared({"L\tLFUNC\tR1 {R7,R0}", "\tQPUSH\tR6", "\tUMUL\tR0", "\tRET", "\tENDFUNC"}, "QORC242");
+    const KyvAssembly quad =
+        Declared({"L\tLFUNC\tR1 {R7,R0}", "\tQPUSH\tR6", "\tUMUL\tR0", "\tRET", "\tENDFUNC"}, "QORC242");
     EXPECT_EQ(quad.Count("may not be saved"), 0) << quad.AllDiagnostics();
 }
 
@@ -94,7 +102,7 @@ WrapperFrame Frame(const char* name, std::initializer_list<const char*> names, s
 }
 
 TEST(Lfunc, WrapperText) {
-    KyvRun run = Declared({});
+    KyvRun run = WrapperWriter("QORB740");
     AsmSourcefile source;
     run.a->Lfunc().WriteWrapper(source, Frame("L", {"a", "b"}, {4, 5, 6}));
     run.a->Lfunc().WriteWrapper(source, Frame("M", {"a", "b", "c"}, {1, 2, 3}));
@@ -126,7 +134,7 @@ TEST(Lfunc, WrapperText) {
 }
 
 TEST(Lfunc, WrapperWithoutXretCapability) {
-    KyvRun run = Declared({}, "QORB620");
+    KyvRun run = WrapperWriter("QORB620");
     AsmSourcefile source;
     run.a->Lfunc().WriteWrapper(source, Frame("V", {}, {}));
     Lines texts;
@@ -137,13 +145,14 @@ TEST(Lfunc, WrapperWithoutXretCapability) {
 }
 
 TEST(Lfunc, ProjectBuildWritesOneWrapperObject) {
-    KyvRun run("two.s", "QORB740", std::string(QOR_FIXTURES_DIR) + "/csupport/");
-    run.env.outputFolder = ScratchFolder();
-    run.env.projectLoaded = true;
-    run.File();
+    HeadlessBuildEnvironment env;
+    env.projectLoaded = true;
+    const std::string output = ScratchFolder();
+    const KyvAssembly run =
+        AssembleKyvFile(KyvAssemblyOptions("two.s", "QORB740").InFixtures("csupport").BuildOutput(output).Using(env));
     EXPECT_EQ(run.Count("LFUNC, R1: register already used as parameter"), 1);
     EXPECT_EQ(run.Count("Internal error building wrapper"), 0) << run.AllDiagnostics();
-    const std::string object = ReadAll(run.env.outputFolder + "two_XW.o");
+    const std::string object = ReadAll(output + "two_XW.o");
     EXPECT_EQ(object.rfind("XH\r\n", 0), 0u) << object;
     EXPECT_EQ(object.find("XH", 1), std::string::npos);
     EXPECT_NE(object.find("S _L Def0000\r\n"), std::string::npos);
@@ -164,32 +173,35 @@ TEST(Lfunc, ProjectBuildWritesOneWrapperObject) {
 }
 
 TEST(Lfunc, StandaloneAssemblyGetsNoWrapper) {
-    KyvRun run("two.s", "QORB740", std::string(QOR_FIXTURES_DIR) + "/csupport/");
-    run.env.outputFolder = ScratchFolder();
-    run.File();
+    HeadlessBuildEnvironment env;
+    const std::string output = ScratchFolder();
+    const KyvAssembly run =
+        AssembleKyvFile(KyvAssemblyOptions("two.s", "QORB740").InFixtures("csupport").BuildOutput(output).Using(env));
     EXPECT_EQ(run.Count("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'"), 1);
-    EXPECT_FALSE(fs::exists(run.env.outputFolder + "two_XW.o"));
+    EXPECT_FALSE(fs::exists(output + "two_XW.o"));
 }
 
 TEST(Lfunc, NoWrapperAndDollarLabelsAreSkipped) {
-    KyvRun run = Declared({"A\tLFUNC\tR1 NOWRAPPER", "\tRET", "\tENDFUNC", "B$1\tLFUNC\tR1", "\tRET", "\tENDFUNC"});
+    const KyvAssembly run =
+        Declared({"A\tLFUNC\tR1 NOWRAPPER", "\tRET", "\tENDFUNC", "B$1\tLFUNC\tR1", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(run.Count("stand-alone"), 0);
-    EXPECT_TRUE(run.a->Lfunc().WrapperObjectPath().empty());
+    EXPECT_TRUE(run.wrapperObjectPath.empty());
 }
 
 TEST(Lfunc, LibraryBuildMakesOneModulePerChipClass) {
-    KyvRun run("two.s", "QOR_GENERIC", std::string(QOR_FIXTURES_DIR) + "/csupport/");
-    run.env.outputFolder = ScratchFolder();
-    run.env.projectLoaded = true;
-    run.File();
-    const CStrArray& library = run.a->Lfunc().WrapperLibraryText();
+    HeadlessBuildEnvironment env;
+    env.projectLoaded = true;
+    const std::string output = ScratchFolder();
+    const KyvAssembly run = AssembleKyvFile(
+        KyvAssemblyOptions("two.s", "QOR_GENERIC").InFixtures("csupport").BuildOutput(output).Using(env));
+    const std::vector<std::string>& library = run.wrapperLibrary;
     int starts = 0;
     for (const std::string& line : library)
         starts += line == ".start";
     EXPECT_EQ(starts, 2) << run.AllDiagnostics();
-    EXPECT_FALSE(fs::exists(run.env.outputFolder + "two_XW.o"));
-    EXPECT_TRUE(run.a->options.genericTarget);
-    EXPECT_TRUE(run.a->options.variantCondition.empty());
+    EXPECT_FALSE(fs::exists(output + "two_XW.o"));
+    EXPECT_TRUE(run.options.genericTarget);
+    EXPECT_TRUE(run.options.variantCondition.empty());
 }
 
 } // namespace

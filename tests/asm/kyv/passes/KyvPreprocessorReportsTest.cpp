@@ -1,6 +1,6 @@
 // The preprocessor's own reports name the statement they are about: its file and line, however
 // many lines come before it, inside a conditional block, or after an included file.
-#include "test_preprocess_run.h"
+#include "support/KyvAssembly.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ TEST(KyvPreprocessor, ReportsNameTheStatementTheyAreAbout) {
     };
     for (const LocatedReport& c : cases) {
         SCOPED_TRACE(c.name);
-        KyvRun run(c.file, "QORB740");
-        run.Lines(c.lines);
+        const KyvAssembly run = AssembleKyv(std::vector<std::string>(c.lines.begin(), c.lines.end()),
+                                            KyvAssemblyOptions(c.file, "QORB740").InFixtures("pre"));
         EXPECT_EQ(run.Count(c.expected), 1) << run.AllDiagnostics();
     }
 }

@@ -1,8 +1,8 @@
 // TRACE statements: the value code of each value form, the mangled call-site label, the limits
 // and the errors that end a statement's code.
-#include "test_preprocess_run.h"
+#include "support/KyvAssembly.h"
 
-#include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/passes/KyvTrace.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +12,19 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines GeneratedAt(const KyvRun& run, int32_t fileLine) {
+Lines GeneratedAt(const KyvAssembly& run, int32_t fileLine) {
     Lines lines;
-    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines())
+    for (const AsmSourceLine& line : run.expanded)
         if (line.fileLine == fileLine && line.generated)
             lines.push_back(line.text);
     return lines;
 }
 
-KyvRun Traced(std::initializer_list<const char*> lines, const char* chip = "QORB620", const char* name = "t.s") {
-    KyvRun run(name, chip, std::string(QOR_FIXTURES_DIR) + "/csupport/");
-    run.a->options.traceEnabled = true;
-    run.Lines(lines);
-    return run;
+KyvAssembly Traced(std::initializer_list<const char*> lines, const char* chip = "QORB620", const char* name = "t.s") {
+    return AssembleKyv(std::vector<std::string>(lines.begin(), lines.end()),
+                       KyvAssemblyOptions(name, chip).InFixtures("csupport").Configure([](Asm16Options& o) {
+                           o.traceEnabled = true;
+                       }));
 }
 
 std::string Mangled(std::string text) {
@@ -39,11 +39,11 @@ TEST(Trace, MangledNamesAreSymbols) {
 }
 
 TEST(Trace, RegisterValueNeedsNoLoad) {
-    KyvRun run = Traced({"\tTRACE\t'x',r5"});
+    const KyvAssembly run = Traced({"\tTRACE\t'x',r5"});
     const std::string label = "_" + Mangled("*t.s 1 r5 2 x");
     EXPECT_EQ(GeneratedAt(run, 1),
               (Lines{"\tpush\tr4", "\tlil\tr4,512", label + "\tlcall\t___trace_entryA", "\tpop\tr4"}));
-    EXPECT_TRUE(run.a->ExpandedLines()[0].directive);
+    EXPECT_TRUE(run.expanded[0].directive);
     EXPECT_EQ(run.Texts().back(), "\tEXTRN\t___trace_entryA");
 }
 
@@ -93,7 +93,7 @@ TEST(Trace, ValueForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
-        KyvRun run = Traced({"page\tEQU\t500H", c.statement, "cnt\tEQU\t5"});
+        const KyvAssembly run = Traced({"page\tEQU\t500H", c.statement, "cnt\tEQU\t5"});
         const Lines lines = GeneratedAt(run, 2);
         ASSERT_GE(lines.size(), c.code.size() + 3);
         EXPECT_EQ(lines[0], "\tpush\tr4");
@@ -108,7 +108,7 @@ TEST(Trace, ValueForms) {
 }
 
 TEST(Trace, PushedRegistersArePoppedInReverse) {
-    KyvRun run = Traced({"\tTRACE\t'x',dp1+r6"});
+    const KyvAssembly run = Traced({"\tTRACE\t'x',dp1+r6"});
     const Lines lines = GeneratedAt(run, 1);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"\tpop\tr1", "\tpop\tr5", "\tpop\tr4"}));
@@ -126,29 +126,29 @@ TEST(Trace, ErrorsEndTheStatementsCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
-        KyvRun run = Traced({c.statement});
+        const KyvAssembly run = Traced({c.statement});
         EXPECT_EQ(run.Count(c.message), 1) << run.AllDiagnostics();
         EXPECT_EQ(GeneratedAt(run, 1), (Lines{"\tpush\tr4"}));
     }
-    KyvRun absolute = Traced({"\tTRACE\t'x',bp"}, "QORB620", "t.asm");
+    const KyvAssembly absolute = Traced({"\tTRACE\t'x',bp"}, "QORB620", "t.asm");
     EXPECT_EQ(absolute.Count("TRACE: BP used outside of C context"), 1);
-    KyvRun noString = Traced({"\tTRACE\tr5"});
+    const KyvAssembly noString = Traced({"\tTRACE\tr5"});
     EXPECT_EQ(noString.Count("TRACE: 1st argument must be a string"), 1);
     EXPECT_TRUE(GeneratedAt(noString, 1).empty());
-    KyvRun noArgument = Traced({"\tTRACE"});
+    const KyvAssembly noArgument = Traced({"\tTRACE"});
     EXPECT_EQ(noArgument.Count("TRACE: no argument"), 1);
 }
 
 TEST(Trace, WarningsOfTheStarForms) {
-    KyvRun assumed = Traced({"\tTRACE\t'x',bp+2"});
+    const KyvAssembly assumed = Traced({"\tTRACE\t'x',bp+2"});
     EXPECT_EQ(assumed.Count("TRACE: '*' assumed"), 1);
-    KyvRun notAllowed = Traced({"\tTRACE\t'x',*r3"});
+    const KyvAssembly notAllowed = Traced({"\tTRACE\t'x',*r3"});
     EXPECT_EQ(notAllowed.Count("TRACE: '*' not allowed here"), 1);
     EXPECT_EQ(GeneratedAt(notAllowed, 1)[2], "\tlw\tr5,r3");
 }
 
 TEST(Trace, CapableChipReadsTheFrameDirectly) {
-    KyvRun run = Traced({"\tTRACE\t'x',bp+3"}, "QORB740");
+    const KyvAssembly run = Traced({"\tTRACE\t'x',bp+3"}, "QORB740");
     const Lines lines = GeneratedAt(run, 1);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1], "\tpush\tr5");
@@ -156,7 +156,7 @@ TEST(Trace, CapableChipReadsTheFrameDirectly) {
 }
 
 TEST(Trace, LocalVariablesOfTheOpenXfunc) {
-    KyvRun run = Traced({"F\tXFUNC\ta:i,b:L", "\tTRACE\t'x',a", "\tTRACE\t'y',b", "\tXRET\t3", "\tENDFUNC"});
+    const KyvAssembly run = Traced({"F\tXFUNC\ta:i,b:L", "\tTRACE\t'x',a", "\tTRACE\t'y',b", "\tXRET\t3", "\tENDFUNC"});
     EXPECT_EQ(GeneratedAt(run, 2)[1], "\tpush\tr1");
     EXPECT_EQ(GeneratedAt(run, 2)[4], "\tlx\tr5,dp0+r1+2");
     const Lines longValue = GeneratedAt(run, 3);
@@ -165,7 +165,7 @@ TEST(Trace, LocalVariablesOfTheOpenXfunc) {
 }
 
 TEST(Trace, DollarBecomesHash) {
-    KyvRun run = Traced({"\tTRACE\t'x',a$b", "a$b\tEQU\t1"}, "QORB620", "t.asm");
+    const KyvAssembly run = Traced({"\tTRACE\t'x',a$b", "a$b\tEQU\t1"}, "QORB620", "t.asm");
     const Lines lines = GeneratedAt(run, 1);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[2], "\tlw\tr5,A$B");
@@ -173,18 +173,19 @@ TEST(Trace, DollarBecomesHash) {
 }
 
 TEST(Trace, DisabledTracingLeavesOnlyTheDisabledLine) {
-    KyvRun run("t.s", "QORB620", std::string(QOR_FIXTURES_DIR) + "/csupport/");
-    run.Lines({"\tTRACE\t'x',r5", "L1\tTRACE\t'x',r5"});
+    const KyvAssembly run = AssembleKyv({"\tTRACE\t'x',r5", "L1\tTRACE\t'x',r5"},
+                                        KyvAssemblyOptions("t.s", "QORB620").InFixtures("csupport"));
     EXPECT_TRUE(GeneratedAt(run, 1).empty());
-    EXPECT_TRUE(run.a->ExpandedLines()[0].directive);
+    EXPECT_TRUE(run.expanded[0].directive);
     EXPECT_EQ(run.Count("No label allowed here, [ignored]"), 1);
-    EXPECT_EQ(run.a->Trace().Fifo().traceCount, 0);
+    EXPECT_EQ(run.traceFifo.traceCount, 0);
 }
 
 TEST(Trace, MaximumNumberOfTraces) {
-    KyvRun run("trace_limit.s", "QORB620", std::string(QOR_FIXTURES_DIR) + "/csupport/");
-    run.a->options.traceEnabled = true;
-    run.File();
+    const KyvAssembly run = AssembleKyvFile(
+        KyvAssemblyOptions("trace_limit.s", "QORB620").InFixtures("csupport").Configure([](Asm16Options& o) {
+            o.traceEnabled = true;
+        }));
     EXPECT_EQ(run.Count("TRACE: max number of traces reached (65)"), 1);
     EXPECT_EQ(run.Count("TRACE: max number of traces reached"), 1);
     EXPECT_TRUE(GeneratedAt(run, 65).empty());
@@ -192,34 +193,34 @@ TEST(Trace, MaximumNumberOfTraces) {
 }
 
 TEST(Trace, TracegenWritesTheFifoLines) {
-    KyvRun run("t.asm", "QORB620");
-    run.Lines({"\tTRACEGEN\t12:34"});
+    const KyvAssembly run =
+        AssembleKyv({"\tTRACEGEN\t12:34"}, KyvAssemblyOptions("t.asm", "QORB620").InFixtures("pre"));
     EXPECT_EQ(GeneratedAt(run, 1), (Lines{"__TRACE_FIFO\tequ\t(12<<16)|34", "TRACEFIFOSIZE\tequ\t260"}));
     EXPECT_EQ(run.Count("TRACEGEN: Can't get trace fifo size, assuming 260"), 1);
-    EXPECT_TRUE(run.a->Trace().Fifo().requested);
+    EXPECT_TRUE(run.traceFifo.requested);
 
-    KyvRun bad("t.asm", "QORB620");
-    bad.env.hasTraceDriver = true;
-    bad.env.traceDriverSize = 40;
-    bad.env.traceFifoSize = 100;
-    bad.Lines({"\tTRACEGEN\t1234"});
+    HeadlessBuildEnvironment env;
+    env.hasTraceDriver = true;
+    env.traceDriverSize = 40;
+    env.traceFifoSize = 100;
+    const KyvAssembly bad =
+        AssembleKyv({"\tTRACEGEN\t1234"}, KyvAssemblyOptions("t.asm", "QORB620").InFixtures("pre").Using(env));
     EXPECT_EQ(bad.Count("TRACEGEN: expected xxxx:yyyy"), 1);
     EXPECT_EQ(GeneratedAt(bad, 1), (Lines{"TRACEFIFOSIZE\tequ\t100"}));
 
-    KyvRun relocatable("t.s", "QORB620");
-    relocatable.Lines({"\tTRACEGEN"});
+    const KyvAssembly relocatable = AssembleKyv({"\tTRACEGEN"}, KyvAssemblyOptions("t.s", "QORB620").InFixtures("pre"));
     EXPECT_EQ(relocatable.Count("No effect on relocatable assembly"), 1);
     EXPECT_TRUE(GeneratedAt(relocatable, 1).empty());
 }
 
 TEST(Trace, PurgeAndStringForms) {
-    KyvRun purge = Traced({"\tTRACEPURGE"});
+    const KyvAssembly purge = Traced({"\tTRACEPURGE"});
     EXPECT_EQ(GeneratedAt(purge, 1), (Lines{"\tlcall\t___trace_baselevelA"}));
-    KyvRun string = Traced({"\tTRACE_STR\tDR3"}, "QORC242");
+    const KyvAssembly string = Traced({"\tTRACE_STR\tDR3"}, "QORC242");
     EXPECT_EQ(GeneratedAt(string, 1),
               (Lines{"\tdpush\tdr2", "\tdlr\tdr2,\tDR3", "\tpush\tr7", "\tlil\tr7,\t-1",
                      "_" + Mangled("*t.s 1 $ $") + "\tlcall\t__trace_entryS", "\tpop\tr7", "\tdpop\tdr2"}));
-    KyvRun bad = Traced({"\tTRACE_STR\tR3"}, "QORC242");
+    const KyvAssembly bad = Traced({"\tTRACE_STR\tR3"}, "QORC242");
     EXPECT_EQ(bad.Count("TRACE_STR: argument must be a 32 Bit register"), 1);
 }
 
@@ -230,40 +231,38 @@ namespace qor::test {
 namespace {
 
 // Compiler output names the places where the C source called a trace macro.
-KyvRun CompilerOutput(const std::string& cLine) {
+KyvAssembly CompilerOutput(const std::string& cLine) {
     const std::string folder = std::string(QOR_FIXTURES_DIR) + "/csupport/";
-    KyvRun run("c.s", "QORB620", folder);
-    run.a->options.traceEnabled = true;
-    run.a->options.compilerOutput = true;
-    const std::string dbfile = "\t.dbfile " + folder + "ctrace.c";
-    const std::string dbline = "\t.dbline " + cLine;
-    run.Lines({dbfile.c_str(), dbline.c_str(),
-               "\xA3"
-               "ERRTRACE"
-               "\xA3:"});
-    return run;
+    return AssembleKyv({"\t.dbfile " + folder + "ctrace.c", "\t.dbline " + cLine,
+                        "\xA3"
+                        "ERRTRACE"
+                        "\xA3:"},
+                       KyvAssemblyOptions("c.s", "QORB620").In(folder).Configure([](Asm16Options& o) {
+                           o.traceEnabled = true;
+                           o.compilerOutput = true;
+                       }));
 }
 
 TEST(Trace, CSourceTraceNamesTheMarker) {
-    KyvRun run = CompilerOutput("3");
+    const KyvAssembly run = CompilerOutput("3");
     const std::string file = std::string(QOR_FIXTURES_DIR) + "/csupport/ctrace.c";
-    const AsmSourceLine& marker = run.a->ExpandedLines()[2];
+    const AsmSourceLine& marker = run.expanded[2];
     EXPECT_EQ(marker.fileLine, 3);
     ASSERT_EQ(marker.text.rfind("_20", 0), 0u) << marker.text;
     EXPECT_NE(marker.text.find("_203_20v_20_27v_3D_25d_2C_20ok_27"), std::string::npos) << marker.text;
-    const AsmSourceLine& record = run.a->ExpandedLines()[3];
+    const AsmSourceLine& record = run.expanded[3];
     EXPECT_EQ(record.text, "\t.dbsym e " + marker.text + " " + marker.text + " kI");
-    EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
+    EXPECT_EQ(run.errors, 0) << run.AllDiagnostics();
 }
 
 TEST(Trace, CSourceStringTraceAndMissingValue) {
-    KyvRun string = CompilerOutput("4");
-    EXPECT_NE(string.a->ExpandedLines()[2].text.find("_204_20_24_20_24"), std::string::npos);
-    KyvRun noValue = CompilerOutput("5");
-    EXPECT_EQ(noValue.a->ExpandedLines()[2].text, "\xA3"
-                                                  "ERRTRACE"
-                                                  "\xA3:");
-    KyvRun missing = CompilerOutput("99");
+    const KyvAssembly string = CompilerOutput("4");
+    EXPECT_NE(string.expanded[2].text.find("_204_20_24_20_24"), std::string::npos);
+    const KyvAssembly noValue = CompilerOutput("5");
+    EXPECT_EQ(noValue.expanded[2].text, "\xA3"
+                                        "ERRTRACE"
+                                        "\xA3:");
+    const KyvAssembly missing = CompilerOutput("99");
     EXPECT_GE(missing.Count("TRACE: could not find C source trace"), 1);
 }
 
