@@ -2,7 +2,11 @@
 // listing and object of each must equal its golden files byte for byte, and no source may
 // give a phase error (pass 2 emitting other sizes than pass 1 counted). With the environment
 // variable QOR_UPDATE_GOLDEN set, the test writes the goldens instead of comparing them.
-#include "support/ScriptedAsm16.h"
+#include "asm/AssembleFile.h"
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "common/ChipClasses.h"
+#include "common/SequentialFiles.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,11 @@
 #include "asm/kyv/passes/KyvEncode.h"
+#include "asm/base/SymbolRecord.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "common/Numbers.h"
-#include "test_pass2_harness.h"
+#include "support/KyvAssembly.h"
+#include "support/Pass2Harness.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +20,13 @@ bool Contains(const std::vector<std::string>& list, const std::string& text) {
 
 std::vector<std::string> BuildListing(const char* chip, const char* name, std::initializer_list<const char*> lines,
                                       std::vector<std::string>* diagnostics = nullptr) {
-    AsmBench bench(chip);
-    CAsm16 a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
-    a.options.sourceFolder = "/work/src/";
-    a.options.sourceFileName = name;
-    AsmSourcefile source = Source(lines);
-    a.Build(source);
-    if (diagnostics)
-        *diagnostics = {a.Reporter().Lines().begin(), a.Reporter().Lines().end()};
-    return {a.ListingWriter().Lines().begin(), a.ListingWriter().Lines().end()};
+    const KyvAssembly run = AssembleKyv(std::vector<std::string>(lines.begin(), lines.end()),
+                                        KyvAssemblyOptions(name, chip).BuildOutput("/work/out/").WithoutEnd());
+    if (diagnostics) {
+        *diagnostics = run.diagnostics;
+        diagnostics->push_back(run.totalsLine);
+    }
+    return run.listing;
 }
 
 TEST(KyvEncode, InstructionWords) {
@@ -66,8 +67,7 @@ TEST(KyvEncode, InstructionWords) {
         t.a.Run({c.line});
         EXPECT_EQ(t.a.Words(0x20, c.words.size()), c.words) << c.line;
         EXPECT_EQ(t.a.Pc(), 0x20 + static_cast<int32_t>(c.words.size())) << c.line;
-        EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0)
-            << c.line << " " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+        EXPECT_EQ(t.a.ErrorCount(), 0) << c.line << " " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     }
 }
 
@@ -135,7 +135,7 @@ TEST(KyvEncode, LcallThroughWrapperInRelocatableAssembly) {
     t.a.DefineExternal("_F$R4R5R6$R1R2R3");
     t.a.Run({"\tLCALL\tF(R4=X,R5:R6=Y{R1-R3})"});
     EXPECT_TRUE(Contains(t.a.ListingLines(), "\t\t; Mapping F(R4=X,R5:R6=Y{R1-R3}) to _F$R4R5R6$R1R2R3"));
-    EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0) << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+    EXPECT_EQ(t.a.ErrorCount(), 0) << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     EXPECT_EQ(t.a.Pc(), 2);
 }
 

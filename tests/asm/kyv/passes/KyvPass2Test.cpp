@@ -1,7 +1,8 @@
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
-#include "test_pass2_harness.h"
+#include "support/KyvAssembly.h"
+#include "support/Pass2Harness.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -85,7 +86,7 @@ TEST(KyvPass2, DbErrors) {
     }
     Pass2Bench t;
     t.a.Run({"\tDB\t-128,255"});
-    EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0);
+    EXPECT_EQ(t.a.ErrorCount(), 0);
 }
 
 TEST(KyvPass2, DwAndDdRanges) {
@@ -104,7 +105,7 @@ TEST(KyvPass2, FarAddressOfAnExternalInVRecords) {
     Pass2Bench t("QORC210", true);
     t.a.DefineExternal("EXT");
     t.a.Run({"\tDW\tEXT,EXT$SEGMENT$"});
-    EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0) << First(t.a.Messages());
+    EXPECT_EQ(t.a.ErrorCount(), 0) << First(t.a.Messages());
     const auto object = t.a.ObjectLines();
     ASSERT_GE(object.size(), 2u);
     EXPECT_TRUE(object[object.size() - 2].ends_with(" *O")) << object[object.size() - 2];
@@ -133,7 +134,7 @@ TEST(KyvPass2, AlignInsertsFillWords) {
             Contains(t.a.Messages(), "Injected " + std::to_string(c.inserted) + " dummy word(s) for alignment");
         EXPECT_EQ(warned, c.inserted > 0) << c.line;
         for (int32_t i = 0; i < c.inserted; ++i)
-            EXPECT_EQ(t.a.assembler.Image().Word(static_cast<size_t>(c.location + i)), 0x8000u);
+            EXPECT_EQ(t.a.Words(static_cast<size_t>(c.location + i), 1)[0], 0x8000u);
     }
     Pass2Bench t;
     t.a.Pc() = 5;
@@ -189,7 +190,7 @@ TEST(KyvPass2, CExportWritesDefinesThroughTheFile) {
     const fs::path folder = fs::path(ScratchFolder()).parent_path();
 
     Pass2Bench t;
-    t.a.assembler.options.sourceFolder = folder.string() + "/";
+    t.a.Options().sourceFolder = folder.string() + "/";
     t.a.Define("N", 10, SymbolFlag::Absolute);
     t.a.Run({"\tCEXPORT\tN", "\tCEXPORTFILE\tout.h", "\tCEXPORT\tN,N+1", "\tCEXPORTFILE\tother.h"});
     EXPECT_EQ(t.a.Messages(), (std::vector<std::string>{"Cannot write to file", "File already opened"}));
@@ -216,7 +217,7 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
     for (const Case& c : {Case{"\tCEXPORTFILE\t\"Quoted.h\"", "Quoted.h"},
                           Case{"\tCEXPORTFILE\t'single.h'", "single.h"}, Case{"\tCEXPORTFILE\tplain.h", "plain.h"}}) {
         Pass2Bench t;
-        t.a.assembler.options.sourceFolder = folder.string() + "/";
+        t.a.Options().sourceFolder = folder.string() + "/";
         t.a.Define("N", 10, SymbolFlag::Absolute);
         t.a.Run({c.line, "\tCEXPORT\tN"});
         EXPECT_TRUE(t.a.Messages().empty()) << c.line << ": " << First(t.a.Messages());
@@ -232,7 +233,7 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
     empty.a.Run({"\tCEXPORTFILE\t\"\""});
     EXPECT_EQ(empty.a.Messages(), std::vector<std::string>{"Missing argument"});
     Pass2Bench zero;
-    zero.a.assembler.options.sourceFolder = folder.string() + "/";
+    zero.a.Options().sourceFolder = folder.string() + "/";
     zero.a.Run({"\tCEXPORTFILE\t'x\\0y.h'"});
     EXPECT_EQ(zero.a.Messages(), std::vector<std::string>{folder.string() + "/x\\0y.h: Cannot create file"});
     EXPECT_FALSE(fs::exists(folder / "x"));
@@ -243,7 +244,7 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
 TEST(KyvPass2, CExportLinesReachTheFileStatementByStatement) {
     const fs::path folder = test::ScratchFolder();
     Pass2Bench t;
-    t.a.assembler.options.sourceFolder = folder.string() + "/";
+    t.a.Options().sourceFolder = folder.string() + "/";
     t.a.Define("N", 10, SymbolFlag::Absolute);
     t.a.Run({"\tCEXPORTFILE\tout.h", "\tCEXPORT\tN"});
     EXPECT_EQ(test::ReadFileBytes((folder / "out.h").string()), "#define N 10\n");
@@ -263,10 +264,10 @@ TEST(KyvPass2, CExportLinesReachTheFileStatementByStatement) {
 TEST(KyvPass2, FatalPlacesItsMessageAndCall) {
     Pass2Bench t("QORC210", true);
     t.a.Run({"\tFATAL\t'x'"});
-    EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0) << First(t.a.Messages());
+    EXPECT_EQ(t.a.ErrorCount(), 0) << First(t.a.Messages());
     EXPECT_EQ(t.a.Pc(), 6);
     uint32_t value = 0;
-    EXPECT_TRUE(t.a.assembler.SymbolTable().Lookup(KyvSourceLocation{}, "FatalMsg$0$", &value));
+    EXPECT_TRUE(t.a.Lookup("FatalMsg$0$", &value));
     const auto listing = t.a.ListingLines();
     EXPECT_TRUE(Contains(listing, "00000\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, FatalMsg$0$$OFFSET$"));
     EXPECT_TRUE(Contains(listing, "00004\tD6C8\t\tLCALL\tCRTKYV$FATAL$"));
@@ -275,17 +276,12 @@ TEST(KyvPass2, FatalPlacesItsMessageAndCall) {
 // A long-form twin written directly is sized by its own record, which must count the words
 // its encoding emits, or the run ends in a phase error.
 TEST(KyvPass2, LongFormTwinWrittenDirectlySizesAsItEncodes) {
-    AsmBench bench{"QORC210"};
-    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
-    a.options.sourceFolder = "/work/src/";
-    a.options.sourceFileName = "x.asm";
-    AsmSourcefile source = Source({"\tORG\t0x10", "\tXRETL\t300", "\tEND"});
-    a.Build(source);
-    EXPECT_EQ(a.Reporter().ErrorCount(), 0);
-    for (const std::string_view line : a.Reporter().Lines())
-        EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
-    EXPECT_EQ(a.Image().Word(0x10), 0xD5CFu);
-    EXPECT_EQ(a.Image().Word(0x11), 300u);
+    const KyvAssembly a = AssembleKyv({"\tORG\t0x10", "\tXRETL\t300", "\tEND"},
+                                      KyvAssemblyOptions("x.asm", "QORC210").BuildOutput("/work/out/").WithoutEnd());
+    EXPECT_EQ(a.errors, 0);
+    EXPECT_EQ(a.Count("Phase error"), 0) << a.AllDiagnostics();
+    EXPECT_EQ(a.Word(0x10), 0xD5CFu);
+    EXPECT_EQ(a.Word(0x11), 300u);
 }
 
 } // namespace
