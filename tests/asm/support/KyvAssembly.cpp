@@ -120,6 +120,7 @@ KyvAssembly ResultsOf(CAsm16& assembler) {
         out.debugRecords.push_back(record);
 
     out.run = assembler.Run();
+    out.maxJumpFixRuns = CAsm16::MaxJumpFixRuns;
     out.options = assembler.options;
     const KyvSegments& segments = assembler.Segments();
     out.locationCounter = segments.LocationCounter();

@@ -60,6 +60,8 @@ struct KyvAssembly {
 
     // The run's state at its end: runs taken, code sizes, relocatable, case rule, stopped, ...
     KyvRunState run;
+    // The most runs the jump-fix repetition may take.
+    int maxJumpFixRuns = 0;
     // The options as the run left them (a library build sets and restores a few per chip class).
     Asm16Options options;
     // The counter and areas as the last run left them.

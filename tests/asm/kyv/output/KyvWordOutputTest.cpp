@@ -6,7 +6,7 @@
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
-#include "support/ScriptedAsm16.h"
+#include "support/KyvPartsRig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +16,20 @@
 namespace qor::test {
 namespace {
 
-bool HasExternal(const CAsm16& a, const std::string& name) {
-    const auto& chain = a.ObjectWriter().Externals().Chain();
+bool HasExternal(const KyvObjectWriter& objectWriter, const std::string& name) {
+    const auto& chain = objectWriter.Externals().Chain();
     return std::any_of(chain.begin(), chain.end(), [&](const auto& node) { return node.name == name; });
 }
 
 TEST(KyvWordOutput, AbsoluteWordsAndReservedCellsGoToTheImage) {
-    AsmBench bench("QORB740");
-    auto a = bench.MakePlain("x.asm");
-    a->BeginRun(false);
-    KyvWordEmitter& out = a->Words();
+    KyvPartsRig rig("x.asm", "QORB740");
+    rig.BeginRun(false);
+    KyvParts& a = rig.Parts();
+    KyvWordEmitter& out = a.words;
     out.EmitWord(KyvSourceLocation{}, 0x120, 0x1234, "", 1);
-    EXPECT_EQ(a->Image().Word(0x120), 0x1234u);
+    EXPECT_EQ(a.image.Word(0x120), 0x1234u);
     EXPECT_TRUE(out.IsCellWritten(0x120));
-    EXPECT_EQ(out.CodeCells(), a->Image().Cells());
+    EXPECT_EQ(out.CodeCells(), a.image.Cells());
     // DS: a cell reserved once is taken; a written one was taken already.
     EXPECT_FALSE(out.ReserveCell(0x121));
     EXPECT_TRUE(out.ReserveCell(0x121));
@@ -37,40 +37,40 @@ TEST(KyvWordOutput, AbsoluteWordsAndReservedCellsGoToTheImage) {
     // An included image's word: the second at an address finds the first.
     EXPECT_FALSE(out.PlaceImageWord(0x200, 7));
     EXPECT_TRUE(out.PlaceImageWord(0x200, 8));
-    EXPECT_EQ(a->Image().Word(0x200), 8u);
+    EXPECT_EQ(a.image.Word(0x200), 8u);
 }
 
 TEST(KyvWordOutput, AStoppedRunPlacesNoWords) {
-    AsmBench bench("QORB740");
-    auto a = bench.MakePlain("x.asm");
-    a->BeginRun(false);
-    a->Run().stopped = true;
-    a->Words().EmitWord(KyvSourceLocation{}, 0x120, 0x1234, "", 1);
-    EXPECT_FALSE(a->Image().IsWritten(0x120));
+    KyvPartsRig rig("x.asm", "QORB740");
+    rig.BeginRun(false);
+    KyvParts& a = rig.Parts();
+    a.run.stopped = true;
+    a.words.EmitWord(KyvSourceLocation{}, 0x120, 0x1234, "", 1);
+    EXPECT_FALSE(a.image.IsWritten(0x120));
 }
 
 TEST(KyvWordOutput, RelocatableWordsInAnAreaBecomeRecordsNotImageCells) {
-    AsmBench bench("QORB740");
-    auto a = bench.MakePlain("x.s");
-    a->BeginRun(true);
-    const size_t before = a->ObjectWriter().Text().Count();
-    a->Words().EmitWord(KyvSourceLocation{}, 0x300, 0x1234, "", 1);
-    EXPECT_FALSE(a->Image().IsWritten(0x300));
-    EXPECT_GT(a->ObjectWriter().Text().Count(), before);
-    a->Words().AddObjectLine("; included");
-    EXPECT_EQ(std::string(a->ObjectWriter().Text()[a->ObjectWriter().Text().Count() - 1]), "; included");
+    KyvPartsRig rig("x.s", "QORB740");
+    rig.BeginRun(true);
+    KyvParts& a = rig.Parts();
+    const size_t before = a.objectWriter.Text().Count();
+    a.words.EmitWord(KyvSourceLocation{}, 0x300, 0x1234, "", 1);
+    EXPECT_FALSE(a.image.IsWritten(0x300));
+    EXPECT_GT(a.objectWriter.Text().Count(), before);
+    a.words.AddObjectLine("; included");
+    EXPECT_EQ(std::string(a.objectWriter.Text()[a.objectWriter.Text().Count() - 1]), "; included");
 }
 
 TEST(KyvWordOutput, ListingLinesAndSwitchesReachTheListing) {
-    AsmBench bench("QORB740");
-    auto a = bench.MakePlain("x.asm");
-    a->BeginRun(false);
-    KyvWordEmitter& out = a->Words();
+    KyvPartsRig rig("x.asm", "QORB740");
+    rig.BeginRun(false);
+    KyvParts& a = rig.Parts();
+    KyvWordEmitter& out = a.words;
     const int32_t count = out.ListingLineCount();
     out.ListLine("00010\t1234", 0x10);
     EXPECT_EQ(out.ListingLineCount(), count + 1);
-    EXPECT_EQ(out.ListingLineCount(), a->ListingWriter().Count());
-    EXPECT_EQ(&out.ListingBuffer(), &a->ListingWriter().LineBuffer());
+    EXPECT_EQ(out.ListingLineCount(), a.listing.Count());
+    EXPECT_EQ(&out.ListingBuffer(), &a.listing.LineBuffer());
     // $NOLIST: nothing more is listed until $LIST.
     out.SetListingOff(true);
     out.ListText("\tNOP");
@@ -81,16 +81,16 @@ TEST(KyvWordOutput, ListingLinesAndSwitchesReachTheListing) {
 }
 
 TEST(KyvWordOutput, PublicAndExternalNamesReachTheObject) {
-    AsmBench bench("QORB740");
-    auto a = bench.MakePlain("x.s");
-    a->BeginRun(true);
-    KyvWordEmitter& out = a->Words();
+    KyvPartsRig rig("x.s", "QORB740");
+    rig.BeginRun(true);
+    KyvParts& a = rig.Parts();
+    KyvWordEmitter& out = a.words;
     EXPECT_FALSE(out.IsDeclaredPublic("entry"));
     out.DeclarePublic("entry", 1, 0x40);
     EXPECT_TRUE(out.IsDeclaredPublic("entry"));
-    EXPECT_TRUE(a->ObjectWriter().Publics().Contains("entry"));
+    EXPECT_TRUE(a.objectWriter.Publics().Contains("entry"));
     out.DeclareExternal("helper");
-    EXPECT_TRUE(HasExternal(*a, "helper"));
+    EXPECT_TRUE(HasExternal(a.objectWriter, "helper"));
 }
 
 } // namespace

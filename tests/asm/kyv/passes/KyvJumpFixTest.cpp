@@ -1,9 +1,4 @@
-#include "support/ScriptedAsm16.h"
-
-#include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvSymbolTable.h"
-#include "asm/kyv/output/KyvCodeImage.h"
-#include "asm/kyv/output/KyvListing.h"
+#include "support/KyvAssembly.h"
 
 #include <gtest/gtest.h>
 
@@ -13,47 +8,44 @@ namespace qor::test {
 namespace {
 
 struct JumpRun {
-    AsmBench bench{"QORC210"};
-    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+    bool compilerOutput;
+    KyvAssembly a;
 
-    explicit JumpRun(bool compilerOutput = true) {
-        a.options.sourceFolder = "/work/src/";
-        a.options.sourceFileName = "j.asm";
-        a.options.compilerOutput = compilerOutput;
-        a.options.jumpFix = compilerOutput ? 1 : 0;
-    }
+    explicit JumpRun(bool compilerOutput = true) : compilerOutput(compilerOutput) {}
     void Build(std::initializer_list<const char*> lines) {
-        AsmSourcefile source = Source(lines);
-        a.Build(source);
+        const bool fix = compilerOutput;
+        a = AssembleKyv(std::vector<std::string>(lines.begin(), lines.end()), KyvAssemblyOptions("j.asm", "QORC210")
+                                                                                  .BuildOutput("/work/out/")
+                                                                                  .WithoutEnd()
+                                                                                  .Configure([fix](Asm16Options& o) {
+                                                                                      o.compilerOutput = fix;
+                                                                                      o.jumpFix = fix ? 1 : 0;
+                                                                                  }));
     }
     // Diagnostic lines with the text, without the copies that compiler-output listings add.
     int Count(const std::string& text) const {
-        return static_cast<int>(
-            std::count_if(a.Reporter().Lines().begin(), a.Reporter().Lines().end(), [&](std::string_view line) {
-                return line.find(text) != std::string::npos && line.find("): !") == std::string::npos;
-            }));
+        std::vector<std::string> lines = a.diagnostics;
+        lines.push_back(a.totalsLine);
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos && line.find("): !") == std::string::npos;
+        }));
     }
     std::vector<uint32_t> Words(size_t start, size_t count) const {
         std::vector<uint32_t> words;
         for (size_t cell = start; cell < start + count; ++cell)
-            words.push_back(a.Image().Word(cell));
+            words.push_back(a.Word(cell));
         return words;
     }
-    std::vector<std::string> ListingLines() const {
-        return {a.ListingWriter().Lines().begin(), a.ListingWriter().Lines().end()};
-    }
+    std::vector<std::string> ListingLines() const { return a.listing; }
     // The value of a symbol after the run, -1 when it is not defined.
-    int32_t Symbol(const std::string& name) {
-        uint32_t value = 0;
-        return a.SymbolTable().Lookup(KyvSourceLocation{}, name, &value) ? static_cast<int32_t>(value) : -1;
-    }
+    int32_t Symbol(const std::string& name) const { return static_cast<int32_t>(a.Symbol(name).value_or(-1)); }
 };
 
 TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(run.a.Run().runCount, 2);
-    EXPECT_EQ(run.a.Reporter().ErrorCount(), 0);
+    EXPECT_EQ(run.a.run.runCount, 2);
+    EXPECT_EQ(run.a.errors, 0);
     EXPECT_EQ(run.Count("Jump out of range fixed"), 1);
     const int32_t target = run.Symbol("L");
     EXPECT_EQ(target, 0x10 + 3 + 200);
@@ -78,8 +70,8 @@ TEST(KyvJumpFix, ReplacementsOfEachForm) {
     for (const Case& c : cases) {
         JumpRun run;
         run.Build({"\tORG\t0x10", c.line, "\tDS\t200", "L\tRET"});
-        EXPECT_EQ(run.a.Run().runCount, 2) << c.line;
-        EXPECT_EQ(run.a.Reporter().ErrorCount(), 0) << c.line;
+        EXPECT_EQ(run.a.run.runCount, 2) << c.line;
+        EXPECT_EQ(run.a.errors, 0) << c.line;
         std::vector<uint32_t> expected = c.words;
         expected.back() = static_cast<uint32_t>(run.Symbol("L"));
         EXPECT_EQ(run.Words(0x10, expected.size()), expected) << c.line;
@@ -92,21 +84,21 @@ TEST(KyvJumpFix, ReplacementsOfEachForm) {
 TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
     JumpRun plain(false);
     plain.Build({"\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(plain.a.Run().runCount, 1);
+    EXPECT_EQ(plain.a.run.runCount, 1);
     EXPECT_EQ(plain.Count("Jump out of range"), 1);
 
     JumpRun switchedOff;
     switchedOff.Build({"$JUMPFIX 0", "\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(switchedOff.a.Run().runCount, 1);
+    EXPECT_EQ(switchedOff.a.run.runCount, 1);
 
     JumpRun near;
     near.Build({"\tORG\t0x10", "\tSJMP\tL", "L\tRET"});
-    EXPECT_EQ(near.a.Run().runCount, 1);
-    EXPECT_EQ(near.a.Reporter().ErrorCount(), 0);
+    EXPECT_EQ(near.a.run.runCount, 1);
+    EXPECT_EQ(near.a.errors, 0);
 
     JumpRun bitJump;
     bitJump.Build({"\tORG\t0x10", "\tJBZ\tR4H,3,L", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(bitJump.a.Run().runCount, 1);
+    EXPECT_EQ(bitJump.a.run.runCount, 1);
 }
 
 // Every run reads the source again: a $JUMPFIX in it turns fixing on in a build that asked for
@@ -114,25 +106,25 @@ TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
 TEST(KyvJumpFix, RunsAfterASourceDirectiveReadTheWholeSource) {
     JumpRun switchedOn(false);
     switchedOn.Build({"$JUMPFIX 1", "\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(switchedOn.a.Run().runCount, 2);
+    EXPECT_EQ(switchedOn.a.run.runCount, 2);
     EXPECT_EQ(switchedOn.Count("Jump out of range fixed"), 1);
     EXPECT_EQ(switchedOn.Words(0x10, 3), (std::vector<uint32_t>{0xE302, 0xD0CE, 0x10 + 3 + 200}));
 
     JumpRun lateOff;
     lateOff.Build(
         {"\tORG\t0x10", "\tSJMP\tT1", "\tSJMP\tFAR", "\tDS\t126", "T1\tRET", "\tDS\t300", "FAR\tRET", "$JUMPFIX 0"});
-    EXPECT_EQ(lateOff.a.Reporter().ErrorCount(), 0);
+    EXPECT_EQ(lateOff.a.errors, 0);
     EXPECT_EQ(lateOff.Words(0x10, 4), (std::vector<uint32_t>{0xD0CE, 0x92, 0xD0CE, 0x1BF}));
 }
 
 TEST(KyvJumpFix, UncurableJumpEndsWithItsError) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJMP\tL", "\tDS\t40000", "L\tRET"});
-    EXPECT_LE(run.a.Run().runCount, CAsm16::MaxJumpFixRuns);
-    EXPECT_EQ(run.a.Run().runCount, 2);
+    EXPECT_LE(run.a.run.runCount, run.a.maxJumpFixRuns);
+    EXPECT_EQ(run.a.run.runCount, 2);
     EXPECT_GE(run.Count("Jump Fix internal error"), 1);
     EXPECT_GE(run.Count("Jump out of range: "), 1);
-    EXPECT_EQ(run.a.Reporter().ErrorCount(), 2);
+    EXPECT_EQ(run.a.errors, 2);
 }
 
 } // namespace

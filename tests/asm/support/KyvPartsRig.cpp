@@ -1,0 +1,72 @@
+#include "support/KyvPartsRig.h"
+
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
+#include "common/ChipClasses.h"
+
+namespace qor::test {
+
+namespace {
+
+// The scripted steps hand the statements to the script, with the parts.
+class ScriptedPasses : public KyvRunSteps {
+public:
+    ScriptedPasses(const KyvStepParts& parts, std::shared_ptr<KyvPassScript> script,
+                   const std::unique_ptr<KyvParts>& rigParts)
+        : KyvRunSteps(parts), script_(std::move(script)), parts_(rigParts) {}
+
+    int Pass1Line(int32_t index) override {
+        if (script_->pass1)
+            script_->pass1(*parts_, index);
+        return 0;
+    }
+    void Pass2Line(int32_t index) override {
+        if (script_->pass2)
+            script_->pass2(*parts_, index);
+    }
+
+private:
+    std::shared_ptr<KyvPassScript> script_;
+    // The rig's parts, made once these steps are installed.
+    const std::unique_ptr<KyvParts>& parts_;
+};
+
+} // namespace
+
+bool KyvParts::InPass1() const {
+    return run.passIndex == 0;
+}
+
+KyvPartsRig::KyvPartsRig(const std::string& sourceName, const char* chip, std::shared_ptr<KyvPassScript> script) {
+    env.target.cpu = FindChipClass(chip);
+    env.outputFolder = "/work/out/";
+    assembler_ = std::make_unique<CAsm16>(env, directory, env.target, env.optionWord, cache);
+    CAsm16& a = *assembler_;
+    a.options.sourceFolder = "/work/src/";
+    a.options.sourceFileName = sourceName;
+    a.options.outputFolder = env.outputFolder;
+    if (script)
+        a.SetRunSteps(std::make_unique<ScriptedPasses>(a.StepParts(), std::move(script), parts_));
+    parts_ = std::make_unique<KyvParts>(KyvParts{a.options, a.Run(), a.Segments(), a.SymbolTable(), a.Evaluator(),
+                                                 a.Words(), a.Image(), a.ObjectWriter(), a.ListingWriter(),
+                                                 a.DebugRecordWriter(), a.Reporter(), a.Encoder(), a.Steps()});
+}
+
+KyvPartsRig::~KyvPartsRig() = default;
+
+void KyvPartsRig::BeginRun(bool relocatable) {
+    assembler_->BeginRun(relocatable);
+}
+
+void KyvPartsRig::Build(const std::vector<std::string>& lines) {
+    AsmSourcefile source;
+    for (const std::string& line : lines)
+        source.AddLine(line);
+    assembler_->Build(source);
+}
+
+KyvAssembly KyvPartsRig::Results() {
+    return ResultsOf(*assembler_);
+}
+
+} // namespace qor::test
