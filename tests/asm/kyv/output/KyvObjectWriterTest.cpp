@@ -1,6 +1,9 @@
 // The object text of a relocatable module: the header between the passes, the data records of
 // pass 2 in both forms, and the external references added at the end.
-#include "support/ScriptedAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvRunState.h"
+#include "support/KyvPartsRig.h"
 
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSegments.h"
@@ -17,85 +20,62 @@
 namespace qor::test {
 namespace {
 
-// Scripted passes; the object writer and segments are the real ones.
-class ObjectSteps : public KyvRunSteps {
-public:
-    using KyvRunSteps::KyvRunSteps;
-
-    std::function<void(CAsm16&, int32_t)> pass1;
-    std::function<void(CAsm16&, int32_t)> pass2;
-
-    int Pass1Line(int32_t index) override {
-        if (pass1)
-            pass1(Assembler(), index);
-        return 0;
-    }
-    void Pass2Line(int32_t index) override {
-        if (pass2)
-            pass2(Assembler(), index);
-    }
-};
-
-bool InPass1(const CAsm16& s) {
-    return s.Run().passIndex == 0;
+void BreakHeader(KyvParts& s) {
+    s.objectWriter.Text().Set(1, "X 02");
 }
-void BreakHeader(CAsm16& s) {
-    s.ObjectWriter().Text().Set(1, "X 02");
+void SetAreaOrigin(KyvParts& s, int32_t origin) {
+    s.segments.Areas()[static_cast<size_t>(s.segments.OpenAreaIndex())].lowestOrigin = origin;
 }
-void SetAreaOrigin(CAsm16& s, int32_t origin) {
-    s.Segments().Areas()[static_cast<size_t>(s.Segments().OpenAreaIndex())].lowestOrigin = origin;
-}
-void Enter(CAsm16& s, const std::string& area, const std::string& areaClass = "ROM",
+void Enter(KyvParts& s, const std::string& area, const std::string& areaClass = "ROM",
            const std::string& attribute = "REL") {
-    s.Steps().SwitchSegment(s.Segments().OpenArea(), SegmentTarget{-1, area, areaClass, attribute});
+    s.steps.SwitchSegment(s.segments.OpenArea(), SegmentTarget{-1, area, areaClass, attribute});
 }
 // What END does in an area: the area's counter is kept and no area stays open.
-void CloseArea(CAsm16& s) {
-    s.Steps().SwitchSegment(s.Segments().OpenArea(), SegmentTarget{-1, "", s.Segments().OpenArea().areaClass,
-                                                                   s.Segments().OpenArea().attribute});
+void CloseArea(KyvParts& s) {
+    s.steps.SwitchSegment(s.segments.OpenArea(),
+                          SegmentTarget{-1, "", s.segments.OpenArea().areaClass, s.segments.OpenArea().attribute});
 }
-void Word(CAsm16& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
-    if (!InPass1(s))
-        s.Words().EmitWord(KyvSourceLocation{}, s.Segments().LocationCounter(), value, expression, flags);
-    s.Segments().AdvanceWord(KyvSourceLocation{});
+void Word(KyvParts& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
+    if (!s.InPass1())
+        s.words.EmitWord(KyvSourceLocation{}, s.segments.LocationCounter(), value, expression, flags);
+    s.segments.AdvanceWord(KyvSourceLocation{});
 }
 
+// Scripted passes; the object writer and segments are the real ones.
 struct ObjectBench {
-    AsmBench bench;
-    std::unique_ptr<CAsm16> a;
-    ObjectSteps& steps;
+    std::shared_ptr<KyvPassScript> script = std::make_shared<KyvPassScript>();
+    KyvPartsRig rig;
+    KyvParts& p = rig.Parts();
 
-    explicit ObjectBench(const std::string& name = "demo.s")
-        : a(bench.MakePlain(name)), steps(Install<ObjectSteps>(*a)) {}
+    explicit ObjectBench(const std::string& name = "demo.s") : rig(name, "QOR_GENERIC", script) {}
     // Runs both passes over one statement (scripted) and the END line.
-    std::vector<std::string> Build(const std::function<void(CAsm16&)>& statement) {
-        const auto step = [statement](CAsm16& s, int32_t index) {
+    std::vector<std::string> Build(const std::function<void(KyvParts&)>& statement) {
+        const auto step = [statement](KyvParts& s, int32_t index) {
             if (index == 0)
                 statement(s);
             else
                 CloseArea(s);
         };
-        steps.pass1 = step;
-        steps.pass2 = step;
-        AsmSourcefile source = Source({"\tstatement", "\tEND"});
-        a->Build(source);
-        return {a->ObjectWriter().Text().begin(), a->ObjectWriter().Text().end()};
+        script->pass1 = step;
+        script->pass2 = step;
+        rig.Build({"\tstatement", "\tEND"});
+        return {p.objectWriter.Text().begin(), p.objectWriter.Text().end()};
     }
 };
 
 // The module of the worked example: public _main at word 0 of "text", the words 0x1234 and a
 // reference to the external _putc.
 void DemoModule(ObjectBench& b) {
-    b.a->ObjectWriter().Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
-    b.a->SymbolTable().DefineUnchecked("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
-    b.a->SymbolTable().DefineUnchecked("_putc", 0, SymbolFlag::External);
-    b.a->ObjectWriter().Externals().Add("_putc");
+    b.p.objectWriter.Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
+    b.p.symbols.DefineUnchecked("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
+    b.p.symbols.DefineUnchecked("_putc", 0, SymbolFlag::External);
+    b.p.objectWriter.Externals().Add("_putc");
 }
 
 TEST(ObjectFile, WorkedExampleInVRecords) {
     ObjectBench b;
-    const auto lines = b.Build([&b](CAsm16& s) {
-        if (InPass1(s))
+    const auto lines = b.Build([&b](KyvParts& s) {
+        if (s.InPass1())
             DemoModule(b);
         Word(s, 0x1234);
         Word(s, 0, "_putc", WordFlag::External);
@@ -103,14 +83,14 @@ TEST(ObjectFile, WorkedExampleInVRecords) {
     EXPECT_EQ(lines, (std::vector<std::string>{"XH", "H 02 areas 0002 global symbols", "M demo.s", "S _putc Ref0000",
                                                "A cst size 0000 flags 80", "A text size 0002 flags 00",
                                                "S _main Def0000", "V 010000 1234", "V 010002 0000 RW0000"}));
-    EXPECT_EQ(b.a->Reporter().ErrorCount(), 0);
+    EXPECT_EQ(b.p.reporter.ErrorCount(), 0);
 }
 
 TEST(ObjectFile, WorkedExampleInTuRecords) {
     ObjectBench b;
-    b.a->options.objectRecordFormat = 1;
-    const auto lines = b.Build([&b](CAsm16& s) {
-        if (InPass1(s))
+    b.p.options.objectRecordFormat = 1;
+    const auto lines = b.Build([&b](KyvParts& s) {
+        if (s.InPass1())
             DemoModule(b);
         Word(s, 0x1234);
         Word(s, 0, "_putc", WordFlag::External);
@@ -141,13 +121,13 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
     for (const Case& c : cases) {
         for (int format : {0, 1}) {
             ObjectBench b;
-            b.a->options.objectRecordFormat = format;
-            const auto lines = b.Build([&c](CAsm16& s) {
-                if (InPass1(s)) {
-                    s.SymbolTable().DefineUnchecked("_ext", 0, SymbolFlag::External);
-                    s.ObjectWriter().Externals().Add("_ext");
-                    s.SymbolTable().DefineUnchecked("target", 0,
-                                                    SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
+            b.p.options.objectRecordFormat = format;
+            const auto lines = b.Build([&c](KyvParts& s) {
+                if (s.InPass1()) {
+                    s.symbols.DefineUnchecked("_ext", 0, SymbolFlag::External);
+                    s.objectWriter.Externals().Add("_ext");
+                    s.symbols.DefineUnchecked("target", 0,
+                                              SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
                 }
                 Word(s, 0, "_ext", c.flags);
                 Word(s, 0, "target", c.flags & ~WordFlag::External);
@@ -166,9 +146,9 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
 
 TEST(ObjectFile, WordsWithoutRelocation) {
     ObjectBench b;
-    const auto lines = b.Build([](CAsm16& s) {
-        if (InPass1(s))
-            s.SymbolTable().DefineUnchecked("k", 5, SymbolFlag::Absolute);
+    const auto lines = b.Build([](KyvParts& s) {
+        if (s.InPass1())
+            s.symbols.DefineUnchecked("k", 5, SymbolFlag::Absolute);
         Word(s, 5, "k", 0);                               // absolute: nothing to relocate
         Word(s, 7, "k", WordFlag::NoRelocation | 0x0300); // a scale alone still marks the object
     });
@@ -179,11 +159,11 @@ TEST(ObjectFile, WordsWithoutRelocation) {
 
 TEST(ObjectFile, ExternalsAreNumberedByUse) {
     ObjectBench b;
-    const auto lines = b.Build([](CAsm16& s) {
-        if (InPass1(s)) {
+    const auto lines = b.Build([](KyvParts& s) {
+        if (s.InPass1()) {
             for (const char* name : {"_never", "_b", "_a"}) {
-                s.SymbolTable().DefineUnchecked(name, 0, SymbolFlag::External);
-                s.ObjectWriter().Externals().Add(name);
+                s.symbols.DefineUnchecked(name, 0, SymbolFlag::External);
+                s.objectWriter.Externals().Add(name);
             }
         }
         Word(s, 0, "_a", WordFlag::External);
@@ -198,38 +178,38 @@ TEST(ObjectFile, ExternalsAreNumberedByUse) {
     const std::vector<std::string> data(lines.end() - 4, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 010000 0000 RW0000", "V 010002 0000 RW0001", "V 010004 0000 RW0000",
                                               "V 010006 0000 RW0000"}));
-    ASSERT_EQ(b.a->Reporter().ErrorCount(), 1);
-    EXPECT_NE(b.a->Reporter().Lines()[0].find("_unknown: Unsupported expression with external"), std::string::npos);
+    ASSERT_EQ(b.p.reporter.ErrorCount(), 1);
+    EXPECT_NE(b.p.reporter.Lines()[0].find("_unknown: Unsupported expression with external"), std::string::npos);
 }
 
 TEST(ObjectFile, HighAddressesAndAliasing) {
     ObjectBench b;
-    const auto lines = b.Build([](CAsm16& s) {
-        if (InPass1(s))
+    const auto lines = b.Build([](KyvParts& s) {
+        if (s.InPass1())
             return;
-        s.Words().EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
-        s.Words().EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
-        s.Words().EmitWord(KyvSourceLocation{}, 0x7FFFFF, 3, "", 0);
-        s.Words().EmitWord(KyvSourceLocation{}, 0x800000, 4, "", 0); // six digits of byte address hold no more
-        s.Words().EmitWord(KyvSourceLocation{}, -1, 5, "", 0);
+        s.words.EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
+        s.words.EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
+        s.words.EmitWord(KyvSourceLocation{}, 0x7FFFFF, 3, "", 0);
+        s.words.EmitWord(KyvSourceLocation{}, 0x800000, 4, "", 0); // six digits of byte address hold no more
+        s.words.EmitWord(KyvSourceLocation{}, -1, 5, "", 0);
     });
     const std::vector<std::string> data(lines.end() - 3, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 01FFFE 0001", "V 01010000 0002", "V 01FFFFFE 0003"}));
-    EXPECT_EQ(b.a->Reporter().ErrorCount(), 2);
+    EXPECT_EQ(b.p.reporter.ErrorCount(), 2);
 
     // The T/U form cannot hold a word address of 0x8000 or more: an error, never a low address.
     ObjectBench tu;
-    tu.a->options.objectRecordFormat = 1;
-    const auto tuLines = tu.Build([](CAsm16& s) {
-        if (InPass1(s))
+    tu.p.options.objectRecordFormat = 1;
+    const auto tuLines = tu.Build([](KyvParts& s) {
+        if (s.InPass1())
             return;
-        s.Words().EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
-        s.Words().EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
+        s.words.EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
+        s.words.EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
     });
     EXPECT_EQ(tuLines[tuLines.size() - 2], "T FF FE 00 01");
     EXPECT_EQ(tuLines.back(), "U 00 00 00 01");
-    ASSERT_EQ(tu.a->Reporter().ErrorCount(), 1);
-    EXPECT_NE(tu.a->Reporter().Lines()[0].find("Word address 00008000 beyond the T record range"), std::string::npos);
+    ASSERT_EQ(tu.p.reporter.ErrorCount(), 1);
+    EXPECT_NE(tu.p.reporter.Lines()[0].find("Word address 00008000 beyond the T record range"), std::string::npos);
 }
 
 TEST(ObjectFile, AreaRecords) {
@@ -254,21 +234,21 @@ TEST(ObjectFile, AreaRecords) {
     };
     for (const Case& c : cases) {
         ObjectBench b;
-        const auto lines = b.Build([&c](CAsm16& s) {
-            if (!InPass1(s))
+        const auto lines = b.Build([&c](KyvParts& s) {
+            if (!s.InPass1())
                 return;
             Enter(s, c.name, c.areaClass, c.attribute);
             if (c.origin >= 0)
                 SetAreaOrigin(s, c.origin);
-            s.Segments().LocationCounter() = c.words;
+            s.segments.LocationCounter() = c.words;
         });
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(lines[5], c.record) << c.name;
         if (c.error) {
-            ASSERT_EQ(b.a->Reporter().ErrorCount(), 1) << c.name;
-            EXPECT_NE(b.a->Reporter().Lines()[0].find(c.error), std::string::npos) << b.a->Reporter().Lines()[0];
+            ASSERT_EQ(b.p.reporter.ErrorCount(), 1) << c.name;
+            EXPECT_NE(b.p.reporter.Lines()[0].find(c.error), std::string::npos) << b.p.reporter.Lines()[0];
         } else {
-            EXPECT_EQ(b.a->Reporter().ErrorCount(), 0) << c.name;
+            EXPECT_EQ(b.p.reporter.ErrorCount(), 0) << c.name;
         }
     }
 }
@@ -276,24 +256,23 @@ TEST(ObjectFile, AreaRecords) {
 TEST(ObjectFile, PublicsFollowTheirArea) {
     ObjectBench b;
     // _table lives in area 3 of 5 (idata).
-    b.a->options.variantCondition = "_TARGET_IC==C2??";
-    const auto lines = b.Build([](CAsm16& s) {
-        if (!InPass1(s))
+    b.p.options.variantCondition = "_TARGET_IC==C2??";
+    const auto lines = b.Build([](KyvParts& s) {
+        if (!s.InPass1())
             return;
         for (const char* area : {"data", "idata", "const"})
             Enter(s, area);
-        s.ObjectWriter().Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
-        s.SymbolTable().DefineUnchecked("_table", 0x9000,
-                                        SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift));
-        s.ObjectWriter().Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
-        s.ObjectWriter().Publics().Add("_outside", 0, static_cast<int32_t>(UnknownValue));
-        s.SymbolTable().DefineUnchecked("_outside", 0, SymbolFlag::External);
-        s.ObjectWriter().Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
+        s.objectWriter.Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
+        s.symbols.DefineUnchecked("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift));
+        s.objectWriter.Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
+        s.objectWriter.Publics().Add("_outside", 0, static_cast<int32_t>(UnknownValue));
+        s.symbols.DefineUnchecked("_outside", 0, SymbolFlag::External);
+        s.objectWriter.Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
         // An absolute code label belongs to area 0 whatever its area bits say.
-        s.SymbolTable().DefineUnchecked("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift));
-        s.DebugRecordWriter().AddAsWritten("3 .dbfile C:\\src\\a b.i");
-        s.DebugRecordWriter().AddAsWritten("4 .dbline 12 0 1 2");
-        s.Run().linkFirst = true;
+        s.symbols.DefineUnchecked("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift));
+        s.debugRecords.AddAsWritten("3 .dbfile C:\\src\\a b.i");
+        s.debugRecords.AddAsWritten("4 .dbline 12 0 1 2");
+        s.run.linkFirst = true;
     });
     EXPECT_EQ(lines,
               (std::vector<std::string>{"XH", "H 05 areas 0004 global symbols linkfirst", "M demo.s _TARGET_IC==C2??",
@@ -301,23 +280,23 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
                                         "S _abs Def0020", "A text size 0000 flags 00", "A data size 0000 flags 00",
                                         "A idata size 0000 flags 00", "dbfile C*|src|a?b.c   ", "S _table Def12000",
                                         "A const size 0000 flags 00", "dbline 12 0 1 2"}));
-    ASSERT_EQ(b.a->Reporter().ErrorCount(), 2);
-    EXPECT_NE(b.a->Reporter().Lines()[0].find("_missing: Undefined Symbol"), std::string::npos);
-    EXPECT_NE(b.a->Reporter().Lines()[1].find("_outside: Cannot declare public an external symbol"), std::string::npos);
+    ASSERT_EQ(b.p.reporter.ErrorCount(), 2);
+    EXPECT_NE(b.p.reporter.Lines()[0].find("_missing: Undefined Symbol"), std::string::npos);
+    EXPECT_NE(b.p.reporter.Lines()[1].find("_outside: Cannot declare public an external symbol"), std::string::npos);
 }
 
 TEST(ObjectFile, DebugLinesOfAFunction) {
     ObjectBench b;
-    const auto lines = b.Build([](CAsm16& s) {
-        if (!InPass1(s))
+    const auto lines = b.Build([](KyvParts& s) {
+        if (!s.InPass1())
             return;
-        s.SymbolTable().DefineUnchecked("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
-        s.SymbolTable().DefineUnchecked("LIMIT", 9, SymbolFlag::Absolute);
+        s.symbols.DefineUnchecked("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
+        s.symbols.DefineUnchecked("LIMIT", 9, SymbolFlag::Absolute);
         for (const char* record :
              {"1 .dbfunc e f _f 0 fI", "1 .dbline FFFFFFFF 0", "1 .dbline 3 0", "1 .dbsym r x 16 I",
               "1 .dbsym s lim LIMIT I", "1 .dbsym s gone nowhere I", "1 .dbend", "1 .dbsym s g _f I",
               "1 .dbstruct 0 4 .1", "1 .dbfield 0 a I", "1 .dbend", "1 .unknown 1 2 3 4"})
-            s.DebugRecordWriter().AddAsWritten(record);
+            s.debugRecords.AddAsWritten(record);
     });
     const std::vector<std::string> debug(lines.begin() + 5, lines.end());
     EXPECT_EQ(debug, (std::vector<std::string>{"dbfunc e f 4 0", "dbline FFFFFFFF 0  ", "dbsym r x 10 I",
@@ -327,20 +306,20 @@ TEST(ObjectFile, DebugLinesOfAFunction) {
 
 TEST(ObjectFile, FinishObjectNeedsTheHeader) {
     ObjectBench b;
-    const auto lines = b.Build([](CAsm16& s) {
-        if (InPass1(s))
+    const auto lines = b.Build([](KyvParts& s) {
+        if (s.InPass1())
             return;
         BreakHeader(s);
     });
-    ASSERT_EQ(b.a->Reporter().ErrorCount(), 1);
-    EXPECT_NE(b.a->Reporter().Lines()[0].find("Invalid Object File Format X 02"), std::string::npos);
+    ASSERT_EQ(b.p.reporter.ErrorCount(), 1);
+    EXPECT_NE(b.p.reporter.Lines()[0].find("Invalid Object File Format X 02"), std::string::npos);
 }
 
 TEST(ObjectFile, AbsoluteAssemblyWritesNoObject) {
     ObjectBench b("prog.asm");
-    const auto lines = b.Build([](CAsm16& s) { Word(s, 0x1234); });
+    const auto lines = b.Build([](KyvParts& s) { Word(s, 0x1234); });
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(b.a->Image().Word(0), 0x1234u);
+    EXPECT_EQ(b.p.image.Word(0), 0x1234u);
 }
 
 } // namespace
