@@ -41,18 +41,36 @@ KyvPartsRig::KyvPartsRig(const std::string& sourceName, const char* chip, std::s
     env.target.cpu = FindChipClass(chip);
     env.outputFolder = "/work/out/";
     assembler_ = std::make_unique<CAsm16>(env, directory, env.target, env.optionWord, cache);
+    assembler_->options.sourceFolder = "/work/src/";
+    assembler_->options.sourceFileName = sourceName;
+    assembler_->options.outputFolder = env.outputFolder;
+    Wire(std::move(script));
+}
+
+KyvPartsRig::KyvPartsRig(HeadlessBuildEnvironment& environment, ProgramSymbolDirectory& programDirectory,
+                         SequentialReadCache& readCache, const std::string& sourceName) {
+    assembler_ =
+        std::make_unique<CAsm16>(environment, programDirectory, environment.target, environment.optionWord, readCache);
+    assembler_->options.sourceFileName = sourceName;
+    Wire(nullptr);
+}
+
+void KyvPartsRig::Wire(std::shared_ptr<KyvPassScript> script) {
     CAsm16& a = *assembler_;
-    a.options.sourceFolder = "/work/src/";
-    a.options.sourceFileName = sourceName;
-    a.options.outputFolder = env.outputFolder;
     if (script)
         a.SetRunSteps(std::make_unique<ScriptedPasses>(a.StepParts(), std::move(script), parts_));
     parts_ = std::make_unique<KyvParts>(KyvParts{a.options, a.Run(), a.Segments(), a.SymbolTable(), a.Evaluator(),
                                                  a.Words(), a.Image(), a.ObjectWriter(), a.ListingWriter(),
-                                                 a.DebugRecordWriter(), a.Reporter(), a.Encoder(), a.Steps()});
+                                                 a.DebugRecordWriter(), a.Reporter(), a.Encoder(), a.Steps(),
+                                                 a.ExpandedLines(), a.Pass1(), a.Lfunc(), a.Trace()});
 }
 
 KyvPartsRig::~KyvPartsRig() = default;
+
+void KyvPartsRig::UseGenericTarget() {
+    assembler_->options.genericTarget = true;
+    assembler_->LoadKeywordTables();
+}
 
 void KyvPartsRig::BeginRun(bool relocatable) {
     assembler_->BeginRun(relocatable);

@@ -15,17 +15,21 @@
 #include <vector>
 
 namespace qor {
+class AsmSourcefile;
 class CAsm16;
 class KyvCodeImage;
 class KyvDebugRecords;
 class KyvDiagnostics;
 class KyvEncoder;
 class KyvExpressionEvaluator;
+class KyvLfunc;
 class KyvListing;
 class KyvObjectWriter;
+class KyvPass1;
 class KyvRunSteps;
 class KyvSegments;
 class KyvSymbolTable;
+class KyvTrace;
 class KyvWordEmitter;
 struct Asm16Options;
 struct KyvRunState;
@@ -48,6 +52,11 @@ struct KyvParts {
     KyvDiagnostics& reporter;
     KyvEncoder& encoder;
     KyvRunSteps& steps;
+    // The expanded source the passes read, pass 1, the LFUNC declarations and the TRACE statements.
+    AsmSourcefile& expanded;
+    KyvPass1& pass1;
+    KyvLfunc& lfunc;
+    KyvTrace& trace;
 
     bool InPass1() const;
 };
@@ -66,15 +75,22 @@ public:
     // are scripted.
     explicit KyvPartsRig(const std::string& sourceName, const char* chip = "QOR_GENERIC",
                          std::shared_ptr<KyvPassScript> script = nullptr);
+    // An assembler in the environment the test set up (the target the assembler takes is the
+    // environment's), with the directory and the read cache the test holds.
+    KyvPartsRig(HeadlessBuildEnvironment& environment, ProgramSymbolDirectory& programDirectory,
+                SequentialReadCache& readCache, const std::string& sourceName);
     ~KyvPartsRig();
     KyvPartsRig(const KyvPartsRig&) = delete;
     KyvPartsRig& operator=(const KyvPartsRig&) = delete;
 
+    // The rig's own environment, directory and cache; unused by an assembler in the test's.
     HeadlessBuildEnvironment env;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
 
     KyvParts& Parts() { return *parts_; }
+    // Assembles for the generic target (a library build), as the build sets it up.
+    void UseGenericTarget();
     // Starts a run without a source, as the frame does for statements given one at a time.
     void BeginRun(bool relocatable);
     // Assembles the lines as they are (no END is added).
@@ -82,6 +98,8 @@ public:
     KyvAssembly Results();
 
 private:
+    void Wire(std::shared_ptr<KyvPassScript> script);
+
     std::unique_ptr<CAsm16> assembler_;
     std::unique_ptr<KyvParts> parts_;
 };

@@ -1,35 +1,22 @@
 // A Kyv assembler whose pass 2 runs on lines the test gives, with the symbols pass 1 would have
 // defined set by the test: pass 2 and the instruction encoder are checked on their own. Only
 // the start of the run (its reset, the predefined symbols and `$`) is the frame's own; the lines
-// go to its steps and the counter and areas are those of its segments. The assembler stays
-// behind this class, so that the tests neither include it nor reach its parts.
+// go to its steps and the counter and areas are those of its segments.
 #pragma once
-#include "asm/HeadlessBuildEnvironment.h"
-#include "asm/object/ProgramSymbolDirectory.h"
-#include "common/SequentialFiles.h"
+#include "support/KyvPartsRig.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
-
-namespace qor {
-class BuildEnvironment;
-class CAsm16;
-struct Asm16Options;
-} // namespace qor
 
 namespace qor::test {
 
 class Pass2Asm {
 public:
-    Pass2Asm(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
-             uint32_t optionWord, SequentialReadCache& readCache);
-    ~Pass2Asm();
-    Pass2Asm(const Pass2Asm&) = delete;
-    Pass2Asm& operator=(const Pass2Asm&) = delete;
+    // An assembler in the test's environment (and target), directory and read cache.
+    Pass2Asm(HeadlessBuildEnvironment& environment, ProgramSymbolDirectory& directory, SequentialReadCache& readCache);
 
     Asm16Options& Options();
     // Starts the run, relocatable or absolute.
@@ -53,7 +40,8 @@ public:
     std::vector<uint32_t> Words(size_t start, size_t count) const;
 
 private:
-    std::unique_ptr<CAsm16> assembler_;
+    KyvPartsRig rig_;
+    KyvParts& parts_;
     int32_t next_ = 0;
 };
 

@@ -184,7 +184,7 @@ TEST(KyvEncode, RcallAtCacheCriticalOffset) {
     for (int32_t location : {6, 7}) {
         Pass2Bench t;
         t.bench.env.target.codeMapping = CodeMappingCache;
-        Pass2Asm a(t.bench.env, t.bench.directory, t.bench.env.target, t.bench.env.optionWord, t.bench.cache);
+        Pass2Asm a(t.bench.env, t.bench.directory, t.bench.cache);
         a.Prepare(false);
         a.Pc() = location;
         a.Run({"\tRCALL\tR2"});

@@ -1,8 +1,9 @@
 // LFUNC declarations and their call wrappers: the published names, the declaration errors,
 // the register-save check, the wrapper text and the wrapper object of a project build.
 #include "asm/HeadlessBuildEnvironment.h"
+#include "common/AsmSourcefile.h"
 #include "support/KyvAssembly.h"
-#include "test_preprocess_run.h"
+#include "support/KyvPartsRig.h"
 #include "tests/support/ScratchFolder.h"
 
 #include "asm/kyv/passes/KyvLfunc.h"
@@ -33,13 +34,16 @@ KyvAssembly Declared(std::initializer_list<const char*> lines, const char* chip 
                        KyvAssemblyOptions("l.s", chip).InFixtures("pre").BuildOutput(ScratchFolder()));
 }
 
-// An assembler of an empty source whose wrapper writer the test calls itself.
-KyvRun WrapperWriter(const char* chip) {
-    KyvRun run("l.s", chip);
-    run.env.outputFolder = ScratchFolder();
-    run.Lines({});
-    return run;
-}
+// An assembler after a run of an empty source; the test calls its wrapper writer itself.
+struct WrapperWriter {
+    KyvPartsRig rig;
+    KyvLfunc& lfunc = rig.Parts().lfunc;
+
+    explicit WrapperWriter(const char* chip) : rig("l.s", chip) {
+        rig.env.outputFolder = ScratchFolder();
+        rig.Build({"\tEND"});
+    }
+};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -102,10 +106,10 @@ WrapperFrame Frame(const char* name, std::initializer_list<const char*> names, s
 }
 
 TEST(Lfunc, WrapperText) {
-    KyvRun run = WrapperWriter("QORB740");
+    WrapperWriter run("QORB740");
     AsmSourcefile source;
-    run.a->Lfunc().WriteWrapper(source, Frame("L", {"a", "b"}, {4, 5, 6}));
-    run.a->Lfunc().WriteWrapper(source, Frame("M", {"a", "b", "c"}, {1, 2, 3}));
+    run.lfunc.WriteWrapper(source, Frame("L", {"a", "b"}, {4, 5, 6}));
+    run.lfunc.WriteWrapper(source, Frame("M", {"a", "b", "c"}, {1, 2, 3}));
     Lines texts;
     for (const AsmSourceLine& line : source.Lines())
         texts.push_back(line.text);
@@ -130,13 +134,13 @@ TEST(Lfunc, WrapperText) {
                             "\tENDFUNC",
                             "\tEXTRN\tM",
                             ""}));
-    EXPECT_EQ(run.a->Lfunc().WrapperObjectPath(), run.env.outputFolder + "l_XW.o");
+    EXPECT_EQ(run.lfunc.WrapperObjectPath(), run.rig.env.outputFolder + "l_XW.o");
 }
 
 TEST(Lfunc, WrapperWithoutXretCapability) {
-    KyvRun run = WrapperWriter("QORB620");
+    WrapperWriter run("QORB620");
     AsmSourcefile source;
-    run.a->Lfunc().WriteWrapper(source, Frame("V", {}, {}));
+    run.lfunc.WriteWrapper(source, Frame("V", {}, {}));
     Lines texts;
     for (const AsmSourceLine& line : source.Lines())
         texts.push_back(line.text);

@@ -1,9 +1,10 @@
 #include "asm/kyv/passes/KyvPass1.h"
+#include "asm/base/SymbolRecord.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "support/KyvAssembly.h"
-#include "test_preprocess_run.h"
+#include "support/KyvPartsRig.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +45,16 @@ TEST(Asm16Pass1, Align) {
 // Pass 2 reads a line's fields from its words only in the case mode pass 1 found them in: in
 // another one the scan would give other fields.
 TEST(Asm16Pass1, OwnWordsKeepToTheirCaseMode) {
-    KyvRun run("prog.s");
-    run.Lines({"\tnop", "\tNOP"});
-    ASSERT_TRUE(run.a->Run().keepCase);
-    EXPECT_TRUE(run.a->Pass1().IsOwnWords(0));
-    EXPECT_TRUE(run.a->Pass1().IsOwnWords(1));
-    run.a->Run().keepCase = false;
-    EXPECT_FALSE(run.a->Pass1().IsOwnWords(0));
-    EXPECT_FALSE(run.a->Pass1().IsOwnWords(1));
+    KyvPartsRig rig("prog.s");
+    rig.UseGenericTarget();
+    rig.Build({"\tnop", "\tNOP", "\tEND"});
+    KyvParts& run = rig.Parts();
+    ASSERT_TRUE(run.run.keepCase);
+    EXPECT_TRUE(run.pass1.IsOwnWords(0));
+    EXPECT_TRUE(run.pass1.IsOwnWords(1));
+    run.run.keepCase = false;
+    EXPECT_FALSE(run.pass1.IsOwnWords(0));
+    EXPECT_FALSE(run.pass1.IsOwnWords(1));
 }
 
 TEST(Asm16Pass1, DataSizes) {
@@ -107,7 +110,8 @@ TEST(Asm16Pass1, ExternWithPrototype) {
     EXPECT_EQ(run.Symbol("_w$$"), std::nullopt);
     EXPECT_EQ(run.Count("!E"), 0) << run.AllDiagnostics();
 
-    const KyvAssembly mismatch = AssembleKyv({"\tEXTRN f(R0)", "\tEXTRN f(R1),k"}, KyvAssemblyOptions("ext.s").InFixtures("pre"));
+    const KyvAssembly mismatch =
+        AssembleKyv({"\tEXTRN f(R0)", "\tEXTRN f(R1),k"}, KyvAssemblyOptions("ext.s").InFixtures("pre"));
     EXPECT_EQ(mismatch.Count(": Prototype mismatch, declared as (R0)"), 1);
     EXPECT_EQ(mismatch.Symbol("k"), 0);
 }
