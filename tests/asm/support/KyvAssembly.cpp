@@ -1,7 +1,7 @@
 #include "support/KyvAssembly.h"
+#include "support/KyvPartsRig.h"
 
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
@@ -15,6 +15,7 @@
 #include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/kyv/passes/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "common/AsmSourcefile.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 
@@ -67,10 +68,15 @@ std::string KyvAssembly::AllDiagnostics() const {
 }
 
 KyvAssembly ResultsOf(CAsm16& assembler) {
+    KyvParts parts = PartsOf(assembler);
+    return ResultsOf(parts);
+}
+
+KyvAssembly ResultsOf(KyvParts& assembler) {
     KyvAssembly out;
     // The diagnostics first: reading the symbols below evaluates the EQU texts still waiting,
     // which may report.
-    const KyvDiagnostics& reporter = assembler.Reporter();
+    const KyvDiagnostics& reporter = assembler.reporter;
     out.errors = reporter.ErrorCount();
     out.warnings = reporter.WarningCount();
     out.extraErrors = reporter.ExtraErrorCount();
@@ -81,16 +87,16 @@ KyvAssembly ResultsOf(CAsm16& assembler) {
         out.diagnostics.pop_back();
     }
     out.jumpFixes = reporter.JumpFixes();
-    out.persistentJumpFixes = assembler.PersistentJumpFixes();
+    out.persistentJumpFixes = assembler.persistentJumpFixes;
 
-    for (const std::string_view line : assembler.ListingWriter().Lines())
+    for (const std::string_view line : assembler.listing.Lines())
         out.listing.emplace_back(line);
-    for (const std::string_view line : assembler.ObjectWriter().Text()) {
+    for (const std::string_view line : assembler.objectWriter.Text()) {
         out.objectLines.emplace_back(line);
         out.objectText.append(line).push_back('\n');
     }
 
-    const KyvCodeImage& image = assembler.Image();
+    const KyvCodeImage& image = assembler.image;
     size_t end = image.Cells();
     while (end > 0 && !image.IsWritten(end - 1))
         --end;
@@ -101,7 +107,7 @@ KyvAssembly ResultsOf(CAsm16& assembler) {
         out.written.push_back(image.IsWritten(cell));
     }
 
-    KyvSymbolTable& table = assembler.SymbolTable();
+    KyvSymbolTable& table = assembler.symbols;
     std::vector<std::string> names;
     table.Records().ForEach([&](std::string_view name, const SymbolRecord&) { names.emplace_back(name); });
     for (const std::string& name : names) {
@@ -113,28 +119,28 @@ KyvAssembly ResultsOf(CAsm16& assembler) {
         }
     }
 
-    out.locals = assembler.Pass1().Locals();
-    for (const AsmSourceLine& line : assembler.ExpandedLines().Lines())
+    out.locals = assembler.pass1.Locals();
+    for (const AsmSourceLine& line : assembler.expanded.Lines())
         out.expanded.push_back(line);
-    for (const std::string& record : assembler.DebugRecordWriter().Records())
+    for (const std::string& record : assembler.debugRecords.Records())
         out.debugRecords.push_back(record);
 
-    out.run = assembler.Run();
-    out.maxJumpFixRuns = CAsm16::MaxJumpFixRuns;
+    out.run = assembler.run;
+    out.maxJumpFixRuns = assembler.maxJumpFixRuns;
     out.options = assembler.options;
-    const KyvSegments& segments = assembler.Segments();
+    const KyvSegments& segments = assembler.segments;
     out.locationCounter = segments.LocationCounter();
     out.highestCode = segments.HighestCode();
     out.savedCounters = segments.SavedCounters();
     out.firstOrigins = segments.FirstOrigins();
     out.areas.assign(segments.Areas().begin(), segments.Areas().end());
 
-    out.moduleName = assembler.Preprocessor().Directives().ModuleName();
-    out.wrapperObjectPath = assembler.Lfunc().WrapperObjectPath();
-    for (const std::string& line : assembler.Lfunc().WrapperLibraryText())
+    out.moduleName = assembler.preprocessor.Directives().ModuleName();
+    out.wrapperObjectPath = assembler.lfunc.WrapperObjectPath();
+    for (const std::string& line : assembler.lfunc.WrapperLibraryText())
         out.wrapperLibrary.push_back(line);
-    out.traceFifo = assembler.Trace().Fifo();
-    const auto& registers = assembler.CSupport().Registers().Table().content;
+    out.traceFifo = assembler.trace.Fifo();
+    const auto& registers = assembler.cSupport.Registers().Table().content;
     out.registerContents.assign(registers.begin(), registers.end());
     return out;
 }
@@ -156,20 +162,18 @@ KyvAssembly Assemble(AsmSourcefile& source, const KyvAssemblyOptions& options) {
     env.outputFolder = options.buildOutputFolder.empty() ? options.folder : options.buildOutputFolder;
     if (env.projectFolder.empty())
         env.projectFolder = options.folder;
-    CAsm16 assembler(env, directory, env.target, env.optionWord, cache);
-    assembler.options.sourceFolder = options.folder;
-    assembler.options.sourceFileName = options.sourceName;
-    assembler.options.outputFolder = options.folder;
+    KyvPartsRig rig(env, directory, cache, options.sourceName);
+    Asm16Options& assemblerOptions = rig.Parts().options;
+    assemblerOptions.sourceFolder = options.folder;
+    assemblerOptions.outputFolder = options.folder;
     if (options.configure)
-        options.configure(assembler.options);
-    if (options.chip == "QOR_GENERIC") {
-        assembler.options.genericTarget = true;
-        assembler.LoadKeywordTables();
-    }
+        options.configure(assemblerOptions);
+    if (options.chip == "QOR_GENERIC")
+        rig.UseGenericTarget();
     if (options.appendEnd)
         source.AddLine("\tEND");
-    assembler.Build(source);
-    return ResultsOf(assembler);
+    rig.Build(source);
+    return rig.Results();
 }
 
 } // namespace

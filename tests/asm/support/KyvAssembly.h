@@ -27,6 +27,10 @@ class ProgramSymbolDirectory;
 } // namespace qor
 
 namespace qor::test {
+struct KyvParts;
+}
+
+namespace qor::test {
 
 struct KyvAssembly {
     // The reporter's counts and lines; the totals line (the last line) apart.
@@ -153,8 +157,9 @@ struct KyvAssemblyOptions {
     }
 };
 
-// The results of the assembler's last Build.
+// The results of the assembler's last Build; read from the assembler's parts.
 KyvAssembly ResultsOf(CAsm16& assembler);
+KyvAssembly ResultsOf(KyvParts& parts);
 // Assembles the lines with an assembler of its own and gives what it produced.
 // Assembles the source file of the options (its folder and name); a file that cannot be read
 // throws std::runtime_error.

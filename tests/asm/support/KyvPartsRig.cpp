@@ -59,10 +59,31 @@ void KyvPartsRig::Wire(std::shared_ptr<KyvPassScript> script) {
     CAsm16& a = *assembler_;
     if (script)
         a.SetRunSteps(std::make_unique<ScriptedPasses>(a.StepParts(), std::move(script), parts_));
-    parts_ = std::make_unique<KyvParts>(KyvParts{a.options, a.Run(), a.Segments(), a.SymbolTable(), a.Evaluator(),
-                                                 a.Words(), a.Image(), a.ObjectWriter(), a.ListingWriter(),
-                                                 a.DebugRecordWriter(), a.Reporter(), a.Encoder(), a.Steps(),
-                                                 a.ExpandedLines(), a.Pass1(), a.Lfunc(), a.Trace()});
+    parts_ = std::make_unique<KyvParts>(PartsOf(a));
+}
+
+KyvParts PartsOf(CAsm16& a) {
+    return KyvParts{a.options,
+                    a.Run(),
+                    a.Segments(),
+                    a.SymbolTable(),
+                    a.Evaluator(),
+                    a.Words(),
+                    a.Image(),
+                    a.ObjectWriter(),
+                    a.ListingWriter(),
+                    a.DebugRecordWriter(),
+                    a.Reporter(),
+                    a.Encoder(),
+                    a.Steps(),
+                    a.ExpandedLines(),
+                    a.Preprocessor(),
+                    a.Pass1(),
+                    a.Lfunc(),
+                    a.Trace(),
+                    a.CSupport(),
+                    a.PersistentJumpFixes(),
+                    CAsm16::MaxJumpFixRuns};
 }
 
 KyvPartsRig::~KyvPartsRig() = default;
@@ -83,8 +104,12 @@ void KyvPartsRig::Build(const std::vector<std::string>& lines) {
     assembler_->Build(source);
 }
 
+void KyvPartsRig::Build(AsmSourcefile& source) {
+    assembler_->Build(source);
+}
+
 KyvAssembly KyvPartsRig::Results() {
-    return ResultsOf(*assembler_);
+    return ResultsOf(*parts_);
 }
 
 } // namespace qor::test

@@ -17,6 +17,7 @@
 namespace qor {
 class AsmSourcefile;
 class CAsm16;
+class KyvCSupport;
 class KyvCodeImage;
 class KyvDebugRecords;
 class KyvDiagnostics;
@@ -26,6 +27,7 @@ class KyvLfunc;
 class KyvListing;
 class KyvObjectWriter;
 class KyvPass1;
+class KyvPreprocessor;
 class KyvRunSteps;
 class KyvSegments;
 class KyvSymbolTable;
@@ -52,11 +54,17 @@ struct KyvParts {
     KyvDiagnostics& reporter;
     KyvEncoder& encoder;
     KyvRunSteps& steps;
-    // The expanded source the passes read, pass 1, the LFUNC declarations and the TRACE statements.
+    // The expanded source the passes read, the preprocessor, pass 1, the LFUNC declarations,
+    // the TRACE statements and the C support.
     AsmSourcefile& expanded;
+    KyvPreprocessor& preprocessor;
     KyvPass1& pass1;
     KyvLfunc& lfunc;
     KyvTrace& trace;
+    KyvCSupport& cSupport;
+    // The jumps the runs of the build found out of range, and the most runs it may take.
+    const std::vector<JumpFixLocation>& persistentJumpFixes;
+    int maxJumpFixRuns;
 
     bool InPass1() const;
 };
@@ -95,6 +103,7 @@ public:
     void BeginRun(bool relocatable);
     // Assembles the lines as they are (no END is added).
     void Build(const std::vector<std::string>& lines);
+    void Build(AsmSourcefile& source);
     KyvAssembly Results();
 
 private:
@@ -103,5 +112,8 @@ private:
     std::unique_ptr<CAsm16> assembler_;
     std::unique_ptr<KyvParts> parts_;
 };
+
+// The parts of an assembler a test built itself.
+KyvParts PartsOf(CAsm16& assembler);
 
 } // namespace qor::test
