@@ -1,6 +1,10 @@
-#include "support/ScriptedAsm16.h"
-
+#include "asm/AssembleFile.h"
+#include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/output/KyvListing.h"
+#include "asm/kyv/passes/KyvTrace.h"
+#include "common/AsmSourcefile.h"
+#include "support/KyvPartsRig.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -159,8 +163,8 @@ TEST_F(AssembleFileTest, SetUpFollowsTheKindOfSource) {
         request.compilerOutput = c.compilerOutput;
         request.settings.warningLevel = 2;
         request.settings.buildDefines = {c.define};
-        const KyvAssemblerPtr assembler = MakeAssembler(env, directory, cache, request);
-        const Asm16Options& options = assembler->options;
+        KyvPartsRig assembler(env, directory, cache, request);
+        const Asm16Options& options = assembler.Parts().options;
         EXPECT_EQ(options.cCallPolicy, c.policy) << c.define;
         EXPECT_EQ(options.sourceFolder, "/src/dir/");
         EXPECT_EQ(options.sourceFileName, "c.s");
@@ -233,13 +237,13 @@ TEST_F(AssembleFileTest, TheWrittenListingIsTheListingTheAssemblyHolds) {
         EXPECT_EQ(outcome.errors, 0) << c.name;
 
         const AssembleRequest request = Request(source, c.compilerOutput, false, &c.lines);
-        const KyvAssemblerPtr assembler = MakeAssembler(env, directory, cache, request);
+        KyvPartsRig assembler(env, directory, cache, request);
         AsmSourcefile held;
         ASSERT_TRUE(LoadAssemblySource(request, held));
         directory.Clear();
-        assembler->Build(held);
-        EXPECT_EQ(assembler->Run().runCount, c.runs) << c.name;
-        const PackedLines& lines = assembler->ListingWriter().Lines();
+        assembler.Build(held);
+        EXPECT_EQ(assembler.Parts().run.runCount, c.runs) << c.name;
+        const PackedLines& lines = assembler.Parts().listing.Lines();
         ASSERT_GT(lines.Count(), ListingWriter::SinkBatchLines) << c.name;
         const std::string_view batchEnd = lines[ListingWriter::SinkBatchLines - 1];
         joinedAtBatchEnd = joinedAtBatchEnd || (batchEnd.starts_with("M") && batchEnd.ends_with("\tTWO"));
@@ -333,9 +337,8 @@ TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile) {
     const fs::path cFile = dir / "main.c";
     std::ofstream(cFile, std::ios::binary) << "int a;\r\nTRACE(a);\r\nlast";
 
-    AsmBench bench;
-    CAsm16 assembler(bench.env, bench.directory, bench.env.target, 0, bench.cache);
-    KyvTrace& a = assembler.Trace();
+    KyvPartsRig rig("");
+    KyvTrace& a = rig.Parts().trace;
     a.Fifo().currentCFile = cFile.string();
     EXPECT_EQ(a.SourceLineText("2"), "TRACE(a);");
     EXPECT_EQ(a.SourceLineText(" 3"), "last");
@@ -343,7 +346,7 @@ TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile) {
     EXPECT_EQ(a.SourceLineText("-1"), "");
     EXPECT_EQ(a.SourceLineText("4"), "");
     EXPECT_EQ(a.SourceLineText("99999999999999999999"), "");
-    EXPECT_EQ(bench.cache.Count(), 1u); // read once
+    EXPECT_EQ(rig.cache.Count(), 1u); // read once
     a.Fifo().currentCFile = (dir / "missing.c").string();
     EXPECT_EQ(a.SourceLineText("1"), "");
     a.Fifo().currentCFile.clear();

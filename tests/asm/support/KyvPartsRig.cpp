@@ -1,5 +1,6 @@
 #include "support/KyvPartsRig.h"
 
+#include "asm/AssembleFile.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "common/ChipClasses.h"
@@ -52,6 +53,12 @@ KyvPartsRig::KyvPartsRig(HeadlessBuildEnvironment& environment, ProgramSymbolDir
     assembler_ =
         std::make_unique<CAsm16>(environment, programDirectory, environment.target, environment.optionWord, readCache);
     assembler_->options.sourceFileName = sourceName;
+    Wire(nullptr);
+}
+
+KyvPartsRig::KyvPartsRig(HeadlessBuildEnvironment& environment, ProgramSymbolDirectory& programDirectory,
+                         SequentialReadCache& readCache, const AssembleRequest& request)
+    : assembler_(MakeAssembler(environment, programDirectory, readCache, request)) {
     Wire(nullptr);
 }
 

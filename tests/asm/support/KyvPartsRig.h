@@ -16,6 +16,7 @@
 
 namespace qor {
 class AsmSourcefile;
+struct AssembleRequest;
 class CAsm16;
 class KyvCSupport;
 class KyvCodeImage;
@@ -87,6 +88,9 @@ public:
     // environment's), with the directory and the read cache the test holds.
     KyvPartsRig(HeadlessBuildEnvironment& environment, ProgramSymbolDirectory& programDirectory,
                 SequentialReadCache& readCache, const std::string& sourceName);
+    // The assembler the build's assemble step sets up for the request.
+    KyvPartsRig(HeadlessBuildEnvironment& environment, ProgramSymbolDirectory& programDirectory,
+                SequentialReadCache& readCache, const AssembleRequest& request);
     ~KyvPartsRig();
     KyvPartsRig(const KyvPartsRig&) = delete;
     KyvPartsRig& operator=(const KyvPartsRig&) = delete;
