@@ -58,7 +58,7 @@ KyvPartsRig::KyvPartsRig(HeadlessBuildEnvironment& environment, ProgramSymbolDir
 
 KyvPartsRig::KyvPartsRig(HeadlessBuildEnvironment& environment, ProgramSymbolDirectory& programDirectory,
                          SequentialReadCache& readCache, const AssembleRequest& request)
-    : assembler_(MakeAssembler(environment, programDirectory, readCache, request)) {
+    : assembler_(MakeAssembler(environment, programDirectory, readCache, request).release()) {
     Wire(nullptr);
 }
 
