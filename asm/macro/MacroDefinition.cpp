@@ -35,10 +35,13 @@ std::string UpperAscii(std::string text) {
 } // namespace
 
 size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::string& fileName, size_t macroLine) {
+    // The $MACRO line is the last line written; the body's reports go to the body line written
+    // last.
+    const WorkingFor working(*this, MacroLocation{dialect_.OutputIndex()});
     bool problem = false;
-    const std::string scanned = dialect_.ScanDefinitionLine(source.text(macroLine), problem);
+    const std::string scanned = dialect_.ScanDefinitionLine(Here(), source.text(macroLine), problem);
     if (problem)
-        dialect_.ReportScanProblem();
+        dialect_.ReportScanProblem(Here());
     int32_t lineNumber = dialect_.OutputLineNumber(dialect_.OutputIndex());
 
     std::string first;
@@ -46,9 +49,9 @@ size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::strin
     SplitNameField(scanned, first, name);
     bool valid = true;
     if (name.empty()) {
-        dialect_.ReportError("$MACRO, macro name is missing");
+        ReportError("$MACRO, macro name is missing");
         valid = false;
-    } else if (!dialect_.ValidateMacroName(name)) {
+    } else if (!dialect_.ValidateMacroName(Here(), name)) {
         valid = false;
     }
     dialect_.EnableSubstitution();
@@ -56,7 +59,7 @@ size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::strin
     MacroDefinition* definition = nullptr;
     if (valid) {
         if (table_.IndexOf(name) >= 0)
-            dialect_.ReportError("$MACRO, redefinition");
+            ReportError("$MACRO, redefinition");
         else
             definition = &table_.AddDefinition(name, dialect_.DefiningFile(fileName), lineNumber);
     }
@@ -67,7 +70,8 @@ size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::strin
         const std::string& text = source.text(i);
         ++lineNumber;
         bool ignored = false;
-        const std::string lineScanned = dialect_.ScanDefinitionLine(text, ignored);
+        const MacroLocation written{dialect_.OutputIndex()};
+        const std::string lineScanned = dialect_.ScanDefinitionLine(written, text, ignored);
         SplitNameField(lineScanned, field, rest);
         field = UpperAscii(field);
         if (field.size() >= 2 && field[0] == '%' && !(field[1] >= '0' && field[1] <= '9'))
@@ -77,14 +81,14 @@ size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::strin
             return i;
         }
         if (field == "$MACRO") {
-            dialect_.ReportError("Can't have $MACRO inside macro definition");
+            dialect_.ReportError(written, "Can't have $MACRO inside macro definition");
             continue;
         }
         if (definition && !lineScanned.empty())
             definition->body.push_back(MacroRunLine{text, lineNumber});
         dialect_.WriteBodyLine(text, lineNumber);
     }
-    dialect_.ReportError("$MACRO, no $ENDMACRO found");
+    dialect_.ReportError(MacroLocation{dialect_.OutputIndex()}, "$MACRO, no $ENDMACRO found");
     return source.count;
 }
 
@@ -99,7 +103,7 @@ uint64_t MacroEngine::DefaultGeneratedTextBudget() {
 
 bool MacroEngine::EnterExpansion(int32_t macroIndex, const std::vector<MacroRunLine>& lines) {
     if (nesting_ >= MaxNesting) {
-        dialect_.ReportError("Preprocessor stack overflow");
+        ReportError("Preprocessor stack overflow");
         return false;
     }
     if (table_.GeneratedBoundMet())
@@ -110,8 +114,7 @@ bool MacroEngine::EnterExpansion(int32_t macroIndex, const std::vector<MacroRunL
     if (table_.GeneratedBytes() + bytes > generatedBudget_) {
         // Reported once per run; every later expansion is refused quietly.
         table_.SetGeneratedBoundMet();
-        dialect_.ReportError("MACRO: expansions generate more than " + std::to_string(generatedBudget_) +
-                             " bytes of text");
+        ReportError("MACRO: expansions generate more than " + std::to_string(generatedBudget_) + " bytes of text");
         return false;
     }
     if (nesting_ == 0) {
@@ -128,8 +131,8 @@ bool MacroEngine::EnterExpansion(int32_t macroIndex, const std::vector<MacroRunL
             const auto name = [this](int32_t index) {
                 return index >= 0 ? table_.Definition(index).name : std::string("an expand property");
             };
-            dialect_.ReportError("MACRO: more than " + IntToString(expansionLimit_) + " expansions of " +
-                                 name(macroIndex) + " within one expansion of " + name(outerMacro_));
+            ReportError("MACRO: more than " + IntToString(expansionLimit_) + " expansions of " + name(macroIndex) +
+                        " within one expansion of " + name(outerMacro_));
             return false;
         }
         ++count;
@@ -138,10 +141,11 @@ bool MacroEngine::EnterExpansion(int32_t macroIndex, const std::vector<MacroRunL
     return true;
 }
 
-std::string MacroEngine::CallMacro(int32_t macroIndex, const std::string& arguments, int32_t lineNumber,
-                                   int32_t originLine, PreprocessScope& scope) {
+std::string MacroEngine::CallMacro(const MacroLocation& at, int32_t macroIndex, const std::string& arguments,
+                                   int32_t lineNumber, int32_t originLine, PreprocessScope& scope) {
     if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= table_.DefinitionCount())
         return std::string();
+    const WorkingFor working(*this, at);
     // The body goes to the dialect as recorded: it takes its own copy of the lines it runs.
     const MacroDefinition& definition = table_.Definition(macroIndex);
     if (!EnterExpansion(macroIndex, definition.body))

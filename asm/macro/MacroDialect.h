@@ -16,6 +16,13 @@ namespace qor {
 
 class PreprocessScope;
 
+// Where a report of the macro language goes: the output line of the statement it was made
+// for. The statement is one of the file the preprocessor is reading, which the dialect names.
+struct MacroLocation {
+    // -1: no line written yet.
+    int32_t lineIndex = -1;
+};
+
 // A substituted statement written back as a source line is written: label, operation and
 // operands apart by tabs (comments and directives stay as they are).
 inline void TabSeparateStatementFields(std::string& text) {
@@ -42,10 +49,11 @@ public:
     // Readable text lexed in the normal mode (strings become quoted hex, operators codes).
     virtual std::string Lex(std::string_view text) = 0;
     // The preparation of a definition line: lexed, brackets removed, strings as written. A
-    // lexer problem is left for ReportScanProblem; comment and empty lines give "".
-    virtual std::string ScanDefinitionLine(std::string_view text, bool& problem) = 0;
+    // lexer problem is left for ReportScanProblem (a dialect that reports it here reports it at
+    // the location); comment and empty lines give "".
+    virtual std::string ScanDefinitionLine(const MacroLocation& at, std::string_view text, bool& problem) = 0;
     // Reports the lexer problem of the last ScanDefinitionLine (once, as a level-3 warning).
-    virtual void ReportScanProblem() = 0;
+    virtual void ReportScanProblem(const MacroLocation& at) = 0;
     // Internal text back to readable text; raw: string characters as themselves.
     virtual std::string Decode(std::string_view text, bool raw) = 0;
     // Internal text decoded and lexed again, the form substitution scans.
@@ -58,11 +66,13 @@ public:
         (void)text;
         return false;
     }
-    // The integer an expression gives (fractions as their fixed-point word), or false.
-    virtual bool Evaluate(std::string_view text, int32_t& value) = 0;
+    // The integer an expression gives (fractions as their fixed-point word), or false; the
+    // evaluator's reports go to the location.
+    virtual bool Evaluate(const MacroLocation& at, std::string_view text, int32_t& value) = 0;
     virtual bool IsNumberLiteral(std::string_view text) = 0;
-    // True when the name may be defined as a macro; reports its own message otherwise.
-    virtual bool ValidateMacroName(std::string_view name) = 0;
+    // True when the name may be defined as a macro; reports its own message at the location
+    // otherwise.
+    virtual bool ValidateMacroName(const MacroLocation& at, std::string_view name) = 0;
     // The value of a built-in name (%__datetime ...), false when the name is none or the
     // value cannot be computed.
     virtual bool BuiltinValue(std::string_view name, std::string& value) = 0;
@@ -74,9 +84,9 @@ public:
     virtual std::string_view DigitNameMessage() const = 0;
 
     // ---- Messages --------------------------------------------------------------------------
-    virtual void ReportError(const std::string& message) = 0;
+    virtual void ReportError(const MacroLocation& at, const std::string& message) = 0;
     // Level -1: a macro-debug note, shown only while the debug level is not 0.
-    virtual void ReportMessage(const std::string& message, int level) = 0;
+    virtual void ReportMessage(const MacroLocation& at, const std::string& message, int level) = 0;
 
     // ---- Assembler state -------------------------------------------------------------------
     virtual bool OldSyntax() const = 0;

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -65,10 +66,10 @@ public:
     // line, or the line count when there is none.
     size_t DefineMacro(const MacroSourceLines& source, const std::string& fileName, size_t macroLine);
     int32_t FindMacro(std::string_view name) const { return table_.IndexOf(name); }
-    // Expands the macro at the current output position; the result is its $RETURN value
-    // ("" without one), also stored in the variable % + name.
-    std::string CallMacro(int32_t macroIndex, const std::string& arguments, int32_t lineNumber, int32_t originLine,
-                          PreprocessScope& scope);
+    // Expands the macro at the current output position for the call statement at the location;
+    // the result is its $RETURN value ("" without one), also stored in the variable % + name.
+    std::string CallMacro(const MacroLocation& at, int32_t macroIndex, const std::string& arguments, int32_t lineNumber,
+                          int32_t originLine, PreprocessScope& scope);
     // %0 to %9 of a new macro scope.
     void BindMacroArguments(const std::string& arguments, PreprocessScope& scope);
     // The first argument of text (up to the first comma outside parentheses); rest after it.
@@ -93,9 +94,11 @@ public:
 
     // ---- Variables -------------------------------------------------------------------------
     bool SetMacroVariable(const std::string& name, std::string value, PreprocessScope& scope);
-    // An IS (or, global, ISGLOBAL) statement: the label names the variable, which gets the value
-    // in the scope (ISGLOBAL: in the root scope); a missing or malformed name is reported.
-    void AssignStatement(const std::string& label, std::string value, PreprocessScope& scope, bool global);
+    // An IS (or, global, ISGLOBAL) statement at the location: the label names the variable, which
+    // gets the value in the scope (ISGLOBAL: in the root scope); a missing or malformed name is
+    // reported there.
+    void AssignStatement(const MacroLocation& at, const std::string& label, std::string value, PreprocessScope& scope,
+                         bool global);
     bool GetMacroVariable(const std::string& name, std::string& value, PreprocessScope& scope,
                           const std::string& index);
     // A variable of the scope chain or a built-in value ($IFDEF, $IFNDEF).
@@ -112,6 +115,27 @@ public:
                               PreprocessScope& scope);
 
 private:
+    // While it lives, the engine works for the statement at the location: a nested expansion
+    // works for its own statements and gives the outer one back when it returns.
+    class WorkingFor {
+    public:
+        WorkingFor(MacroEngine& engine, const MacroLocation& at)
+            : engine_(engine), outer_(std::exchange(engine.statement_, at)) {}
+        ~WorkingFor() { engine_.statement_ = outer_; }
+        WorkingFor(const WorkingFor&) = delete;
+        WorkingFor& operator=(const WorkingFor&) = delete;
+
+    private:
+        MacroEngine& engine_;
+        MacroLocation outer_;
+    };
+    // Where a report goes: the statement the engine works for; before it is handed one (a
+    // variable the build predefines), the last line written.
+    MacroLocation Here() const {
+        return statement_.lineIndex >= 0 ? statement_ : MacroLocation{dialect_.OutputIndex()};
+    }
+    void ReportError(const std::string& message) { dialect_.ReportError(Here(), message); }
+
     // Where the scan of a lexed statement text begins; false when it is never substituted.
     bool ScanStart(std::string_view work, size_t& start) const;
     // What the walk of a text from start found: whether the scan could change the text (it holds
@@ -136,7 +160,7 @@ private:
     // A property with a parameter list, the parameter already substituted.
     std::string ApplyCallProperty(const std::string& value, const std::string& name, const std::string& parameter);
     std::string Expand(const std::string& value, int32_t lineNumber, PreprocessScope& scope);
-    void Note(const std::string& text) { dialect_.ReportMessage(text, -1); }
+    void Note(const std::string& text) { dialect_.ReportMessage(Here(), text, -1); }
     static std::string TooLongMessage();
 
     MacroTable& table_;
@@ -150,6 +174,7 @@ private:
     std::map<int32_t, int32_t> innerExpansions_;
     bool outerBoundMet_ = false;
     ScanClassTable statementClasses_;
+    MacroLocation statement_;
 };
 
 } // namespace qor

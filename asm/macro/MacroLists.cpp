@@ -45,7 +45,7 @@ bool MacroEngine::GetListElement(std::string& list, const std::string& index) {
     if (index.empty())
         return true;
     int32_t wanted = 0;
-    if (!dialect_.Evaluate(index, wanted)) {
+    if (!dialect_.Evaluate(Here(), index, wanted)) {
         Note(index + ": List index does not resolve to value");
         return false;
     }
@@ -89,7 +89,7 @@ int32_t MacroEngine::FindListPosition(const std::string& list, const std::string
     if (index.empty())
         return -1;
     int32_t wanted = 0;
-    if (!dialect_.Evaluate(index, wanted)) {
+    if (!dialect_.Evaluate(Here(), index, wanted)) {
         Note(index + " does not resolve to value");
         return -1;
     }

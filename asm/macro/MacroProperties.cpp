@@ -26,7 +26,7 @@ std::string MacroEngine::ApplyProperty(const std::string& value, const std::stri
         return value;
     if (StrEqualNoCase(property, "value")) {
         int32_t number = 0;
-        if (dialect_.Evaluate(value, number))
+        if (dialect_.Evaluate(Here(), value, number))
             return IntToString(number);
         Note(value + " does not resolve to value");
         return value;
@@ -108,7 +108,7 @@ std::string MacroEngine::ApplyCallProperty(const std::string& value, const std::
     const int64_t q = quoted ? 1 : 0;
     const auto evaluate = [this](const std::string& text, int64_t& out) {
         int32_t number = 0;
-        if (!dialect_.Evaluate(text, number))
+        if (!dialect_.Evaluate(Here(), text, number))
             return false;
         out = number;
         return true;

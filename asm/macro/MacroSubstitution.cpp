@@ -160,11 +160,12 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
     size_t start = 0;
     if (!ScanStart(work, start) || ScanMayChange(work, start, ScanClasses) == ScanFinding::Nothing)
         return false;
+    const WorkingFor working(*this, MacroLocation{outputIndex});
     const int32_t lineNumber = std::max(0, dialect_.OutputLineNumber(outputIndex) - 1);
     std::string output = ScanReferences(work, start, lineNumber, scope);
     if (output.size() > MaxTextLength) {
         // Everything the scan replaced is dropped, so that the line cannot grow further.
-        dialect_.ReportError(TooLongMessage());
+        ReportError(TooLongMessage());
         output.assign(work.substr(0, start));
     }
     if (output == work)
@@ -189,7 +190,7 @@ void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, Preproce
     }
     text = ScanReferences(work, start, lineNumber, scope);
     if (text.size() > MaxTextLength) {
-        dialect_.ReportError(TooLongMessage());
+        ReportError(TooLongMessage());
         text.clear();
     }
 }
@@ -277,9 +278,9 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
             if (GetMacroVariable(token, value, scope, std::string()))
                 token = std::move(value);
             else
-                dialect_.ReportError("MACRO: " + token + " undefined");
+                ReportError("MACRO: " + token + " undefined");
         } else if (const int32_t macro = FindMacro(token); macro >= 0 && !token.empty()) {
-            token = CallMacro(macro, std::string(), lineNumber, lineNumber, scope);
+            token = CallMacro(Here(), macro, std::string(), lineNumber, lineNumber, scope);
         }
         return;
     }
@@ -300,9 +301,9 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
                     if (GetMacroVariable(name, value, scope, std::string()))
                         token = value;
                     else
-                        dialect_.ReportError("MACRO: " + name + " undefined");
+                        ReportError("MACRO: " + name + " undefined");
                 } else if (const int32_t macro = FindMacro(name); macro >= 0 && !name.empty()) {
-                    token = CallMacro(macro, std::string(), lineNumber, lineNumber, scope);
+                    token = CallMacro(Here(), macro, std::string(), lineNumber, lineNumber, scope);
                 }
                 return;
             }
@@ -311,14 +312,14 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
                     return;
                 if (name[0] == '%') {
                     if (!GetMacroVariable(name, value, scope, std::string())) {
-                        dialect_.ReportError("MACRO: " + name + " undefined");
+                        ReportError("MACRO: " + name + " undefined");
                         return;
                     }
                 } else {
                     const int32_t macro = FindMacro(name);
                     if (macro < 0)
                         return; // 1.5 or A.B
-                    value = CallMacro(macro, std::string(), lineNumber, lineNumber, scope);
+                    value = CallMacro(Here(), macro, std::string(), lineNumber, lineNumber, scope);
                 }
                 property.clear();
                 state = State::Property;
@@ -333,7 +334,7 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
             break;
         case State::Arguments:
             if (end) {
-                dialect_.ReportError("Missing macro function parenthesis");
+                ReportError("Missing macro function parenthesis");
                 token = value;
                 return;
             }
@@ -353,9 +354,9 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
                         return;
                     }
                 } else if (const int32_t macro = FindMacro(name); macro >= 0) {
-                    value = CallMacro(macro, arguments, lineNumber, lineNumber, scope);
+                    value = CallMacro(Here(), macro, arguments, lineNumber, lineNumber, scope);
                 } else {
-                    dialect_.ReportMessage(name + ": undefined macro function", -1);
+                    dialect_.ReportMessage(Here(), name + ": undefined macro function", -1);
                     return;
                 }
                 state = State::AfterCall;
@@ -390,7 +391,7 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
             break;
         case State::Parameter:
             if (end) {
-                dialect_.ReportError("Missing parenthesis in property parameter");
+                ReportError("Missing parenthesis in property parameter");
                 token = value;
                 return;
             }

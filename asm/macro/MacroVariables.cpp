@@ -44,44 +44,46 @@ std::string* FindVariable(PreprocessScope& scope, std::string_view name) {
 
 } // namespace
 
-void MacroEngine::AssignStatement(const std::string& label, std::string value, PreprocessScope& scope, bool global) {
+void MacroEngine::AssignStatement(const MacroLocation& at, const std::string& label, std::string value,
+                                  PreprocessScope& scope, bool global) {
+    const WorkingFor working(*this, at);
     if (label.empty())
-        dialect_.ReportError(global ? "ISGLOBAL: missing macro variable name" : "IS: missing macro variable name");
+        ReportError(global ? "ISGLOBAL: missing macro variable name" : "IS: missing macro variable name");
     else if (label[0] != '%')
-        dialect_.ReportError(label + ": Macro variable names should start with %");
+        ReportError(label + ": Macro variable names should start with %");
     else
         SetMacroVariable(label, std::move(value), global ? scope.Root() : scope);
 }
 
 bool MacroEngine::SetMacroVariable(const std::string& name, std::string value, PreprocessScope& scope) {
     if (IsReservedName(name)) {
-        dialect_.ReportError("MACRO IS/ISGLOBAL: Reserved variable");
+        ReportError("MACRO IS/ISGLOBAL: Reserved variable");
         return false;
     }
     if (name == "%") {
-        dialect_.ReportError("MACRO IS/ISGLOBAL: % is not valid name for variable");
+        ReportError("MACRO IS/ISGLOBAL: % is not valid name for variable");
         return false;
     }
     if (name.size() > 2 && name[1] >= '0' && name[1] <= '9') {
-        dialect_.ReportError(std::string(dialect_.DigitNameMessage()));
+        ReportError(std::string(dialect_.DigitNameMessage()));
         return false;
     }
     if (dialect_.OldSyntax()) {
-        dialect_.ReportError("MACRO IS/ISGLOBAL: Macro variables are not supported by old syntax");
+        ReportError("MACRO IS/ISGLOBAL: Macro variables are not supported by old syntax");
         return false;
     }
     dialect_.SetNewOperatorSeen();
     if (HasIllegalCharacter(name)) {
-        dialect_.ReportError("MACRO IS/ISGLOBAL: Illegal character in variable");
+        ReportError("MACRO IS/ISGLOBAL: Illegal character in variable");
         return false;
     }
     std::string builtin;
     if (dialect_.BuiltinValue(name, builtin)) {
-        dialect_.ReportError("MACRO: reserved global variable");
+        ReportError("MACRO: reserved global variable");
         return false;
     }
     if (value.size() > MaxTextLength) {
-        dialect_.ReportError(TooLongMessage());
+        ReportError(TooLongMessage());
         return false;
     }
     NormalizeMacroValue(value);
@@ -137,7 +139,7 @@ void MacroEngine::NormalizeMacroValue(std::string& value) {
         return;
     }
     int32_t number = 0;
-    if (dialect_.Evaluate(value, number))
+    if (dialect_.Evaluate(Here(), value, number))
         value = IntToString(number);
 }
 

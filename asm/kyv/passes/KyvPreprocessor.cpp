@@ -190,6 +190,8 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
     output_.FollowLastLine();
     run_.lineIndex = output_.OutputIndex();
     run_.currentFileName = fileName;
+    // The definitions are reported at the line that names the main source.
+    const KyvSourceLocation at{run_.lineIndex, reporter_.FileIndex(fileName)};
     for (const std::string& define : options_.buildDefines) {
         const size_t equals = define.find('=');
         const std::string name = define.substr(0, equals);
@@ -198,11 +200,11 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
         if (name.empty())
             continue;
         if (name[0] == '%') {
-            macros_.SetMacroVariable(name, value, scope.Root());
+            macros_.AssignStatement(MacroLocation{at.lineIndex}, name, value, scope.Root(), false);
             continue;
         }
-        if (!symbols_.DefineFromText(reporter_.Here(), name, value, false))
-            reporter_.ReportError(name + ": Symbol already defined");
+        if (!symbols_.DefineFromText(at, name, value, false))
+            reporter_.ReportError(at, name + ": Symbol already defined");
         if (options_.autoDebugRecords) {
             AsmSourceLine& record = lines.AddLine(" .dbsym e " + name + " " + name + " ks");
             record.generated = true;
@@ -269,7 +271,11 @@ void KyvPreprocessor::WrittenLine(const std::string& lexMessage) {
     output_.FollowLastLine();
     run_.lineIndex = output_.OutputIndex();
     if (!lexMessage.empty())
-        reporter_.ReportMessage(lexMessage, 3);
+        reporter_.ReportMessage(LastWrittenLine(), lexMessage, 3);
+}
+
+KyvSourceLocation KyvPreprocessor::LastWrittenLine() {
+    return {output_.OutputIndex(), reporter_.FileIndex(run_.currentFileName)};
 }
 
 bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
@@ -297,7 +303,8 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                                               const std::string& passThrough, const std::string& arguments,
                                               PreprocessScope* caller, bool newScope) {
     if (depth_ >= MaxPreprocessDepth) {
-        reporter_.ReportError("Preprocessor stack overflow");
+        // At the statement whose lines would run: the last line written.
+        reporter_.ReportError(LastWrittenLine(), "Preprocessor stack overflow");
         result.clear();
         return result;
     }
@@ -431,7 +438,8 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             else if (!symbols_.DefineFromText(at, statement.label, statement.operands[0], true))
                 reporter_.ReportError(at, statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
-            macros_.AssignStatement(statement.label, statement.operands[0], scope, operation == Code::IsGlobal);
+            macros_.AssignStatement(MacroLocation{at.lineIndex}, statement.label, statement.operands[0], scope,
+                                    operation == Code::IsGlobal);
         } else if (run_.relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
             OpenFunctionHeader(statement, copy, lineNumber);
         } else if (run_.relocatable && operation == Code::Lfunc) {
@@ -448,7 +456,8 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             if (!statement.label.empty())
                 output_.WriteGeneratedLine(statement.label, copy.fileLine);
             const int32_t origin = copy.originLine > 0 ? copy.originLine - 1 : copy.fileLine - 1;
-            macros_.CallMacro(macro, ReadableOperands(statement.text, false), copy.fileLine - 1, origin, scope);
+            macros_.CallMacro(MacroLocation{at.lineIndex}, macro, ReadableOperands(statement.text, false),
+                              copy.fileLine - 1, origin, scope);
         } else if (operation == Code::Dcmt) {
             const std::string comment = DcmtComment(ReadableOperands(statement.text, true));
             lines[static_cast<size_t>(statementIndex)].SetText(";!" + comment);
@@ -499,7 +508,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
 
     // End of the call.
     if (loops.top >= 0)
-        reporter_.ReportError("MACRO: $DO, no matching $LOOP");
+        reporter_.ReportError(LastWrittenLine(), "MACRO: $DO, no matching $LOOP");
     --depth_;
     if (depth_ == 0 && !stopped_)
         FinishMainSource(index);

@@ -34,7 +34,11 @@ std::string MacroDialectKyv::Lex(std::string_view text) {
     return out;
 }
 
-std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& problem) {
+KyvSourceLocation MacroDialectKyv::Located(const MacroLocation& at) {
+    return {at.lineIndex, reporter_.FileIndex(run_.currentFileName)};
+}
+
+std::string MacroDialectKyv::ScanDefinitionLine(const MacroLocation&, std::string_view text, bool& problem) {
     std::string out;
     int flagged = 0;
     lexer_.ClearStatementMessage();
@@ -44,9 +48,9 @@ std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& pro
     return out;
 }
 
-void MacroDialectKyv::ReportScanProblem() {
+void MacroDialectKyv::ReportScanProblem(const MacroLocation& at) {
     if (!scanProblem_.empty())
-        reporter_.ReportMessage(scanProblem_, 3);
+        reporter_.ReportMessage(Located(at), scanProblem_, 3);
 }
 
 std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
@@ -61,9 +65,9 @@ bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
     return KyvStatementLexer::LexKeeps(text);
 }
 
-bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
+bool MacroDialectKyv::Evaluate(const MacroLocation& at, std::string_view text, int32_t& value) {
     uint32_t kind = 0;
-    return evaluator_.Evaluate(reporter_.Here(), text, value, kind, false);
+    return evaluator_.Evaluate(Located(at), text, value, kind, false);
 }
 
 bool MacroDialectKyv::IsNumberLiteral(std::string_view text) {
@@ -71,8 +75,8 @@ bool MacroDialectKyv::IsNumberLiteral(std::string_view text) {
     return evaluator_.ParseLiteral(text, value);
 }
 
-bool MacroDialectKyv::ValidateMacroName(std::string_view name) {
-    return symbols_.ValidateNewName(reporter_.Here(), name, false);
+bool MacroDialectKyv::ValidateMacroName(const MacroLocation& at, std::string_view name) {
+    return symbols_.ValidateNewName(Located(at), name, false);
 }
 
 std::string MacroDialectKyv::FileNameValue(std::string_view name) {
@@ -126,12 +130,12 @@ bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_
     return !operation.empty() && operation[0] == '.' && StrEqualNoCase(operation, ".area");
 }
 
-void MacroDialectKyv::ReportError(const std::string& message) {
-    reporter_.ReportError(message);
+void MacroDialectKyv::ReportError(const MacroLocation& at, const std::string& message) {
+    reporter_.ReportError(Located(at), message);
 }
 
-void MacroDialectKyv::ReportMessage(const std::string& message, int level) {
-    reporter_.ReportMessage(message, level);
+void MacroDialectKyv::ReportMessage(const MacroLocation& at, const std::string& message, int level) {
+    reporter_.ReportMessage(Located(at), message, level);
 }
 
 bool MacroDialectKyv::OldSyntax() const {

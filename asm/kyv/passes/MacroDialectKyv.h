@@ -1,6 +1,7 @@
 // The macro language in the Kyv assembler: its lexer and evaluator, its reporters, its line
 // array with the generated and directive flags, and its built-in values.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/macro/MacroBuiltins.h"
 #include "asm/macro/MacroDialect.h"
 
@@ -23,13 +24,13 @@ public:
     MacroDialectKyv(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvPreprocessHost& preprocessor);
 
     std::string Lex(std::string_view text) override;
-    std::string ScanDefinitionLine(std::string_view text, bool& problem) override;
-    void ReportScanProblem() override;
+    std::string ScanDefinitionLine(const MacroLocation& at, std::string_view text, bool& problem) override;
+    void ReportScanProblem(const MacroLocation& at) override;
     std::string Decode(std::string_view text, bool raw) override;
     bool RelexKeeps(std::string_view text) const override;
-    bool Evaluate(std::string_view text, int32_t& value) override;
+    bool Evaluate(const MacroLocation& at, std::string_view text, int32_t& value) override;
     bool IsNumberLiteral(std::string_view text) override;
-    bool ValidateMacroName(std::string_view name) override;
+    bool ValidateMacroName(const MacroLocation& at, std::string_view name) override;
     bool BuiltinValue(std::string_view name, std::string& value) override;
     bool NeverSubstituted(std::string_view firstField, std::string_view operation) const override;
     std::string_view NotFoundText() const override { return "(-1)"; }
@@ -37,8 +38,8 @@ public:
         return "MACRO IS/ISGLOBAL: Macro variables can't start with a number except %0 to %9";
     }
 
-    void ReportError(const std::string& message) override;
-    void ReportMessage(const std::string& message, int level) override;
+    void ReportError(const MacroLocation& at, const std::string& message) override;
+    void ReportMessage(const MacroLocation& at, const std::string& message, int level) override;
 
     bool OldSyntax() const override;
     void SetNewOperatorSeen() override;
@@ -56,6 +57,8 @@ public:
                          const std::string& arguments, PreprocessScope* scope, bool newScope) override;
 
 private:
+    // The location's line, in the file the preprocessor is reading.
+    KyvSourceLocation Located(const MacroLocation& at);
     // A new last output line, which becomes the current line of the reporters.
     void Written();
     // '$' in front and the directive flag, unless the line has that flag already.

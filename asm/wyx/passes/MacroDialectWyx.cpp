@@ -29,9 +29,9 @@ std::string MacroDialectWyx::Lex(std::string_view text) {
     return out;
 }
 
-std::string MacroDialectWyx::ScanDefinitionLine(std::string_view text, bool& problem) {
+std::string MacroDialectWyx::ScanDefinitionLine(const MacroLocation& at, std::string_view text, bool& problem) {
     problem = false;
-    return PrepareLine(link_, Here(), text, false);
+    return PrepareLine(link_, Located(at), text, false);
 }
 
 std::string MacroDialectWyx::Decode(std::string_view text, bool raw) {
@@ -40,9 +40,9 @@ std::string MacroDialectWyx::Decode(std::string_view text, bool raw) {
     return out;
 }
 
-bool MacroDialectWyx::Evaluate(std::string_view text, int32_t& value) {
+bool MacroDialectWyx::Evaluate(const MacroLocation& at, std::string_view text, int32_t& value) {
     WyxValue result;
-    if (!link_.EvaluateExpression(Here(), text, result))
+    if (!link_.EvaluateExpression(Located(at), text, result))
         return false;
     value = static_cast<int32_t>(result.value.ToFixedWord(0));
     return true;
@@ -53,8 +53,8 @@ bool MacroDialectWyx::IsNumberLiteral(std::string_view text) {
     return ParseLiteral(text, value, nullptr);
 }
 
-bool MacroDialectWyx::ValidateMacroName(std::string_view name) {
-    return host_.symbols.ValidateNewSymbol(Here(), name, false);
+bool MacroDialectWyx::ValidateMacroName(const MacroLocation& at, std::string_view name) {
+    return host_.symbols.ValidateNewSymbol(Located(at), name, false);
 }
 
 std::string MacroDialectWyx::FileNameValue(std::string_view name) {
@@ -94,16 +94,16 @@ bool MacroDialectWyx::NeverSubstituted(std::string_view firstField, std::string_
     return false;
 }
 
-WyxSourceLocation MacroDialectWyx::Here() const {
-    return {host_.lineIndex, host_.currentFile};
+WyxSourceLocation MacroDialectWyx::Located(const MacroLocation& at) const {
+    return {at.lineIndex, host_.currentFile};
 }
 
-void MacroDialectWyx::ReportError(const std::string& message) {
-    link_.ReportError(Here(), message);
+void MacroDialectWyx::ReportError(const MacroLocation& at, const std::string& message) {
+    link_.ReportError(Located(at), message);
 }
 
-void MacroDialectWyx::ReportMessage(const std::string& message, int level) {
-    link_.ReportWarning(Here(), message, level);
+void MacroDialectWyx::ReportMessage(const MacroLocation& at, const std::string& message, int level) {
+    link_.ReportWarning(Located(at), message, level);
 }
 
 bool MacroDialectWyx::OldSyntax() const {

@@ -46,12 +46,12 @@ public:
 
     std::string Lex(std::string_view text) override;
     // The Wyx line preparation reports its lexer problems itself.
-    std::string ScanDefinitionLine(std::string_view text, bool& problem) override;
-    void ReportScanProblem() override {}
+    std::string ScanDefinitionLine(const MacroLocation& at, std::string_view text, bool& problem) override;
+    void ReportScanProblem(const MacroLocation&) override {}
     std::string Decode(std::string_view text, bool raw) override;
-    bool Evaluate(std::string_view text, int32_t& value) override;
+    bool Evaluate(const MacroLocation& at, std::string_view text, int32_t& value) override;
     bool IsNumberLiteral(std::string_view text) override;
-    bool ValidateMacroName(std::string_view name) override;
+    bool ValidateMacroName(const MacroLocation& at, std::string_view name) override;
     bool BuiltinValue(std::string_view name, std::string& value) override;
     bool NeverSubstituted(std::string_view firstField, std::string_view operation) const override;
     std::string_view NotFoundText() const override { return "-1"; }
@@ -59,8 +59,8 @@ public:
         return "MACRO IS/ISGLOBAL: Macro variables can't start with a number except %1 to %9";
     }
 
-    void ReportError(const std::string& message) override;
-    void ReportMessage(const std::string& message, int level) override;
+    void ReportError(const MacroLocation& at, const std::string& message) override;
+    void ReportMessage(const MacroLocation& at, const std::string& message, int level) override;
 
     bool OldSyntax() const override;
     void SetNewOperatorSeen() override;
@@ -81,10 +81,8 @@ private:
     void Write(std::string line);
     std::string FileNameValue(std::string_view name);
 
-    // The macro language's requests come without a statement: they are made for the line the
-    // preprocessor laid out last (the definition or call being read, or the expansion line
-    // just written).
-    WyxSourceLocation Here() const;
+    // The location's line, in the Wyx file the preprocessor is reading.
+    WyxSourceLocation Located(const MacroLocation& at) const;
 
     WyxAssemblerLink& link_;
     WyxMacroHost host_;

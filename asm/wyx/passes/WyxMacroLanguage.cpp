@@ -29,7 +29,8 @@ bool WyxMacroLanguage::TakeStatement(WyxPreprocessCall& call, const WyxStatement
                                      const std::vector<std::string>& input, size_t& i, int32_t& outputIndex) {
     PreprocessScope& scope = *call.scope;
     if (s.opcode == "IS" || s.opcode == "ISGLOBAL") {
-        engine_.AssignStatement(s.label, RestAfterOperation(s.text), scope, s.opcode == "ISGLOBAL");
+        engine_.AssignStatement(MacroLocation{outputIndex}, s.label, RestAfterOperation(s.text), scope,
+                                s.opcode == "ISGLOBAL");
         return true;
     }
     if (s.label == "$MACRO") {
@@ -55,7 +56,8 @@ bool WyxMacroLanguage::TakeStatement(WyxPreprocessCall& call, const WyxStatement
         }
         std::string arguments = OperandText(s.text);
         DecodeLineText(arguments, DecodeOptionsAsm24(false));
-        engine_.CallMacro(macro, arguments, lineNumber - 1, origin - 1, scope);
+        // A label stays on a line of its own, where the call's reports go.
+        engine_.CallMacro(MacroLocation{outputIndex}, macro, arguments, lineNumber - 1, origin - 1, scope);
         outputIndex = static_cast<int32_t>(lines_.size()) - 1;
         return true;
     }

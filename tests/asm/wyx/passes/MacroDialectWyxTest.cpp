@@ -1,19 +1,17 @@
 // The macro language over the Wyx dialect: values through the Wyx lexer and evaluator, the
 // Wyx built-in values and texts, and the marker items of written lines.
 #include "asm/wyx/passes/MacroDialectWyx.h"
-#include "asm/HeadlessBuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/passes/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
-#include "asm/object/ProgramSymbolDirectory.h"
-#include "asm/wyx/CAsm24.h"
-#include "asm/wyx/front/WyxDiagnostics.h"
 #include "asm/wyx/front/WyxLexer.h"
 #include "asm/wyx/front/WyxLineMarker.h"
-#include "asm/wyx/passes/MacroDialectWyx.h"
-#include "common/SequentialFiles.h"
+
+#include "support/WyxFrontRig.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -26,14 +24,11 @@ public:
     }
 };
 
-// A Wyx assembler and a macro language over it, built the way its preprocessor builds its
-// own, with a fixed clock.
+// A macro language over the Wyx front end, built the way the preprocessor builds its own, with
+// a fixed clock.
 struct WyxMacroBench {
     WyxMacroBench() {
-        wyx.outputFolder = "/work/out/";
-        wyx.LineArray().sourceFile = "/work/src/prog.wyx";
-        wyx.LineArray().currentFile = wyx.LineArray().sourceFile;
-        wyx.programName = "PROG";
+        rig.outputFolder = "/work/out/";
         dialect.SetClock(&clock);
     }
 
@@ -48,19 +43,14 @@ struct WyxMacroBench {
         return dialect.Decode(work, false);
     }
 
-    HeadlessBuildEnvironment env;
-    ProgramSymbolDirectory directory;
-    SequentialReadCache cache;
-    TargetProfile target;
-    CAsm16 owner{env, directory, target, 0, cache};
-    CAsm24 wyx{env, owner.WyxInclusion(), directory, CpuClass::Generic(), cache};
+    WyxFrontRig rig;
+    std::string programName = "PROG";
     FixedWyxClock clock;
     MacroTable table;
     MacroDialectWyx dialect{
-        wyx, WyxMacroHost{
-                 wyx.LineArray().lines, wyx.LineArray().index, wyx.LineArray().currentFile, wyx.LineArray().sourceFile,
-                 owner.WyxInclusion(), wyx.Symbols(), wyx.programName, wyx.macroDebugLevel,
-                 [this](const std::string& file) { return wyx.Diagnostics().RelativeToOutput(file); }, nullptr}};
+        rig, WyxMacroHost{rig.lines.lines, rig.lines.index, rig.lines.currentFile, rig.lines.sourceFile, rig.includer,
+                          rig.symbols, programName, rig.macroDebugLevel,
+                          [this](const std::string& file) { return rig.diagnostics.RelativeToOutput(file); }, nullptr}};
     MacroEngine engine{table, dialect};
 };
 
@@ -100,8 +90,8 @@ TEST(MacroWyx, AssignmentMessages) {
         WyxMacroBench b;
         PreprocessScope scope(nullptr, true);
         EXPECT_FALSE(b.engine.SetMacroVariable(c.name, "3", scope));
-        ASSERT_EQ(b.wyx.Messages().Count(), 1u) << c.name;
-        EXPECT_NE(b.wyx.Messages()[0].find(c.message), std::string::npos) << b.wyx.Messages()[0];
+        ASSERT_EQ(b.rig.Messages().size(), 1u) << c.name;
+        EXPECT_NE(b.rig.Messages()[0].find(c.message), std::string::npos) << b.rig.Messages()[0];
     }
     WyxMacroBench b;
     PreprocessScope scope(nullptr, true);
@@ -113,17 +103,16 @@ TEST(MacroWyx, AssignmentMessages) {
 TEST(MacroWyx, DefinitionWritesMarkedLines) {
     WyxMacroBench b;
     const std::string marker(LineMarkerStart);
-    b.wyx.LineArray().lines = {"$MACRO M" + marker + "S(4)"};
-    b.wyx.LineArray().index = 0;
+    b.rig.lines.lines = {"$MACRO M" + marker + "S(4)"};
+    b.rig.lines.index = 0;
     const std::vector<std::string> source = {"$MACRO M", " DC %1", "$ENDMACRO"};
     const MacroSourceLines lines{source.size(), [&source](size_t n) -> const std::string& { return source[n]; }};
     EXPECT_EQ(b.engine.DefineMacro(lines, "/work/src/prog.wyx", 0), 2u);
-    EXPECT_EQ(b.wyx.LineArray().lines,
-              (std::vector<std::string>{"$MACRO M" + marker + "S(4)", "$ DC %1" + marker + "S(5)D",
-                                        "$ENDMACRO" + marker + "S(3)"}));
+    EXPECT_EQ(b.rig.lines.lines, (std::vector<std::string>{"$MACRO M" + marker + "S(4)", "$ DC %1" + marker + "S(5)D",
+                                                           "$ENDMACRO" + marker + "S(3)"}));
     ASSERT_EQ(b.table.DefinitionCount(), 1u);
     EXPECT_EQ(b.table.Definition(0).body[0].originLine, 5);
-    EXPECT_TRUE(b.wyx.state.percentFlag);
+    EXPECT_TRUE(b.rig.state.percentFlag);
 }
 
 TEST(MacroWyx, SubstitutedLines) {
@@ -141,17 +130,88 @@ TEST(MacroWyx, SubstitutedLines) {
     };
     for (const Case& c : cases) {
         WyxMacroBench b;
-        b.wyx.macroDebugLevel = c.debugLevel;
-        b.wyx.state.percentFlag = true;
+        b.rig.macroDebugLevel = c.debugLevel;
+        b.rig.state.percentFlag = true;
         PreprocessScope scope(nullptr, true);
         b.engine.SetMacroVariable("%A", "5", scope);
-        b.wyx.LineArray().lines = {c.line};
-        b.wyx.LineArray().index = 0;
-        std::string statement = PrepareLine(b.wyx, b.wyx.Here(), c.line, false);
+        b.rig.lines.lines = {c.line};
+        b.rig.lines.index = 0;
+        std::string statement = PrepareLine(b.rig, b.rig.lines.Here(), c.line, false);
         int32_t index = 0;
         EXPECT_TRUE(b.engine.SubstituteLine(statement, index, scope));
-        EXPECT_EQ(b.wyx.LineArray().lines, c.output) << c.line;
+        EXPECT_EQ(b.rig.lines.lines, c.output) << c.line;
         EXPECT_EQ(index, static_cast<int32_t>(c.output.size()) - 1);
+    }
+}
+
+// The macro language reports at the statement it works for, in the file being read: the
+// substituted line, the IS statement, the $MACRO line, the body line written last. The current
+// line of the array is elsewhere (after the last line) and is not what they name.
+TEST(MacroWyx, ReportsNameTheStatementTheyAreMadeFor) {
+    const std::string marker(LineMarkerStart);
+    const auto numbered = [&marker](const char* text, int line) {
+        return std::string(text) + marker + "S(" + std::to_string(line) + ")";
+    };
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(WyxMacroBench&)> run;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"undefined variable in a substituted line", "/work/src/prog.wyx",
+         [](WyxMacroBench& b) {
+             PreprocessScope scope(nullptr, true);
+             b.rig.state.percentFlag = true;
+             std::string statement = PrepareLine(b.rig, {1, b.rig.lines.currentFile}, b.rig.lines.lines[1], false);
+             int32_t index = 1;
+             b.engine.SubstituteLine(statement, index, scope);
+         },
+         "!E /work/src/prog.wyx(12): MACRO: %NONE undefined"},
+        {"IS without a % name, in an included file", "/work/src/inc/part.inc",
+         [](WyxMacroBench& b) {
+             PreprocessScope scope(nullptr, true);
+             b.engine.AssignStatement(MacroLocation{2}, "X", "1", scope, false);
+         },
+         "!E /work/src/inc/part.inc(13): X: Macro variable names should start with %"},
+        {"$MACRO without a name", "/work/src/prog.wyx",
+         [](WyxMacroBench& b) {
+             const std::vector<std::string> source = {"$MACRO", "$ENDMACRO"};
+             const MacroSourceLines lines{source.size(),
+                                          [&source](size_t n) -> const std::string& { return source[n]; }};
+             b.rig.lines.lines.resize(3); // the $MACRO line is the last written
+             b.engine.DefineMacro(lines, b.rig.lines.currentFile, 0);
+         },
+         "!E /work/src/prog.wyx(13): $MACRO, macro name is missing"},
+        {"$MACRO without its $ENDMACRO", "/work/src/prog.wyx",
+         [](WyxMacroBench& b) {
+             const std::vector<std::string> source = {"$MACRO M", " DD 1", " DD 2"};
+             const MacroSourceLines lines{source.size(),
+                                          [&source](size_t n) -> const std::string& { return source[n]; }};
+             b.rig.lines.lines.resize(3);
+             b.engine.DefineMacro(lines, b.rig.lines.currentFile, 0);
+         },
+         "!E /work/src/prog.wyx(15): $MACRO, no $ENDMACRO found"},
+        {"macro call nested too deep", "/work/src/prog.wyx",
+         [](WyxMacroBench& b) {
+             b.engine.SetGeneratedTextBudget(1); // the first expansion is refused
+             b.table.AddDefinition("M", "prog.wyx", 1).body.push_back(MacroRunLine{" DD 1", 2});
+             PreprocessScope scope(nullptr, true);
+             b.engine.CallMacro(MacroLocation{0}, 0, "", 10, 10, scope);
+         },
+         "!E /work/src/prog.wyx(11): MACRO: expansions generate more than 1 bytes of text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WyxMacroBench b;
+        b.rig.lines.currentFile = c.file;
+        b.rig.lines.lines = {numbered("; first", 11), numbered(" DD %NONE", 12), numbered("$MACRO", 13),
+                             numbered("; last", 20)};
+        b.rig.lines.index = 3;
+        c.run(b);
+        const std::vector<std::string> messages = b.rig.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], c.message);
     }
 }
 
