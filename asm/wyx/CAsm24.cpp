@@ -18,7 +18,7 @@ namespace qor {
 CAsm24::CAsm24(BuildEnvironment& environment, WyxIncluder& includer, ProgramSymbolDirectory& directory,
                const CpuClass& descriptor, SequentialReadCache& readCache)
     : env_(environment), includer_(includer), descriptor_(descriptor),
-      symbols_(std::make_unique<WyxSymbolTable>(*this, includer, instructions_)),
+      symbols_(std::make_unique<WyxSymbolTable>(*this, *this, includer, instructions_)),
       diagnostics_(std::make_unique<WyxDiagnostics>(
           WyxReportHost{lines_, environment, state, outputFolder, macroDebugLevel, trial_})),
       output_(std::make_unique<WyxImageOutput>(*diagnostics_, environment, placement)),
@@ -51,7 +51,7 @@ bool CAsm24::LookupSymbol(const WyxSourceLocation& at, std::string_view name, Wy
 }
 
 bool CAsm24::EvaluateExpression(const WyxSourceLocation& at, std::string_view text, WyxValue& result) {
-    return WyxExpressionEvaluator(*this, at).EvaluateExpression(text, result);
+    return WyxExpressionEvaluator(*this, *this, state, at).EvaluateExpression(text, result);
 }
 
 void CAsm24::ReportError(const WyxSourceLocation& at, const std::string& message) {

@@ -37,7 +37,7 @@ public:
         warnings.push_back(std::to_string(level) + " " + message);
     }
     bool EvaluateExpression(const WyxSourceLocation& at, std::string_view text, WyxValue& result) override {
-        return WyxExpressionEvaluator(*this, at).EvaluateExpression(text, result);
+        return WyxExpressionEvaluator(*this, *this, state, at).EvaluateExpression(text, result);
     }
     bool LookupSymbol(const WyxSourceLocation&, std::string_view name, WyxValue& value) override {
         const auto it = symbols.find(std::string(name));

@@ -2,7 +2,7 @@
 #include "asm/wyx/front/WyxDiagnostics.h"
 
 #include "asm/base/BuildEnvironment.h"
-#include "asm/wyx/front/WyxAssemblerLink.h"
+#include "asm/wyx/front/WyxAssemblerState.h"
 #include "asm/wyx/front/WyxLineMarker.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"

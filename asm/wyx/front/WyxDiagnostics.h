@@ -5,6 +5,7 @@
 // runs it is mute, so that each message is reported by the final pass 2 only.
 #pragma once
 #include "asm/base/CStrArray.h"
+#include "asm/wyx/front/WyxDiagnosticSink.h"
 #include "asm/wyx/front/WyxLineArray.h"
 #include "asm/wyx/front/WyxSourceLocation.h"
 
@@ -28,13 +29,16 @@ struct WyxReportHost {
     const bool& trial;
 };
 
-class WyxDiagnostics {
+class WyxDiagnostics final : public WyxDiagnosticSink {
 public:
     explicit WyxDiagnostics(WyxReportHost host) : host_(host) {}
 
-    void ReportError(const WyxSourceLocation& at, const std::string& message);
+    void ReportError(const WyxSourceLocation& at, const std::string& message) override;
     // Level -1 is a macro-debug note, shown only under $DEBUG.
     void ReportMessage(const WyxSourceLocation& at, const std::string& message, int level);
+    void ReportWarning(const WyxSourceLocation& at, const std::string& message, int level) override {
+        ReportMessage(at, message, level);
+    }
     // A value that did not evaluate: the evaluator's reason, or the statement's own message
     // under the old syntax (and when the evaluator gave none).
     void ReportEvaluationFailure(const WyxSourceLocation& at, const std::string& oldSyntaxMessage);

@@ -350,7 +350,7 @@ bool WyxExpressionEvaluator::EvalOperand(const std::string& text, WyxValue& resu
     if (!literalMessage.empty())
         return Fail(literalMessage); // a number out of range, no name
     WyxValue value;
-    if (!link_.LookupSymbol(at_, text, value))
+    if (!symbols_.LookupSymbol(at_, text, value))
         return Fail(text + ": Undefined symbol");
     result = value;
     if (value.relocationClass < 0) {
@@ -394,7 +394,7 @@ bool WyxExpressionEvaluator::EvalOld(std::string text, WyxValue& result, bool re
         const size_t close = MatchingBracket(text, open, '(', ')');
         if (close == std::string::npos) {
             if (reportErrors)
-                link_.ReportError(at_, "Missing right parenthesis");
+                reports_.ReportError(at_, "Missing right parenthesis");
             return false;
         }
         WyxValue inner;
@@ -483,7 +483,7 @@ bool WyxExpressionEvaluator::EvalOld(std::string text, WyxValue& result, bool re
             return false;
         if (op == '/' && r.value.ToFixedWord(0) == 0) {
             if (reportErrors)
-                link_.ReportError(at_, "Division by zero");
+                reports_.ReportError(at_, "Division by zero");
             return false;
         }
         if (l.relocationClass < 0 || r.relocationClass < 0)
@@ -506,7 +506,7 @@ bool WyxExpressionEvaluator::EvalOld(std::string text, WyxValue& result, bool re
         result.relocationClass = 1;
         return applyNegation(result);
     }
-    if (!link_.LookupSymbol(at_, text, result))
+    if (!symbols_.LookupSymbol(at_, text, result))
         return false;
     if (result.relocationClass < 0) {
         state_.pendingRelocationName = text;

@@ -5,11 +5,13 @@
 // program (negative class) may only be added to or subtracted from.
 //
 // The standard evaluator never reports: its messages stay in the pending message for the
-// caller. The old-syntax evaluator ($OLDSYNTAX) reports its two messages through the link, at
-// the statement the evaluation is for, whose location it is made with; the symbols it reads
-// are looked up for that statement too.
+// caller. The old-syntax evaluator ($OLDSYNTAX) reports its two messages to the sink, at the
+// statement the evaluation is for, whose location it is made with; the symbols it reads are
+// looked up for that statement too.
 #pragma once
-#include "asm/wyx/front/WyxAssemblerLink.h"
+#include "asm/wyx/front/WyxAssemblerState.h"
+#include "asm/wyx/front/WyxDiagnosticSink.h"
+#include "asm/wyx/front/WyxSymbolHost.h"
 
 #include <map>
 #include <string>
@@ -23,8 +25,10 @@ inline constexpr int MaxEvaluationDepth = 500;
 
 class WyxExpressionEvaluator {
 public:
-    WyxExpressionEvaluator(WyxAssemblerLink& link, const WyxSourceLocation& at)
-        : link_(link), at_(at), state_(link.state) {}
+    // The symbols are looked up through the host, under the state of the run.
+    WyxExpressionEvaluator(WyxSymbolHost& symbols, WyxDiagnosticSink& reports, WyxAssemblerState& state,
+                           const WyxSourceLocation& at)
+        : symbols_(symbols), reports_(reports), at_(at), state_(state) {}
 
     // The entry point of every caller: lexes a copy of the text (strings left as code), then
     // evaluates it with the evaluator the old-syntax setting selects. True: result and pending
@@ -46,7 +50,8 @@ private:
 
     bool EvalOld(std::string text, WyxValue& result, bool reportErrors);
 
-    WyxAssemblerLink& link_;
+    WyxSymbolHost& symbols_;
+    WyxDiagnosticSink& reports_;
     const WyxSourceLocation& at_;
     WyxAssemblerState& state_;
     int depth_ = 0;

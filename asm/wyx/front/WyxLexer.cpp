@@ -364,12 +364,13 @@ bool LexCallArguments(WyxAssemblerState& state, std::string_view line, size_t& p
     return LexCallArgumentsAt(state, line, pos, result, 0);
 }
 
-std::string PrepareLine(WyxAssemblerLink& link, const WyxSourceLocation& at, std::string_view line, bool noStrings) {
+std::string PrepareLine(WyxAssemblerState& state, WyxDiagnosticSink& reports, const WyxSourceLocation& at,
+                        std::string_view line, bool noStrings) {
     if (!line.empty() && line.front() == ';')
         return {};
     std::string text(line);
-    if (!LexLine(link.state, text, noStrings) && link.state.passIndex == -1)
-        link.ReportWarning(at, link.state.pendingMessage, 3);
+    if (!LexLine(state, text, noStrings) && state.passIndex == -1)
+        reports.ReportWarning(at, state.pendingMessage, 3);
     for (char& c : text)
         c = AsciiToUpper(c);
     return text;

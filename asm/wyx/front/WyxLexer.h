@@ -6,7 +6,8 @@
 // 0xCA. The result has the shape label, blank, opcode, blank, operands without blanks (a line
 // without label begins with a blank); a directive line begins with its directive word.
 #pragma once
-#include "asm/wyx/front/WyxAssemblerLink.h"
+#include "asm/wyx/front/WyxAssemblerState.h"
+#include "asm/wyx/front/WyxDiagnosticSink.h"
 
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ bool LexCallArguments(WyxAssemblerState& state, std::string_view line, size_t& p
 // The upper-cased statement text used by the passes; empty for a line that begins with ';'.
 // A lexer problem is reported as a level-3 warning while the source is preprocessed only, so
 // that each problem is reported once.
-std::string PrepareLine(WyxAssemblerLink& link, const WyxSourceLocation& at, std::string_view line, bool noStrings);
+std::string PrepareLine(WyxAssemblerState& state, WyxDiagnosticSink& reports, const WyxSourceLocation& at,
+                        std::string_view line, bool noStrings);
 
 } // namespace qor

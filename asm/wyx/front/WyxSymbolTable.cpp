@@ -1,10 +1,11 @@
 // The symbols of a Wyx program; see WyxSymbolTable.h.
 #include "asm/wyx/front/WyxSymbolTable.h"
 
-#include "asm/wyx/front/WyxAssemblerLink.h"
+#include "asm/wyx/front/WyxDiagnosticSink.h"
 #include "asm/wyx/front/WyxIncluder.h"
 #include "asm/wyx/front/WyxInstructionIndex.h"
 #include "asm/wyx/front/WyxLexer.h"
+#include "asm/wyx/front/WyxSymbolHost.h"
 #include "common/StringHash.h"
 #include "common/TextHelpers.h"
 
@@ -25,9 +26,9 @@ bool IsForbiddenAfterFirst(unsigned char c) {
 
 } // namespace
 
-WyxSymbolTable::WyxSymbolTable(WyxAssemblerLink& link, const WyxIncluder& includer,
+WyxSymbolTable::WyxSymbolTable(WyxSymbolHost& host, WyxDiagnosticSink& reports, const WyxIncluder& includer,
                                const WyxInstructionIndex& instructions)
-    : link_(link), includer_(includer), instructions_(instructions), symbols_(Buckets, StringHash) {}
+    : host_(host), reports_(reports), includer_(includer), instructions_(instructions), symbols_(Buckets, StringHash) {}
 
 void WyxSymbolTable::Clear() {
     symbols_.RemoveAll();
@@ -78,7 +79,7 @@ bool WyxSymbolTable::Lookup(const WyxSourceLocation& at, std::string_view name, 
         std::string expression = std::move(record->deferredExpression);
         record->deferredExpression.clear();
         WyxValue evaluated;
-        if (!link_.EvaluateExpression(at, expression, evaluated)) {
+        if (!host_.EvaluateExpression(at, expression, evaluated)) {
             record->deferredExpression = std::move(expression);
             return false;
         }
@@ -104,7 +105,7 @@ bool WyxSymbolTable::DefineFromExpression(const WyxSourceLocation& at, std::stri
                                           std::string_view expressionText, bool redefinable) {
     if (redefinable) {
         WyxValue evaluated;
-        if (link_.EvaluateExpression(at, expressionText, evaluated)) {
+        if (host_.EvaluateExpression(at, expressionText, evaluated)) {
             if (!ValidateNewSymbol(at, name, true))
                 return false;
             SymbolRecord* record =
@@ -141,7 +142,7 @@ bool WyxSymbolTable::ValidateNewSymbol(const WyxSourceLocation& at, std::string_
     static constexpr std::array<std::string_view, 8> RegisterNames = {"R0", "R2", "R4", "R6", "X0", "X2", "X4", "X6"};
     const std::string shown(name);
     if (name.find(':') != std::string_view::npos) {
-        link_.ReportError(at, shown + ": Invalid symbol syntax");
+        reports_.ReportError(at, shown + ": Invalid symbol syntax");
         return false;
     }
     std::string upper = shown;
@@ -152,22 +153,22 @@ bool WyxSymbolTable::ValidateNewSymbol(const WyxSourceLocation& at, std::string_
         if (name == registerName)
             reserved = true;
     if (reserved) {
-        link_.ReportError(at, shown + ": reserved keyword");
+        reports_.ReportError(at, shown + ": reserved keyword");
         return false;
     }
     if (name.empty() || (!IsAsciiLetter(static_cast<unsigned char>(name.front())) && name.front() != '_')) {
-        link_.ReportError(at, shown + ": Invalid symbol syntax");
+        reports_.ReportError(at, shown + ": Invalid symbol syntax");
         return false;
     }
     for (size_t i = 1; i < name.size(); ++i) {
         if (IsForbiddenAfterFirst(static_cast<unsigned char>(name[i]))) {
-            link_.ReportError(at, shown + ": Illegal character in symbol");
+            reports_.ReportError(at, shown + ": Illegal character in symbol");
             return false;
         }
     }
     // A name with ':' never gets here, so only the own table can already hold it.
     if (!redefinable && symbols_.Lookup(name)) {
-        link_.ReportError(at, shown + ": Symbol already defined");
+        reports_.ReportError(at, shown + ": Symbol already defined");
         return false;
     }
     return true;
@@ -183,7 +184,7 @@ bool WyxSymbolTable::EvaluateDollarExpression(const WyxSourceLocation& at, std::
         if (dollar + 1 < text.size() && !IsOperatorChar(text[dollar + 1]))
             return false;
     }
-    if (!link_.EvaluateExpression(at, text, value))
+    if (!host_.EvaluateExpression(at, text, value))
         value = WyxValue{AsmValue::Undefined(), 1};
     return true;
 }

@@ -12,18 +12,20 @@
 
 namespace qor {
 
-class WyxAssemblerLink;
+class WyxDiagnosticSink;
 class WyxIncluder;
 class WyxInstructionIndex;
+class WyxSymbolHost;
 
 class WyxSymbolTable {
 public:
     static constexpr uint32_t Buckets = 7919;
 
-    // The link evaluates the EQU texts and takes the reports, each for the statement whose
-    // location the table is given; the includer answers the ':' names; a new name may not be one
-    // of the instructions.
-    WyxSymbolTable(WyxAssemblerLink& link, const WyxIncluder& includer, const WyxInstructionIndex& instructions);
+    // The host evaluates the EQU texts and the sink takes the reports, each for the statement
+    // whose location the table is given; the includer answers the ':' names; a new name may not
+    // be one of the instructions.
+    WyxSymbolTable(WyxSymbolHost& host, WyxDiagnosticSink& reports, const WyxIncluder& includer,
+                   const WyxInstructionIndex& instructions);
 
     // In set mode the record takes value's number before it is read back. An EQU text evaluated
     // at this first use is evaluated for the statement at the location.
@@ -48,7 +50,8 @@ public:
     void Clear();
 
 private:
-    WyxAssemblerLink& link_;
+    WyxSymbolHost& host_;
+    WyxDiagnosticSink& reports_;
     const WyxIncluder& includer_;
     const WyxInstructionIndex& instructions_;
     SymbolHashMap symbols_;

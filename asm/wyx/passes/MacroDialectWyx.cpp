@@ -31,7 +31,7 @@ std::string MacroDialectWyx::Lex(std::string_view text) {
 
 std::string MacroDialectWyx::ScanDefinitionLine(const MacroLocation& at, std::string_view text, bool& problem) {
     problem = false;
-    return PrepareLine(link_, Located(at), text, false);
+    return PrepareLine(link_.state, link_, Located(at), text, false);
 }
 
 std::string MacroDialectWyx::Decode(std::string_view text, bool raw) {

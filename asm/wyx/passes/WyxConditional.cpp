@@ -84,7 +84,7 @@ size_t WyxPreprocessor::CollectConditionalBlock(const WyxSourceLocation& at, Wyx
         // The nested run prepares these lines again and reports their lexer problems then.
         const int passIndex = link_.state.passIndex;
         link_.state.passIndex = 0;
-        const std::string prepared = PrepareLine(link_, at, line, false);
+        const std::string prepared = PrepareLine(link_.state, link_, at, line, false);
         link_.state.passIndex = passIndex;
         std::string keyword;
         std::string rest;

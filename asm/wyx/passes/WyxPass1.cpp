@@ -63,7 +63,7 @@ void WyxPass1::Line(int32_t lineIndex) {
 
     const WyxSourceLocation where{lineIndex, host_.lines.currentFile};
 
-    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link, where, line, false));
+    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link.state, host_.link, where, line, false));
     if (s.text.empty() || s.IsDirective())
         return;
     const std::string& operand = s.Operand(0);

@@ -269,7 +269,7 @@ void WyxPass2::Line(int32_t lineIndex) {
     }
     const WyxSourceLocation where{lineIndex, host_.lines.currentFile};
 
-    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link, where, line, false));
+    WyxStatement s = SplitWyxStatement(PrepareLine(host_.link.state, host_.link, where, line, false));
     if (s.text.empty()) {
         ListLine("\t\t\t" + line, -1);
         return;

@@ -161,7 +161,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
         // Where the statement of the line reports; an expansion moves the line array on.
         const WyxSourceLocation at = array.Here();
 
-        std::string text = PrepareLine(link_, at, line, false);
+        std::string text = PrepareLine(link_.state, link_, at, line, false);
         if (text.empty())
             continue;
         text = macros_.SubstituteText(call, text, outputIndex_);
@@ -270,7 +270,7 @@ void WyxPreprocessor::LoopEnd(const WyxSourceLocation& at, WyxPreprocessCall& ca
 }
 
 bool WyxPreprocessor::IncludeFile(const WyxSourceLocation& at, WyxPreprocessCall& call, const std::string& line) {
-    const WyxStatement s = SplitWyxStatement(PrepareLine(link_, at, line, true));
+    const WyxStatement s = SplitWyxStatement(PrepareLine(link_.state, link_, at, line, true));
     std::string name;
     for (const char c : s.opcode) {
         if (c == '\'')

@@ -35,7 +35,7 @@ public:
         diagnostics.ReportMessage(at, message, level);
     }
     bool EvaluateExpression(const WyxSourceLocation& at, std::string_view text, WyxValue& result) override {
-        return WyxExpressionEvaluator(*this, at).EvaluateExpression(text, result);
+        return WyxExpressionEvaluator(*this, *this, state, at).EvaluateExpression(text, result);
     }
     bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) override {
         return symbols.Lookup(at, name, value);
@@ -52,7 +52,7 @@ public:
     WyxNoIncluder includer;
     WyxInstructionIndex instructions;
     WyxDiagnostics diagnostics{WyxReportHost{lines, env, state, outputFolder, macroDebugLevel, trial}};
-    WyxSymbolTable symbols{*this, includer, instructions};
+    WyxSymbolTable symbols{*this, diagnostics, includer, instructions};
 };
 
 } // namespace qor

@@ -138,13 +138,13 @@ TEST(WyxLexer, OperatorChars) {
 
 TEST(WyxPrepareLine, UpperCasesAndReportsOnlyWhilePreprocessing) {
     WyxTestLink link;
-    EXPECT_EQ(PrepareLine(link, WyxSourceLocation{}, "loop li x1, 'a'", false), "LOOP LI X1,'61'");
-    EXPECT_EQ(PrepareLine(link, WyxSourceLocation{}, ";\x1BS(1)", false), "");
-    EXPECT_EQ(PrepareLine(link, WyxSourceLocation{}, " dw 'a", false), " DW '61'");
+    EXPECT_EQ(PrepareLine(link.state, link, WyxSourceLocation{}, "loop li x1, 'a'", false), "LOOP LI X1,'61'");
+    EXPECT_EQ(PrepareLine(link.state, link, WyxSourceLocation{}, ";\x1BS(1)", false), "");
+    EXPECT_EQ(PrepareLine(link.state, link, WyxSourceLocation{}, " dw 'a", false), " DW '61'");
     ASSERT_EQ(link.warnings.size(), 1u);
     EXPECT_EQ(link.warnings[0], "3 Missing closing quote in string");
     link.state.passIndex = 1;
-    EXPECT_EQ(PrepareLine(link, WyxSourceLocation{}, " dw 'a", false), " DW '61'");
+    EXPECT_EQ(PrepareLine(link.state, link, WyxSourceLocation{}, " dw 'a", false), " DW '61'");
     EXPECT_EQ(link.warnings.size(), 1u);
 }
 

@@ -51,7 +51,7 @@ struct SymbolBench {
     TableLink link;
     FakeIncluder includer;
     WyxInstructionIndex instructions;
-    WyxSymbolTable table{link, includer, instructions};
+    WyxSymbolTable table{link, link, includer, instructions};
 };
 
 TEST(WyxSymbolTable, AColonNameIsTheIncludingProgramsSymbol) {

@@ -136,7 +136,7 @@ TEST(MacroWyx, SubstitutedLines) {
         b.engine.SetMacroVariable("%A", "5", scope);
         b.rig.lines.lines = {c.line};
         b.rig.lines.index = 0;
-        std::string statement = PrepareLine(b.rig, b.rig.lines.Here(), c.line, false);
+        std::string statement = PrepareLine(b.rig.state, b.rig, b.rig.lines.Here(), c.line, false);
         int32_t index = 0;
         EXPECT_TRUE(b.engine.SubstituteLine(statement, index, scope));
         EXPECT_EQ(b.rig.lines.lines, c.output) << c.line;
@@ -163,7 +163,8 @@ TEST(MacroWyx, ReportsNameTheStatementTheyAreMadeFor) {
          [](WyxMacroBench& b) {
              PreprocessScope scope(nullptr, true);
              b.rig.state.percentFlag = true;
-             std::string statement = PrepareLine(b.rig, {1, b.rig.lines.currentFile}, b.rig.lines.lines[1], false);
+             std::string statement =
+                 PrepareLine(b.rig.state, b.rig, {1, b.rig.lines.currentFile}, b.rig.lines.lines[1], false);
              int32_t index = 1;
              b.engine.SubstituteLine(statement, index, scope);
          },

@@ -26,7 +26,8 @@ Encoded Encode(const std::string& source, uint32_t chipClassMask = 0x1000, int32
     index.LoadInstructionTable(chipClassMask);
     std::string label, opcode;
     std::vector<std::string> operands;
-    const int count = SplitStatement(PrepareLine(link, WyxSourceLocation{}, source, false), label, opcode, operands, 6);
+    const int count =
+        SplitStatement(PrepareLine(link.state, link, WyxSourceLocation{}, source, false), label, opcode, operands, 6);
     const uint32_t word = EncodeInstruction(link, WyxSourceLocation{}, index, opcode, operands, count);
     return {word, link.errors};
 }

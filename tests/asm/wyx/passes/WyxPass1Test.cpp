@@ -38,7 +38,7 @@ struct PassBench {
     WyxSymbolTableLink link;
     WyxNoIncluder includer;
     WyxInstructionIndex instructions;
-    WyxSymbolTable symbols{link, includer, instructions};
+    WyxSymbolTable symbols{link, link, includer, instructions};
     WyxLineArray lines;
     HeadlessBuildEnvironment environment;
     std::string outputFolder = "/work/src/";

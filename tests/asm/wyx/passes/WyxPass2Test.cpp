@@ -67,7 +67,7 @@ struct Pass2Bench {
     WyxSymbolTableLink link;
     WyxNoIncluder includer;
     WyxInstructionIndex instructions;
-    WyxSymbolTable symbols{link, includer, instructions};
+    WyxSymbolTable symbols{link, link, includer, instructions};
     WyxLineArray lines;
     HeadlessBuildEnvironment environment;
     ProgramSymbolDirectory directory;

@@ -258,8 +258,8 @@ TEST(WyxConditional, LinesOfBranchesNotTakenBecomeMarkedComments) {
     input.push_back("$ENDIF");
     std::vector<std::string> collected;
     const size_t close = wyx->Preprocessor().CollectConditionalBlock(
-        wyx->Here(), call, SplitWyxStatement(PrepareLine(*wyx, wyx->Here(), input[0], false)), input, 0, collected,
-        false);
+        wyx->Here(), call, SplitWyxStatement(PrepareLine(wyx->state, *wyx, wyx->Here(), input[0], false)), input, 0,
+        collected, false);
     EXPECT_EQ(close, 10u);
     ASSERT_EQ(collected.size(), 10u);
     EXPECT_EQ(collected[6], "; DD 7;" + Esc + "S(8)I");
