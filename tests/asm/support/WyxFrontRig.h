@@ -8,6 +8,7 @@
 #include "asm/wyx/front/WyxExpressionEvaluator.h"
 #include "asm/wyx/front/WyxInstructionIndex.h"
 #include "asm/wyx/front/WyxLineArray.h"
+#include "asm/wyx/front/WyxLineMarker.h"
 #include "asm/wyx/front/WyxSymbolTable.h"
 #include "common/ChipClasses.h"
 
@@ -39,6 +40,17 @@ public:
     }
     bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) override {
         return symbols.Lookup(at, name, value);
+    }
+
+    // The lines of a loaded program, each with its marker (the first naming the source file),
+    // the first of them the current line.
+    void Load(const std::vector<std::string>& texts) {
+        lines.lines.clear();
+        for (size_t i = 0; i < texts.size(); ++i)
+            lines.lines.push_back(texts[i] + (i == 0
+                                                  ? std::string(LineMarkerStart) + "F\"" + lines.sourceFile + "\"S(1)"
+                                                  : MakeLineMarker(static_cast<int>(i) + 1)));
+        lines.index = 0;
     }
 
     // The diagnostic lines reported so far.

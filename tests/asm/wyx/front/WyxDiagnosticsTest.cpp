@@ -6,6 +6,8 @@
 #include "asm/wyx/front/WyxAssemblerLink.h"
 #include "asm/wyx/front/WyxLineMarker.h"
 
+#include "support/WyxFrontRig.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +101,39 @@ TEST(WyxDiagnostics, AFailedEvaluationGivesTheEvaluatorsReasonUnderTheNewSyntaxO
     EXPECT_EQ(std::vector<std::string>(bench.diagnostics.Lines().begin(), bench.diagnostics.Lines().end()),
               (std::vector<std::string>{"!E /work/src/prog.wyx(1): Division by zero",
                                         "!E /work/src/prog.wyx(2): DD: cannot evaluate"}));
+}
+
+TEST(WyxDiagnostics, AReportBeforeLoadingGetsALineNamingTheSource) {
+    WyxFrontRig rig;
+    rig.ReportError(rig.lines.Here(), "oops");
+    EXPECT_EQ(rig.Messages(), (std::vector<std::string>{"!E /work/src/prog.wyx(1): oops"}));
+    rig.ReportError(rig.lines.Here(), "oops"); // the same error on the same line counts once
+    EXPECT_EQ(rig.diagnostics.ErrorCount(), 1);
+}
+
+// A message goes to the statement it is reported for, whatever line the run is on: its file
+// and line in the message, its E item on that statement's line.
+TEST(WyxDiagnostics, AReportNamesTheLocationItIsGiven) {
+    WyxFrontRig rig;
+    rig.Load({" IRET", " IRET", " IRET"});
+    rig.lines.index = 2;
+    rig.diagnostics.ReportError({0, "/work/src/inc.wyx"}, "oops");
+    rig.diagnostics.ReportMessage({1, "/work/src/prog.wyx"}, "careful", 1);
+    EXPECT_EQ(rig.Messages(),
+              (std::vector<std::string>{"!E /work/src/inc.wyx(1): oops", "!W1 /work/src/prog.wyx(2): careful"}));
+    EXPECT_EQ(GetMarkerItem(rig.lines.lines[0], 'E'), "!E ../src/inc.wyx(1): oops");
+    EXPECT_EQ(GetMarkerItem(rig.lines.lines[2], 'E'), "");
+}
+
+TEST(WyxDiagnostics, WarningsAboveTheLevelAreDropped) {
+    WyxFrontRig rig;
+    rig.Load({" IRET"});
+    rig.diagnostics.SetWarningLevel(1);
+    rig.ReportWarning(rig.lines.Here(), "kept", 1);
+    rig.ReportWarning(rig.lines.Here(), "dropped", 2);
+    rig.ReportWarning(rig.lines.Here(), "note", -1); // macro debug notes need $DEBUG
+    EXPECT_EQ(rig.Messages(), (std::vector<std::string>{"!W1 /work/src/prog.wyx(1): kept"}));
+    EXPECT_EQ(rig.diagnostics.WarningCount(), 1);
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // The parts that report (the symbol table, the encoder and evaluator through the assembler
 // link, the preprocessor and its conditionals) are given that location with the statement;
 // the line array's current line is not what they name.
-#include "test_wyx_pass_bench.h"
-
+#include "asm/wyx/front/WyxLineMarker.h"
 #include "asm/wyx/front/WyxSymbolTable.h"
 #include "asm/wyx/passes/WyxOperandEncoder.h"
 #include "tests/support/ScratchFolder.h"
+
+#include "support/WyxAssembly.h"
+#include "support/WyxFrontRig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace qor {
+namespace qor::test {
 namespace {
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -28,9 +30,9 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 // Where each diagnostic line that reports the message puts it: the file's own name and the
 // line, as "name(line)".
-std::vector<std::string> PlacesOf(const CAsm24& wyx, const std::string& message) {
+std::vector<std::string> PlacesOf(const WyxAssembly& a, const std::string& message) {
     std::vector<std::string> places;
-    for (const std::string& line : MessagesOf(wyx)) {
+    for (const std::string& line : a.messages) {
         const size_t tail = line.find("): ");
         if (tail == std::string::npos || line.substr(tail + 3) != message)
             continue;
@@ -42,16 +44,6 @@ std::vector<std::string> PlacesOf(const CAsm24& wyx, const std::string& message)
         places.push_back(place);
     }
     return places;
-}
-
-std::unique_ptr<CAsm24> RunFile(WyxPassBench& bench, const std::string& path) {
-    auto wyx = bench.Make({});
-    const SequentialReadCache::CachedFile* file = bench.cache.Get(path);
-    EXPECT_NE(file, nullptr) << path;
-    if (file)
-        file->Read(wyx->sourceLines);
-    WyxPassBench::Run(*wyx, path);
-    return wyx;
 }
 
 // Each family raised in an included file, in a macro expansion (named by the line of the
@@ -162,27 +154,23 @@ TEST(WyxSourceLocation, ReportsNameTheStatementThatCausedThem) {
         WriteFile(folder + "main.wyx", main);
         if (!c.included.empty())
             WriteFile(folder + "inc.wyx", c.included);
-        WyxPassBench bench;
-        const std::unique_ptr<CAsm24> wyx = RunFile(bench, folder + "main.wyx");
-        std::string all;
-        for (const std::string& line : MessagesOf(*wyx))
-            all += line + "\n";
-        EXPECT_EQ(PlacesOf(*wyx, c.message), c.places) << all;
+        const WyxAssembly a = AssembleWyx({.file = folder + "main.wyx", .readFile = true});
+        EXPECT_EQ(PlacesOf(a, c.message), c.places) << a.AllMessages();
     }
 }
 
-// Reports made when the line array's current line is elsewhere: after the run, with the array
-// at its last line, the symbol table and the encoder report at the statement they are given.
-// The EQU text is evaluated at the first use of its symbol, for the using statement.
+// Reports made when the line array's current line is elsewhere: with the array at its last
+// line, the symbol table and the encoder report at the statement they are given. The EQU text
+// is evaluated at the first use of its symbol, for the using statement.
 TEST(WyxSourceLocation, ReportsFollowTheGivenStatementNotTheCurrentLine) {
-    WyxPassBench bench;
-    const std::unique_ptr<CAsm24> wyx = bench.Make({"; one", "; two", "; three", "; four"});
-    WyxPassBench::Run(*wyx);
-    wyx->oldSyntax = true; // the old-syntax evaluator reports its division by zero
-    wyx->state.oldSyntax = true;
+    WyxFrontRig rig;
     const std::string file = "/work/src/prog.wyx";
-    ASSERT_TRUE(wyx->Symbols().DefineFromExpression({0, file}, "LATE", "NEXT/0", false));
-    ASSERT_TRUE(wyx->Symbols().DefineUnchecked("NEXT", 4, 0));
+    rig.lines.lines = {"; one" + MakeLineMarker(1), "; two" + MakeLineMarker(2), "; three" + MakeLineMarker(3),
+                       "; four" + MakeLineMarker(4)};
+    rig.state.passIndex = 1;
+    rig.state.oldSyntax = true; // the old-syntax evaluator reports its division by zero
+    ASSERT_TRUE(rig.symbols.DefineFromExpression({0, file}, "LATE", "NEXT/0", false));
+    ASSERT_TRUE(rig.symbols.DefineUnchecked("NEXT", 4, 0));
 
     struct Case {
         const char* part;
@@ -191,30 +179,29 @@ TEST(WyxSourceLocation, ReportsFollowTheGivenStatementNotTheCurrentLine) {
     };
     const std::vector<Case> cases = {
         {"symbol table",
-         [&wyx](const WyxSourceLocation& at) { EXPECT_FALSE(wyx->Symbols().ValidateNewSymbol(at, "X:Y", false)); },
+         [&rig](const WyxSourceLocation& at) { EXPECT_FALSE(rig.symbols.ValidateNewSymbol(at, "X:Y", false)); },
          "X:Y: Invalid symbol syntax"},
         {"symbol used after its EQU",
-         [&wyx](const WyxSourceLocation& at) {
+         [&rig](const WyxSourceLocation& at) {
              WyxValue value;
-             EXPECT_FALSE(wyx->Symbols().Lookup(at, "LATE", value));
+             EXPECT_FALSE(rig.symbols.Lookup(at, "LATE", value));
          },
          "Division by zero"},
         {"encoder",
-         [&wyx](const WyxSourceLocation& at) { EncodeInstruction(*wyx, at, wyx->Instructions(), "NOSUCH", {}, 0); },
+         [&rig](const WyxSourceLocation& at) { EncodeInstruction(rig, at, rig.instructions, "NOSUCH", {}, 0); },
          "Instruction not supported by current target configuration"},
     };
     int32_t lineIndex = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
-        wyx->LineArray().index = static_cast<int32_t>(wyx->LineArray().lines.size()) - 1;
-        const size_t before = wyx->Messages().Count();
+        rig.lines.index = static_cast<int32_t>(rig.lines.lines.size()) - 1;
+        const size_t before = rig.Messages().size();
         lineIndex = lineIndex % 3 + 1;
         c.report({lineIndex, file});
-        ASSERT_GT(wyx->Messages().Count(), before);
-        EXPECT_EQ(std::string(wyx->Messages()[before]),
-                  "!E " + file + "(" + std::to_string(lineIndex + 1) + "): " + c.message);
+        ASSERT_GT(rig.Messages().size(), before);
+        EXPECT_EQ(rig.Messages()[before], "!E " + file + "(" + std::to_string(lineIndex + 1) + "): " + c.message);
     }
 }
 
 } // namespace
-} // namespace qor
+} // namespace qor::test

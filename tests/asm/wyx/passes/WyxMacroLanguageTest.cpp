@@ -1,13 +1,9 @@
 // The macro language inside the Wyx preprocessor: definitions, statement and function calls,
 // variables with Wyx values, and the differences of the Wyx dialect, seen in the line array
 // the passes read and in the diagnostics.
-#include "asm/HeadlessBuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/passes/KyvWyxInclusion.h"
-#include "asm/object/ProgramSymbolDirectory.h"
-#include "asm/wyx/CAsm24.h"
 #include "asm/wyx/front/WyxLineMarker.h"
-#include "common/SequentialFiles.h"
+
+#include "support/WyxAssembly.h"
 
 #include <gtest/gtest.h>
 
@@ -18,43 +14,32 @@
 namespace qor::test {
 namespace {
 
-// A Wyx program of a few lines, preprocessed (and assembled with passes) by the assembler a
-// Kyv source would include it with.
+// A Wyx program of a few lines, preprocessed (and assembled with passes) as a Kyv source would
+// include it.
 struct WyxMacroRun {
-    HeadlessBuildEnvironment env;
-    ProgramSymbolDirectory directory;
-    SequentialReadCache cache;
-    CAsm16 owner{env, directory, env.target, env.optionWord, cache};
-    CAsm24 wyx{env, owner.WyxInclusion(), directory, CpuClass::Generic(), cache};
+    explicit WyxMacroRun(std::vector<std::string> lines, bool passes = false)
+        : a(AssembleWyx({.source = std::move(lines),
+                         .file = "/src/prog.wyx",
+                         .programName = "PROG",
+                         .outputFolder = "",
+                         .passes = passes})) {}
 
-    explicit WyxMacroRun(std::initializer_list<const char*> lines, bool passes = false) {
-        for (const char* line : lines)
-            wyx.sourceLines.emplace_back(line);
-        wyx.programName = "PROG";
-        wyx.Assemble("/src/prog.wyx", CAsm24::ModeLoad, 0);
-        if (passes) {
-            wyx.Assemble("", CAsm24::ModePass1, 0);
-            wyx.Assemble("", CAsm24::ModePass2, 0);
-        }
-    }
     // The output lines without their markers.
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const std::string& line : wyx.LineArray().lines)
+        for (const std::string& line : a.lines)
             texts.push_back(StripLineMarker(line));
         return texts;
     }
     std::string Dump() const {
         std::string all;
-        for (const std::string& line : wyx.LineArray().lines) {
+        for (const std::string& line : a.lines) {
             std::string shown;
             for (char c : line)
                 shown += c == '\x1B' ? std::string("<ESC>") : std::string(1, c);
             all += shown + "\n";
         }
-        for (const std::string& message : wyx.Messages())
-            all += message + "\n";
-        return all;
+        return all + a.AllMessages();
     }
     bool HasText(const std::string& text) const {
         for (const std::string& line : Texts())
@@ -62,6 +47,8 @@ struct WyxMacroRun {
                 return true;
         return false;
     }
+
+    WyxAssembly a;
 };
 
 // Values are Wyx values: fractions become their 1.23 word; .find says -1 when nothing is
@@ -82,27 +69,25 @@ TEST(WyxMacro, DialectDifferences) {
         {{"%x\tIS\t1", "%x\tIS\t%x+1", "\tDD\t%x"}, "\tDD\t2", ""},
     };
     for (const Case& c : cases) {
-        WyxMacroRun run({});
-        run.wyx.sourceLines.assign(c.lines.begin(), c.lines.end());
-        run.wyx.Assemble("/src/prog.wyx", CAsm24::ModeLoad, 0);
+        const WyxMacroRun run({c.lines.begin(), c.lines.end()});
         if (*c.text) {
             EXPECT_TRUE(run.HasText(c.text)) << c.text << "\n" << run.Dump();
         }
         if (*c.message) {
             bool found = false;
-            for (const std::string& message : run.wyx.Messages())
+            for (const std::string& message : run.a.messages)
                 if (message.find(c.message) != std::string::npos)
                     found = true;
             EXPECT_TRUE(found) << c.message << "\n" << run.Dump();
         } else {
-            EXPECT_EQ(run.wyx.ErrorCount(), 0) << run.Dump();
+            EXPECT_EQ(run.a.errors, 0) << run.Dump();
         }
     }
 }
 
 TEST(WyxMacro, DebugTwoKeepsTheUnsubstitutedLine) {
     WyxMacroRun run({"$DEBUG 2", "%g\tIS\t7", "\tDD\t%g"});
-    const std::vector<std::string>& lines = run.wyx.LineArray().lines;
+    const std::vector<std::string>& lines = run.a.lines;
     ASSERT_GE(lines.size(), 4u) << run.Dump();
     EXPECT_EQ(StripLineMarker(lines[2]), "$\tDD\t%g");
     EXPECT_EQ(GetMarkerItem(lines[2], 'D'), "1");
@@ -113,7 +98,7 @@ TEST(WyxMacro, DebugTwoKeepsTheUnsubstitutedLine) {
 
 TEST(WyxMacro, StatementCallWithLabel) {
     WyxMacroRun run({"$MACRO PAIR", "\tDD\t%1,%2", "$ENDMACRO", "LAB\tPAIR\t1,2"}, true);
-    const std::vector<std::string>& lines = run.wyx.LineArray().lines;
+    const std::vector<std::string>& lines = run.a.lines;
     ASSERT_GE(lines.size(), 6u) << run.Dump();
     // The call line is disabled, the label stands on a line of its own, then the expansion.
     EXPECT_EQ(StripLineMarker(lines[3]), "$LAB\tPAIR\t1,2");
@@ -128,8 +113,8 @@ TEST(WyxMacro, StatementCallWithLabel) {
             EXPECT_EQ(GetMarkerItem(line, 'S'), "4");
             EXPECT_EQ(GetMarkerItem(line, 'X'), "2");
         }
-    EXPECT_EQ(run.wyx.Image().Cells().size(), 2u);
-    EXPECT_EQ(run.wyx.ErrorCount(), 0) << run.Dump();
+    EXPECT_EQ(run.a.image.size(), 2u);
+    EXPECT_EQ(run.a.errors, 0) << run.Dump();
 }
 
 TEST(WyxMacro, FunctionCallsAndReturn) {
@@ -146,7 +131,7 @@ TEST(WyxMacro, FunctionCallsAndReturn) {
         if (text == "\tDD\t99")
             ++nineties;
     EXPECT_EQ(nineties, 1);
-    const std::vector<uint32_t>& cells = run.wyx.Image().Cells();
+    const std::vector<uint32_t>& cells = run.a.image;
     ASSERT_EQ(cells.size(), 5u) << run.Dump();
     EXPECT_EQ(cells[0], 5u);
     EXPECT_EQ(cells[1], 5u);
@@ -168,11 +153,9 @@ TEST(WyxMacro, Failures) {
         {{"X\tISGLOBAL\t3"}, "X: Macro variable names should start with %"},
     };
     for (const Case& c : cases) {
-        WyxMacroRun run({});
-        run.wyx.sourceLines.assign(c.lines.begin(), c.lines.end());
-        run.wyx.Assemble("/src/prog.wyx", CAsm24::ModeLoad, 0);
+        const WyxMacroRun run({c.lines.begin(), c.lines.end()});
         bool found = false;
-        for (const std::string& message : run.wyx.Messages())
+        for (const std::string& message : run.a.messages)
             if (message.find(c.message) != std::string::npos)
                 found = true;
         EXPECT_TRUE(found) << c.message << "\n" << run.Dump();

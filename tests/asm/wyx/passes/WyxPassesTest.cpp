@@ -1,11 +1,14 @@
-#include "asm/kyv/front/KyvSymbolTable.h"
-#include "test_wyx_pass_bench.h"
+#include "asm/base/SymbolRecord.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+
+#include "support/WyxAssembly.h"
+#include "support/WyxNoIncluder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-namespace qor {
+namespace qor::test {
 namespace {
 
 struct DataCase {
@@ -19,12 +22,10 @@ class WyxDataStatements : public ::testing::TestWithParam<DataCase> {};
 
 TEST_P(WyxDataStatements, WordsAndWarnings) {
     const DataCase& c = GetParam();
-    WyxPassBench bench;
-    auto wyx = bench.Make(c.source);
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(WyxPassBench::Words(*wyx, c.words.size()), c.words);
-    EXPECT_EQ(wyx->HighestLocation(), static_cast<int32_t>(c.words.size()));
-    EXPECT_EQ(MessagesOf(*wyx), c.messages);
+    const WyxAssembly a = AssembleWyx({.source = c.source});
+    EXPECT_EQ(a.Words(c.words.size()), c.words);
+    EXPECT_EQ(a.highestLocation, static_cast<int32_t>(c.words.size()));
+    EXPECT_EQ(a.messages, c.messages);
 }
 
 const std::string At = "!W3 /work/src/prog.wyx(";
@@ -69,84 +70,65 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });
 
 TEST(WyxPasses, ReserveAdvancesWithoutWordsAndATrailingReserveIsNotCounted) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" DS 3", "A IRET", " DS 5"});
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(wyx->Image().Cell(3), 0x2004C0u);
-    EXPECT_EQ(wyx->Image().Cell(0), 0u);
-    EXPECT_EQ(wyx->HighestLocation(), 4);
-    EXPECT_TRUE(MessagesOf(*wyx).empty());
+    const WyxAssembly a = AssembleWyx({.source = {" DS 3", "A IRET", " DS 5"}});
+    EXPECT_EQ(a.image.at(3), 0x2004C0u);
+    EXPECT_EQ(a.image.at(0), 0u);
+    EXPECT_EQ(a.highestLocation, 4);
+    EXPECT_TRUE(a.messages.empty());
 }
 
 TEST(WyxPasses, ReserveBeyondTheRamIsReportedInPass1) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" DS 2049"});
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(MessagesOf(*wyx),
-              (std::vector<std::string>{"!E /work/src/prog.wyx(1): RAM address overflow (2048): 2049"}));
+    const WyxAssembly a = AssembleWyx({.source = {" DS 2049"}});
+    EXPECT_EQ(a.messages, (std::vector<std::string>{"!E /work/src/prog.wyx(1): RAM address overflow (2048): 2049"}));
 }
 
 TEST(WyxPasses, AHugeFillStopsAtTheFirstWordOutsideTheRam) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" ORG 2046", " DS 100000,1"});
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(wyx->Image().Cell(2047), 1u);
-    EXPECT_EQ(wyx->ErrorCount(), 2); // pass 1's overflow and the emitter's refusal
-    EXPECT_EQ(MessagesOf(*wyx).back(), "!E /work/src/prog.wyx(2): RAM address overflow (2048): 2048");
+    const WyxAssembly a = AssembleWyx({.source = {" ORG 2046", " DS 100000,1"}});
+    EXPECT_EQ(a.image.at(2047), 1u);
+    EXPECT_EQ(a.errors, 2); // pass 1's overflow and the emitter's refusal
+    EXPECT_EQ(a.messages.back(), "!E /work/src/prog.wyx(2): RAM address overflow (2048): 2048");
 }
 
 TEST(WyxPasses, ModRaisesToTheNextMultipleAndLabelsFollow) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" ORG 21H", "A MOD 16", " IRET", "B MOD 16", " IRET", " MOD 0"});
-    WyxPassBench::Run(*wyx);
-    WyxValue a;
-    WyxValue b;
-    ASSERT_TRUE(wyx->LookupSymbol(wyx->Here(), "A", a));
-    ASSERT_TRUE(wyx->LookupSymbol(wyx->Here(), "B", b));
-    EXPECT_EQ(a.value.IntValue(), 0x30);
-    EXPECT_EQ(b.value.IntValue(), 0x40); // 0x31 moves on; 0x40 itself stays
-    EXPECT_EQ(wyx->Image().Cell(0x30), 0x2004C0u);
-    EXPECT_EQ(wyx->Image().Cell(0x40), 0x2004C0u);
-    EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{
-                                    "!E /work/src/prog.wyx(6): MOD, argument does not resolve to reasonable value"}));
+    const WyxAssembly a = AssembleWyx(
+        {.source = {" ORG 21H", "A MOD 16", " IRET", "B MOD 16", " IRET", " MOD 0"}, .lookups = {"A", "B"}});
+    ASSERT_EQ(a.symbols.count("A"), 1u);
+    ASSERT_EQ(a.symbols.count("B"), 1u);
+    EXPECT_EQ(a.Value("A"), 0x30);
+    EXPECT_EQ(a.Value("B"), 0x40); // 0x31 moves on; 0x40 itself stays
+    EXPECT_EQ(a.image.at(0x30), 0x2004C0u);
+    EXPECT_EQ(a.image.at(0x40), 0x2004C0u);
+    EXPECT_EQ(a.messages, (std::vector<std::string>{
+                              "!E /work/src/prog.wyx(6): MOD, argument does not resolve to reasonable value"}));
 }
 
 TEST(WyxPasses, SetValueThatChangesBetweenPassesGivesAPhaseError) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({"N SET LATER", " DS N", "HERE IRET", "LATER IRET"});
-    WyxPassBench::Run(*wyx);
-    const std::vector<std::string> messages = MessagesOf(*wyx);
+    const WyxAssembly a = AssembleWyx({.source = {"N SET LATER", " DS N", "HERE IRET", "LATER IRET"}});
+    const std::vector<std::string> messages = a.messages;
     EXPECT_NE(std::find(messages.begin(), messages.end(), "!E /work/src/prog.wyx(3): Phase error between passes"),
               messages.end());
 }
 
 TEST(WyxPasses, LabelColonIsDroppedOnlyOnALineOfItsOwn) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({"START:", "BACK: IRET", " JMP START"});
-    WyxPassBench::Run(*wyx);
-    WyxValue start;
-    EXPECT_TRUE(wyx->LookupSymbol(wyx->Here(), "START", start));
-    EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{"!E /work/src/prog.wyx(2): BACK:: Invalid symbol syntax"}));
+    const WyxAssembly a = AssembleWyx({.source = {"START:", "BACK: IRET", " JMP START"}, .lookups = {"START"}});
+    EXPECT_EQ(a.symbols.count("START"), 1u);
+    EXPECT_EQ(a.messages, (std::vector<std::string>{"!E /work/src/prog.wyx(2): BACK:: Invalid symbol syntax"}));
 }
 
 TEST(WyxPasses, ErrorStatementReportsItsWholeMessage) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" ERROR 0, 'never'", " ERROR 1, 'too big'", " ERROR 0.00000001, 'rounds to 0'",
-                           " ERROR 2, 'say \"no\" here'"});
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{"!E /work/src/prog.wyx(2): ERROR: too big",
-                                                          "!E /work/src/prog.wyx(4): ERROR: say \"no\" here"}));
+    const WyxAssembly a = AssembleWyx({.source = {" ERROR 0, 'never'", " ERROR 1, 'too big'",
+                                                  " ERROR 0.00000001, 'rounds to 0'", " ERROR 2, 'say \"no\" here'"}});
+    EXPECT_EQ(a.messages, (std::vector<std::string>{"!E /work/src/prog.wyx(2): ERROR: too big",
+                                                    "!E /work/src/prog.wyx(4): ERROR: say \"no\" here"}));
     // A double quote inside the message does not cut it short under its line.
-    const std::vector<std::string> listing = LinesOf(wyx->Listing());
+    const std::vector<std::string> listing = a.listing;
     EXPECT_NE(std::find(listing.begin(), listing.end(), "!E prog.wyx(4): ERROR: say 'no' here"), listing.end());
 }
 
 TEST(WyxPasses, ListingShapes) {
-    WyxPassBench bench;
-    auto wyx =
-        bench.Make({"; note", "X EQU 5", "N SET 2", "HERE:", " DD 1,2", " DS 2", " DS 2,3", " IRET", " ERROR 0,'x'"});
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(LinesOf(wyx->Listing()),
+    const WyxAssembly a = AssembleWyx(
+        {.source = {"; note", "X EQU 5", "N SET 2", "HERE:", " DD 1,2", " DS 2", " DS 2,3", " IRET", " ERROR 0,'x'"}});
+    EXPECT_EQ(a.listing,
               (std::vector<std::string>{"\t\t\t; note", "\t000005\tX EQU 5", "\t00000002\tN SET 2",
                                         "000\t\t\tHERE:", "000\t000001 \t DD 1,2", "001\t000002 ", "002\t\t\t DS 2",
                                         "004\t000003\t DS 2,3", "005\t000003\t\tdd\t0x000003", "006\t2004C0\t IRET",
@@ -154,69 +136,57 @@ TEST(WyxPasses, ListingShapes) {
 }
 
 TEST(WyxPasses, NolistHidesLinesUntilList) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" IRET", "$NOLIST", " IRET", "$LIST", " IRET", "$NOLIST FOO", " IRET"});
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(LinesOf(wyx->Listing()),
-              (std::vector<std::string>{
-                  "000\t2004C0\t IRET", "\t\t\t$NOLIST", "\t\t\t$LIST", "002\t2004C0\t IRET", "\t\t\t$NOLIST FOO",
-                  "!W3 prog.wyx(6): Unrecognized parameter, assuming $NOLIST", "!0 error(s) 1 warning(s)"}));
+    const WyxAssembly a =
+        AssembleWyx({.source = {" IRET", "$NOLIST", " IRET", "$LIST", " IRET", "$NOLIST FOO", " IRET"}});
+    EXPECT_EQ(a.listing, (std::vector<std::string>{"000\t2004C0\t IRET", "\t\t\t$NOLIST", "\t\t\t$LIST",
+                                                   "002\t2004C0\t IRET", "\t\t\t$NOLIST FOO",
+                                                   "!W3 prog.wyx(6): Unrecognized parameter, assuming $NOLIST",
+                                                   "!0 error(s) 1 warning(s)"}));
 }
 
 TEST(WyxPasses, CompressedProgramStartsEveryPass2AfreshAndMatchesItsTrial) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" DD 0.5", " FIXFORMAT 1.8.15", " DD 0.5", "$NOLIST"});
-    wyx->placement.deflate = true;
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(wyx->ErrorCount(), 0);
-    EXPECT_EQ(WyxPassBench::Words(*wyx, 2), (std::vector<uint32_t>{0x400000, 0x004000}));
-    EXPECT_EQ(wyx->Listing().Count(), 5u); // the final pass lists from the top
+    const WyxAssembly a =
+        AssembleWyx({.source = {" DD 0.5", " FIXFORMAT 1.8.15", " DD 0.5", "$NOLIST"}, .placement = {.deflate = true}});
+    EXPECT_EQ(a.errors, 0);
+    EXPECT_EQ(a.Words(2), (std::vector<uint32_t>{0x400000, 0x004000}));
+    EXPECT_EQ(a.listing.size(), 5u); // the final pass lists from the top
 }
 
 TEST(WyxPasses, LabelsAndSignatureAreRecordedInTheDirectory) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" IRET", "BACK IRET", "SIG DD $SIGNATURE"});
-    wyx->signature = 0xABCDEF;
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(wyx->Image().Cell(2), 0xABCDEFu);
+    ProgramSymbolDirectory directory;
+    const WyxAssembly a = AssembleWyx(
+        {.source = {" IRET", "BACK IRET", "SIG DD $SIGNATURE"}, .signature = 0xABCDEF, .directory = &directory});
+    EXPECT_EQ(a.image.at(2), 0xABCDEFu);
     int32_t value = 0;
     uint32_t kind = 0;
     std::string source;
     int32_t extra = 0;
-    ASSERT_TRUE(bench.directory.FindSymbol("dsp1:BACK", value, kind, source, extra, false));
+    ASSERT_TRUE(directory.FindSymbol("dsp1:BACK", value, kind, source, extra, false));
     EXPECT_EQ(value, 1);
     EXPECT_EQ(source, "/work/src/prog.wyx");
-    EXPECT_EQ(bench.directory.GetWyxProgramName(0), "DSP1");
+    EXPECT_EQ(directory.GetWyxProgramName(0), "DSP1");
 }
 
 TEST(WyxPasses, TrailingFillCountsInTheSizeOfPass1) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" IRET", " DS 3,7,2", " DS 4"});
-    wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->Assemble("", CAsm24::ModePass1, 0);
-    EXPECT_EQ(wyx->HighestLocation(), 4); // what the including program reserves
-    wyx->Assemble("", CAsm24::ModePass2, 0);
-    EXPECT_EQ(wyx->HighestLocation(), 4);
-    EXPECT_EQ(wyx->Image().Size(), 4);
+    const WyxAssembly a = AssembleWyx({.source = {" IRET", " DS 3,7,2", " DS 4"}});
+    EXPECT_EQ(a.afterPass1.highestLocation, 4); // what the including program reserves
+    EXPECT_EQ(a.highestLocation, 4);
+    EXPECT_EQ(a.image.size(), 4u);
 }
 
 TEST(WyxPasses, RelocatableKyvReferenceIsMarkedAndTravelsWithTheWord) {
-    WyxPassBench bench;
-    bench.owner.SymbolTable().DefineUnchecked("KV", 0x10,
-                                              SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift));
-    auto wyx = bench.Make({" DD :KV+1"});
-    WyxPassBench::Run(*wyx);
-    EXPECT_EQ(LinesOf(wyx->Listing())[0], "000\t000011 R\t DD :KV+1");
-    EXPECT_EQ(LinesOf(wyx->ObjectLines()), (std::vector<std::string>{"V 000000 000011 AW0002"}));
+    WyxNoIncluder includer;
+    includer.symbols["KV"] = {0x10, SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift)};
+    const WyxAssembly a = AssembleWyx({.source = {" DD :KV+1"}, .includer = &includer});
+    EXPECT_EQ(a.listing[0], "000\t000011 R\t DD :KV+1");
+    EXPECT_EQ(a.objectLines, (std::vector<std::string>{"V 000000 000011 AW0002"}));
 }
 
 TEST(WyxPasses, ValuesThatDoNotEvaluate) {
     for (const bool oldSyntax : {false, true}) {
-        WyxPassBench bench;
-        auto wyx = bench.Make({" DS NOPE", " ORG NOPE", " DD NOPE", "X EQU NOPE", " DD 1"});
-        wyx->oldSyntax = oldSyntax;
-        WyxPassBench::Run(*wyx);
-        const std::vector<std::string> messages = MessagesOf(*wyx);
+        const WyxAssembly a = AssembleWyx(
+            {.source = {" DS NOPE", " ORG NOPE", " DD NOPE", "X EQU NOPE", " DD 1"}, .oldSyntax = oldSyntax});
+        const std::vector<std::string> messages = a.messages;
         const auto has = [&](const std::string& text) {
             return std::find(messages.begin(), messages.end(), "!E /work/src/prog.wyx(" + text) != messages.end();
         };
@@ -230,21 +200,16 @@ TEST(WyxPasses, ValuesThatDoNotEvaluate) {
         }
         EXPECT_TRUE(has("4): EQU: cannot evaluate or assign argument"));
         // The failed DD still takes its word, so the next one follows it.
-        EXPECT_EQ(WyxPassBench::Words(*wyx, 2), (std::vector<uint32_t>{0, 1})) << oldSyntax;
+        EXPECT_EQ(a.Words(2), (std::vector<uint32_t>{0, 1})) << oldSyntax;
     }
 }
 
 // With debug number 3, as the including assembly would give it.
 std::vector<std::string> DebugRecordsOf(const std::vector<std::string>& source, bool debug = true) {
-    WyxPassBench bench;
-    auto wyx = bench.Make(source);
-    wyx->debugRecords = debug;
-    wyx->debugNumber = 3;
-    wyx->debugBase = 0x100;
-    wyx->signature = 0x123456;
-    WyxPassBench::Run(*wyx);
+    const WyxAssembly a = AssembleWyx(
+        {.source = source, .debugRecords = debug, .debugNumber = 3, .debugBase = 0x100, .signature = 0x123456});
     std::vector<std::string> records;
-    for (const std::string& record : wyx->DebugRecords())
+    for (const std::string& record : a.debugRecords)
         if (record.find(".dbsym") != std::string::npos)
             records.push_back(record);
     return records;
@@ -267,16 +232,15 @@ TEST(WyxDebugRecords, LabelRecords) {
 // A DW, even without a label, keeps the DD lines after it from writing line records until
 // the next label.
 TEST(WyxDebugRecords, FileFunctionAndLineRecords) {
-    WyxPassBench bench;
-    auto wyx = bench.Make({" IRET", "", " IRET", " DW 1", " DD 2", "L DD 3"});
-    wyx->debugRecords = true;
-    wyx->debugNumber = 3;
-    wyx->debugBase = 0x100;
-    WyxPassBench::Run(*wyx, "C:\\dsp\\prog.wyx");
-    EXPECT_EQ(LinesOf(wyx->DebugRecords()),
+    const WyxAssembly a = AssembleWyx({.source = {" IRET", "", " IRET", " DW 1", " DD 2", "L DD 3"},
+                                       .file = "C:\\dsp\\prog.wyx",
+                                       .debugRecords = true,
+                                       .debugNumber = 3,
+                                       .debugBase = 0x100});
+    EXPECT_EQ(a.debugRecords,
               (std::vector<std::string>{"3 .dbfile C*|dsp|prog.wyx", "3 .dbfunc e DSP1: 256 fv", "3 .dbline 1 100",
                                         "3 .dbline 3 101", "3 .dbline 6 104", "3 .dbsym e L L kD"}));
 }
 
 } // namespace
-} // namespace qor
+} // namespace qor::test

@@ -1,0 +1,94 @@
+// Runs Wyx programs and takes their results as plain data; see WyxAssembly.h.
+#include "WyxAssembly.h"
+
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/passes/WyxPass2.h"
+#include "asm/wyx/passes/WyxPreprocessor.h"
+#include "common/ChipClasses.h"
+#include "common/SequentialFiles.h"
+
+#include "WyxNoIncluder.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+
+std::string WyxAssembly::AllMessages() const {
+    std::string all;
+    for (const std::string& line : messages)
+        all += line + "\n";
+    return all + totalsLine;
+}
+
+WyxAssembly ResultsOf(CAsm24& wyx, const std::vector<std::string>& lookups) {
+    WyxAssembly a;
+    a.lines = wyx.LineArray().lines;
+    a.messages.assign(wyx.Messages().begin(), wyx.Messages().end());
+    if (!a.messages.empty() && a.messages.back().find(" error(s) ") != std::string::npos) {
+        a.totalsLine = a.messages.back();
+        a.messages.pop_back();
+    }
+    a.errors = wyx.ErrorCount();
+    a.warnings = wyx.WarningCount();
+    a.listing.assign(wyx.Listing().begin(), wyx.Listing().end());
+    a.objectLines.assign(wyx.ObjectLines().begin(), wyx.ObjectLines().end());
+    a.image = wyx.Image().Cells();
+    a.imageBytes = wyx.Image().Bytes();
+    a.highestLocation = wyx.HighestLocation();
+    a.compressedSize = wyx.CompressedSize();
+    a.compressedBlock = wyx.CompressedBlock();
+    a.debugRecords.assign(wyx.DebugRecords().begin(), wyx.DebugRecords().end());
+    a.lineIndexBase = wyx.Pass2().LineIndexBase();
+    a.macroDebugLevel = wyx.macroDebugLevel;
+    a.noListConditionals = wyx.Preprocessor().NoListConditionals();
+    for (const std::string& name : lookups) {
+        WyxValue value;
+        if (wyx.LookupSymbol(wyx.Here(), name, value))
+            a.symbols[name] = value;
+    }
+    return a;
+}
+
+WyxAssembly AssembleWyx(const WyxAssemblyOptions& options) {
+    HeadlessBuildEnvironment env;
+    ProgramSymbolDirectory ownDirectory;
+    SequentialReadCache ownCache;
+    WyxNoIncluder noIncluder;
+    SequentialReadCache& cache = options.cache ? *options.cache : ownCache;
+    CAsm24 wyx(env, options.includer ? *options.includer : noIncluder,
+               options.directory ? *options.directory : ownDirectory, options.cpu ? *options.cpu : CpuClass::Generic(),
+               cache);
+    if (options.readFile) {
+        const SequentialReadCache::CachedFile* file = cache.Get(options.file);
+        EXPECT_NE(file, nullptr) << options.file;
+        if (file)
+            file->Read(wyx.sourceLines);
+    } else {
+        wyx.sourceLines = options.source;
+    }
+    wyx.programName = options.programName;
+    wyx.outputFolder = options.outputFolder;
+    wyx.oldSyntax = options.oldSyntax;
+    wyx.placement = options.placement;
+    wyx.defines = options.defines;
+    wyx.debugRecords = options.debugRecords;
+    wyx.debugNumber = options.debugNumber;
+    wyx.debugBase = options.debugBase;
+    wyx.signature = options.signature;
+    if (options.lineLimit != 0)
+        wyx.Preprocessor().SetLineLimit(options.lineLimit);
+    wyx.Assemble(options.file, CAsm24::ModeLoad, 0);
+    if (!options.passes)
+        return ResultsOf(wyx, options.lookups);
+    wyx.Assemble("", CAsm24::ModePass1, 0);
+    const WyxAssembly::AfterPass1 afterPass1{wyx.HighestLocation(), wyx.CompressedSize(), wyx.ObjectLines().Count(),
+                                             wyx.Listing().Count(), wyx.InTrial()};
+    wyx.Assemble("", CAsm24::ModePass2, options.lineIndexBase);
+    WyxAssembly a = ResultsOf(wyx, options.lookups);
+    a.afterPass1 = afterPass1;
+    return a;
+}
+
+} // namespace qor::test
