@@ -98,6 +98,22 @@ const CStrArray& CAsm24::DebugRecords() const {
     return pass1_->DebugRecords();
 }
 
+WyxRunResults CAsm24::Results() const {
+    WyxRunResults results;
+    results.listing.assign(Listing().begin(), Listing().end());
+    results.image = Image().Cells();
+    results.imageBytes = Image().Bytes();
+    results.highestLocation = highestLocation_;
+    results.compressedSize = CompressedSize();
+    results.compressedBlock = CompressedBlock();
+    results.objectLines.assign(ObjectLines().begin(), ObjectLines().end());
+    results.debugRecords.assign(DebugRecords().begin(), DebugRecords().end());
+    results.messages.assign(Messages().begin(), Messages().end());
+    results.errors = ErrorCount();
+    results.warnings = WarningCount();
+    return results;
+}
+
 void CAsm24::SetTrial(bool trial) {
     trial_ = trial;
     output_->SetImageOnly(trial);

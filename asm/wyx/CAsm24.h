@@ -16,6 +16,7 @@
 #pragma once
 #include "asm/base/CStrArray.h"
 #include "asm/object/PackedLines.h"
+#include "asm/wyx/WyxRunResults.h"
 #include "asm/wyx/front/WyxAssemblerLink.h"
 #include "asm/wyx/front/WyxIncluder.h"
 #include "asm/wyx/front/WyxInstructionIndex.h"
@@ -117,6 +118,8 @@ public:
     // The zFED block of a compressed program after pass 2 (an absolute Kyv image takes it).
     const std::vector<uint8_t>& CompressedBlock() const;
     const CStrArray& DebugRecords() const;
+    // All of them at once, as plain data.
+    WyxRunResults Results() const;
 
     // The parts of the assembler.
     WyxLineArray& LineArray() { return lines_; }

@@ -52,16 +52,16 @@ WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const T
     wyx.Assemble("", CAsm24::ModePass1, 0);
     wyx.Assemble("", CAsm24::ModePass2, 0);
 
-    result.listing.assign(wyx.Listing().begin(), wyx.Listing().end());
-    const std::vector<uint32_t>& cells = wyx.Image().Cells();
-    for (size_t i = 0; i < cells.size(); ++i)
-        result.image.push_back(HexString3(static_cast<uint32_t>(i)) + " " + HexString6(cells[i]));
-    result.compressedSize = deflate ? wyx.CompressedSize() : 0;
-    result.objectLines.assign(wyx.ObjectLines().begin(), wyx.ObjectLines().end());
-    result.debugRecords.assign(wyx.DebugRecords().begin(), wyx.DebugRecords().end());
-    result.messages.assign(wyx.Messages().begin(), wyx.Messages().end());
-    result.errorCount = wyx.ErrorCount();
-    result.warningCount = wyx.WarningCount();
+    WyxRunResults run = wyx.Results();
+    result.listing = std::move(run.listing);
+    for (size_t i = 0; i < run.image.size(); ++i)
+        result.image.push_back(HexString3(static_cast<uint32_t>(i)) + " " + HexString6(run.image[i]));
+    result.compressedSize = deflate ? run.compressedSize : 0;
+    result.objectLines = std::move(run.objectLines);
+    result.debugRecords = std::move(run.debugRecords);
+    result.messages = std::move(run.messages);
+    result.errorCount = run.errors;
+    result.warningCount = run.warnings;
     return result;
 }
 

@@ -24,22 +24,12 @@ std::string WyxAssembly::AllMessages() const {
 
 WyxAssembly ResultsOf(CAsm24& wyx, const std::vector<std::string>& lookups) {
     WyxAssembly a;
+    static_cast<WyxRunResults&>(a) = wyx.Results();
     a.lines = wyx.LineArray().lines;
-    a.messages.assign(wyx.Messages().begin(), wyx.Messages().end());
     if (!a.messages.empty() && a.messages.back().find(" error(s) ") != std::string::npos) {
         a.totalsLine = a.messages.back();
         a.messages.pop_back();
     }
-    a.errors = wyx.ErrorCount();
-    a.warnings = wyx.WarningCount();
-    a.listing.assign(wyx.Listing().begin(), wyx.Listing().end());
-    a.objectLines.assign(wyx.ObjectLines().begin(), wyx.ObjectLines().end());
-    a.image = wyx.Image().Cells();
-    a.imageBytes = wyx.Image().Bytes();
-    a.highestLocation = wyx.HighestLocation();
-    a.compressedSize = wyx.CompressedSize();
-    a.compressedBlock = wyx.CompressedBlock();
-    a.debugRecords.assign(wyx.DebugRecords().begin(), wyx.DebugRecords().end());
     a.lineIndexBase = wyx.Pass2().LineIndexBase();
     a.macroDebugLevel = wyx.macroDebugLevel;
     a.noListConditionals = wyx.Preprocessor().NoListConditionals();

@@ -4,6 +4,7 @@
 // modes as an including Kyv assembly would (or loads it only); ResultsOf takes the results of an
 // assembler a test built and drove itself.
 #pragma once
+#include "asm/wyx/WyxRunResults.h"
 #include "asm/wyx/front/WyxValue.h"
 #include "asm/wyx/output/WyxImagePlacement.h"
 
@@ -54,26 +55,13 @@ struct WyxAssemblyOptions {
     std::vector<std::string> lookups{};
 };
 
-struct WyxAssembly {
+// The run's results, with the totals line apart from the messages (the reporter's other lines
+// and counts), and what the tests of whole programs read besides.
+struct WyxAssembly : WyxRunResults {
     // The line array the passes read, each line with its marker.
     std::vector<std::string> lines;
-    // The reporter's lines, the totals line (the last line of a run with passes) apart, and its
-    // counts.
-    std::vector<std::string> messages;
+    // The totals line (the last line of a run with passes); empty without passes.
     std::string totalsLine;
-    int32_t errors = 0;
-    int32_t warnings = 0;
-
-    std::vector<std::string> listing;
-    std::vector<std::string> objectLines;
-    // The image cells and the image as bytes (three per word, low byte first), the highest
-    // location the passes reached, and the zFED block of a compressed program.
-    std::vector<uint32_t> image;
-    std::vector<uint8_t> imageBytes;
-    int32_t highestLocation = 0;
-    int32_t compressedSize = 0;
-    std::vector<uint8_t> compressedBlock;
-    std::vector<std::string> debugRecords;
     // The including listing's line index pass 2 numbered the lines from.
     int32_t lineIndexBase = 0;
 

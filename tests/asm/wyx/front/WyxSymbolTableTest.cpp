@@ -3,9 +3,10 @@
 #include "asm/wyx/front/WyxSymbolTable.h"
 
 #include "asm/base/SymbolRecord.h"
-#include "asm/wyx/front/WyxIncluder.h"
 #include "asm/wyx/front/WyxInstructionIndex.h"
 #include "support/WyxFrontRig.h"
+#include "support/WyxNoIncluder.h"
+#include "support/WyxSymbolTableLink.h"
 #include "test_wyx_link.h"
 
 #include <gtest/gtest.h>
@@ -18,32 +19,6 @@
 namespace qor {
 namespace {
 
-class FakeIncluder : public WyxIncluder {
-public:
-    bool LookupIncluderSymbol(std::string_view name, uint32_t* value, uint32_t* flags) const override {
-        const auto it = symbols.find(std::string(name));
-        if (it == symbols.end())
-            return false;
-        *value = it->second.first;
-        *flags = it->second.second;
-        return true;
-    }
-    bool IncluderRelocatable() const override { return false; }
-    int32_t IncluderWarningLevel() const override { return 3; }
-    int32_t IncluderObjectRecordFormat() const override { return 0; }
-
-    std::map<std::string, std::pair<uint32_t, uint32_t>> symbols;
-};
-
-// The evaluator looks its names up in the table under test, as the assembler's link does.
-class TableLink : public WyxTestLink {
-public:
-    bool LookupSymbol(const WyxSourceLocation& at, std::string_view name, WyxValue& value) override {
-        return table->Lookup(at, name, value);
-    }
-    WyxSymbolTable* table = nullptr;
-};
-
 struct SymbolBench {
     SymbolBench() {
         instructions.LoadInstructionTable(0x1000);
@@ -51,8 +26,8 @@ struct SymbolBench {
         table.Clear();
     }
 
-    TableLink link;
-    FakeIncluder includer;
+    WyxSymbolTableLink link;
+    WyxNoIncluder includer;
     WyxInstructionIndex instructions;
     WyxSymbolTable table{link, link, includer, instructions};
 };
