@@ -204,8 +204,10 @@ void CAsm24::RunPass2Lines(bool trial, int32_t lineIndexBase) {
 void CAsm24::RunPass2(int32_t lineIndexBase) {
     RunPass2Lines(false, lineIndexBase);
     output_->Image().CutTo(highestLocation_);
+    // A block that differs from the trial's is a fault of the whole program: it is reported at
+    // its last line.
     if (placement.deflate)
-        output_->CompressAgainAndCompare(Here());
+        output_->CompressAgainAndCompare({static_cast<int32_t>(lines_.lines.size()) - 1, lines_.currentFile});
 
     const std::string totals = IntToString(ErrorCount()) + " error(s) " + IntToString(WarningCount()) + " warning(s)";
     pass2_->Listing().AddUnregistered("!" + totals);

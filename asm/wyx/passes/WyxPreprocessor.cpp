@@ -59,6 +59,10 @@ void WyxPreprocessor::Clear() {
     outputIndex_ = -1;
 }
 
+WyxSourceLocation WyxPreprocessor::LastWrittenLine() const {
+    return {static_cast<int32_t>(lines_.lines.size()) - 1, lines_.currentFile};
+}
+
 void WyxPreprocessor::Preprocess(const std::string& fileName) {
     stopped_ = false;
     depth_ = 0;
@@ -87,7 +91,7 @@ void WyxPreprocessor::DefinePredefinedSymbols(WyxPreprocessCall& call) {
         if (!name.empty() && name.front() == '%')
             macros_.SetVariable(call, name, value);
         else
-            symbols_.DefineFromExpression(lines_.Here(), name, value, false);
+            symbols_.DefineFromExpression(LastWrittenLine(), name, value, false);
     }
 }
 
@@ -115,7 +119,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
                                              const std::string& passThrough, WyxPreprocessCall* parent,
                                              const std::string& argumentText, bool newScope) {
     if (depth_ >= MaxDepth) {
-        diagnostics_.ReportError(lines_.Here(), "Preprocessor stack overflow");
+        diagnostics_.ReportError(LastWrittenLine(), "Preprocessor stack overflow");
         return "";
     }
     ++depth_;
@@ -135,7 +139,8 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
     WyxLineArray& array = lines_;
     for (size_t i = 0; i < input.size() && (!call.ReturnFlag() || !call.scopeParent) && !stopped_; ++i) {
         if (array.lines.size() >= maxOutputLines_) {
-            diagnostics_.ReportError(lines_.Here(), "Wyx source too long after preprocessing, Wyx assembly stopped");
+            diagnostics_.ReportError(LastWrittenLine(),
+                                     "Wyx source too long after preprocessing, Wyx assembly stopped");
             stopped_ = true;
             break;
         }
@@ -232,7 +237,7 @@ std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& inp
     }
 
     if (!call.loops.empty())
-        diagnostics_.ReportError(lines_.Here(), "MACRO: $DO, no matching $LOOP");
+        diagnostics_.ReportError(LastWrittenLine(), "MACRO: $DO, no matching $LOOP");
     --depth_;
     currentCall_ = caller;
     return call.result;

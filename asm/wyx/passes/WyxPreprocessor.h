@@ -69,6 +69,10 @@ public:
     void SetLineLimit(size_t count) { maxOutputLines_ = count; }
 
 private:
+    // The location of the last line written, in the file being read: where a report of a whole
+    // call goes (a call nested too deep, a source laid out too long, a $DO left open at its end,
+    // a predefined symbol refused).
+    WyxSourceLocation LastWrittenLine() const;
     // One (nested) run over input lines: the main source (file name given, no parent), an
     // include file, a taken conditional branch or a macro body. Gives the run's result
     // ("%nil%" unless a $RETURN or an ERROR of a macro body set one).
