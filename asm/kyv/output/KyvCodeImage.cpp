@@ -15,19 +15,14 @@ KyvCodeImage::Page::Page() {
 
 KyvCodeImage::~KyvCodeImage() = default;
 
-size_t KyvCodeImage::Cells() const {
-    return pages_.empty() ? 0 : CodeCells;
-}
-
 const KyvCodeImage::Page* KyvCodeImage::FindPage(size_t cell) const {
     const size_t page = cell / PageCells;
     return page < pages_.size() ? pages_[page].get() : nullptr;
 }
 
-KyvCodeImage::Page& KyvCodeImage::PageOf(size_t cell) {
+KyvCodeImage::Page& KyvCodeImage::MakePage(size_t cell) {
     std::unique_ptr<Page>& page = pages_[cell / PageCells];
-    if (!page)
-        page = std::make_unique<Page>();
+    page = std::make_unique<Page>();
     return *page;
 }
 
@@ -62,15 +57,6 @@ uint32_t KyvCodeImage::Checksum(size_t end) const {
     return sum;
 }
 
-bool KyvCodeImage::Set(size_t cell, uint32_t word, uint32_t written) {
-    Page& page = PageOf(cell);
-    const size_t at = cell % PageCells;
-    const bool before = page.written[at] != UnknownValue;
-    page.words[at] = word;
-    page.written[at] = written;
-    return before;
-}
-
 void KyvCodeImage::Reset() {
     pages_.clear();
     pages_.resize(CodeCells / PageCells);
@@ -98,17 +84,6 @@ void KyvCodeImage::WriteHeader(uint32_t size, uint32_t classMask) {
     }
 }
 
-void KyvCodeImage::Write(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value) {
-    // Compared unsigned, so that a negative location is refused like one beyond the image.
-    const uint32_t address = static_cast<uint32_t>(wordAddress);
-    if (address >= Cells()) {
-        ReportOutside(at, address);
-        return;
-    }
-    if (Set(address, value & 0xFFFF, value & 0xFFFF))
-        ReportOverlap(at, address);
-}
-
 // The messages of a word are composed apart from its write: every word passes there, and the
 // write needs none of what composing a message does.
 void KyvCodeImage::ReportOutside(const KyvSourceLocation& at, uint32_t address) {
@@ -116,7 +91,10 @@ void KyvCodeImage::ReportOutside(const KyvSourceLocation& at, uint32_t address) 
 }
 
 void KyvCodeImage::ReportOverlap(const KyvSourceLocation& at, uint32_t address) {
-    reports_.Warning(at, address > 1 ? "Data overlap" : ".bin header overlap", 1);
+    // Views of the literals: a long run warns for every word it places again, and measuring the
+    // text each time would be part of that cost.
+    using namespace std::string_view_literals;
+    reports_.Warning(at, address > 1 ? "Data overlap"sv : ".bin header overlap"sv, 1);
 }
 
 bool KyvCodeImage::Place(uint32_t address, uint32_t word) {

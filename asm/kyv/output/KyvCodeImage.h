@@ -8,6 +8,7 @@
 #pragma once
 #include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
+#include "common/UnknownValue.h"
 
 #include <array>
 #include <cstddef>
@@ -31,7 +32,7 @@ public:
     ~KyvCodeImage();
 
     // 0 until the first run, then every cell of the code space.
-    size_t Cells() const;
+    size_t Cells() const { return pages_.empty() ? 0 : CodeCells; }
     // 0 where the run wrote nothing.
     uint32_t Word(size_t cell) const;
     // Whether the run wrote the cell or reserved it with DS.
@@ -50,8 +51,18 @@ public:
     // class (the extended classes keep a 32-bit size and the size of the first part).
     void WriteHeader(uint32_t codeSize, uint32_t classMask);
     // A word of pass 2 at its address; reported when the address is outside the image or
-    // written already.
-    void Write(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value);
+    // written already. Inline: every word of the run passes here, and the write is a few
+    // instructions when no message is due.
+    void Write(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value) {
+        // Compared unsigned, so that a negative location is refused like one beyond the image.
+        const uint32_t address = static_cast<uint32_t>(wordAddress);
+        if (address >= Cells()) {
+            ReportOutside(at, address);
+            return;
+        }
+        if (Set(address, value & 0xFFFF, value & 0xFFFF))
+            ReportOverlap(at, address);
+    }
     // A word of an included image; true when the image held one there already.
     bool Place(uint32_t address, uint32_t word);
 
@@ -63,11 +74,22 @@ private:
         Page();
     };
 
-    // The page of the cell, made on demand.
-    Page& PageOf(size_t cell);
+    // The page of the cell, made on demand (out of line: a few pages serve a whole run).
+    Page& PageOf(size_t cell) {
+        const std::unique_ptr<Page>& page = pages_[cell / PageCells];
+        return page ? *page : MakePage(cell);
+    }
+    [[gnu::noinline]] Page& MakePage(size_t cell);
     const Page* FindPage(size_t cell) const;
     // Sets the cell's word and its written mark; true when it was written before.
-    bool Set(size_t cell, uint32_t word, uint32_t written);
+    bool Set(size_t cell, uint32_t word, uint32_t written) {
+        Page& page = PageOf(cell);
+        const size_t at = cell % PageCells;
+        const bool before = page.written[at] != UnknownValue;
+        page.words[at] = word;
+        page.written[at] = written;
+        return before;
+    }
     [[gnu::cold, gnu::noinline]] void ReportOutside(const KyvSourceLocation& at, uint32_t address);
     [[gnu::noinline]] void ReportOverlap(const KyvSourceLocation& at, uint32_t address);
 
