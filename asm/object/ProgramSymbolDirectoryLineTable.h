@@ -70,12 +70,22 @@ public:
     // False (nothing changed) when duplicates are not allowed and the first key is present.
     bool Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {
         // Most lines of a listing come in order, many without code (a run's warnings): such a
-        // line only adds its record.
-        if (allowDuplicate && secondKey == NoCode && !firstChained_ && !secondChained_ && count_ != 0 &&
+        // line only adds its record; a line whose code follows the last one's in a table that
+        // lists its records with code adds its record and its place in that list.
+        if (allowDuplicate && !firstChained_ && !secondChained_ && count_ != 0 &&
             Order(firstKey) >= Order(lastFirstKey_)) {
-            Append(Record{firstKey, secondKey});
-            lastFirstKey_ = firstKey;
-            return true;
+            if (secondKey == NoCode) {
+                Append(Record{firstKey, secondKey});
+                lastFirstKey_ = firstKey;
+                return true;
+            }
+            if (codeListed_ && Order(secondKey) >= Order(lastCodedKey_)) {
+                Append(Record{firstKey, secondKey});
+                lastFirstKey_ = firstKey;
+                lastCodedKey_ = secondKey;
+                sides_->coded.push_back(count_);
+                return true;
+            }
         }
         return AddInFull(allowDuplicate, firstKey, secondKey);
     }
@@ -92,7 +102,8 @@ public:
     void Clear();
 
 private:
-    void Append(const Record& record) {
+    // Inline in Add: it is most of what adding a listing line costs.
+    [[gnu::always_inline]] void Append(const Record& record) {
         if (count_ == 0 && store_)
             first_ = static_cast<uint32_t>(store_->size());
         if (!store_ || borrowed_ || store_->size() != size_t{first_} + count_)
