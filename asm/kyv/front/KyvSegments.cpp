@@ -125,8 +125,28 @@ void KyvSegments::AdvanceWord(const KyvSourceLocation& at) {
 }
 
 void KyvSegments::AdvanceWords(const KyvSourceLocation& at, int32_t count) {
+    if (count <= 0 || in_.run.stopped)
+        return;
+    // Pass 1 counts every statement's words here. When no word of them can pass the limit, they
+    // are counted at once: the counter and `$` end where the words one by one would leave them.
+    const uint32_t counter = static_cast<uint32_t>(locationCounter_);
+    const uint32_t limit = openArea_.area.empty() ? SegmentLimit() : UINT32_MAX;
+    if (counter <= limit && limit - counter >= static_cast<uint32_t>(count)) {
+        locationCounter_ = static_cast<int32_t>(counter + static_cast<uint32_t>(count));
+        UpdateDollar();
+        return;
+    }
     for (int32_t i = 0; i < count && !in_.run.stopped; ++i)
         AdvanceWord(at);
+}
+
+uint32_t KyvSegments::SegmentLimit() const {
+    const CpuClass& chip = in_.run.ChipRow();
+    if (currentSegment_ == SegmentCode)
+        return static_cast<uint32_t>(chip.codeLimit);
+    if (currentSegment_ == SegmentIdata)
+        return static_cast<uint32_t>(chip.idataLimit);
+    return UINT32_MAX;
 }
 
 void KyvSegments::FlushPendingByte(const KyvSourceLocation& at, bool writeIt) {

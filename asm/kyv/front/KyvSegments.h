@@ -111,6 +111,9 @@ public:
     bool InCompilerArea() const;
 
 private:
+    // The highest value the counter may reach in the current segment (XDATA: no limit).
+    uint32_t SegmentLimit() const;
+
     KyvSegmentsLinks in_;
     int32_t locationCounter_ = 0;
     int32_t highestCode_ = 0;
