@@ -15,6 +15,8 @@
 #include "common/Paths.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstring>
 
 namespace qor {
@@ -139,10 +141,11 @@ int32_t KyvDiagnostics::FileIndex(const std::string& name) {
     return lastFileIndex_;
 }
 
-inline AsmSourceLine& KyvDiagnostics::LocatedLine(const KyvSourceLocation& at, int32_t& index,
-                                                  const std::string*& file) {
+inline AsmSourceLine& KyvDiagnostics::LocatedLine(const KyvSourceLocation& at, int32_t& index, const std::string*& file,
+                                                  int32_t& fileIndex) {
     const int32_t count = static_cast<int32_t>(expanded_.Count());
     // Not the line's own string: adding the message to the line may move it.
+    fileIndex = -1;
     if (count == 0) {
         index = 0;
         AsmSourceLine& line = FirstReportLine();
@@ -152,11 +155,10 @@ inline AsmSourceLine& KyvDiagnostics::LocatedLine(const KyvSourceLocation& at, i
     index = std::clamp(at.lineIndex, 0, count - 1);
     AsmSourceLine& line = expanded_[static_cast<size_t>(index)];
     if (!line.FileName().empty())
-        file = &files_[static_cast<size_t>(FileIndex(line.FileName()))];
+        fileIndex = FileIndex(line.FileName());
     else if (at.fileIndex >= 0 && static_cast<size_t>(at.fileIndex) < files_.size())
-        file = &files_[static_cast<size_t>(at.fileIndex)];
-    else
-        file = &run_.currentFileName;
+        fileIndex = at.fileIndex;
+    file = fileIndex >= 0 ? &files_[static_cast<size_t>(fileIndex)] : &run_.currentFileName;
     return line;
 }
 
@@ -217,7 +219,8 @@ void KyvDiagnostics::ReportError(const KyvSourceLocation& at, const std::string&
         return;
     int32_t index;
     const std::string* file;
-    AsmSourceLine& line = LocatedLine(at, index, file);
+    int32_t fileIndex;
+    AsmSourceLine& line = LocatedLine(at, index, file, fileIndex);
     ErrorAt(line, index, *file, message, collectForJumpFix);
 }
 
@@ -248,21 +251,26 @@ void KyvDiagnostics::ErrorAt(AsmSourceLine& line, int32_t index, const std::stri
 }
 
 inline KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, int level,
-                                                            const std::string& file) {
+                                                            const std::string& file, int32_t fileIndex) {
+    // The table's names never change, so the same index is the same name.
     if (lastWarning_ && lastWarning_->level == level && lastWarning_->message == message &&
-        lastWarning_->file == file && lastWarning_->outputFolder == options_.outputFolder)
+        ((fileIndex >= 0 && lastWarning_->fileIndex == fileIndex) || lastWarning_->file == file) &&
+        lastWarning_->outputFolder == options_.outputFolder) {
+        lastWarning_->fileIndex = fileIndex;
         return *lastWarning_;
-    return ComposeWarning(message, level, file);
+    }
+    return ComposeWarning(message, level, file, fileIndex);
 }
 
 KyvDiagnostics::WarningText& KyvDiagnostics::ComposeWarning(std::string_view message, int level,
-                                                            const std::string& file) {
+                                                            const std::string& file, int32_t fileIndex) {
     warningInFirstRoom_ = false;
     const std::string& outputFolder = options_.outputFolder;
     const std::string marker = MakeWarningMarker(level);
     lastWarning_ = WarningText{.message = std::string(message),
                                .level = level,
                                .file = file,
+                               .fileIndex = fileIndex,
                                .outputFolder = outputFolder,
                                .lineHead = marker + RelativeToOutput(file) + "(",
                                .lineTail = std::string(HeadEnd).append(message),
@@ -272,9 +280,9 @@ KyvDiagnostics::WarningText& KyvDiagnostics::ComposeWarning(std::string_view mes
     return *lastWarning_;
 }
 
-inline void KyvDiagnostics::MessageAt(AsmSourceLine& line, int32_t index, const std::string& file,
+inline void KyvDiagnostics::MessageAt(AsmSourceLine& line, int32_t index, const std::string& file, int32_t fileIndex,
                                       std::string_view message, int level) {
-    WarningText& warning = Warning(message, level, file);
+    WarningText& warning = Warning(message, level, file, fileIndex);
     const std::string_view fileLine = lineDigits_.For(line.fileLine);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
     // The line keeps the message undecoded; the listing decodes it. In pass 2 it is composed
@@ -319,7 +327,7 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     if (level == -1)
         MacroDebugAt(line, index, run_.currentFileName, message);
     else
-        MessageAt(line, index, run_.currentFileName, message, level);
+        MessageAt(line, index, run_.currentFileName, -1, message, level);
 }
 
 void KyvDiagnostics::ReportMessage(const KyvSourceLocation& at, std::string_view message, int level) {
@@ -327,11 +335,12 @@ void KyvDiagnostics::ReportMessage(const KyvSourceLocation& at, std::string_view
         return;
     int32_t index;
     const std::string* file;
-    AsmSourceLine& line = LocatedLine(at, index, file);
+    int32_t fileIndex;
+    AsmSourceLine& line = LocatedLine(at, index, file, fileIndex);
     if (level == -1)
         MacroDebugAt(line, index, *file, message);
     else
-        MessageAt(line, index, *file, message, level);
+        MessageAt(line, index, *file, fileIndex, message, level);
 }
 
 void KyvDiagnostics::MacroDebugAt(AsmSourceLine& line, int32_t index, const std::string& file,
@@ -398,17 +407,24 @@ void KyvDiagnostics::AddMacroTrace(std::string_view prefix, int32_t lineIndex) {
         return &macros.Definition(call->macroIndex);
     };
     const AsmSourceLine& line = lines[static_cast<size_t>(lineIndex)];
+    // Composed of views in the kept buffer: a long run traces a warning on line after line.
+    using namespace std::string_view_literals;
+    std::array<char, 16> digits{};
+    const auto decimal = [&digits](int32_t number) {
+        const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+        return std::string_view(digits.data(), static_cast<size_t>(written.ptr - digits.data()));
+    };
     if (const MacroDefinition* definition = definitionOf(invocation)) {
         const int32_t macroLine = line.originLine > 0 ? line.originLine : definition->definitionLine;
         TraceLineText(line, traceText_);
         trace_.assign(prefix)
-            .append("Expanded from ")
+            .append("Expanded from "sv)
             .append(definition->name)
-            .append(" in ")
+            .append(" in "sv)
             .append(definition->definingFile)
-            .append("(")
-            .append(IntToString(macroLine))
-            .append(") to ")
+            .append("("sv)
+            .append(decimal(macroLine))
+            .append(") to "sv)
             .append(traceText_);
         lines_.Add(trace_);
     }
@@ -419,13 +435,13 @@ void KyvDiagnostics::AddMacroTrace(std::string_view prefix, int32_t lineIndex) {
          caller = caller->previous, ++steps) {
         if (const MacroDefinition* definition = definitionOf(caller))
             lines_.Add(trace_.assign(prefix)
-                           .append("Invoked from ")
+                           .append("Invoked from "sv)
                            .append(definition->name)
-                           .append(" in ")
+                           .append(" in "sv)
                            .append(definition->definingFile)
-                           .append("(")
-                           .append(IntToString(definition->definitionLine))
-                           .append(")"));
+                           .append("("sv)
+                           .append(decimal(definition->definitionLine))
+                           .append(")"sv));
     }
 }
 

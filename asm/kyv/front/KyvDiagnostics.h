@@ -147,6 +147,9 @@ private:
         std::string message;
         int level = 0;
         std::string file;
+        // The file's index in the table of file names when the report named it by one (-1: not
+        // known): a report at a location compares the index, not the name.
+        int32_t fileIndex = -1;
         std::string outputFolder;
         std::string lineHead;
         std::string lineTail;
@@ -166,13 +169,14 @@ private:
     [[gnu::always_inline]] AsmSourceLine& ReportLine(int32_t& index);
     // The line a report at the location attaches to, clamped to the line array, and the file it
     // names: the line's own, else the location's.
+    // fileIndex: the file's index in the table of file names, -1 when it is the run's file.
     [[gnu::always_inline]] AsmSourceLine& LocatedLine(const KyvSourceLocation& at, int32_t& index,
-                                                      const std::string*& file);
+                                                      const std::string*& file, int32_t& fileIndex);
     void ErrorAt(AsmSourceLine& line, int32_t index, const std::string& file, const std::string& message,
                  bool collectForJumpFix);
     // Inline in both entry points: a long run warns on line after line.
     [[gnu::always_inline]] void MessageAt(AsmSourceLine& line, int32_t index, const std::string& file,
-                                          std::string_view message, int level);
+                                          int32_t fileIndex, std::string_view message, int level);
     void MacroDebugAt(AsmSourceLine& line, int32_t index, const std::string& file, std::string_view message);
     // The empty line that a report before any line goes to.
     [[gnu::noinline]] AsmSourceLine& FirstReportLine();
@@ -194,8 +198,10 @@ private:
     // The waiting messages go onto their line.
     void SettleWaiting();
     // The texts a warning of the file is made of, composed again only when one of its inputs changes.
-    [[gnu::always_inline]] WarningText& Warning(std::string_view message, int level, const std::string& file);
-    [[gnu::noinline]] WarningText& ComposeWarning(std::string_view message, int level, const std::string& file);
+    [[gnu::always_inline]] WarningText& Warning(std::string_view message, int level, const std::string& file,
+                                                int32_t fileIndex);
+    [[gnu::noinline]] WarningText& ComposeWarning(std::string_view message, int level, const std::string& file,
+                                                  int32_t fileIndex);
     // The diagnostic lines start afresh: no form is known there.
     void ForgetWarningForm() {
         if (lastWarning_)
