@@ -20,9 +20,10 @@ const KyvCodeImage::Page* KyvCodeImage::FindPage(size_t cell) const {
     return page < pages_.size() ? pages_[page].get() : nullptr;
 }
 
-KyvCodeImage::Page& KyvCodeImage::MakePage(size_t cell) {
+KyvCodeImage::Page& KyvCodeImage::PageOf(size_t cell) {
     std::unique_ptr<Page>& page = pages_[cell / PageCells];
-    page = std::make_unique<Page>();
+    if (!page)
+        page = std::make_unique<Page>();
     return *page;
 }
 
@@ -41,6 +42,15 @@ bool KyvCodeImage::Reserve(size_t cell) {
     uint32_t& written = page.written[cell % PageCells];
     const bool before = written != UnknownValue;
     written = 0;
+    return before;
+}
+
+bool KyvCodeImage::Set(size_t cell, uint32_t word, uint32_t written) {
+    Page& page = PageOf(cell);
+    const size_t at = cell % PageCells;
+    const bool before = page.written[at] != UnknownValue;
+    page.words[at] = word;
+    page.written[at] = written;
     return before;
 }
 

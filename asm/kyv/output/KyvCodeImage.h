@@ -60,7 +60,17 @@ public:
             ReportOutside(at, address);
             return;
         }
-        if (Set(address, value & 0xFFFF, value & 0xFFFF))
+        // Every call here is the last thing done, so that the write keeps nothing across one.
+        Page* page = pages_[address / PageCells].get();
+        if (!page) {
+            Set(address, value & 0xFFFF, value & 0xFFFF);
+            return;
+        }
+        uint32_t& written = page->written[address % PageCells];
+        const bool before = written != UnknownValue;
+        page->words[address % PageCells] = value & 0xFFFF;
+        written = value & 0xFFFF;
+        if (before)
             ReportOverlap(at, address);
     }
     // A word of an included image; true when the image held one there already.
@@ -74,22 +84,11 @@ private:
         Page();
     };
 
-    // The page of the cell, made on demand (out of line: a few pages serve a whole run).
-    Page& PageOf(size_t cell) {
-        const std::unique_ptr<Page>& page = pages_[cell / PageCells];
-        return page ? *page : MakePage(cell);
-    }
-    [[gnu::noinline]] Page& MakePage(size_t cell);
+    // The page of the cell, made on demand.
+    Page& PageOf(size_t cell);
     const Page* FindPage(size_t cell) const;
     // Sets the cell's word and its written mark; true when it was written before.
-    bool Set(size_t cell, uint32_t word, uint32_t written) {
-        Page& page = PageOf(cell);
-        const size_t at = cell % PageCells;
-        const bool before = page.written[at] != UnknownValue;
-        page.words[at] = word;
-        page.written[at] = written;
-        return before;
-    }
+    bool Set(size_t cell, uint32_t word, uint32_t written);
     [[gnu::cold, gnu::noinline]] void ReportOutside(const KyvSourceLocation& at, uint32_t address);
     [[gnu::noinline]] void ReportOverlap(const KyvSourceLocation& at, uint32_t address);
 
