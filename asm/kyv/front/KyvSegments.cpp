@@ -20,7 +20,8 @@ namespace {
 // The run ends here: its error keeps the build from using any of its output, and the stop flag
 // silences the rest of the run. Out of line, so that counting a word stays a few instructions.
 [[gnu::cold, gnu::noinline]] void StopOnOverflow(const KyvSegmentsLinks& in, const KyvSourceLocation& at,
-                                                 const std::string& message) {
+                                                 const char* text) {
+    const std::string message = text;
     in.environment.ShowMessage(message);
     in.reports.Error(at, message);
     in.run.stopped = true;
@@ -110,18 +111,19 @@ void KyvSegments::Switch(const SegmentTarget& from, const SegmentTarget& to) {
 
 void KyvSegments::AdvanceWord(const KyvSourceLocation& at) {
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
-    UpdateDollar();
     // Areas are checked by their A records; XDATA has no limit.
-    if (in_.run.stopped || !openArea_.area.empty())
-        return;
-    const CpuClass& chip = in_.run.ChipRow();
-    // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
-    // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
-    const uint32_t counter = static_cast<uint32_t>(locationCounter_);
-    if (currentSegment_ == SegmentCode && counter > static_cast<uint32_t>(chip.codeLimit))
-        StopOnOverflow(in_, at, "CODE segment overflow, Cannot continue");
-    else if (currentSegment_ == SegmentIdata && counter > static_cast<uint32_t>(chip.idataLimit))
-        StopOnOverflow(in_, at, "IDATA segment overflow, Cannot continue");
+    if (!in_.run.stopped && openArea_.area.empty()) {
+        const CpuClass& chip = in_.run.ChipRow();
+        // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
+        // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
+        const uint32_t counter = static_cast<uint32_t>(locationCounter_);
+        if (currentSegment_ == SegmentCode && counter > static_cast<uint32_t>(chip.codeLimit))
+            StopOnOverflow(in_, at, "CODE segment overflow, Cannot continue");
+        else if (currentSegment_ == SegmentIdata && counter > static_cast<uint32_t>(chip.idataLimit))
+            StopOnOverflow(in_, at, "IDATA segment overflow, Cannot continue");
+    }
+    // Last, and out of line: the count itself then keeps nothing across a call.
+    UpdateDollar();
 }
 
 void KyvSegments::AdvanceWords(const KyvSourceLocation& at, int32_t count) {

@@ -99,7 +99,7 @@ public:
                 firstOrigins_[segment] = 0;
     }
     // $ follows the location counter after words were placed outside a statement's own pass.
-    void UpdateDollar();
+    [[gnu::noinline]] void UpdateDollar();
     // The flag word a label takes at the location counter.
     uint32_t LabelFlagWord() const;
 
