@@ -149,6 +149,8 @@ constexpr uint64_t TokenKey(std::string_view token) {
 
 constexpr uint64_t ListEndKey = TokenKey(OperandListEnd);
 constexpr uint64_t ExpressionKey = TokenKey(OperandExpressionToken);
+// No token and no operand has this key: an operand's last byte is 0 or 1 (KeyOf).
+constexpr uint64_t NoTokenKey = ~uint64_t{0};
 
 } // namespace
 
@@ -212,15 +214,29 @@ namespace {
 using kyv::encode::Mismatch;
 using kyv::encode::Operand;
 
+// Every record tried walks its operand lists here, token by token. The end of a list never
+// matches, so an operand whose key is the end's takes one that no token has, and each token is
+// compared with the key (and for an expression with the expression token) before the end.
 const Asm16OperandEntry* FindEntry(const Asm16OperandEntry* list, const Operand& operand) {
     if (!list)
         return nullptr;
-    for (const Asm16OperandEntry* entry = list;; ++entry) {
+    const uint64_t key = operand.key == ListEndKey ? NoTokenKey : operand.key;
+    const Asm16OperandEntry* entry = list;
+    if (operand.expression) {
+        for (;; ++entry) {
+            const uint64_t token = TokenKey(entry->token);
+            if (token == key || token == ExpressionKey)
+                return entry;
+            if (token == ListEndKey)
+                return nullptr;
+        }
+    }
+    for (;; ++entry) {
         const uint64_t token = TokenKey(entry->token);
+        if (token == key)
+            return entry;
         if (token == ListEndKey)
             return nullptr;
-        if (token == operand.key || (operand.expression && token == ExpressionKey))
-            return entry;
     }
 }
 
