@@ -25,6 +25,11 @@ namespace {
 // Ends the head of a diagnostic line: the file and line number, then the message.
 constexpr std::string_view HeadEnd = "): ";
 
+// Inline: a warning on line after line compares its texts with the last one's each time.
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::string DecodeMessage(std::string_view message) {
     std::string text(message);
     DecodeLineText(text, DecodeOptionsAsm16(true));
@@ -253,9 +258,9 @@ void KyvDiagnostics::ErrorAt(AsmSourceLine& line, int32_t index, const std::stri
 inline KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, int level,
                                                             const std::string& file, int32_t fileIndex) {
     // The table's names never change, so the same index is the same name.
-    if (lastWarning_ && lastWarning_->level == level && lastWarning_->message == message &&
+    if (lastWarning_ && lastWarning_->level == level && SameText(lastWarning_->message, message) &&
         ((fileIndex >= 0 && lastWarning_->fileIndex == fileIndex) || lastWarning_->file == file) &&
-        lastWarning_->outputFolder == options_.outputFolder) {
+        SameText(lastWarning_->outputFolder, options_.outputFolder)) {
         lastWarning_->fileIndex = fileIndex;
         return *lastWarning_;
     }
