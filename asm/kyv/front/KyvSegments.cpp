@@ -126,8 +126,8 @@ void KyvSegments::AdvanceWord(const KyvSourceLocation& at) {
     UpdateDollar();
 }
 
-void KyvSegments::AdvanceWords(const KyvSourceLocation& at, int32_t count) {
-    if (count <= 0 || in_.run.stopped)
+void KyvSegments::CountWords(const KyvSourceLocation& at, int32_t count) {
+    if (in_.run.stopped)
         return;
     // Pass 1 counts every statement's words here. When no word of them can pass the limit, they
     // are counted at once: the counter and `$` end where the words one by one would leave them.
@@ -151,9 +151,7 @@ uint32_t KyvSegments::SegmentLimit() const {
     return UINT32_MAX;
 }
 
-void KyvSegments::FlushPendingByte(const KyvSourceLocation& at, bool writeIt) {
-    if (!pendingDbByte_)
-        return;
+void KyvSegments::CompletePendingByte(const KyvSourceLocation& at, bool writeIt) {
     if (writeIt) {
         in_.words.ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
         in_.words.EmitWord(at, locationCounter_, pendingDbValue_, std::string(), 0);

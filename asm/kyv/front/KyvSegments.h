@@ -80,10 +80,18 @@ public:
     // Counts one word of the statement at the location in the current segment or area and stops
     // the run on a segment overflow, reported there.
     void AdvanceWord(const KyvSourceLocation& at);
-    void AdvanceWords(const KyvSourceLocation& at, int32_t count);
+    // Inline where nothing is counted, as for most statements of pass 1.
+    void AdvanceWords(const KyvSourceLocation& at, int32_t count) {
+        if (count > 0)
+            CountWords(at, count);
+    }
     // Completes a pending half word of a DB statement (written in pass 2 only) at the statement
-    // at the location, which the filled byte is reported at.
-    void FlushPendingByte(const KyvSourceLocation& at, bool writeIt);
+    // at the location, which the filled byte is reported at. Inline where none is pending, as
+    // for nearly every statement.
+    void FlushPendingByte(const KyvSourceLocation& at, bool writeIt) {
+        if (pendingDbByte_)
+            CompletePendingByte(at, writeIt);
+    }
     // The half word a DB statement left, taken by the next one; and the one it leaves.
     std::optional<uint16_t> TakePendingByte();
     void LeavePendingByte(uint16_t value);
@@ -111,6 +119,9 @@ public:
     bool InCompilerArea() const;
 
 private:
+    // AdvanceWords of one word or more, and FlushPendingByte of a pending half word.
+    void CountWords(const KyvSourceLocation& at, int32_t count);
+    void CompletePendingByte(const KyvSourceLocation& at, bool writeIt);
     // The highest value the counter may reach in the current segment (XDATA: no limit).
     uint32_t SegmentLimit() const;
 
