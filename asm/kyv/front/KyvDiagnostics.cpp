@@ -57,10 +57,6 @@ void KyvDiagnostics::Clear() {
     warningInFirstRoom_ = false;
 }
 
-bool KyvDiagnostics::HasMessages(const AsmSourceLine& line, int32_t lineIndex) const {
-    return line.HasMessages() || !Waiting(lineIndex).empty();
-}
-
 std::span<const KyvDiagnostics::WaitingMessage> KyvDiagnostics::Waiting(int32_t lineIndex) const {
     if (lineIndex != waitingLine_)
         return {};

@@ -73,7 +73,10 @@ public:
     // Warns, at the statement, about an XFUNC or LFUNC still open when the next function begins.
     void CheckOpenFunctions(const KyvSourceLocation& at, const OpenFunctionState& open);
     // Whether the line at the index has messages for the listing, on the line or waiting here.
-    bool HasMessages(const AsmSourceLine& line, int32_t lineIndex) const;
+    // Inline: pass 2 asks for every line.
+    bool HasMessages(const AsmSourceLine& line, int32_t lineIndex) const {
+        return line.HasMessages() || (lineIndex == waitingLine_ && waitingCount_ != 0);
+    }
     // The first of them; empty for none.
     std::string_view FirstMessage(const AsmSourceLine& line, int32_t lineIndex) const {
         if (line.HasMessages())
