@@ -200,8 +200,10 @@ struct Mismatch {
 struct Match {
     const Asm16Instruction* taken = nullptr;
     const Asm16Instruction* lastTried = nullptr;
-    const Asm16OperandEntry* matched[3] = {};
-    uint32_t bits[3] = {};
+    // Set for each record tried and read only of the one taken: every statement makes a
+    // Match, and they need no clearing first.
+    const Asm16OperandEntry* matched[3];
+    uint32_t bits[3];
     FieldRequest request;
     Mismatch pending;
     Mismatch before;
