@@ -2,9 +2,16 @@
 // up to blocks of 65536 lines, then a block of that size at a time, so that the expanded source,
 // which outgrows the loaded one by a few lines, does not get a block as large as all it holds;
 // lines never move when it grows, so a reference to a line stays valid while the line exists.
+// An expanded source holds the lines of skipped conditional branches apart (SkippedLineRuns):
+// the array, its indices and Count() are those of the other lines, while Lines() gives every
+// line in order.
 #pragma once
 #include "common/AsmSourceLine.h"
 #include "common/BlockArray.h"
+#include "common/SkippedLineRuns.h"
+
+#include <cstddef>
+#include <iterator>
 
 #include <string>
 #include <string_view>
@@ -18,10 +25,49 @@ public:
     size_t Capacity() const { return lines_.capacity(); }
     AsmSourceLine& operator[](size_t index) { return lines_[index]; }
     const AsmSourceLine& operator[](size_t index) const { return lines_[index]; }
-    // The lines in order, for a range loop.
-    const AsmSourcefile& Lines() const { return *this; }
+    // The lines of the array in order, for a range loop.
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
+
+    // Every line in order, each run of skipped lines before the array line it is listed before:
+    // a run's line is made as the loop reaches it and lasts until the loop moves on.
+    class AllLines {
+    public:
+        class Iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = AsmSourceLine;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const AsmSourceLine*;
+            using reference = const AsmSourceLine&;
+
+            Iterator(const AsmSourcefile& file, size_t index);
+            const AsmSourceLine& operator*() const { return inRun_ != 0 ? made_ : file_->lines_[index_]; }
+            const AsmSourceLine* operator->() const { return &**this; }
+            Iterator& operator++();
+            bool operator==(const Iterator& other) const { return index_ == other.index_ && inRun_ == other.inRun_; }
+
+        private:
+            // Moves into the run before the array line at index_, if there is one not yet passed.
+            void EnterRun();
+            void MakeLine();
+
+            const AsmSourcefile* file_;
+            size_t index_;     // the array line at or after the position
+            size_t run_ = 0;   // the next run, or the one being passed
+            size_t inRun_ = 0; // 1 + the line of the run at the position; 0 at the array line
+            size_t offset_ = 0;
+            AsmSourceLine made_;
+        };
+
+        explicit AllLines(const AsmSourcefile& file) : file_(file) {}
+        Iterator begin() const { return Iterator(file_, 0); }
+        Iterator end() const { return Iterator(file_, file_.Count()); }
+
+    private:
+        const AsmSourcefile& file_;
+    };
+    AllLines Lines() const { return AllLines(*this); }
 
     // Grows with empty lines or drops lines from the end.
     void SetCount(size_t count);
@@ -32,6 +78,12 @@ public:
     bool AddLines(std::string_view text);
     // A new last line that is a copy of the given one.
     AsmSourceLine& AddLineCopy(const AsmSourceLine& line) { return lines_.emplace_back(line); }
+    // Copies of the lines from[first, first + count), which SkippedLineRuns::Holds and which
+    // are numbered one after another: the last as a new last line, the others as a run listed
+    // before it.
+    AsmSourceLine& AddSkippedRun(const AsmSourcefile& from, size_t first, size_t count);
+    // The runs of skipped lines listed before lines of the array.
+    const SkippedLineRuns& Skipped() const { return skipped_; }
     // The line at index, reset to the text without attributes; the source grows when the index
     // lies behind its end.
     AsmSourceLine& SetLineText(size_t index, std::string_view text);
@@ -40,7 +92,10 @@ public:
     // Room for count lines, the capacity growing as adding lines would grow it.
     void Reserve(size_t count);
     // Drops all lines; the capacity stays.
-    void RemoveAll() { lines_.clear(); }
+    void RemoveAll() {
+        lines_.clear();
+        skipped_.Clear();
+    }
     // Appends the file's lines; true when it could be read (an empty file included).
     bool Load(const std::string& path);
 
@@ -48,6 +103,7 @@ private:
     static constexpr size_t FirstBlock = 512;
     static constexpr size_t LargestBlock = 65536;
     BlockArray<AsmSourceLine, FirstBlock, LargestBlock> lines_;
+    SkippedLineRuns skipped_;
 };
 
 } // namespace qor

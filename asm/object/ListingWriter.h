@@ -52,6 +52,7 @@ public:
     explicit ListingWriter(const ListingColumns& columns) : columns_(columns) {}
     ListingWriter(const ListingWriter&) = delete;
     ListingWriter& operator=(const ListingWriter&) = delete;
+    virtual ~ListingWriter() = default;
 
     // Lists a statement line at its code address (-1 for none). True when it took a listing
     // line of its own: the last one.
@@ -63,8 +64,9 @@ public:
     // A line that belongs to no statement and is not registered.
     void AddUnregistered(std::string_view text) { lines_.Add(text); }
 
-    // The lines, module, $NOLIST and $NOLIST MACRO of a fresh run; a sink is emptied too.
-    void Clear();
+    // The lines, module, $NOLIST and $NOLIST MACRO of a fresh run; a sink is emptied too. An
+    // assembler that lists lines of its own beside its statements starts them afresh too.
+    virtual void Clear();
 
     // While a sink is set, the listed lines go on to it as the listing grows, CR LF ended, and
     // leave memory: the listing of a large source is the most an assembly holds. Only the last

@@ -45,6 +45,23 @@ void KyvListing::ListAreaEnd(int32_t location) {
     ListLine(text_, -1);
 }
 
+void KyvListing::Clear() {
+    ListingWriter::Clear();
+    skippedListed_ = 0;
+}
+
+void KyvListing::ListSkippedBefore(int32_t lineIndex, int32_t debugLevel) {
+    const SkippedLineRuns& skipped = in_.lines.Skipped();
+    const std::span<const SkippedLineRuns::Run> runs = skipped.Runs();
+    while (skippedListed_ < runs.size() && runs[skippedListed_].before <= static_cast<uint32_t>(lineIndex)) {
+        skipped.ForEachLine(runs[skippedListed_++], [&](std::string_view text, int32_t fileLine) {
+            skippedText_.assign("\t\t").append(text);
+            ListStatement(skippedText_, -1,
+                          ListedSource{.conditional = true, .tableLine = fileLine - 1, .ownText = text}, debugLevel);
+        });
+    }
+}
+
 void KyvListing::ListLine(std::string_view text, int32_t address) {
     AsmSourcefile& lines = in_.lines;
     const int32_t lineIndex = in_.run.lineIndex;
@@ -53,6 +70,7 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         ListStatement(text, address, ListedSource{}, debugLevel);
         return;
     }
+    ListSkippedBefore(lineIndex, debugLevel);
 
     AsmSourceLine& line = lines[static_cast<size_t>(lineIndex)];
     KyvDiagnostics& reporter = in_.reporter;

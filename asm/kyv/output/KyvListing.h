@@ -45,10 +45,18 @@ public:
     void OpenModule(const std::string& fileName);
     // The name of the listing that diagnostics refer to in compiler-output mode.
     std::string Name(std::string_view fileName) const;
+    void Clear() override;
 
 private:
+    // Lists the runs of skipped lines kept apart from the expanded lines (SkippedLineRuns)
+    // that come before the line at the index, as pass 2 would list each such comment line.
+    void ListSkippedBefore(int32_t lineIndex, int32_t debugLevel);
+
     KyvListingSources in_;
     std::string text_;
+    // The runs of skipped lines listed so far.
+    size_t skippedListed_ = 0;
+    std::string skippedText_;
 };
 
 } // namespace qor

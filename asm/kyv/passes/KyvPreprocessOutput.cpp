@@ -30,6 +30,20 @@ AsmSourceLine& KyvPreprocessOutput::WriteGeneratedLine(const std::string& text, 
     return line;
 }
 
+int32_t KyvPreprocessOutput::CopySkippedRun(const AsmSourcefile& input, int32_t index) {
+    const size_t first = static_cast<size_t>(index);
+    const size_t count = input.Count();
+    size_t end = first;
+    while (end < count && SkippedLineRuns::Holds(input[end]) &&
+           (end == first || int64_t{input[end].fileLine} == int64_t{input[end - 1].fileLine} + 1))
+        ++end;
+    if (end - first < SkippedLineRuns::MinLines)
+        return index - 1;
+    expanded_.AddSkippedRun(input, first, end - first);
+    FollowLastLine();
+    return static_cast<int32_t>(end) - 1;
+}
+
 void KyvPreprocessOutput::DisableOutputLine() {
     const int32_t index = run_.lineIndex;
     if (index < 0 || static_cast<size_t>(index) >= expanded_.Count())

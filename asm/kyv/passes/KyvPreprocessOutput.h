@@ -31,6 +31,10 @@ public:
     AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
     // Appends a generated line as written.
     void AddExpansionLine(const std::string& text, int32_t lineNumber);
+    // Copies the lines of a skipped branch from input[index] on, as many as follow one another
+    // (SkippedLineRuns), as one run and its last line; returns the index of the last line
+    // copied, or index - 1 when the run would be too short to copy so.
+    int32_t CopySkippedRun(const AsmSourcefile& input, int32_t index);
     // Disables the run's current line: '$' in front, directive flag.
     void DisableOutputLine();
     // Makes the line at the index the run's current line and disables it.

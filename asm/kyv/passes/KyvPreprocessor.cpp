@@ -278,11 +278,14 @@ KyvSourceLocation KyvPreprocessor::LastWrittenLine() {
     return {output_.OutputIndex(), reporter_.FileIndex(run_.currentFileName)};
 }
 
-bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
-    // Features that read every statement while they are active.
+bool KyvPreprocessor::FeatureReadsEveryLine() const {
     const KyvRunState& run = run_;
-    if (jumpFixer_.FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
-        run.openFunction.lfuncLine != 0 || (options_.traceEnabled && options_.compilerOutput))
+    return jumpFixer_.FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
+           run.openFunction.lfuncLine != 0 || (options_.traceEnabled && options_.compilerOutput);
+}
+
+bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
+    if (FeatureReadsEveryLine())
         return false;
     // A comment or an empty line has no statement.
     if (scanned.empty())
@@ -341,6 +344,17 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         }
         const bool placedAnew = fileChanged_ || (!fileName.empty() && index == 0);
         fileChanged_ = false;
+        // A run of a skipped branch's lines (comments, copied as they are) goes to the output
+        // whole, as one record and its last line.
+        if (fileName.empty() && !placedAnew && !FeatureReadsEveryLine()) {
+            if (const int32_t last = output_.CopySkippedRun(input, index); last > index) {
+                lexer_.ClearStatementMessage();
+                namesCurrent = true;
+                WrittenLine(std::string());
+                index = last;
+                continue;
+            }
+        }
 
         // Step 2: the statement. A line nothing happens to goes to the output as it is, the
         // common case, which a copy of the line and one look at the statement settle.

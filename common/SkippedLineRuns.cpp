@@ -1,0 +1,67 @@
+// The runs of skipped branch lines and their texts, each distinct sequence of texts held once.
+#include "common/SkippedLineRuns.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+namespace qor {
+
+bool SkippedLineRuns::Holds(const AsmSourceLine& line) {
+    return line.conditional && !line.generated && !line.directive && !line.longForm && line.originLine == -1 &&
+           !line.text.Attachment() && line.text.starts_with(";");
+}
+
+void SkippedLineRuns::AppendText(std::string& bytes, std::string_view text) {
+    if (text.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("a skipped line longer than 4 GiB");
+    const auto length = static_cast<uint32_t>(text.size());
+    char head[sizeof length];
+    std::memcpy(head, &length, sizeof length);
+    bytes.append(head, sizeof head).append(text);
+}
+
+std::string_view SkippedLineRuns::TextAt(size_t& offset) const {
+    uint32_t length = 0;
+    std::memcpy(&length, bytes_.data() + offset, sizeof length);
+    const std::string_view text(bytes_.data() + offset + sizeof length, length);
+    offset += sizeof length + length;
+    return text;
+}
+
+void SkippedLineRuns::Finish(size_t before, int32_t firstLine, size_t count) {
+    if (before > std::numeric_limits<uint32_t>::max() || count > std::numeric_limits<uint32_t>::max() ||
+        texts_.size() >= std::numeric_limits<uint32_t>::max())
+        throw std::length_error("too many skipped lines");
+    const size_t hash = std::hash<std::string_view>()(scratch_);
+    uint32_t held = static_cast<uint32_t>(texts_.size());
+    const auto [first, last] = byHash_.equal_range(hash);
+    const auto same = std::find_if(first, last, [&](const auto& entry) {
+        const Texts& texts = texts_[entry.second];
+        return texts.count == count && std::string_view(bytes_).substr(texts.offset, texts.size) == scratch_;
+    });
+    if (same != last) {
+        held = same->second;
+    } else {
+        texts_.push_back(Texts{bytes_.size(), scratch_.size(), static_cast<uint32_t>(count)});
+        bytes_ += scratch_;
+        byHash_.emplace(hash, held);
+    }
+    runs_.push_back(Run{static_cast<uint32_t>(before), held, firstLine});
+}
+
+void SkippedLineRuns::DropFrom(size_t index) {
+    while (!runs_.empty() && runs_.back().before >= index)
+        runs_.pop_back();
+}
+
+void SkippedLineRuns::Clear() {
+    runs_.clear();
+    texts_.clear();
+    bytes_.clear();
+    byHash_.clear();
+}
+
+} // namespace qor
