@@ -84,6 +84,8 @@ public:
     AsmSourceLine& AddSkippedRun(const AsmSourcefile& from, size_t first, size_t count);
     // The runs of skipped lines listed before lines of the array.
     const SkippedLineRuns& Skipped() const { return skipped_; }
+    // The place of the array line at index among all lines, as Lines() gives them.
+    size_t IndexAmongAllLines(size_t index) const { return index + skipped_.LinesUpTo(index); }
     // The line at index, reset to the text without attributes; the source grows when the index
     // lies behind its end.
     AsmSourceLine& SetLineText(size_t index, std::string_view text);

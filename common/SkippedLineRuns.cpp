@@ -49,7 +49,19 @@ void SkippedLineRuns::Finish(size_t before, int32_t firstLine, size_t count) {
         bytes_ += scratch_;
         byHash_.emplace(hash, held);
     }
-    runs_.push_back(Run{static_cast<uint32_t>(before), held, firstLine});
+    const size_t linesBefore = runs_.empty() ? 0 : runs_.back().linesBefore + Count(runs_.back());
+    if (linesBefore + count > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("too many skipped lines");
+    runs_.push_back(Run{static_cast<uint32_t>(before), held, firstLine, static_cast<uint32_t>(linesBefore)});
+}
+
+size_t SkippedLineRuns::LinesUpTo(size_t index) const {
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), index, [](size_t at, const Run& run) { return at < run.before; });
+    if (after == runs_.begin())
+        return 0;
+    const Run& last = *(after - 1);
+    return last.linesBefore + Count(last);
 }
 
 void SkippedLineRuns::DropFrom(size_t index) {

@@ -21,9 +21,10 @@ namespace qor {
 class SkippedLineRuns {
 public:
     struct Run {
-        uint32_t before = 0;   // the index of the array line the run is listed before
-        uint32_t texts = 0;    // its texts among the held ones
-        int32_t firstLine = 0; // the file line of its first line; the others follow one by one
+        uint32_t before = 0;      // the index of the array line the run is listed before
+        uint32_t texts = 0;       // its texts among the held ones
+        int32_t firstLine = 0;    // the file line of its first line; the others follow one by one
+        uint32_t linesBefore = 0; // the lines of the runs before it
     };
 
     // A run of two would save one line of the array, about what its record and texts cost.
@@ -56,6 +57,8 @@ public:
     }
     // The text at the byte offset; the offset moves on to the next one.
     std::string_view TextAt(size_t& offset) const;
+    // The lines of the runs listed before the array line at index or before an earlier one.
+    size_t LinesUpTo(size_t index) const;
     // Where the first text of the run lies.
     size_t FirstOffset(const Run& run) const { return texts_[run.texts].offset; }
 

@@ -134,6 +134,11 @@ TEST(AsmSourcefileSkipped, LinesGivesTheRunsInPlace) {
     for (const AsmSourceLine& line : block)
         expected.emplace_back(line.text.str(), line.fileLine, line.FileName(), line.conditional, line.generated);
     EXPECT_EQ(AllLines(expanded), expected);
+    // The array lines' places among all lines.
+    EXPECT_EQ(expanded.IndexAmongAllLines(0), 0u);
+    EXPECT_EQ(expanded.IndexAmongAllLines(1), 4u);
+    EXPECT_EQ(expanded.IndexAmongAllLines(2), 5u);
+    EXPECT_EQ(expanded.IndexAmongAllLines(3), 8u);
 
     // Dropping lines from the end drops the runs listed before them.
     expanded.SetCount(3);

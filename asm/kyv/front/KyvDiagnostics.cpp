@@ -238,7 +238,9 @@ void KyvDiagnostics::ErrorAt(AsmSourceLine& line, int32_t index, const std::stri
         return;
 
     if (compilerOutput) {
-        lines_.Add("!E " + KyvListingName(environment_, file) + "(" + IntToString(index) + "): " + decoded);
+        // Until the line is listed, its place among all expanded lines stands for its listing line.
+        const auto place = static_cast<int32_t>(expanded_.IndexAmongAllLines(static_cast<size_t>(index)));
+        lines_.Add("!E " + KyvListingName(environment_, file) + "(" + IntToString(place) + "): " + decoded);
         unlistedErrors_.emplace(index, UnlistedError{lines_.Count() - 1, decoded});
     } else {
         const std::string prefix = "!E " + file + "(" + fileLine + "): ";

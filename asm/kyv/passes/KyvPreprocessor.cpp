@@ -278,14 +278,11 @@ KyvSourceLocation KyvPreprocessor::LastWrittenLine() {
     return {output_.OutputIndex(), reporter_.FileIndex(run_.currentFileName)};
 }
 
-bool KyvPreprocessor::FeatureReadsEveryLine() const {
-    const KyvRunState& run = run_;
-    return jumpFixer_.FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
-           run.openFunction.lfuncLine != 0 || (options_.traceEnabled && options_.compilerOutput);
-}
-
 bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
-    if (FeatureReadsEveryLine())
+    // Features that read every statement while they are active.
+    const KyvRunState& run = run_;
+    if (jumpFixer_.FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
+        run.openFunction.lfuncLine != 0 || (options_.traceEnabled && options_.compilerOutput))
         return false;
     // A comment or an empty line has no statement.
     if (scanned.empty())
@@ -344,9 +341,10 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         }
         const bool placedAnew = fileChanged_ || (!fileName.empty() && index == 0);
         fileChanged_ = false;
-        // A run of a skipped branch's lines (comments, copied as they are) goes to the output
-        // whole, as one record and its last line.
-        if (fileName.empty() && !placedAnew && !FeatureReadsEveryLine()) {
+        // A run of a skipped branch's lines goes to the output whole, as one record and its
+        // last line: the features that read every statement do nothing with a comment, but
+        // jump fixing looks each line's place up.
+        if (fileName.empty() && !placedAnew && !jumpFixer_.FixesJumps()) {
             if (const int32_t last = output_.CopySkippedRun(input, index); last > index) {
                 lexer_.ClearStatementMessage();
                 namesCurrent = true;

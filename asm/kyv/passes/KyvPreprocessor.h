@@ -103,8 +103,6 @@ private:
     // The location of the last output line, in the file being read: where a report of the whole
     // call goes (a call nested too deep, a $DO left open at its end).
     KyvSourceLocation LastWrittenLine();
-    // A feature is active that reads every line, comments too.
-    bool FeatureReadsEveryLine() const;
     // A scanned line that goes to the output and nothing else: no feature that reads every
     // statement is active, nothing in it is substituted, and its label and operation are no
     // words the dispatcher or a feature acts on.
