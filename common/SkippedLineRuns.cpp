@@ -9,11 +9,6 @@
 
 namespace qor {
 
-bool SkippedLineRuns::Holds(const AsmSourceLine& line) {
-    return line.conditional && !line.generated && !line.directive && !line.longForm && line.originLine == -1 &&
-           !line.text.Attachment() && line.text.starts_with(";");
-}
-
 void SkippedLineRuns::AppendText(std::string& bytes, std::string_view text) {
     if (text.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("a skipped line longer than 4 GiB");

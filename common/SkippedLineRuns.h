@@ -32,7 +32,11 @@ public:
 
     // A line a run can stand for: a comment of a skipped branch with its file line and nothing
     // else (no name, messages, origin or other flag).
-    static bool Holds(const AsmSourceLine& line);
+    // Inline: the preprocessor asks it of every line of a conditional block.
+    static bool Holds(const AsmSourceLine& line) {
+        return line.conditional && !line.generated && !line.directive && !line.longForm && line.originLine == -1 &&
+               !line.text.Attachment() && line.text.starts_with(";");
+    }
 
     // Adds a run of count (at least one) lines listed before the array line at index before;
     // textAt(i) gives the text of line i of the run. Runs come in the order of their lines.

@@ -70,7 +70,10 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         ListStatement(text, address, ListedSource{}, debugLevel);
         return;
     }
-    ListSkippedBefore(lineIndex, debugLevel);
+    // Most lines have no run before them: the look costs a comparison.
+    if (const std::span<const SkippedLineRuns::Run> runs = lines.Skipped().Runs();
+        skippedListed_ < runs.size() && runs[skippedListed_].before <= static_cast<uint32_t>(lineIndex))
+        ListSkippedBefore(lineIndex, debugLevel);
 
     AsmSourceLine& line = lines[static_cast<size_t>(lineIndex)];
     KyvDiagnostics& reporter = in_.reporter;

@@ -344,7 +344,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         // A run of a skipped branch's lines goes to the output whole, as one record and its
         // last line: the features that read every statement do nothing with a comment, but
         // jump fixing looks each line's place up.
-        if (fileName.empty() && !placedAnew && !jumpFixer_.FixesJumps()) {
+        if (fileName.empty() && !placedAnew && SkippedLineRuns::Holds(source) && !jumpFixer_.FixesJumps()) {
             if (const int32_t last = output_.CopySkippedRun(input, index); last > index) {
                 lexer_.ClearStatementMessage();
                 namesCurrent = true;
