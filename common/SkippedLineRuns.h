@@ -2,9 +2,10 @@
 // line array. Each such line is a comment with the conditional flag and its number in its file;
 // a guarded header included thousands of times leaves the same lines each time, and a line of
 // the array costs 24 bytes and more. Here a run of them costs one record: the index of the array
-// line it is listed before (the run's last line, which stays in the array, so that whatever
-// points at the line read last still finds it), the number of its first line, and its texts,
-// held once for every run of the same texts.
+// line it is listed before, the number of its first line, and its texts, held once for every run
+// of the same texts. The last line of a sequence of skipped lines stays in the array as the line
+// the run before it is listed before, so that whatever points at the line read last (a report
+// after the branch) still finds it.
 #pragma once
 #include "common/AsmSourceLine.h"
 
@@ -27,12 +28,13 @@ public:
         uint32_t linesBefore = 0; // the lines of the runs before it
     };
 
-    // A run of two would save one line of the array, about what its record and texts cost.
+    // The fewest skipped lines that become a run and its line of the array: of two, a run would
+    // keep one line out of the array, about what its record and texts cost.
     static constexpr size_t MinLines = 3;
 
     // A line a run can stand for: a comment of a skipped branch with its file line and nothing
-    // else (no name, messages, origin or other flag).
-    // Inline: the preprocessor asks it of every line of a conditional block.
+    // else (no name, messages, origin or other flag). Inline: the preprocessor asks it of every
+    // line of a conditional block.
     static bool Holds(const AsmSourceLine& line) {
         return line.conditional && !line.generated && !line.directive && !line.longForm && line.originLine == -1 &&
                !line.text.Attachment() && line.text.starts_with(";");
