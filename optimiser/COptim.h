@@ -114,30 +114,6 @@ public:
     // last, and last moves with every inserted line.
     bool MergeXPush(int region, int first, int& last);
 
-    // Register loads that the successors of a switch or (with `scope` 1) an if begin with are
-    // copied in front of the branch, where the register's old value is no longer needed.
-    bool MoveIfSwitchCode();
-    // The loads the cases (their label lines, in table order) share, inserted before the switch
-    // jump, which moves with them.
-    bool HoistSwitchLoads(int& jump, const std::vector<int>& caseLines);
-    // The if part over the region's lines first to end; end moves with every inserted line.
-    bool HoistIfLoads(int region, int first, int& end);
-    // The placeable loads a successor begins with, from its first line on, appended to loads.
-    void CollectLeadingLoads(int first, std::vector<LOAD>& loads);
-    // Counts the loads of the next block into the common list; a load the earlier blocks lack
-    // joins when the block starting at blockStart does not read its register.
-    void IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vector<LOAD> next);
-    // The loads common to the paths that leave the stretch from the line on, appended to loads
-    // (loads stays as it was when a path jumps back).
-    void CollectBranchLoads(int line, std::vector<LOAD>& loads);
-    // 1 when only one jump reaches the label line, 2 for more, for a fall-through into it, or
-    // when flow the walk cannot see may reach it.
-    int CountJumpsTo(int labelLine);
-    // The jump's target line (-1 when unknown); true for a target at or before the jump and an
-    // unknown one.
-    bool IsBackwardJump(int index, int& targetLine);
-    static void RemoveDuplicateTexts(std::vector<std::string>& texts);
-
     // ---- Load analysis and register follow ------------------------------------------------------
 
     // Every region's entry register table and needed-at-entry flags from a walk of the current
@@ -300,19 +276,6 @@ private:
     // A call or register return after which R3 may hold anything.
     bool LosesFrameRegister(int index);
     int DollarTargetLine(int index) const { return jumpTargets.DollarTargetLine(index); }
-    // The code move's helpers: whether a line ends the walk over a successor's first lines;
-    // whether the block from blockStart reads the register before its end; whether a forward
-    // conditional jump gets loads placed (not after a DCMP, a jump or a label); which of the loads
-    // an if shares may go before its jump, and their insertion (the count inserted; jump moves);
-    // one load inserted before place (which moves) where it changes nothing else.
-    bool EndsBranchWalk(int index);
-    bool ReadsBeforeBlockEnd(int blockStart, int reg);
-    bool IsIfJump(int jump);
-    std::vector<LOAD> SelectIfLoads(int jump, const std::vector<LOAD>& loads);
-    int InsertIfLoads(int& jump, const std::vector<LOAD>& loads);
-    bool PlaceLoad(int& place, const LOAD& load);
-    static bool NamesRegister(const std::string& operand, int reg);
-    static bool NamesAnyRegister(const std::string& operand, RegisterMask registers);
 
     const char* phase_ = "load";
     void ReportAtPosition(bool error, int position, const std::string& text);

@@ -2,12 +2,14 @@
 // with, how the lists of several successors are counted together, and which labels only one jump
 // reaches. A record counts the successors that begin with its load; the code move places those
 // that two or more successors share.
-#include "optimiser/COptim.h"
+#include "optimiser/CodeMoveWalk.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
 #include "optimiser/RegisterUse.h"
 
 #include <algorithm>
@@ -81,36 +83,25 @@ RegisterMask MaskOf(int reg) {
 
 } // namespace
 
-bool COptim::NamesRegister(const std::string& operand, int reg) {
-    return reg >= 0 && reg < 8 && RenameInOperand(operand, RegisterName(reg), "#") != operand;
-}
-
-bool COptim::NamesAnyRegister(const std::string& operand, RegisterMask registers) {
-    for (int reg = 0; reg < 8; ++reg)
-        if ((registers & RegisterBit(reg)) && NamesRegister(operand, reg))
-            return true;
-    return false;
-}
-
-bool COptim::EndsBranchWalk(int index) {
-    const Line& line = current->lines[static_cast<size_t>(index)];
+bool CodeMoveWalk::EndsBranchWalk(int index) {
+    const Line& line = lines_[static_cast<size_t>(index)];
     return StartsRegion(line) || line.unknownInstruction || RegisterUseOf(line.opcode).flow == FlowForm::Opaque ||
-           EndsLeadingLoads(line.opcode) || facts.IsRegisterReturn(index);
+           EndsLeadingLoads(line.opcode) || facts_.IsRegisterReturn(index);
 }
 
-void COptim::CollectLeadingLoads(int first, std::vector<LOAD>& loads) {
+void CodeMoveWalk::CollectLeadingLoads(int first, std::vector<LOAD>& loads) {
     RegisterMask defined = 0;
     RegisterMask used = 0;
     bool stored = false;
-    for (int i = std::max(first, 0); i < static_cast<int>(current->lines.size()); ++i) {
+    for (int i = std::max(first, 0); i < static_cast<int>(lines_.size()); ++i) {
         if (EndsBranchWalk(i))
             return;
-        const Line& line = current->lines[static_cast<size_t>(i)];
+        const Line& line = lines_[static_cast<size_t>(i)];
         if (line.label || line.opcode == OpNone)
             continue;
         if (RegisterUseOf(line.opcode).storesMemory)
             stored = true;
-        const int loaded = facts.LoadedRegister(i);
+        const int loaded = facts_.LoadedRegister(i);
         const bool fresh = loaded >= 0 && !((defined | used) & RegisterBit(loaded)) && !line.isProtected &&
                            !line.locked && IsPlaceable(line);
         const bool constant = line.opcode == OpLI || line.opcode == OpPseudoLWBPADI;
@@ -128,30 +119,30 @@ void COptim::CollectLeadingLoads(int first, std::vector<LOAD>& loads) {
             continue;
         }
         // A line that reads or changes a register ends the leading loads of that register.
-        used |= facts.ReadRegisterMask(i, false) | facts.WrittenRegisterMask(i);
+        used |= facts_.ReadRegisterMask(i, false) | facts_.WrittenRegisterMask(i);
     }
 }
 
-bool COptim::ReadsBeforeBlockEnd(int blockStart, int reg) {
-    for (int i = std::max(blockStart, 0); i < static_cast<int>(current->lines.size()); ++i) {
-        const Line& line = current->lines[static_cast<size_t>(i)];
-        if (StartsRegion(line) || line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(i))
+bool CodeMoveWalk::ReadsBeforeBlockEnd(int blockStart, int reg) {
+    for (int i = std::max(blockStart, 0); i < static_cast<int>(lines_.size()); ++i) {
+        const Line& line = lines_[static_cast<size_t>(i)];
+        if (StartsRegion(line) || line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(i))
             return false;
         if (line.label || line.opcode == OpNone)
             continue;
         if (line.opcode == OpLCALL || line.unknownInstruction || RegisterUseOf(line.opcode).flow == FlowForm::Opaque)
             return true;
         std::array<int, 8> parameters{};
-        if (facts.CallRegisterSets(i, &parameters, nullptr) && parameters[static_cast<size_t>(reg)])
+        if (facts_.CallRegisterSets(i, &parameters, nullptr) && parameters[static_cast<size_t>(reg)])
             return true;
         // Pair and quad operands read the registers above the ones they name.
-        if ((facts.ReadRegisterMask(i, false) & RegisterBit(reg)) || facts.NamesRegisterPart(i, reg))
+        if ((facts_.ReadRegisterMask(i, false) & RegisterBit(reg)) || facts_.NamesRegisterPart(i, reg))
             return true;
     }
     return false;
 }
 
-void COptim::IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vector<LOAD> next) {
+void CodeMoveWalk::IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vector<LOAD> next) {
     RegisterMask blocked = 0;
     for (size_t j = 0; j < common.size(); ++j) {
         LOAD& record = common[j];
@@ -166,7 +157,7 @@ void COptim::IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vect
                 // The same load is only the same value when no register it reads is loaded in
                 // another order by one block than by the other.
                 if (candidate.operand2 != record.operand2 ||
-                    NamesAnyRegister(candidate.operand2, blocked | later | before)) {
+                    OperandNamesAnyRegister(candidate.operand2, blocked | later | before)) {
                     blocked |= own;
                     next.erase(next.begin() + static_cast<std::ptrdiff_t>(p));
                     continue;
@@ -188,7 +179,8 @@ void COptim::IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vect
                 next.erase(next.begin() + static_cast<std::ptrdiff_t>(p));
                 continue;
             }
-            if ((blocked & RegisterBit(record.destination)) && NamesRegister(candidate.operand2, record.destination)) {
+            if ((blocked & RegisterBit(record.destination)) &&
+                OperandNamesRegister(candidate.operand2, record.destination)) {
                 blocked |= own;
                 next.erase(next.begin() + static_cast<std::ptrdiff_t>(p));
                 continue;
@@ -204,7 +196,7 @@ void COptim::IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vect
         defined |= RegisterBit(record.destination) | MaskOf(RegisterAfterPlus(record.operand2));
     blocked = 0;
     for (LOAD& candidate : next) {
-        if (NamesAnyRegister(candidate.operand2, blocked))
+        if (OperandNamesAnyRegister(candidate.operand2, blocked))
             continue;
         if (defined & RegisterBit(candidate.destination)) {
             blocked |= RegisterBit(candidate.destination);
@@ -216,25 +208,24 @@ void COptim::IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vect
     }
 }
 
-bool COptim::IsBackwardJump(int index, int& targetLine) {
-    const Line& line = current->lines[static_cast<size_t>(index)];
-    targetLine = line.operand3.starts_with('$') ? -1 : LabelIndex(line.operand3);
+bool CodeMoveWalk::IsBackwardJump(int index, int& targetLine) {
+    const Line& line = lines_[static_cast<size_t>(index)];
+    targetLine = line.operand3.starts_with('$') ? -1 : context_.LabelIndex(line.operand3);
     // A target the walk cannot place counts as backward: the flow from it is not known.
     return targetLine <= index;
 }
 
-void COptim::CollectBranchLoads(int line, std::vector<LOAD>& loads) {
-    const std::vector<Line>& lines = current->lines;
-    int unlabelled = std::min(line, static_cast<int>(lines.size()) - 1);
-    while (unlabelled > 0 && lines[static_cast<size_t>(unlabelled)].label)
+void CodeMoveWalk::CollectBranchLoads(int line, std::vector<LOAD>& loads) {
+    int unlabelled = std::min(line, static_cast<int>(lines_.size()) - 1);
+    while (unlabelled > 0 && lines_[static_cast<size_t>(unlabelled)].label)
         --unlabelled;
     std::vector<LOAD> working = loads;
     CollectLeadingLoads(line, working);
     std::set<int> visited;
-    for (int i = std::max(line, 0); i < static_cast<int>(lines.size()); ++i) {
+    for (int i = std::max(line, 0); i < static_cast<int>(lines_.size()); ++i) {
         if (EndsBranchWalk(i))
             break;
-        const Line& at = lines[static_cast<size_t>(i)];
+        const Line& at = lines_[static_cast<size_t>(i)];
         if (at.label || !IsJumpOpcode(at.opcode) || at.operand3.empty())
             continue;
         int target = -1;
@@ -251,29 +242,29 @@ void COptim::CollectBranchLoads(int line, std::vector<LOAD>& loads) {
     loads = std::move(working);
 }
 
-int COptim::CountJumpsTo(int labelLine) {
-    const std::vector<Line>& lines = current->lines;
-    if (labelLine < 0 || static_cast<size_t>(labelLine) >= lines.size() || !lines[static_cast<size_t>(labelLine)].label)
+int CodeMoveWalk::CountJumpsTo(int labelLine) {
+    if (labelLine < 0 || static_cast<size_t>(labelLine) >= lines_.size() ||
+        !lines_[static_cast<size_t>(labelLine)].label)
         return 2;
-    const std::string& name = lines[static_cast<size_t>(labelLine)].label->name;
+    const std::string& name = lines_[static_cast<size_t>(labelLine)].label->name;
     if (!name.starts_with('L'))
         return 2;
     int before = labelLine - 1;
     while (before >= 0 &&
-           (lines[static_cast<size_t>(before)].label || lines[static_cast<size_t>(before)].opcode == OpNone))
+           (lines_[static_cast<size_t>(before)].label || lines_[static_cast<size_t>(before)].opcode == OpNone))
         --before;
-    if (before < 0 || !GetJumpTargets(before, nullptr, true))
+    if (before < 0 || !context_.GetJumpTargets(before, nullptr, true))
         return 2;
     int count = 0;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const Line& line = lines[static_cast<size_t>(i)];
+    for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
+        const Line& line = lines_[static_cast<size_t>(i)];
         if (line.label || line.opcode == OpNone)
             continue;
         // A "$" jump may land anywhere; a label named as a value may be jumped to through it.
         if (IsJumpOpcode(line.opcode) && line.operand3.starts_with('$'))
             return 2;
         std::vector<std::string> targets;
-        if (line.opcode == OpRJMP && GetJumpTargets(i, &targets, true)) {
+        if (line.opcode == OpRJMP && context_.GetJumpTargets(i, &targets, true)) {
             std::sort(targets.begin(), targets.end());
             targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
         } else if (IsJumpOpcode(line.opcode)) {

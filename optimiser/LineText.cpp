@@ -2,6 +2,7 @@
 // belongs to.
 #include "optimiser/LineText.h"
 
+#include "common/RegisterNames.h"
 #include "common/TextHelpers.h"
 
 #include <algorithm>
@@ -49,6 +50,10 @@ std::string RenameInOperand(const std::string& operand, const std::string& from,
     }
     result += operand.substr(at);
     return result;
+}
+
+bool OperandNamesRegister(const std::string& operand, int reg) {
+    return reg >= 0 && reg < 8 && RenameInOperand(operand, RegisterName(reg), "#") != operand;
 }
 
 bool NormalizeLine(std::string& line, bool convertLocals) {

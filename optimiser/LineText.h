@@ -50,6 +50,8 @@ std::string MemoryAddressText(const std::string& operand);
 // The operand with every register token `from` (also as a byte half: R4L) written as `to`; names
 // that merely contain the text (DR4, _R1x) stay.
 std::string RenameInOperand(const std::string& operand, const std::string& from, const std::string& to);
+// The operand names the register R0-R7 as a token (a byte half counts); false for any other number.
+bool OperandNamesRegister(const std::string& operand, int reg);
 
 // The C line of a compiler line position from the nearest ".dbline" before it; -1 when none.
 int SourceLineOf(const std::vector<std::string>& compilerLines, int position);

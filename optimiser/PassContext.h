@@ -100,6 +100,10 @@ public:
     // The highest register that lines first..end-1 neither read nor write and that is not
     // excluded; -1 when none.
     virtual int FindFreeRegister(int first, int end, const std::array<int, 8>& excluded) = 0;
+    // The region that starts at the line (a label that does not begin with "X"): its number, in
+    // the order asked from line 0 on, and its lines first to last (the next region's label line,
+    // or the function's last line); false when no region starts there.
+    virtual bool GetRegion(int index, int& region, int& first, int& last) = 0;
 
 protected:
     PassContext(const OptimOptions& buildOptions, bool cxxx) : options(buildOptions), isCxxx(cxxx) {}

@@ -4,6 +4,7 @@
 #include "common/TextHelpers.h"
 #include "optimiser/COptim.h"
 #include "optimiser/CallParameters.h"
+#include "optimiser/CodeMove.h"
 #include "optimiser/CompareImmediate.h"
 #include "optimiser/ExtendedEmulation.h"
 #include "optimiser/IntrinsicExpansion.h"
@@ -83,7 +84,7 @@ bool RunLiLxStx(COptim& optim, PassArguments& arguments) {
 }
 
 bool RunCodeMove(COptim& optim, PassArguments&) {
-    return optim.MoveIfSwitchCode();
+    return MoveIfSwitchCode(*optim.current, optim.facts, optim.values, optim.services);
 }
 
 bool RunScramble(COptim& optim, PassArguments&) {

@@ -134,4 +134,8 @@ int PassServices::FindFreeRegister(int first, int end, const std::array<int, 8>&
     return liveness_.FindFreeRegister(first, end, excluded);
 }
 
+bool PassServices::GetRegion(int index, int& region, int& first, int& last) {
+    return regions_.GetRegion(index, region, first, last);
+}
+
 } // namespace qor

@@ -86,6 +86,7 @@ public:
     void StartRegionValues(int region) override;
     int FollowLine(int index, int* suggestedOpcode, int mode) override;
     int FindFreeRegister(int first, int end, const std::array<int, 8>& excluded) override;
+    bool GetRegion(int index, int& region, int& first, int& last) override;
 
 private:
     Liveness& liveness_;

@@ -91,6 +91,10 @@ public:
         ADD_FAILURE() << "a free register asked for";
         return -1;
     }
+    bool GetRegion(int, int&, int&, int&) override {
+        ADD_FAILURE() << "a region asked for";
+        return false;
+    }
 
 private:
     RegisterMask needed_;

@@ -188,6 +188,24 @@ public:
     int FollowLine(int, int*, int) override { return -1; }
     // No register is taken to be free.
     int FindFreeRegister(int, int, const std::array<int, 8>&) override { return -1; }
+    // A region starts at each label that does not begin with "X" and runs to the next one (or the
+    // last line); numbered in the order asked from line 0 on.
+    bool GetRegion(int index, int& region, int& first, int& last) override {
+        if (index == 0)
+            regionsAsked_ = 0;
+        const std::vector<Line>& lines = function_.lines;
+        if (index < 0 || static_cast<size_t>(index) >= lines.size() || !StartsRegion(lines[static_cast<size_t>(index)]))
+            return false;
+        region = regionsAsked_++;
+        first = index + 1;
+        last = static_cast<int>(lines.size()) - 1;
+        for (size_t at = static_cast<size_t>(first); at < lines.size(); ++at)
+            if (StartsRegion(lines[at])) {
+                last = static_cast<int>(at);
+                break;
+            }
+        return true;
+    }
 
 private:
     bool Named(const std::string& name) const {
@@ -198,6 +216,7 @@ private:
 
     Function& function_;
     int names_ = 0;
+    int regionsAsked_ = 0;
 };
 
 // A hand-built function with the facts and the context a pass takes.

@@ -1,0 +1,85 @@
+// The walk of the if/switch code move over one function: the loads each successor of a branch
+// begins with, the loads the successors share, and their placing in front of the branch. The
+// switch part and the pass are in CodeMove.cpp, the if part in CodeMoveIf.cpp, the load lists in
+// CodeMoveLoads.cpp.
+#pragma once
+#include "optimiser/LineText.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/RegisterUse.h"
+
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class PassContext;
+class RegisterFacts;
+class RegisterValueTable;
+
+// The blocks that begin with the load, 0 when there are too many to count: a load is placed
+// when two or more share it.
+inline size_t BlockCount(const LOAD& load) {
+    return load.tooManyBlocks ? 0 : load.blockLines.size();
+}
+
+// The operand names one of the registers as a token.
+inline bool OperandNamesAnyRegister(const std::string& operand, RegisterMask registers) {
+    for (int reg = 0; reg < 8; ++reg)
+        if ((registers & RegisterBit(reg)) && OperandNamesRegister(operand, reg))
+            return true;
+    return false;
+}
+
+class CodeMoveWalk {
+public:
+    CodeMoveWalk(Function& function, RegisterFacts& facts, RegisterValueTable& values, PassContext& context)
+        : lines_(function.lines), facts_(facts), values_(values), context_(context) {}
+    CodeMoveWalk(const CodeMoveWalk&) = delete;
+    CodeMoveWalk& operator=(const CodeMoveWalk&) = delete;
+
+    // The switches, then (with `scope` 1) the ifs of every region; true when a load was placed.
+    bool Run();
+
+    // The placeable loads a successor begins with, from its first line on, appended to loads.
+    void CollectLeadingLoads(int first, std::vector<LOAD>& loads);
+    // Counts the loads of the next block into the common list; a load the earlier blocks lack
+    // joins when the block starting at blockStart does not read its register.
+    void IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vector<LOAD> next);
+    // 1 when only one jump reaches the label line, 2 for more, for a fall-through into it, or
+    // when flow the walk cannot see may reach it.
+    int CountJumpsTo(int labelLine);
+    // One load inserted before place (which moves) where it changes nothing else: not between
+    // locked lines, not where the register's old value is still needed, and a load that changes
+    // the flags not where they are read.
+    bool PlaceLoad(int& place, const LOAD& load);
+
+private:
+    // The loads the cases (their label lines, in table order) share, inserted before the switch
+    // jump, which moves with them.
+    bool HoistSwitchLoads(int& jump, const std::vector<int>& caseLines);
+    // The if part over the region's lines first to end; end moves with every inserted line.
+    bool HoistIfLoads(int region, int first, int& end);
+    // The loads common to the paths that leave the stretch from the line on, appended to loads
+    // (loads stays as it was when a path jumps back).
+    void CollectBranchLoads(int line, std::vector<LOAD>& loads);
+    // The jump's target line (-1 when unknown); true for a target at or before the jump and an
+    // unknown one.
+    bool IsBackwardJump(int index, int& targetLine);
+    // The line ends the walk over a successor's first lines.
+    bool EndsBranchWalk(int index);
+    // The block from blockStart reads the register before its end.
+    bool ReadsBeforeBlockEnd(int blockStart, int reg);
+    // A forward conditional jump that gets loads placed: not after a DCMP, a jump or a label.
+    bool IsIfJump(int jump);
+    // Which of the loads an if shares may go before its jump.
+    std::vector<LOAD> SelectIfLoads(int jump, const std::vector<LOAD>& loads);
+    // The loads inserted before the compare or the jump; the count inserted (jump moves).
+    int InsertIfLoads(int& jump, const std::vector<LOAD>& loads);
+
+    std::vector<Line>& lines_;
+    RegisterFacts& facts_;
+    RegisterValueTable& values_;
+    PassContext& context_;
+};
+
+} // namespace qor
