@@ -109,10 +109,6 @@ public:
     // Region by region, each load's destination renamed within the code that uses the value, to a
     // register that already holds it, that a later POP takes it into, or that is free.
     bool ScrambleRegisters();
-    // The argument pushes before each call of the region: registers holding the same value
-    // shared, constants pushed as immediates or from a register that holds them; lines first to
-    // last, and last moves with every inserted line.
-    bool MergeXPush(int region, int first, int& last);
 
     // ---- Load analysis and register follow ------------------------------------------------------
 

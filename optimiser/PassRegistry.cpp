@@ -20,6 +20,7 @@
 #include "optimiser/TraceCalls.h"
 #include "optimiser/UnreachableCode.h"
 #include "optimiser/UselessCode.h"
+#include "optimiser/XPushRewrite.h"
 
 #include <algorithm>
 #include <array>
@@ -92,7 +93,8 @@ bool RunScramble(COptim& optim, PassArguments&) {
 }
 
 bool RunXPush(COptim& optim, PassArguments& arguments) {
-    return optim.MergeXPush(arguments.region, arguments.first, arguments.last);
+    return MergeXPush(arguments.region, arguments.first, arguments.last, *optim.current, optim.facts, optim.values,
+                      optim.services);
 }
 
 bool RunCxxxSymbolRegisters(COptim& optim, PassArguments&) {

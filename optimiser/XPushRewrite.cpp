@@ -11,12 +11,17 @@
 // follows the jumps out of the segment), nothing between may use it, and no label may stand
 // between, since flow entering there would skip the moved load. Immediates relative to their own
 // address ("$+6") are never moved.
-#include "optimiser/COptim.h"
+#include "optimiser/XPushRewrite.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterValueTable.h"
 
 #include <utility>
 
@@ -26,8 +31,8 @@ namespace {
 
 // The ends of a call segment: the call instructions, after which the callee has changed the
 // registers, and the function's return through a register.
-bool IsSegmentEnd(const COptim& optim, const Line& line, int index) {
-    return line.opcode == OpXCALL || line.opcode == OpXRCALL || optim.facts.IsRegisterReturn(index);
+bool IsSegmentEnd(const RegisterFacts& facts, const Line& line, int index) {
+    return line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(index);
 }
 
 // A register operand standing for the whole register; -1 for a byte half, BP or anything else.
@@ -41,20 +46,22 @@ bool IsTraceEntry(const std::string& callee) {
 
 class XPushSegment {
 public:
-    XPushSegment(COptim& optim, int start, int& call, int regionFirst, int& regionLast)
-        : optim_(optim), lines_(optim.current->lines), start_(start), call_(call), regionFirst_(regionFirst),
-          regionLast_(regionLast), startTable_(optim.values.registers), startStack_(optim.values.stack) {}
+    XPushSegment(Function& function, RegisterFacts& facts, RegisterValueTable& values, PassContext& context, int start,
+                 int& call, int regionFirst, int& regionLast)
+        : lines_(function.lines), facts_(facts), values_(values), context_(context), start_(start), call_(call),
+          regionFirst_(regionFirst), regionLast_(regionLast), startTable_(values.registers), startStack_(values.stack) {
+    }
 
     bool Run();
 
 private:
     void RestoreStart() {
-        optim_.values.registers = startTable_;
-        optim_.values.stack = startStack_;
+        values_.registers = startTable_;
+        values_.stack = startStack_;
     }
     // Inserts before `at` (which then names the same line as before) and moves the segment's end.
     void Insert(int& at, int opcode, const std::string& operand1, const std::string& operand2) {
-        optim_.InsertInstruction(at, opcode, operand1, operand2, false);
+        context_.InsertInstruction(at, opcode, operand1, operand2, false);
         ++call_;
         ++regionLast_;
     }
@@ -69,8 +76,10 @@ private:
     // A register for the immediate pushed at `push`, -1 when every one is in use.
     int RegisterForImmediate(int push);
 
-    COptim& optim_;
     std::vector<Line>& lines_;
+    RegisterFacts& facts_;
+    RegisterValueTable& values_;
+    PassContext& context_;
     const int start_;
     int& call_;
     const int regionFirst_;
@@ -82,9 +91,8 @@ private:
 bool XPushSegment::Untouched(int first, int end, int reg) {
     for (int j = first; j < end; ++j) {
         const Line& line = lines_[static_cast<size_t>(j)];
-        if (line.label ||
-            ((optim_.facts.ReadRegisterMask(j, false) | optim_.facts.WrittenRegisterMask(j)) & RegisterBit(reg)) ||
-            optim_.facts.NamesRegisterPart(j, reg) || optim_.facts.PairUsesRegister(j, reg))
+        if (line.label || ((facts_.ReadRegisterMask(j, false) | facts_.WrittenRegisterMask(j)) & RegisterBit(reg)) ||
+            facts_.NamesRegisterPart(j, reg) || facts_.PairUsesRegister(j, reg))
             return false;
     }
     return true;
@@ -94,27 +102,27 @@ bool XPushSegment::ReplacePushedRegisters() {
     bool changed = false;
     RegisterTable chosen{};
     for (int i = start_; i < call_; ++i) {
-        optim_.FollowLine(i, nullptr, 0);
+        context_.FollowLine(i, nullptr, 0);
         Line& line = lines_[static_cast<size_t>(i)];
         const int pushed = WholeRegisterOperand(line.operand1);
         if (line.opcode != OpXPUSH || line.locked || pushed < 0)
             continue;
-        const std::string value = optim_.values.RegisterValue(pushed);
+        const std::string value = values_.RegisterValue(pushed);
         if (value.empty() || value == chosen[static_cast<size_t>(pushed)])
             continue;
         int other = -1;
         for (int reg = 0; reg < 8 && other < 0; ++reg)
-            if (reg != pushed && optim_.values.RegisterValue(reg) == value)
+            if (reg != pushed && values_.RegisterValue(reg) == value)
                 other = reg;
         if (other >= 0) {
             line.operand1 = RegisterName(other);
-            optim_.RebuildLine(line);
+            context_.RebuildLine(line);
             chosen[static_cast<size_t>(other)] = value;
             changed = true;
             continue;
         }
         int32_t number = 0;
-        if (!optim_.options.emulateLxs && (EvalNumber(value, number) || value.starts_with('_')))
+        if (!context_.options.emulateLxs && (EvalNumber(value, number) || value.starts_with('_')))
             changed |= PushLoadedConstant(i, pushed, value);
     }
     return changed;
@@ -130,7 +138,7 @@ bool XPushSegment::PushLoadedConstant(int push, int reg, const std::string& valu
             return false;
         if (line.opcode == OpNone)
             continue;
-        if (optim_.facts.LoadedRegister(k) == reg) {
+        if (facts_.LoadedRegister(k) == reg) {
             if (line.opcode != OpLI || line.operand2 != value || line.isProtected || line.locked)
                 return false;
             load = k;
@@ -139,19 +147,19 @@ bool XPushSegment::PushLoadedConstant(int push, int reg, const std::string& valu
         if (!Untouched(k, k + 1, reg))
             return false;
         if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
-            const int target = optim_.LabelIndex(line.operand3);
-            if (target < 0 || optim_.IsRegisterNeeded(target, reg, true))
+            const int target = context_.LabelIndex(line.operand3);
+            if (target < 0 || context_.IsRegisterNeeded(target, reg, true))
                 return false;
         }
     }
-    if (load < 0 || optim_.IsRegisterNeeded(push + 1, reg, true))
+    if (load < 0 || context_.IsRegisterNeeded(push + 1, reg, true))
         return false;
-    optim_.EmptyLine(lines_[static_cast<size_t>(load)]);
+    context_.EmptyLine(lines_[static_cast<size_t>(load)]);
     Line& line = lines_[static_cast<size_t>(push)];
     line.opcode = OpXPUSHI;
     line.operand1 = value;
-    optim_.RebuildLine(line);
-    optim_.values.registers[static_cast<size_t>(reg)] = optim_.values.NewUnknownValue(true);
+    context_.RebuildLine(line);
+    values_.registers[static_cast<size_t>(reg)] = values_.NewUnknownValue(true);
     return true;
 }
 
@@ -169,12 +177,12 @@ bool XPushSegment::HoistImmediates() {
                 continue;
             const int reg = WholeRegisterOperand(load.operand1);
             if (reg >= 0 && !load.isProtected && !load.locked && Untouched(i + 1, m, reg) &&
-                !optim_.IsRegisterNeeded(i, reg, true)) {
-                optim_.EmptyLine(lines_[static_cast<size_t>(m)]);
+                !context_.IsRegisterNeeded(i, reg, true)) {
+                context_.EmptyLine(lines_[static_cast<size_t>(m)]);
                 Line& push = lines_[static_cast<size_t>(i)];
                 push.opcode = OpXPUSH;
                 push.operand1 = RegisterName(reg);
-                optim_.RebuildLine(push);
+                context_.RebuildLine(push);
                 Insert(i, OpLI, RegisterName(reg), value);
                 changed = true;
             }
@@ -192,7 +200,7 @@ bool XPushSegment::ShareImmediates() {
         const Line& line = lines_[static_cast<size_t>(i)];
         if (!IsImmediatePush(line))
             continue;
-        optim_.MarkLocked(line.operand1);
+        context_.MarkLocked(line.operand1);
         auto at = values.begin();
         while (at != values.end() && at->first != line.operand1)
             ++at;
@@ -207,22 +215,22 @@ bool XPushSegment::ShareImmediates() {
     RegisterTable loads{};
     bool changed = false;
     for (const auto& [value, pushes] : values) {
-        if (pushes.size() < 2 && !optim_.options.emulateLxs)
+        if (pushes.size() < 2 && !context_.options.emulateLxs)
             continue;
         int reg = 7;
         for (; reg >= 0; --reg)
-            if (optim_.values.registers[static_cast<size_t>(reg)].empty() && loads[static_cast<size_t>(reg)].empty() &&
-                !optim_.IsRegisterNeeded(place, reg, true) && Untouched(place, pushes.back() + 1, reg))
+            if (values_.registers[static_cast<size_t>(reg)].empty() && loads[static_cast<size_t>(reg)].empty() &&
+                !context_.IsRegisterNeeded(place, reg, true) && Untouched(place, pushes.back() + 1, reg))
                 break;
         if (reg < 0)
             break;
         loads[static_cast<size_t>(reg)] = value;
-        optim_.values.registers[static_cast<size_t>(reg)] = value + ":";
+        values_.registers[static_cast<size_t>(reg)] = value + ":";
         for (int push : pushes) {
             Line& line = lines_[static_cast<size_t>(push)];
             line.opcode = OpXPUSH;
             line.operand1 = RegisterName(reg);
-            optim_.RebuildLine(line);
+            context_.RebuildLine(line);
         }
         changed = true;
     }
@@ -239,9 +247,9 @@ bool XPushSegment::ShareImmediates() {
 int XPushSegment::RegisterForImmediate(int push) {
     RegisterMask read = 0;
     for (int j = push + 1; j < call_; ++j)
-        read |= optim_.facts.ReadRegisterMask(j, true);
+        read |= facts_.ReadRegisterMask(j, true);
     for (int reg = 0; reg < 8; ++reg)
-        if (!(read & RegisterBit(reg)) && !optim_.IsRegisterNeeded(push, reg, true))
+        if (!(read & RegisterBit(reg)) && !context_.IsRegisterNeeded(push, reg, true))
             return reg;
     return -1;
 }
@@ -250,13 +258,13 @@ bool XPushSegment::PushRemainingImmediates() {
     RestoreStart();
     bool changed = false;
     for (int i = start_; i < call_; ++i) {
-        optim_.FollowLine(i, nullptr, 0);
+        context_.FollowLine(i, nullptr, 0);
         if (!IsImmediatePush(lines_[static_cast<size_t>(i)]))
             continue;
         const std::string value = lines_[static_cast<size_t>(i)].operand1;
-        optim_.MarkLocked(value);
-        int reg = optim_.values.FindRegisterWithValue(value);
-        if (reg < 0 && optim_.options.emulateLxs) {
+        context_.MarkLocked(value);
+        int reg = values_.FindRegisterWithValue(value);
+        if (reg < 0 && context_.options.emulateLxs) {
             reg = RegisterForImmediate(i);
             if (reg >= 0) {
                 Insert(i, OpLI, RegisterName(reg), value);
@@ -267,23 +275,23 @@ bool XPushSegment::PushRemainingImmediates() {
                 Insert(i, OpLI, "R0", value);
                 Insert(i, OpXPUSH, "R0", "");
                 for (int inserted = i - 3; inserted < i; ++inserted)
-                    optim_.FollowLine(inserted, nullptr, 0);
+                    context_.FollowLine(inserted, nullptr, 0);
                 Line& line = lines_[static_cast<size_t>(i)];
                 line.opcode = OpPOP;
                 line.operand1 = "R0";
-                optim_.RebuildLine(line);
-                optim_.FollowLine(i, nullptr, 0);
+                context_.RebuildLine(line);
+                context_.FollowLine(i, nullptr, 0);
                 changed = true;
                 continue;
             }
-            optim_.FollowLine(i - 1, nullptr, 0);
+            context_.FollowLine(i - 1, nullptr, 0);
         }
         if (reg < 0)
             continue;
         Line& line = lines_[static_cast<size_t>(i)];
         line.opcode = OpXPUSH;
         line.operand1 = RegisterName(reg);
-        optim_.RebuildLine(line);
+        context_.RebuildLine(line);
         changed = true;
     }
     return changed;
@@ -304,14 +312,15 @@ bool XPushSegment::Run() {
 
 } // namespace
 
-bool COptim::MergeXPush(int region, int first, int& last) {
-    StartRegionValues(region);
+bool MergeXPush(int region, int first, int& last, Function& function, RegisterFacts& facts, RegisterValueTable& values,
+                PassContext& context) {
+    context.StartRegionValues(region);
     bool changed = false;
     int start = first;
-    for (int i = first; i <= last && i < static_cast<int>(current->lines.size()); ++i) {
-        if (!IsSegmentEnd(*this, current->lines[static_cast<size_t>(i)], i))
+    for (int i = first; i <= last && i < static_cast<int>(function.lines.size()); ++i) {
+        if (!IsSegmentEnd(facts, function.lines[static_cast<size_t>(i)], i))
             continue;
-        XPushSegment segment(*this, start, i, first, last);
+        XPushSegment segment(function, facts, values, context, start, i, first, last);
         changed |= segment.Run();
         values.ClearRegisterValues();
         values.stack.clear();
@@ -320,7 +329,7 @@ bool COptim::MergeXPush(int region, int first, int& last) {
         start = i + 1;
     }
     if (changed)
-        current->modified = true;
+        function.modified = true;
     return changed;
 }
 
