@@ -104,12 +104,6 @@ public:
     // it as operand 2); -1: no rewrite. Mode 1 tracks only loads and symbol arithmetic.
     int FollowLine(int index, int* suggestedOpcode, int mode) override;
 
-    // ---- Passes on constants -------------------------------------------------------------------
-
-    // Region by region, each load's destination renamed within the code that uses the value, to a
-    // register that already holds it, that a later POP takes it into, or that is free.
-    bool ScrambleRegisters();
-
     // ---- Load analysis and register follow ------------------------------------------------------
 
     // Every region's entry register table and needed-at-entry flags from a walk of the current
@@ -244,7 +238,6 @@ public:
 
 private:
     friend class OutputWalk;
-    friend class RegisterScrambler;
     friend class LineFollower;
     friend class LoadWalk;
 

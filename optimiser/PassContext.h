@@ -104,6 +104,9 @@ public:
     // the order asked from line 0 on, and its lines first to last (the next region's label line,
     // or the function's last line); false when no region starts there.
     virtual bool GetRegion(int index, int& region, int& first, int& last) = 0;
+    // The registers the POP lines from the line on take values into, up to the next label, call or
+    // return through a register (1 each).
+    virtual void CollectPoppedRegisters(int index, std::array<int, 8>& regs) = 0;
 
 protected:
     PassContext(const OptimOptions& buildOptions, bool cxxx) : options(buildOptions), isCxxx(cxxx) {}

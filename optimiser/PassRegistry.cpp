@@ -17,6 +17,7 @@
 #include "optimiser/PushPopRemoval.h"
 #include "optimiser/RegisterCopies.h"
 #include "optimiser/RegisterFollow.h"
+#include "optimiser/ScrambleRegisters.h"
 #include "optimiser/TraceCalls.h"
 #include "optimiser/UnreachableCode.h"
 #include "optimiser/UselessCode.h"
@@ -89,7 +90,10 @@ bool RunCodeMove(COptim& optim, PassArguments&) {
 }
 
 bool RunScramble(COptim& optim, PassArguments&) {
-    return optim.ScrambleRegisters();
+    // Renaming never changes where a jump goes: the liveness queries share one index of the
+    // labels' lines.
+    const JumpLandingScope landings(optim);
+    return ScrambleRegisters(*optim.current, optim.facts, optim.values, optim.services);
 }
 
 bool RunXPush(COptim& optim, PassArguments& arguments) {

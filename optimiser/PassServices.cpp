@@ -138,4 +138,8 @@ bool PassServices::GetRegion(int index, int& region, int& first, int& last) {
     return regions_.GetRegion(index, region, first, last);
 }
 
+void PassServices::CollectPoppedRegisters(int index, std::array<int, 8>& regs) {
+    liveness_.CollectPoppedRegisters(index, regs);
+}
+
 } // namespace qor

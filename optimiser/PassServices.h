@@ -87,6 +87,7 @@ public:
     int FollowLine(int index, int* suggestedOpcode, int mode) override;
     int FindFreeRegister(int first, int end, const std::array<int, 8>& excluded) override;
     bool GetRegion(int index, int& region, int& first, int& last) override;
+    void CollectPoppedRegisters(int index, std::array<int, 8>& regs) override;
 
 private:
     Liveness& liveness_;

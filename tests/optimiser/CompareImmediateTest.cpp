@@ -95,6 +95,10 @@ public:
         ADD_FAILURE() << "a region asked for";
         return false;
     }
+    void CollectPoppedRegisters(int, std::array<int, 8>& regs) override {
+        ADD_FAILURE() << "popped registers asked for";
+        regs.fill(0);
+    }
 
 private:
     RegisterMask needed_;

@@ -188,6 +188,8 @@ public:
     int FollowLine(int, int*, int) override { return -1; }
     // No register is taken to be free.
     int FindFreeRegister(int, int, const std::array<int, 8>&) override { return -1; }
+    // No POP is taken to follow.
+    void CollectPoppedRegisters(int, std::array<int, 8>& regs) override { regs.fill(0); }
     // A region starts at each label that does not begin with "X" and runs to the next one (or the
     // last line); numbered in the order asked from line 0 on.
     bool GetRegion(int index, int& region, int& first, int& last) override {

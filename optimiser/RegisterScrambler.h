@@ -1,0 +1,109 @@
+// The walk of the register scrambling over one function; the helpers carry the names the register
+// tables and the conflict rules are known by. The walk and the regions are in
+// ScrambleRegisters.cpp, the choice of the new register in RegisterScramblerTargets.cpp, the
+// rename and its conflicts in RegisterScramblerRename.cpp.
+#pragma once
+#include "optimiser/JumpLandings.h"
+#include "optimiser/OpcodeProperties.h"
+#include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterValueTable.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qor {
+
+class PassContext;
+
+class RegisterScrambler {
+public:
+    // No register: the load keeps its own.
+    static constexpr int NoRegister = 8;
+    using RegisterFlags = std::array<int, 8>;
+
+    RegisterScrambler(Function& function, RegisterFacts& facts, RegisterValueTable& values, PassContext& context)
+        : function_(function), lines_(function.lines), facts_(facts), values_(values), context_(context) {}
+    RegisterScrambler(const RegisterScrambler&) = delete;
+    RegisterScrambler& operator=(const RegisterScrambler&) = delete;
+
+    bool Run();
+
+private:
+    int Count() const { return static_cast<int>(lines_.size()); }
+    Line& At(int index) { return lines_[static_cast<size_t>(index)]; }
+    // An XCALL, an XRCALL or the return through a register: the region's values end here.
+    bool IsCall(int index) {
+        const Line& line = At(index);
+        return line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(index);
+    }
+    bool HasJumpTarget(const Line& line) const { return IsJumpOpcode(line.opcode) && !line.operand3.empty(); }
+
+    void ScrambleRegion(int first, int end, const RegisterFlags& pinned, RegisterTable& local);
+    // A line that loads no register: followed, and the registers it reads keep in the local table
+    // what the working table says they hold.
+    void FollowOtherLine(int g, RegisterTable& local);
+    // The load at g renamed to the chosen register where the rules allow it.
+    void ScrambleLoad(int g, int reg, std::string source, const RegisterFlags& pinned, RegisterTable& local);
+    // The tables after the load at g went to target (NoRegister: stayed in reg).
+    void TakeTarget(int g, int reg, int stop, int target, const std::string& old, const std::string& loaded,
+                    RegisterTable& local);
+    void ForgetAcrossCall(int g, int first, int end, RegisterTable& table);
+    // After such a line the walk of IsReloadedLater holds the same values whatever it held before
+    // (fresh unknowns aside, which nothing loaded later can equal).
+    bool ForgetsEverything(int index);
+    void NoteReloadsAfterResets();
+    bool IsReloadedLater(int g, int x);
+    int RenameConflicts(int g, int reg, RegisterFlags& conflicts);
+    // The last line RenameRegister changes (inclusive).
+    int RenameEnd(int g, int stop, int reg);
+    void RenameRegister(int g, int stop, int from, int to);
+    std::string StoredAlias(int g, int reg);
+    int RegisterHoldingValue(int reg, const std::string& value, const RegisterTable& table,
+                             const RegisterFlags& excluded);
+    int PopTarget(int g, int reg);
+    bool ByteHalvesUsed(int g, int reg);
+    // The preferred target, first rule that applies: the register offered by the simulation, the
+    // one a later POP takes the value into, holders of the value or of the cell it is stored to,
+    // the register itself, the round robin, an empty one; NoRegister for none.
+    int ChooseTarget(int g, int reg, int offered, const std::string& source, const std::string& old,
+                     const RegisterFlags& conflicts, const RegisterFlags& popped, const RegisterTable& local);
+    // Every read of the value loaded at g lies within the lines the rename changes, and those lines
+    // name the register wherever they use it.
+    bool ValueStaysInRename(int g, int stop, int reg);
+    // A jump from outside the renamed lines g+1..end lands among them, where it would bring
+    // another value.
+    bool EntersRename(int g, int end);
+    bool AddressesThroughInRename(int g, int stop, int reg);
+    // The targets of each switch jump asked about, by its line (an empty optional: its table is
+    // not known); worked out once for the lines as they are counted, since renaming registers
+    // changes neither a switch jump nor the load of its table.
+    const std::optional<std::vector<std::string>>& SwitchTargets(int j);
+
+    Function& function_;
+    std::vector<Line>& lines_;
+    RegisterFacts& facts_;
+    RegisterValueTable& values_;
+    PassContext& context_;
+    // The function's jumps by where they go, built once: renaming registers makes no line jump
+    // elsewhere and inserts none.
+    JumpLandings jumps_;
+    // What IsReloadedLater finds behind a line that forgets everything, worked out once before any
+    // line is renamed: by register and the text its load reads, the last such line after which
+    // it is loaded. A walk may take it from there on only where no rename has reached yet, from
+    // the end of the region being scrambled on.
+    std::unordered_map<std::string, int> reloadsAfterReset_;
+    std::unordered_map<int, std::optional<std::vector<std::string>>> switchTargets_;
+    int switchTargetsFor_ = -1;
+    bool resetsUsable_ = false;
+    int regionEnd_ = 0;
+    RegisterFlags reloadedLater_{};
+    RegisterFlags taken_{};
+    bool changed_ = false;
+};
+
+} // namespace qor

@@ -1,0 +1,251 @@
+// The rename of the register scrambling: how far the loaded value lives, which registers it may not
+// go to, whether every read of it is among the renamed lines, and the renaming itself.
+#include "optimiser/RegisterScrambler.h"
+
+#include "common/RegisterNames.h"
+#include "optimiser/LineText.h"
+#include "optimiser/PassContext.h"
+
+#include <algorithm>
+#include <set>
+
+namespace qor {
+
+namespace {
+
+// The line uses the register as an address: only R1-R3 may do that.
+bool AddressesThrough(const Line& line, int reg) {
+    if (IndexRegister(line.operand2) == reg || PostIncrementRegister(line.operand1) == reg)
+        return true;
+    switch (line.opcode) {
+    case OpLWI:
+    case OpSTWI:
+    case OpLBI:
+    case OpSTBI:
+        return OperandRegister(line.operand2) == reg;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts) {
+    conflicts.fill(0);
+    const auto mark = [&conflicts](int x) {
+        if (x >= 0 && x <= 7)
+            conflicts[static_cast<size_t>(x)] = 1;
+    };
+    int last = g;
+    int stop = Count();
+    for (int i = g + 1; i < Count(); ++i) {
+        const Line& line = At(i);
+        if (IsCall(i)) {
+            if (facts_.ReadsRegister(i, reg, false))
+                last = i;
+            stop = i;
+            break;
+        }
+        if (StartsRegion(line)) {
+            stop = i;
+            break;
+        }
+        if (facts_.LoadsRegister(i, reg)) {
+            // A reload that reads the old value still needs it up to here.
+            if (facts_.ReadsRegister(i, reg, true))
+                last = i;
+            stop = i;
+            break;
+        }
+        if (facts_.ReadsRegister(i, reg, false) || facts_.NamesRegisterPart(i, reg) || facts_.CallReads(i, reg))
+            last = i;
+        if (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)) {
+            stop = i;
+            break;
+        }
+    }
+
+    RegisterFlags dead{};
+    for (int i = g; i < Count(); ++i) {
+        const Line& line = At(i);
+        if (i > g && StartsRegion(line))
+            break;
+        const RegisterMask sources = facts_.ReadRegisterMask(i, true);
+        for (int x = 0; x < 8; ++x)
+            if (x != reg && (sources & RegisterBit(x)) && !dead[static_cast<size_t>(x)])
+                mark(x);
+        const int loaded = facts_.LoadedRegister(i);
+        if (loaded >= 0 && loaded != reg) {
+            if (i <= last)
+                mark(loaded);
+            else
+                dead[static_cast<size_t>(loaded)] = 1;
+        }
+        // Whatever else the line changes while the value lives would overwrite it.
+        if (i > g && i <= last) {
+            const RegisterMask written = facts_.WrittenRegisterMask(i);
+            for (int x = 0; x < 8; ++x)
+                if (x != reg && (written & RegisterBit(x)))
+                    mark(x);
+        }
+        if (IsCall(i))
+            break;
+        if (line.opcode == OpPseudoXCALL) {
+            for (int x = 0; x < 8; ++x)
+                if (facts_.CallReads(i, x) && !dead[static_cast<size_t>(x)])
+                    mark(x);
+            if (i > last)
+                for (int x = 0; x < 8; ++x)
+                    if (!facts_.CallPreserves(i, x))
+                        dead[static_cast<size_t>(x)] = 1;
+        }
+    }
+    return stop;
+}
+
+int RegisterScrambler::RenameEnd(int g, int stop, int reg) {
+    const int limit = std::min(stop, Count() - 1);
+    for (int i = g + 1; i <= limit; ++i) {
+        if (StartsRegion(At(i)))
+            return i - 1;
+        if (IsCall(i) || facts_.LoadsRegister(i, reg))
+            return i;
+    }
+    return limit;
+}
+
+void RegisterScrambler::RenameRegister(int g, int stop, int from, int to) {
+    const std::string fromName = RegisterName(from);
+    const std::string toName = RegisterName(to);
+    const int end = RenameEnd(g, stop, from);
+    for (int i = g; i <= end; ++i) {
+        Line& line = At(i);
+        if (line.opcode == OpNone || line.opcode == OpPseudoXCALL)
+            continue;
+        const bool store = line.opcode == OpSTW;
+        if (IsCall(i)) {
+            if (line.opcode == OpRJMP || line.opcode == OpXRCALL)
+                line.operand1 = RenameInOperand(line.operand1, fromName, toName);
+        } else if (i == g) {
+            // The loaded register only: what the load reads is the value from before.
+            std::string& destination = store ? line.operand2 : line.operand1;
+            destination = RenameInOperand(destination, fromName, toName);
+        } else if (facts_.LoadsRegister(i, from)) {
+            // The reload keeps its register and reads the renamed value.
+            std::string& read = store ? line.operand1 : line.operand2;
+            read = RenameInOperand(read, fromName, toName);
+        } else {
+            line.operand1 = RenameInOperand(line.operand1, fromName, toName);
+            line.operand2 = RenameInOperand(line.operand2, fromName, toName);
+        }
+        context_.RebuildLine(line);
+    }
+}
+
+const std::optional<std::vector<std::string>>& RegisterScrambler::SwitchTargets(int j) {
+    if (switchTargetsFor_ != Count()) {
+        switchTargets_.clear();
+        switchTargetsFor_ = Count();
+    }
+    auto [at, added] = switchTargets_.try_emplace(j);
+    if (added) {
+        std::vector<std::string> targets;
+        if (context_.GetJumpTargets(j, &targets, true))
+            at->second = std::move(targets);
+    }
+    return at->second;
+}
+
+bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
+    const int end = RenameEnd(g, stop, reg);
+    if (EntersRename(g, end))
+        return false;
+    const auto neededAtLabel = [&](const std::string& target) {
+        const int landing = target.starts_with('$') ? -1 : context_.LabelIndex(target);
+        if (landing < 0)
+            return true;
+        if (landing > g && landing <= end)
+            return false;
+        return context_.IsRegisterNeeded(landing, reg, false);
+    };
+    for (int i = g + 1; i <= end; ++i) {
+        const Line& line = At(i);
+        if (line.opcode == OpNone || line.opcode == OpPseudoXCALL)
+            continue;
+        const bool call = IsCall(i);
+        if (!call) {
+            // A use the rename cannot see: an implicit operand, a pair, a return value.
+            const RegisterMask touched = facts_.ReadRegisterMask(i, false) | facts_.WrittenRegisterMask(i);
+            const bool named = OperandNamesRegister(line.operand1, reg) || OperandNamesRegister(line.operand2, reg);
+            if ((touched & RegisterBit(reg)) && !named)
+                return false;
+        }
+        if (HasJumpTarget(line) && neededAtLabel(line.operand3))
+            return false;
+        std::vector<std::string> targets;
+        if (line.opcode == OpRJMP && !call) {
+            if (!context_.GetJumpTargets(i, &targets, true))
+                return false;
+            for (const std::string& target : targets)
+                if (neededAtLabel(target))
+                    return false;
+        }
+    }
+    // Behind the renamed lines: a call, a reload or the function's end leaves nothing to read.
+    if (end >= Count() - 1)
+        return true;
+    const Line& last = At(end);
+    if (end > g && (IsCall(end) || facts_.LoadsRegister(end, reg) ||
+                    (last.opcode == OpPseudoXCALL && !facts_.CallPreserves(end, reg))))
+        return true;
+    return !context_.IsRegisterNeeded(end + 1, reg, false);
+}
+
+bool RegisterScrambler::EntersRename(int g, int end) {
+    std::set<std::string> inside;
+    for (int i = g + 1; i <= end; ++i)
+        if (At(i).label)
+            inside.insert(At(i).label->name);
+    const auto entersFrom = [&](int j) {
+        if (j >= g && j <= end)
+            return false;
+        const Line& line = At(j);
+        if (HasJumpTarget(line) && inside.contains(line.operand3))
+            return true;
+        if (HasJumpTarget(line) && line.operand3.starts_with('$')) {
+            const int landing = context_.DollarTargetLine(j);
+            if (landing < 0 || (landing > g && landing <= end))
+                return true;
+        }
+        if (line.opcode == OpRJMP && !facts_.IsRegisterReturn(j)) {
+            const std::optional<std::vector<std::string>>& targets = SwitchTargets(j);
+            if (!targets)
+                return true;
+            for (const std::string& target : *targets)
+                if (inside.contains(target))
+                    return true;
+        }
+        return false;
+    };
+    // Only the jumps the index names can enter.
+    for (const std::string& name : inside)
+        if (const auto at = jumps_.byTarget.find(name); at != jumps_.byTarget.end())
+            for (int j : at->second)
+                if (entersFrom(j))
+                    return true;
+    for (const std::vector<int>* group : {&jumps_.dollarJumps, &jumps_.registerJumps})
+        for (int j : *group)
+            if (entersFrom(j))
+                return true;
+    return false;
+}
+
+bool RegisterScrambler::AddressesThroughInRename(int g, int stop, int reg) {
+    const int end = RenameEnd(g, stop, reg);
+    for (int i = g + 1; i <= end; ++i)
+        if (AddressesThrough(At(i), reg))
+            return true;
+    return false;
+}
+
+} // namespace qor
