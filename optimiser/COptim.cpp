@@ -7,10 +7,10 @@
 
 namespace qor {
 
-COptim::COptim(const OptimOptions& optimOptions, bool isCxxxChip, OptimReportSinkIf& reports,
-               LibrarySymbolSinkIf* symbols, std::string projectFolder)
-    : options(optimOptions), isCxxx(isCxxxChip), reports_(reports), symbols_(symbols),
-      projectFolder_(std::move(projectFolder)) {}
+COptim::COptim(const OptimOptions& optimOptions, bool isCxxxChip, OptimReportSinkIf& sink, LibrarySymbolSinkIf* symbols,
+               std::string projectFolder)
+    : options(optimOptions), isCxxx(isCxxxChip), symbols_(symbols),
+      reports(current, compilerLines, sourcePath, sink, std::move(projectFolder), edits) {}
 
 void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, const std::vector<std::string>& lines) {
     // A fresh start, so that nothing of an earlier file leaks into this one's output.
@@ -75,5 +75,7 @@ void COptim::AddDefinition(const std::string& name) {
 void COptim::RemoveUnusedLabels() {
     qor::RemoveUnusedLabels(*current, dataLines, services);
 }
+
+JumpLandingScope::JumpLandingScope(COptim& optim) : JumpLandingScope(optim.jumpLandings) {}
 
 } // namespace qor

@@ -9,14 +9,17 @@
 #include "optimiser/LabelBits.h"
 #include "optimiser/LineEdits.h"
 #include "optimiser/Liveness.h"
+#include "optimiser/LoadAnalysis.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
+#include "optimiser/OptimReports.h"
 #include "optimiser/PassContext.h"
 #include "optimiser/PassRegistry.h"
 #include "optimiser/PassServices.h"
 #include "optimiser/PeepholeState.h"
 #include "optimiser/RegionMap.h"
 #include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterFollowing.h"
 #include "optimiser/RegisterUse.h"
 #include "optimiser/RegisterValueTable.h"
 
@@ -41,7 +44,7 @@ public:
     // The options are the build's, prepared for it; they must outlive the optimiser. symbols may
     // be null (a file optimised on its own, outside a project build). Reports name the C file
     // relative to projectFolder when it is not empty.
-    COptim(const OptimOptions& options, bool isCxxx, OptimReportSinkIf& reports, LibrarySymbolSinkIf* symbols,
+    COptim(const OptimOptions& options, bool isCxxx, OptimReportSinkIf& sink, LibrarySymbolSinkIf* symbols,
            std::string projectFolder);
     COptim(const COptim&) = delete;
     COptim& operator=(const COptim&) = delete;
@@ -91,25 +94,13 @@ public:
     bool IsCarryUsed(int index) { return liveness.IsCarryUsed(index); }
     void CollectPoppedRegisters(int index, std::array<int, 8>& regs) { liveness.CollectPoppedRegisters(index, regs); }
 
-    // ---- Register value table --------------------------------------------------------------------
+    // ---- Register following: forwards for the passes that are still methods ------------------
 
-    // The register values known at the region's start (none outside the regions) and an empty
-    // value stack, before a walk through the region's lines.
-    void StartRegionValues(int region) override;
+    void StartRegionValues(int region) { following.StartRegionValues(region); }
+    int FollowLine(int index, int* suggestedOpcode, int mode) {
+        return following.FollowLine(index, suggestedOpcode, mode);
+    }
 
-    // ---- Register following ----------------------------------------------------------------------
-
-    // Applies the line to the value table and the value stack. 8: the line is redundant; 0-7: that
-    // register already holds the value (the caller rewrites the line to the suggested opcode with
-    // it as operand 2); -1: no rewrite. Mode 1 tracks only loads and symbol arithmetic.
-    int FollowLine(int index, int* suggestedOpcode, int mode) override;
-
-    // ---- Load analysis and register follow ------------------------------------------------------
-
-    // Every region's entry register table and needed-at-entry flags from a walk of the current
-    // function (the option `scope`: 0 one region after the other, 1 along jumps and
-    // fall-through); with check set, needed registers nobody loads are reported.
-    void AnalyseLoads(int check);
 
     // ---- Clean-up passes ---------------------------------------------------------------------
 
@@ -184,16 +175,6 @@ public:
     bool IsPooled(uint32_t number) const { return labelBits.IsPooled(number); }
     bool IsLocked(uint32_t number) const { return labelBits.IsLocked(number); }
 
-    // ---- Reports -------------------------------------------------------------------------------
-
-    // Reports at the C line of the current function's line index (its last line when index is
-    // beyond the end; C line 1 for a warning with a negative index).
-    void ReportError(int index, const std::string& text) override;
-    void ReportWarning(int index, const std::string& text) override;
-    // A JZBUG line becomes JZ when the C condition behind it was "<", disappears when it was
-    // "<=", and is reported when the comments do not tell.
-    void ResolveLessOrEqual(int index) override;
-
     // ---- State ---------------------------------------------------------------------------------
 
     // The build's options, prepared for it.
@@ -238,8 +219,6 @@ public:
 
 private:
     friend class OutputWalk;
-    friend class LineFollower;
-    friend class LoadWalk;
 
     // Calls the body for every region of the current function, top to bottom.
     template <typename Body>
@@ -249,15 +228,10 @@ private:
     void RunDisabledWriteSteps();
     void TraceStep(const PassEntry& entry, const PassArguments& arguments);
 
-    // Register following: the joins of jumps into the line.
-    void ForgetAtJoin(int index);
     // Forwards to the services, for the steps that are still methods.
     JumpLandings* CurrentJumpLandings() { return jumpLandings.Current(); }
     void ForgetLabelLines() { jumpLandings.ForgetLabelLines(); }
     void ForgetLoadAnalysis(int line = -1) { jumpLandings.ForgetLoadAnalysis(line); }
-    // The branch-scope load analysis walked again from the recorded point before the changed
-    // lines; false when no such point is known.
-    bool ResumeLoadWalk(JumpLandings& index);
     // While the frame accesses are converted: the lines in front of which a load of the frame base
     // into R3 waits to be inserted. The lines go in together at the end; until then a liveness
     // walk takes R3 as written where one waits, as it would find the inserted line there.
@@ -267,15 +241,10 @@ private:
     int DollarTargetLine(int index) const { return jumpTargets.DollarTargetLine(index); }
 
     const char* phase_ = "load";
-    void ReportAtPosition(bool error, int position, const std::string& text);
-    // The C file as reports and the size line name it.
-    std::string ShownSourcePath() const;
     // The loader's handling of a function that is still open where it must have ended.
     void PassThroughOpenFunction(std::unique_ptr<Function> function);
 
-    OptimReportSinkIf& reports_;
     LibrarySymbolSinkIf* symbols_;
-    std::string projectFolder_;
 
 public:
     // The services the steps ask of the optimiser, over the current function.
@@ -286,23 +255,12 @@ public:
     LineEdits edits{current, jumpLandings, regionMap};
     // What the passes that are free functions are given; the build's trace setting is its
     // traceActive.
-    PassServices services{options, isCxxx, liveness, regionMap, jumpTargets, edits, *this, *this};
-};
-
-// While it lives, the register following finds the jumps into a line through an index of the
-// current function's jumps instead of looking at every line, and the labels' lines are worked
-// out once. Open it only around work that makes no line jump to a new place without inserting or
-// removing a line, and gives no line a label; an outer scope's index is used as it is.
-class JumpLandingScope {
-public:
-    explicit JumpLandingScope(COptim& optim);
-    ~JumpLandingScope();
-    JumpLandingScope(const JumpLandingScope&) = delete;
-    JumpLandingScope& operator=(const JumpLandingScope&) = delete;
-
-private:
-    COptim& optim_;
-    bool owner_ = false;
+    // The reports at the C source line of the current function's lines.
+    OptimReports reports;
+    RegisterFollowing following{current,   options,     isCxxx,       values,  facts,
+                                regionMap, jumpTargets, jumpLandings, liveness};
+    PassServices services{options, isCxxx, liveness, regionMap, jumpTargets, edits, *this, *this, reports, following};
+    LoadAnalysis loads{current, options, values, facts, regionMap, jumpTargets, jumpLandings, following, services};
 };
 
 } // namespace qor

@@ -33,7 +33,7 @@ void COptim::ResolveCallMethods() {
         // An assembler function declared with one underscore too few: the C name the compiler
         // calls is defined, yet the register-interface routine is probably the one meant.
         if (symbols_->FindSymbol("_" + callee, false))
-            ReportWarning(index, callee + ": XCALL method found, check LFUNC name");
+            reports.ReportWarning(index, callee + ": XCALL method found, check LFUNC name");
     }
 }
 

@@ -168,8 +168,8 @@ void COptim::PassThroughOpenFunction(std::unique_ptr<Function> function) {
     current = function.get();
     function->originalSize = function->Size();
     // At its last line: the place where the XRET was due.
-    ReportWarning(static_cast<int>(function->lines.size()) - 1,
-                  "function " + function->name + " not optimised: no XRET");
+    reports.ReportWarning(static_cast<int>(function->lines.size()) - 1,
+                          "function " + function->name + " not optimised: no XRET");
     // Written back as it stands, its code still needs the names it calls declared.
     CollectReferences(*function);
     unoptimisedFunctions.push_back(std::move(function));

@@ -42,7 +42,7 @@ std::string DumpFollow(COptim& optim) {
             }
             const Line& line = function->lines[static_cast<size_t>(index)];
             int suggestion = OpNone;
-            const int result = optim.FollowLine(index, &suggestion, 0);
+            const int result = optim.following.FollowLine(index, &suggestion, 0);
             out += "  " + std::to_string(index) + " " + (line.text.starts_with(' ') ? line.text.substr(1) : line.text) +
                    " -> " + std::to_string(result);
             if (result >= 0 && result < 8)
@@ -58,7 +58,7 @@ std::string DumpRegions(COptim& optim) {
     std::string out;
     for (const auto& function : optim.functions) {
         optim.current = function.get();
-        optim.AnalyseLoads(0);
+        optim.loads.Analyse(0);
         out += "function " + function->name + "\n";
         for (size_t number = 0; number < function->regions.size(); ++number) {
             const Region& region = function->regions[number];

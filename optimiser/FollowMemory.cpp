@@ -1,11 +1,16 @@
 // The register following's rules for loads and stores of memory cells: a register that was loaded
 // from or stored into a cell holds the cell's value as an alias until a store may change the cell.
-#include "optimiser/COptim.h"
 #include "optimiser/LineFollower.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
+#include "optimiser/Liveness.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterFollowing.h"
+#include "optimiser/RegisterValueTable.h"
 
 namespace qor {
 
@@ -14,28 +19,28 @@ int LineFollower::FollowMemoryLoad() {
         return -1;
     handled_ = RegisterBit(d_) | RegisterBit(PostIncrementRegister(line_.operand2));
     if (line_.operand2.find("++") != std::string::npos || !line_.operand3.empty()) {
-        o_.values.ForgetRegisters(handled_);
+        o_.values_.ForgetRegisters(handled_);
         return -1;
     }
-    const std::string address = o_.values.EvalOperand(MemoryAddressText(line_.operand2));
+    const std::string address = o_.values_.EvalOperand(MemoryAddressText(line_.operand2));
     if (line_.attribute == 0 && address.starts_with("*BP")) {
         int32_t offset = 0;
         line_.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
     }
     std::string alias;
     int position = 0;
-    while (o_.values.NextRegisterAlias(d_, alias, position))
+    while (o_.values_.NextRegisterAlias(d_, alias, position))
         if (alias == address)
             return Remove();
     if (line_.isProtected) {
-        o_.values.ForgetRegisters(RegisterBit(d_));
+        o_.values_.ForgetRegisters(RegisterBit(d_));
         return -1;
     }
-    if (const int r = o_.values.FindRegisterWithAlias(address); r >= 0) {
+    if (const int r = o_.values_.FindRegisterWithAlias(address); r >= 0) {
         Copy(r, d_);
         return r;
     }
-    table_[static_cast<size_t>(d_)] = o_.values.NewUnknownValue(true) + address + ";";
+    table_[static_cast<size_t>(d_)] = o_.values_.NewUnknownValue(true) + address + ";";
     return -1;
 }
 
@@ -43,19 +48,19 @@ int LineFollower::FollowMemoryStore() {
     const int s = d_;
     if (s < 0 || IsByteRegister(line_.operand1) || line_.operand2.find("++") != std::string::npos ||
         !line_.operand3.empty()) {
-        o_.values.ClearAliases();
+        o_.values_.ClearAliases();
         return -1;
     }
-    const std::string address = o_.values.EvalOperand(MemoryAddressText(line_.operand2));
+    const std::string address = o_.values_.EvalOperand(MemoryAddressText(line_.operand2));
     if (line_.attribute == 0 && address.starts_with("*BP")) {
         int32_t offset = 0;
         line_.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
     }
-    if (o_.values.RegisterValue(s).empty())
-        o_.values.ForgetRegisters(RegisterBit(s));
+    if (o_.values_.RegisterValue(s).empty())
+        o_.values_.ForgetRegisters(RegisterBit(s));
     handled_ = RegisterBit(s);
-    if (const int r = o_.values.FindRegisterWithAlias(address);
-        r >= 0 && o_.values.RegisterValue(r) == o_.values.RegisterValue(s)) {
+    if (const int r = o_.values_.FindRegisterWithAlias(address);
+        r >= 0 && o_.values_.RegisterValue(r) == o_.values_.RegisterValue(s)) {
         if (const int removed = Remove(); removed == 8)
             return removed;
     }
@@ -64,10 +69,10 @@ int LineFollower::FollowMemoryStore() {
     // by-content setting: those of statics and of other frame slots (a cell reached through a
     // pointer nobody can name may be that very slot).
     const bool frameStore = opcode_ == OpSTXS || opcode_ == OpPseudoSTX;
-    if (o_.options.byContent == 0 || line_.isProtected || !frameStore || !RegisterValueTable::IsFrameSlot(address))
-        o_.values.ClearAliases();
+    if (o_.options_.byContent == 0 || line_.isProtected || !frameStore || !RegisterValueTable::IsFrameSlot(address))
+        o_.values_.ClearAliases();
     else
-        o_.values.KeepAliasesApartFrom(address);
+        o_.values_.KeepAliasesApartFrom(address);
     table_[static_cast<size_t>(s)] += address + ";";
     return -1;
 }

@@ -1,10 +1,15 @@
 // The register following's rules for register copies, stores into registers, the hardware stack
 // and frame addresses: values travel with the copies, PUSH and POP.
-#include "optimiser/COptim.h"
 #include "optimiser/LineFollower.h"
 
 #include "common/RegisterNames.h"
+#include "optimiser/Liveness.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterFollowing.h"
+#include "optimiser/RegisterValueTable.h"
 
 namespace qor {
 
@@ -21,7 +26,7 @@ int LineFollower::FollowCopy() {
         else if (line_.operand2 == "DP0H")
             Store(d_, "*DP0H");
         else if (line_.operand2 == "DP1H")
-            Store(d_, o_.isCxxx ? "*DP1H" : "0");
+            Store(d_, o_.isCxxx_ ? "*DP1H" : "0");
         else
             handled_ = 0;
         return -1;
@@ -37,7 +42,7 @@ int LineFollower::FollowCopy() {
 int LineFollower::FollowStoreWord() {
     const int t = IsByteRegister(line_.operand2) ? -1 : OperandRegister(line_.operand2);
     if (t < 0) {
-        o_.values.ClearAliases();
+        o_.values_.ClearAliases();
         return -1;
     }
     handled_ = RegisterBit(t);
@@ -50,31 +55,31 @@ int LineFollower::FollowStoreWord() {
 
 int LineFollower::FollowPush() {
     if (d_ < 0) {
-        o_.values.stack.push_back(o_.values.NewUnknownValue(false));
+        o_.values_.stack.push_back(o_.values_.NewUnknownValue(false));
         return -1;
     }
-    o_.values.stack.push_back(o_.values.RegisterValue(d_).empty() ? o_.values.NewUnknownValue(false)
-                                                                  : o_.values.RegisterValue(d_));
+    o_.values_.stack.push_back(o_.values_.RegisterValue(d_).empty() ? o_.values_.NewUnknownValue(false)
+                                                                    : o_.values_.RegisterValue(d_));
     return -1;
 }
 
 int LineFollower::FollowPop() {
     if (d_ < 0) {
-        o_.values.ClearAliases();
-        if (!o_.values.stack.empty())
-            o_.values.stack.pop_back();
+        o_.values_.ClearAliases();
+        if (!o_.values_.stack.empty())
+            o_.values_.stack.pop_back();
         return -1;
     }
-    if (o_.values.stack.empty())
+    if (o_.values_.stack.empty())
         return -1;
     handled_ = RegisterBit(d_);
-    Store(d_, o_.values.stack.back());
-    o_.values.stack.pop_back();
+    Store(d_, o_.values_.stack.back());
+    o_.values_.stack.pop_back();
     return -1;
 }
 
 int LineFollower::FollowLoadIndirect() {
-    o_.values.ClearAliases();
+    o_.values_.ClearAliases();
     return -1;
 }
 
@@ -83,9 +88,9 @@ int LineFollower::FollowFrameAddress() {
         return -1;
     handled_ = RegisterBit(d_);
     const std::string address = "*BP" + std::string(line_.operand2.starts_with('-') ? "" : "+") + line_.operand2;
-    if (o_.values.RegisterValue(d_) == address)
+    if (o_.values_.RegisterValue(d_) == address)
         return Remove();
-    if (const int r = o_.values.FindRegisterWithValue(address); r >= 0) {
+    if (const int r = o_.values_.FindRegisterWithValue(address); r >= 0) {
         Copy(r, d_);
         return Offer(r);
     }

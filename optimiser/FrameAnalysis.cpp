@@ -124,7 +124,7 @@ void COptim::AnalyseLxs() {
         if (form != FrameOffsetForm::Slot) {
             function.lines[static_cast<size_t>(index)].locked = true;
             if (form == FrameOffsetForm::OutOfRange)
-                ReportError(index, "Frame offset out of range [-32768, 32767]: " + line.operand2);
+                reports.ReportError(index, "Frame offset out of range [-32768, 32767]: " + line.operand2);
             continue;
         }
         const int offset = value;
@@ -316,7 +316,7 @@ void COptim::AnalyseRegionsAndLocals() {
         close(true);
         for (size_t slot = 0; slot < function.localNames.size(); ++slot)
             if (!function.localWritten[slot] && !function.localRead[slot] && function.localOffsets[slot] < 0)
-                ReportWarning(index, "'" + function.localNames[slot] + "': Unreferenced local variable");
+                reports.ReportWarning(index, "'" + function.localNames[slot] + "': Unreferenced local variable");
     }
 }
 

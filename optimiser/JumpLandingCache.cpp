@@ -45,4 +45,11 @@ void JumpLandingCache::ForgetLoadAnalysis(int line) {
         landings_->LineChanged(line);
 }
 
+JumpLandingScope::JumpLandingScope(JumpLandingCache& cache) : cache_(cache), owner_(cache.Open()) {}
+
+JumpLandingScope::~JumpLandingScope() {
+    if (owner_)
+        cache_.Close();
+}
+
 } // namespace qor

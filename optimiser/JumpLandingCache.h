@@ -9,6 +9,7 @@
 
 namespace qor {
 
+class COptim;
 struct Function;
 
 class JumpLandingCache {
@@ -38,6 +39,24 @@ public:
 private:
     Function* const& function_;
     std::optional<JumpLandings> landings_;
+};
+
+// While it lives, the register following finds the jumps into a line through an index of the
+// current function's jumps instead of looking at every line, and the labels' lines are worked
+// out once. Open it only around work that makes no line jump to a new place without inserting or
+// removing a line, and gives no line a label; an outer scope's index is used as it is.
+class JumpLandingScope {
+public:
+    explicit JumpLandingScope(JumpLandingCache& cache);
+    // The optimiser's cache.
+    explicit JumpLandingScope(COptim& optim);
+    ~JumpLandingScope();
+    JumpLandingScope(const JumpLandingScope&) = delete;
+    JumpLandingScope& operator=(const JumpLandingScope&) = delete;
+
+private:
+    JumpLandingCache& cache_;
+    bool owner_ = false;
 };
 
 } // namespace qor

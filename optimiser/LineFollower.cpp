@@ -4,9 +4,14 @@
 #include "optimiser/LineFollower.h"
 
 #include "common/RegisterNames.h"
-#include "optimiser/COptim.h"
 #include "optimiser/LineText.h"
+#include "optimiser/Liveness.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterFollowing.h"
+#include "optimiser/RegisterValueTable.h"
 
 namespace qor {
 
@@ -72,10 +77,10 @@ bool ChangesFlags(int opcode) {
 
 } // namespace
 
-LineFollower::LineFollower(COptim& optim, int index, int* suggested, RegisterMask& handled)
-    : o_(optim), index_(index), line_(optim.current->lines[static_cast<size_t>(index)]), opcode_(line_.opcode),
-      d_(OperandRegister(line_.operand1)), table_(optim.values.registers), suggested_(suggested), handled_(handled),
-      flagsNeeded_(ChangesFlags(opcode_) && optim.liveness.IsCarryUsed(index + 1)) {}
+LineFollower::LineFollower(RegisterFollowing& optim, int index, int* suggested, RegisterMask& handled)
+    : o_(optim), index_(index), line_(optim.function_->lines[static_cast<size_t>(index)]), opcode_(line_.opcode),
+      d_(OperandRegister(line_.operand1)), table_(optim.values_.registers), suggested_(suggested), handled_(handled),
+      flagsNeeded_(ChangesFlags(opcode_) && optim.liveness_.IsCarryUsed(index + 1)) {}
 
 int LineFollower::Follow(int mode) {
     if (mode == 1 && IsModeZeroOnly(opcode_))
@@ -162,7 +167,7 @@ void LineFollower::Copy(int from, int to) {
 
 int LineFollower::TakeValue(const std::string& value) {
     handled_ = RegisterBit(d_);
-    if (const int r = o_.values.FindRegisterWithValue(value); r >= 0) {
+    if (const int r = o_.values_.FindRegisterWithValue(value); r >= 0) {
         Copy(r, d_);
         return Offer(r);
     }
@@ -174,18 +179,18 @@ int LineFollower::ImmediateRule(const std::string& value, int registerForm) {
     handled_ = RegisterBit(d_);
     int32_t immediate = 0;
     if (suggested_ && EvalNumber(line_.operand2, immediate) && static_cast<uint32_t>(immediate) <= 255) {
-        if (const int r = o_.values.FindRegisterWithValue(value); r >= 0)
+        if (const int r = o_.values_.FindRegisterWithValue(value); r >= 0)
             Copy(r, d_);
         else
             Store(d_, value);
         return -1;
     }
-    if (const int r = o_.values.FindRegisterWithValue(value); r >= 0) {
+    if (const int r = o_.values_.FindRegisterWithValue(value); r >= 0) {
         Copy(r, d_);
         return Offer(r);
     }
     if (suggested_) {
-        if (const int r2 = o_.values.FindRegisterWithValue(line_.operand2); r2 >= 0) {
+        if (const int r2 = o_.values_.FindRegisterWithValue(line_.operand2); r2 >= 0) {
             *suggested_ = registerForm;
             Store(d_, value);
             return Offer(r2);

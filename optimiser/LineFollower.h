@@ -9,14 +9,14 @@
 
 namespace qor {
 
-class COptim;
+class RegisterFollowing;
 struct Line;
 
 class LineFollower {
 public:
     // suggested: null when the caller rewrites nothing, else the opcode of the rewrite (LW
     // unless a step names another); handled: the registers the step gave a value.
-    LineFollower(COptim& optim, int index, int* suggested, RegisterMask& handled);
+    LineFollower(RegisterFollowing& optim, int index, int* suggested, RegisterMask& handled);
     LineFollower(const LineFollower&) = delete;
     LineFollower& operator=(const LineFollower&) = delete;
 
@@ -63,7 +63,7 @@ private:
     // (registerForm) offered with a register that holds the immediate.
     int ImmediateRule(const std::string& value, int registerForm);
 
-    COptim& o_;
+    RegisterFollowing& o_;
     const int index_;
     Line& line_;
     const int opcode_;

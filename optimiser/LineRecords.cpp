@@ -6,7 +6,7 @@ namespace qor {
 
 void COptim::ParseLine(Line& line) {
     if (edits.ParseLine(line))
-        ReportAtPosition(false, line.sourcePosition, "Unknown Opcode in Optimizer: " + line.parsed.mnemonic);
+        reports.ReportAtPosition(false, line.sourcePosition, "Unknown Opcode in Optimizer: " + line.parsed.mnemonic);
 }
 
 } // namespace qor

@@ -9,19 +9,26 @@
 // region whose table weakens after its visits are used up is walked once more knowing none, and
 // a loop back to a region's own start walks it again knowing none. Such a table still tells
 // which registers were loaded on the way in (as unknown values), for the load check.
-#include "optimiser/COptim.h"
-#include "optimiser/LoadWalk.h"
+#include "optimiser/LoadAnalysis.h"
 
 #include "common/RegisterNames.h"
+#include "optimiser/JumpLandingCache.h"
+#include "optimiser/JumpTargets.h"
 #include "optimiser/LineText.h"
+#include "optimiser/LoadWalk.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/RegionMap.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterValueTable.h"
 
 #include <algorithm>
 
 namespace qor {
 
-bool COptim::ResumeLoadWalk(JumpLandings& index) {
+bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
     std::vector<JumpLandings::LoadWalkPoint>& points = index.loadWalkPoints;
     if (!index.loadWalkPointsValid || points.empty())
         return false;
@@ -41,16 +48,16 @@ bool COptim::ResumeLoadWalk(JumpLandings& index) {
     for (size_t reg = 0; reg < written.size(); ++reg)
         if (walk.written[reg])
             written[reg] = "?";
-    std::vector<Region>& regions = current->regions;
-    const std::vector<Line>& lines = current->lines;
+    std::vector<Region>& regions = function_->regions;
+    const std::vector<Line>& lines = function_->lines;
     const int count = static_cast<int>(lines.size());
     std::vector<std::string> targets;
     bool caughtUp = false;
     for (int i = walk.line; i < count && !caughtUp; ++i) {
         const Line& line = lines[static_cast<size_t>(i)];
         if (!walk.stop)
-            LoadWalk::StepLine(*current, facts, values, i, walk.needed, written);
-        if (jumpTargets.GetJumpTargets(i, &targets, true))
+            LoadWalk::StepLine(*function_, facts_, values_, i, walk.needed, written);
+        if (jumps_.GetJumpTargets(i, &targets, true))
             continue;
         if (StartsRegion(line)) {
             if (static_cast<size_t>(walk.region) >= regions.size() || ++p >= points.size() || points[p].line != i + 1)
@@ -64,11 +71,11 @@ bool COptim::ResumeLoadWalk(JumpLandings& index) {
             points[p] = walk;
             continue;
         }
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(i))
+        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(i))
             walk.stop = true;
     }
     if (!caughtUp) {
-        const int kind = current->returnKind;
+        const int kind = function_->returnKind;
         if (!walk.stop && kind >= 1 && written[0].empty())
             walk.needed[0] = true;
         if (!walk.stop && kind == 2 && written[1].empty())
@@ -82,14 +89,14 @@ bool COptim::ResumeLoadWalk(JumpLandings& index) {
     return true;
 }
 
-void COptim::AnalyseLoads(int check) {
-    regionMap.Refresh();
-    const JumpLandingScope landings(*this);
-    JumpLandings* index = jumpLandings.Current();
+void LoadAnalysis::Analyse(int check) {
+    regions_.Refresh();
+    const JumpLandingScope landings(landings_);
+    JumpLandings* index = landings_.Current();
     if (check == 0 && index && index->loadsFresh)
         return;
-    const int scope = options.scope;
-    if (check == 0 && index && scope == 0 && ResumeLoadWalk(*index)) {
+    const int scope = options_.scope;
+    if (check == 0 && index && scope == 0 && ResumeWalk(*index)) {
         index->loadsFresh = true;
         return;
     }
@@ -97,10 +104,10 @@ void COptim::AnalyseLoads(int check) {
     std::vector<JumpLandings::LoadWalkPoint>* points = index && scope == 0 ? &index->loadWalkPoints : nullptr;
     if (points)
         points->clear();
-    std::vector<Region>& regions = current->regions;
+    std::vector<Region>& regions = function_->regions;
     for (Region& region : regions) {
         region.visitCount = 0;
-        values.ClearRegisterValues(&region.entryValues);
+        values_.ClearRegisterValues(&region.entryValues);
         region.neededAtEntry = {};
         region.unseenEntry = false;
     }

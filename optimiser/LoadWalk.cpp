@@ -3,8 +3,16 @@
 #include "optimiser/LoadWalk.h"
 
 #include "common/RegisterNames.h"
-#include "optimiser/COptim.h"
+#include "optimiser/JumpTargets.h"
+#include "optimiser/LoadAnalysis.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegionMap.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterFollowing.h"
+#include "optimiser/RegisterValueTable.h"
 
 #include <algorithm>
 
@@ -24,9 +32,9 @@ bool SameEntry(const std::string& a, const std::string& b) {
 
 } // namespace
 
-LoadWalk::LoadWalk(COptim& optim, std::vector<JumpLandings::LoadWalkPoint>* points)
-    : o_(optim), regions_(optim.current->regions), lines_(optim.current->lines),
-      count_(static_cast<int>(lines_.size())), scope_(optim.options.scope), points_(points) {}
+LoadWalk::LoadWalk(LoadAnalysis& analysis, std::vector<JumpLandings::LoadWalkPoint>* points)
+    : o_(analysis), regions_(analysis.function_->regions), lines_(analysis.function_->lines),
+      count_(static_cast<int>(lines_.size())), scope_(analysis.options_.scope), points_(points) {}
 
 std::array<bool, 8> LoadWalk::WrittenFlags(const RegisterTable& written) {
     std::array<bool, 8> flags{};
@@ -55,8 +63,8 @@ void LoadWalk::Run() {
 bool LoadWalk::ResumeAfterChild(LoadRegionWalk& walk) {
     const LoadRegionWalk::Resume resume = walk.resume;
     walk.resume = LoadRegionWalk::Resume::None;
-    o_.values.registers = walk.savedValues;
-    o_.values.stack = walk.savedStack;
+    o_.values_.registers = walk.savedValues;
+    o_.values_.stack = walk.savedStack;
     if (resume == LoadRegionWalk::Resume::FallInto) {
         StoreNeeded(walk);
         walks_.pop_back();
@@ -66,7 +74,7 @@ bool LoadWalk::ResumeAfterChild(LoadRegionWalk& walk) {
 }
 
 void LoadWalk::EndFunction(LoadRegionWalk& walk) {
-    const int kind = o_.current->returnKind;
+    const int kind = o_.function_->returnKind;
     if (!walk.stop && kind >= 1 && walk.written[0].empty())
         walk.needed[0] = true;
     if (!walk.stop && kind == 2 && walk.written[1].empty())
@@ -79,11 +87,11 @@ void LoadWalk::WalkLine(LoadRegionWalk& walk) {
     const int i = walk.line;
     const Line& line = lines_[static_cast<size_t>(i)];
     if (!walk.stop)
-        StepLine(*o_.current, o_.facts, o_.values, i, walk.needed, walk.written);
-    o_.FollowLine(i, nullptr, 0);
+        StepLine(*o_.function_, o_.facts_, o_.values_, i, walk.needed, walk.written);
+    o_.following_.FollowLine(i, nullptr, 0);
     walk.line = i + 1;
     std::vector<std::string> targetNames;
-    if (o_.jumpTargets.GetJumpTargets(i, &targetNames, true)) {
+    if (o_.jumps_.GetJumpTargets(i, &targetNames, true)) {
         if (scope_ != 1)
             return;
         walk.inSwitch = true;
@@ -97,7 +105,7 @@ void LoadWalk::WalkLine(LoadRegionWalk& walk) {
         return;
     }
     if (line.operand3.empty() || scope_ == 0) {
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts.IsRegisterReturn(i))
+        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts_.IsRegisterReturn(i))
             walk.stop = true;
         return;
     }
@@ -109,16 +117,16 @@ void LoadWalk::Begin(int region) {
     LoadRegionWalk walk;
     walk.region = region;
     walk.line = LabelLine(region) + 1;
-    o_.values.registers = regions_[static_cast<size_t>(region)].entryValues;
-    o_.values.stack.clear();
+    o_.values_.registers = regions_[static_cast<size_t>(region)].entryValues;
+    o_.values_.stack.clear();
     walks_.push_back(std::move(walk));
 }
 
 void LoadWalk::Descend(int region, LoadRegionWalk::Resume resume) {
     LoadRegionWalk& parent = walks_.back();
     parent.resume = resume;
-    parent.savedValues = o_.values.registers;
-    parent.savedStack = o_.values.stack;
+    parent.savedValues = o_.values_.registers;
+    parent.savedStack = o_.values_.stack;
     Begin(region);
 }
 
@@ -131,7 +139,7 @@ void LoadWalk::Forget(int region) {
     record.unseenEntry = true;
     for (std::string& entry : record.entryValues)
         if (!entry.empty())
-            entry = o_.values.NewUnknownValue(true);
+            entry = o_.values_.NewUnknownValue(true);
 }
 
 bool LoadWalk::MayWalk(int region, int visits, int bound, int from) {
@@ -148,7 +156,7 @@ int LoadWalk::LabelLine(int region) const {
 int LoadWalk::RegionOfTarget(const std::string& name) const {
     if (name.empty() || name.starts_with('$') || name.starts_with('X'))
         return -1;
-    const LabelAtom* label = o_.current->FindLabel(name);
+    const LabelAtom* label = o_.function_->FindLabel(name);
     return label && label->definingLine >= 0 && StartsRegion(lines_[static_cast<size_t>(label->definingLine)])
                ? label->region
                : -1;
@@ -193,7 +201,7 @@ void LoadWalk::StepLine(const Function& function, RegisterFacts& facts, Register
 }
 
 int LoadWalk::MergeRegionEntry(int region, bool& changed) {
-    RegisterValueTable& values = o_.values;
+    RegisterValueTable& values = o_.values_;
     Region& record = regions_[static_cast<size_t>(region)];
     if (record.unseenEntry) {
         // A register loaded on some path is loaded, yet what it holds is not known.
@@ -237,7 +245,7 @@ int LoadWalk::MergeRegionEntry(int region, bool& changed) {
 }
 
 void LoadWalk::CheckRegionLoads(int region, int check) {
-    if (o_.options.level < 2 || check == 0)
+    if (o_.options_.level < 2 || check == 0)
         return;
     const Region& record = regions_[static_cast<size_t>(region)];
     int missing = -1;
@@ -251,22 +259,23 @@ void LoadWalk::CheckRegionLoads(int region, int check) {
     for (; at < count; ++at) {
         const Line& line = lines_[static_cast<size_t>(at)];
         if (line.opcode == OpPseudoXCALL) {
-            if (o_.facts.CallPreserves(at, missing)) {
-                o_.ReportWarning(at, "Register " + RegisterName(missing) +
-                                         ", LFUNC saves result register, see declaration of LFUNC");
+            if (o_.facts_.CallPreserves(at, missing)) {
+                o_.context_.ReportWarning(at, "Register " + RegisterName(missing) +
+                                                  ", LFUNC saves result register, see declaration of LFUNC");
                 return;
             }
             continue;
         }
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts.IsRegisterReturn(at))
+        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts_.IsRegisterReturn(at))
             break;
     }
     // Following one region at a time, a region starts from nothing known, so a register it
     // reads without loading it is no sign of a fault there, and the advice of the report (to
     // follow one region at a time) could not be taken.
-    if (missing >= 2 && o_.options.scope != 0)
-        o_.ReportWarning(std::min(at, count - 1), "Internal check: used register not loaded, please report and try "
-                                                  "\"optim scope = branch\" in Settings");
+    if (missing >= 2 && o_.options_.scope != 0)
+        o_.context_.ReportWarning(std::min(at, count - 1),
+                                  "Internal check: used register not loaded, please report and try "
+                                  "\"optim scope = branch\" in Settings");
 }
 
 } // namespace qor

@@ -13,7 +13,7 @@
 
 namespace qor {
 
-class COptim;
+class LoadAnalysis;
 struct Function;
 struct Line;
 class RegisterFacts;
@@ -42,7 +42,7 @@ struct LoadRegionWalk {
 class LoadWalk {
 public:
     // points: where the branch scope's walk enters each region, recorded as it goes; null for none.
-    LoadWalk(COptim& optim, std::vector<JumpLandings::LoadWalkPoint>* points);
+    LoadWalk(LoadAnalysis& analysis, std::vector<JumpLandings::LoadWalkPoint>* points);
     LoadWalk(const LoadWalk&) = delete;
     LoadWalk& operator=(const LoadWalk&) = delete;
 
@@ -100,7 +100,7 @@ private:
     // The region a jump target starts; -1 for "$" and "X" targets and labels of no region.
     int RegionOfTarget(const std::string& name) const;
 
-    COptim& o_;
+    LoadAnalysis& o_;
     std::vector<Region>& regions_;
     const std::vector<Line>& lines_;
     const int count_;

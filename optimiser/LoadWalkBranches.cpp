@@ -2,12 +2,20 @@
 // region, and a jump, whose target region's entry table takes what the jump carries (a compare
 // with a constant just before a JZ or JNZ tells what the register holds on one of the two ways);
 // and before the walk, the regions that flow it cannot follow may enter.
-#include "optimiser/COptim.h"
 #include "optimiser/LoadWalk.h"
 
 #include "common/RegisterNames.h"
+#include "optimiser/JumpTargets.h"
+#include "optimiser/LoadAnalysis.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegionMap.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterFollowing.h"
+#include "optimiser/RegisterValueTable.h"
 
 namespace qor {
 
@@ -75,8 +83,8 @@ void LoadWalk::FollowJump(LoadRegionWalk& walk, int index, const Line& line) {
         return;
     }
     // Which way a compare just before the jump went.
-    RegisterTable taken = o_.values.registers;
-    RegisterTable fallThrough = o_.values.registers;
+    RegisterTable taken = o_.values_.registers;
+    RegisterTable fallThrough = o_.values_.registers;
     const Line* previous = index > 0 ? &lines_[static_cast<size_t>(index) - 1] : nullptr;
     const auto specialise = [](RegisterTable& table, int reg, const std::string& value) {
         if (reg >= 0 && reg < 8)
@@ -90,10 +98,10 @@ void LoadWalk::FollowJump(LoadRegionWalk& walk, int index, const Line& line) {
         const int reg = OperandRegister(line.operand1);
         specialise(line.opcode == OpJRZ ? taken : fallThrough, reg, "0");
     }
-    o_.values.registers = taken;
+    o_.values_.registers = taken;
     bool changed = false;
     const int visits = MergeRegionEntry(t, changed);
-    o_.values.registers = fallThrough;
+    o_.values_.registers = fallThrough;
     if (changed && MayWalk(t, visits, JumpVisits, k))
         Descend(t, LoadRegionWalk::Resume::Jump);
 }
@@ -102,7 +110,7 @@ void LoadWalk::MarkUnseenEntries() {
     const std::vector<Line>& lines = lines_;
     std::vector<Region>& regions = regions_;
     const auto regionOf = [&](const std::string& name) {
-        const LabelAtom* label = o_.current->FindLabel(name);
+        const LabelAtom* label = o_.function_->FindLabel(name);
         return label && label->definingLine >= 0 && StartsRegion(lines[static_cast<size_t>(label->definingLine)])
                    ? label->region
                    : -1;
@@ -113,15 +121,15 @@ void LoadWalk::MarkUnseenEntries() {
     };
     for (int index = 0; index < static_cast<int>(lines.size()); ++index) {
         const Line& line = lines[static_cast<size_t>(index)];
-        if (line.opcode == OpRJMP && !o_.facts.IsRegisterReturn(index) &&
-            !o_.jumpTargets.GetJumpTargets(index, nullptr, true)) {
+        if (line.opcode == OpRJMP && !o_.facts_.IsRegisterReturn(index) &&
+            !o_.jumps_.GetJumpTargets(index, nullptr, true)) {
             markAll();
             return;
         }
         const bool jump = IsJumpOpcode(line.opcode) && !line.operand3.empty();
         if (jump && line.operand3.starts_with('$')) {
-            const int landing = o_.jumpTargets.DollarTargetLine(index);
-            if (landing < 0 || o_.regionMap.RegionBefore(landing + 1) != o_.regionMap.RegionBefore(index + 1)) {
+            const int landing = o_.jumps_.DollarTargetLine(index);
+            if (landing < 0 || o_.regions_.RegionBefore(landing + 1) != o_.regions_.RegionBefore(index + 1)) {
                 markAll();
                 return;
             }

@@ -1,57 +1,60 @@
 // Reports of the optimiser with the C source line they concern, found from the compiler's
 // ".dbline" directives, and the one decision that needs the C text's comments.
-#include "optimiser/COptim.h"
+#include "optimiser/OptimReports.h"
 
 #include "common/Paths.h"
+#include "optimiser/LineEdits.h"
+#include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
 #include "optimiser/OptimSinks.h"
 
 namespace qor {
 
-std::string COptim::ShownSourcePath() const {
-    return projectFolder_.empty() ? sourcePath : PathMakeRelative(sourcePath, projectFolder_);
+std::string OptimReports::ShownSourcePath() const {
+    return projectFolder_.empty() ? sourcePath_ : PathMakeRelative(sourcePath_, projectFolder_);
 }
 
-void COptim::ReportAtPosition(bool error, int position, const std::string& text) {
-    const int sourceLine = SourceLineOf(compilerLines, position);
+void OptimReports::ReportAtPosition(bool error, int position, const std::string& text) {
+    const int sourceLine = SourceLineOf(compilerLines_, position);
     const std::string file = ShownSourcePath();
     if (error)
-        reports_.ReportError(file, sourceLine, text, true);
+        sink_.ReportError(file, sourceLine, text, true);
     else
-        reports_.ReportWarning(file, sourceLine, text, true);
+        sink_.ReportWarning(file, sourceLine, text, true);
 }
 
-void COptim::ReportError(int index, const std::string& text) {
-    const std::vector<Line>& lines = current->lines;
+void OptimReports::ReportError(int index, const std::string& text) {
+    const std::vector<Line>& lines = function_->lines;
     if (lines.empty()) {
-        ReportAtPosition(true, current->firstLine, text);
+        ReportAtPosition(true, function_->firstLine, text);
         return;
     }
     const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), lines.size() - 1);
     ReportAtPosition(true, lines[at].sourcePosition, text);
 }
 
-void COptim::ReportWarning(int index, const std::string& text) {
+void OptimReports::ReportWarning(int index, const std::string& text) {
     // A file-wide warning needs no current function (the writer reports between functions).
     if (index < 0) {
-        reports_.ReportWarning(ShownSourcePath(), 1, text, true);
+        sink_.ReportWarning(ShownSourcePath(), 1, text, true);
         return;
     }
-    const std::vector<Line>& lines = current->lines;
+    const std::vector<Line>& lines = function_->lines;
     if (lines.empty()) {
-        ReportAtPosition(false, current->firstLine, text);
+        ReportAtPosition(false, function_->firstLine, text);
         return;
     }
     const size_t at = std::min(static_cast<size_t>(index), lines.size() - 1);
     ReportAtPosition(false, lines[at].sourcePosition, text);
 }
 
-void COptim::ResolveLessOrEqual(int index) {
-    Line& line = current->lines[index];
+void OptimReports::ResolveLessOrEqual(int index) {
+    Line& line = function_->lines[index];
     int less = 0;
     int lessOrEqual = 0;
-    for (int i = line.sourcePosition - 1; i >= 0 && i < static_cast<int>(compilerLines.size()); --i) {
-        const std::string& text = compilerLines[i];
+    for (int i = line.sourcePosition - 1; i >= 0 && i < static_cast<int>(compilerLines_.size()); --i) {
+        const std::string& text = compilerLines_[i];
         if (text.starts_with("\t.dbline"))
             break;
         if (text.size() < 2 || text[0] != ';')
@@ -68,9 +71,9 @@ void COptim::ResolveLessOrEqual(int index) {
     }
     if (less == 1 && lessOrEqual == 0) {
         line.opcode = OpJZ;
-        edits.RebuildLine(line);
+        edits_.RebuildLine(line);
     } else if (less == 0 && lessOrEqual == 1) {
-        edits.EmptyLine(line);
+        edits_.EmptyLine(line);
     } else {
         ReportError(index, "Compiler internal error, cannot determine if < or <=, please simplify expression");
     }

@@ -20,7 +20,7 @@ std::string CSourceName(std::string path) {
 int COptim::OptimizeAndWrite(const std::vector<std::string>* lines, std::vector<std::string>& output) {
     if (!lines)
         return 0;
-    const std::string shown = CSourceName(ShownSourcePath());
+    const std::string shown = CSourceName(reports.ShownSourcePath());
     if (options.enabled && buildLines)
         buildLines->UpdateBuildLine(SizeLineBefore(shown, originalSize), false);
     RunWritePhase();

@@ -149,7 +149,8 @@ private:
             // declaration or a table the code jumps through.
             if (tableEntryAt_.contains(i)) {
                 if (warnedTableIn_ != inside_)
-                    optim_.ReportAtPosition(false, i, "jump table inside function " + inside_->name + " kept in place");
+                    optim_.reports.ReportAtPosition(false, i,
+                                                    "jump table inside function " + inside_->name + " kept in place");
                 warnedTableIn_ = inside_;
                 WriteTableLine(i, raw);
             } else if (!DropsExtrn(fields, normal)) {
@@ -238,7 +239,7 @@ private:
     void KeepStrayInstruction(int i) {
         ResumeTextArea();
         if (!warnedStrayCode_)
-            optim_.ReportAtPosition(false, i, "instruction outside every function kept unchanged");
+            optim_.reports.ReportAtPosition(false, i, "instruction outside every function kept unchanged");
         warnedStrayCode_ = true;
     }
 
@@ -252,7 +253,7 @@ private:
         const std::string& label = fields.label;
         if (IsSystemTableName(label)) {
             if (label.starts_with(StartupTablePrefix) && LeadingNumber(label.substr(StartupTablePrefix.size())) == 0)
-                optim_.ReportWarning(-1, "Startup Table, priority not a number:" + label);
+                optim_.reports.ReportWarning(-1, "Startup Table, priority not a number:" + label);
             const std::string_view next = NextLine(i);
             if (label.starts_with(StringTablePrefix) && next.starts_with("\tDW\tL"))
                 optim_.MarkPooled(next.substr(4));

@@ -171,8 +171,8 @@ void COptim::RunWritePhase() {
         int rounds = 0;
         while (RunStep(PassId::JumpRanges)) {
             if (++rounds >= limit) {
-                ReportError(static_cast<int>(function->lines.size()) - 1,
-                            "jump ranges of " + function->name + " did not settle");
+                reports.ReportError(static_cast<int>(function->lines.size()) - 1,
+                                    "jump ranges of " + function->name + " did not settle");
                 break;
             }
         }

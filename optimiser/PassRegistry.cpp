@@ -68,7 +68,7 @@ bool RunCallMethods(COptim& optim, PassArguments&) {
 }
 
 bool RunAnalyseLoads(COptim& optim, PassArguments& arguments) {
-    optim.AnalyseLoads(arguments.value);
+    optim.loads.Analyse(arguments.value);
     return false;
 }
 

@@ -4,7 +4,9 @@
 #include "optimiser/JumpTargets.h"
 #include "optimiser/LineEdits.h"
 #include "optimiser/Liveness.h"
+#include "optimiser/OptimReports.h"
 #include "optimiser/RegionMap.h"
+#include "optimiser/RegisterFollowing.h"
 
 namespace qor {
 
@@ -83,15 +85,15 @@ void PassServices::LabelsMoved() {
 }
 
 void PassServices::ReportError(int index, const std::string& text) {
-    outputs_.ReportError(index, text);
+    reports_.ReportError(index, text);
 }
 
 void PassServices::ReportWarning(int index, const std::string& text) {
-    outputs_.ReportWarning(index, text);
+    reports_.ReportWarning(index, text);
 }
 
 void PassServices::ResolveLessOrEqual(int index) {
-    steps_.ResolveLessOrEqual(index);
+    reports_.ResolveLessOrEqual(index);
 }
 
 void PassServices::AddReference(const std::string& name) {
@@ -123,11 +125,11 @@ int PassServices::DollarTargetLine(int index) const {
 }
 
 void PassServices::StartRegionValues(int region) {
-    steps_.StartRegionValues(region);
+    following_.StartRegionValues(region);
 }
 
 int PassServices::FollowLine(int index, int* suggestedOpcode, int mode) {
-    return steps_.FollowLine(index, suggestedOpcode, mode);
+    return following_.FollowLine(index, suggestedOpcode, mode);
 }
 
 int PassServices::FindFreeRegister(int first, int end, const std::array<int, 8>& excluded) {

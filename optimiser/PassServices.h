@@ -1,6 +1,7 @@
 // The PassContext the optimiser of a file hands its passes: the liveness, the regions, the labels
-// and jump targets and the line edits over the current function, with the reports, the names the
-// output must declare and the steps that need the optimiser's own state going to the optimiser.
+// and jump targets, the line edits, the reports and the register following over the current
+// function, with the names the output must declare and the steps that need the optimiser's own
+// state going to the optimiser.
 #pragma once
 #include "optimiser/PassContext.h"
 
@@ -9,14 +10,14 @@ namespace qor {
 class JumpTargets;
 class LineEdits;
 class Liveness;
+class OptimReports;
 class RegionMap;
+class RegisterFollowing;
 
-// Where a pass's reports, the names it refers to and the compiler constants it pools or locks go,
+// Where the names a pass refers to and the compiler constants it pools or locks go,
 // and where its new names come from: the file's, not the function's.
 class PassOutputsIf {
 public:
-    virtual void ReportError(int index, const std::string& text) = 0;
-    virtual void ReportWarning(int index, const std::string& text) = 0;
     virtual void AddReference(const std::string& name) = 0;
     virtual void MarkPooled(std::string_view labelText) = 0;
     virtual void MarkLocked(std::string_view labelText) = 0;
@@ -29,16 +30,12 @@ protected:
 
 // The steps over the current function that need the optimiser's own state: the parsing of a line
 // (an unknown instruction is reported at its source position), the compaction of its lines (which
-// keeps the file's indexes of them), the labels' tidying against the file's jump tables, the JZBUG
-// markers read against the C comments, and the register following with its value table.
+// keeps the file's indexes of them) and the labels' tidying against the file's jump tables.
 class PassStepsIf {
 public:
     virtual void ParseLine(Line& line) = 0;
     virtual bool Compact() = 0;
     virtual void RemoveUnusedLabels() = 0;
-    virtual void ResolveLessOrEqual(int index) = 0;
-    virtual void StartRegionValues(int region) = 0;
-    virtual int FollowLine(int index, int* suggestedOpcode, int mode) = 0;
 
 protected:
     ~PassStepsIf() = default;
@@ -47,9 +44,10 @@ protected:
 class PassServices final : public PassContext {
 public:
     PassServices(const OptimOptions& buildOptions, bool cxxx, Liveness& liveness, RegionMap& regions,
-                 JumpTargets& jumps, LineEdits& edits, PassOutputsIf& outputs, PassStepsIf& steps)
+                 JumpTargets& jumps, LineEdits& edits, PassOutputsIf& outputs, PassStepsIf& steps,
+                 OptimReports& reports, RegisterFollowing& following)
         : PassContext(buildOptions, cxxx), liveness_(liveness), regions_(regions), jumps_(jumps), edits_(edits),
-          outputs_(outputs), steps_(steps) {}
+          outputs_(outputs), steps_(steps), reports_(reports), following_(following) {}
     PassServices(const PassServices&) = delete;
     PassServices& operator=(const PassServices&) = delete;
 
@@ -96,6 +94,8 @@ private:
     LineEdits& edits_;
     PassOutputsIf& outputs_;
     PassStepsIf& steps_;
+    OptimReports& reports_;
+    RegisterFollowing& following_;
 };
 
 } // namespace qor

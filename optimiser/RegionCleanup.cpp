@@ -122,7 +122,7 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
     if (!secondWalk)
         return;
 
-    AnalyseLoads(0);
+    loads.Analyse(0);
     if (region >= 0 && static_cast<size_t>(region) < current->regions.size())
         values.registers = current->regions[static_cast<size_t>(region)].entryValues;
     else

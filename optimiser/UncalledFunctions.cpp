@@ -30,7 +30,7 @@ bool COptim::RemoveUncalledFunctions() {
             continue;
         function->modified = true;
         changed = true;
-        ReportWarning(0, "Uncalled function " + function->name + " removed");
+        reports.ReportWarning(0, "Uncalled function " + function->name + " removed");
     }
     current = previous;
     return changed;

@@ -50,7 +50,7 @@ Applied FollowAndApply(const std::vector<std::string>& lines) {
                 optim.values.stack.clear();
             }
             int suggestion = 0;
-            const int result = optim.FollowLine(index, &suggestion, 0);
+            const int result = optim.following.FollowLine(index, &suggestion, 0);
             Line& line = function->lines[static_cast<size_t>(index)];
             if (result == 8) {
                 optim.edits.EmptyLine(line);

@@ -174,7 +174,7 @@ TEST_P(OptimFollowLine, ResultAndTableAfter) {
     int suggestion = OpNone;
     for (int index = 0; index <= target; ++index) {
         suggestion = OpNone;
-        result = optim.FollowLine(index, &suggestion, c.mode);
+        result = optim.following.FollowLine(index, &suggestion, c.mode);
     }
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(Normalised(optim.values.registers), c.table);
@@ -200,7 +200,7 @@ TEST(OptimFollowLineFrame, LxSetsTheFrameOffsetOnce) {
     optim.LoadAndAnalyse("f.s", "f", {"\t.dbfunc e f _f fI", "_f", "\tLX\tR4,BP-2+6", "\tLXS\tR5,BP+_x", "\tXRET"});
     optim.current = optim.functions.front().get();
     for (int index = 0; index < 3; ++index)
-        optim.FollowLine(index, nullptr, 0);
+        optim.following.FollowLine(index, nullptr, 0);
     EXPECT_EQ(optim.current->lines[1].attribute, 4);
     // A slot that does not evaluate counts as 1.
     EXPECT_EQ(optim.current->lines[2].attribute, 1);

@@ -78,13 +78,13 @@ TEST(OptimLoadFuzz, MutatedCompilerOutputLoadsSafely) {
             optim.current = function.get();
             for (int i = 0; i < static_cast<int>(function->lines.size()); ++i)
                 if (function->lines[i].opcode == OpJZBUG)
-                    optim.ResolveLessOrEqual(i);
+                    optim.reports.ResolveLessOrEqual(i);
             optim.RemoveUnusedLabels();
             MergeAdjacentLabels(*function, optim.dataLines, optim.services);
             optim.Compact();
             int index = 0;
             optim.edits.InsertLabel(index, optim.NewLabel());
-            optim.ReportWarning(index, "checked");
+            optim.reports.ReportWarning(index, "checked");
             ExpectTrueLabelCounts(*function);
             EXPECT_GE(function->Size(), 0);
         }

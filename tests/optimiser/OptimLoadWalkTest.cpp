@@ -93,16 +93,16 @@ TEST_P(OptimLoadWalk, WalkedAgainFromTheChangeAsAWholeWalk) {
     Needed again;
     {
         const JumpLandingScope scope(optim);
-        optim.AnalyseLoads(0);
+        optim.loads.Analyse(0);
         before = NeededAtEntry();
         const int changed = At(c.line);
         optim.current->lines[static_cast<size_t>(changed)].text = c.becomes;
         optim.ParseLine(optim.current->lines[static_cast<size_t>(changed)]);
-        optim.AnalyseLoads(0);
+        optim.loads.Analyse(0);
         again = NeededAtEntry();
     }
     // Without a scope every analysis walks the whole function.
-    optim.AnalyseLoads(0);
+    optim.loads.Analyse(0);
     EXPECT_EQ(again, NeededAtEntry());
     EXPECT_EQ(before != again, c.changesNeeded);
 }

@@ -212,20 +212,20 @@ TEST_F(OptimModel, SourceLineOfFindsTheNearestDblineAbove) {
 
 TEST_F(OptimModel, ReportsNameTheCSourceAndItsLine) {
     Load("\t.dbfunc e f _f fV\n_f\n\t.dbline 4\n\tLI\tR1,1\n\t.dbline 5\n\tXRET\n\t.dbend\n");
-    optim.ReportWarning(1, "w1");
-    optim.ReportWarning(99, "w2");
-    optim.ReportWarning(-1, "w3");
-    optim.ReportError(1, "e1");
-    optim.ReportError(1, "e1");
-    optim.ReportWarning(1, "e1");
+    optim.reports.ReportWarning(1, "w1");
+    optim.reports.ReportWarning(99, "w2");
+    optim.reports.ReportWarning(-1, "w3");
+    optim.reports.ReportError(1, "e1");
+    optim.reports.ReportError(1, "e1");
+    optim.reports.ReportWarning(1, "e1");
     // A warning the steps meet again, after other reports, is not written twice.
-    optim.ReportWarning(1, "w1");
+    optim.reports.ReportWarning(1, "w1");
     EXPECT_TRUE(failed);
     EXPECT_EQ(Diagnostics(),
               (std::vector<std::string>{"!W f.c(4): w1", "!W f.c(5): w2", "!W f.c(1): w3", "!E f.c(4): e1"}));
     reports.SetDisableWarnings(true);
-    optim.ReportWarning(1, "w4");
-    optim.ReportError(2, "e2");
+    optim.reports.ReportWarning(1, "w4");
+    optim.reports.ReportError(2, "e2");
     EXPECT_EQ(Diagnostics().size(), 5u);
     EXPECT_EQ(Diagnostics().back(), "!E f.c(5): e2");
 }
@@ -257,7 +257,7 @@ TEST_F(OptimModel, ResolveLessOrEqualReadsTheConditionFromTheCComments) {
         ++cLine;
         Load("\t.dbfunc e f _f fV\n_f\n; if (a < b < c) outside the statement\n\t.dbline " + std::to_string(cLine) +
              "\n" + c.comments + "\tJZBUG\tL3\nL3\n\tXRET\n");
-        optim.ResolveLessOrEqual(1);
+        optim.reports.ResolveLessOrEqual(1);
         EXPECT_EQ(optim.current->lines[1].text, c.result) << c.comments;
         EXPECT_EQ(failed, c.error) << c.comments;
         const std::vector<std::string> expected{
