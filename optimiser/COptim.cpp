@@ -7,9 +7,9 @@
 
 namespace qor {
 
-COptim::COptim(const OptimOptions& optimOptions, bool isCxxxChip, OptimReportSinkIf& sink, LibrarySymbolSinkIf* symbols,
-               std::string projectFolder)
-    : options(optimOptions), isCxxx(isCxxxChip), symbols_(symbols),
+COptim::COptim(const OptimOptions& optimOptions, bool isCxxxChip, OptimReportSinkIf& sink,
+               LibrarySymbolSinkIf* symbolTable, std::string projectFolder)
+    : options(optimOptions), isCxxx(isCxxxChip), symbols(symbolTable),
       reports(current, compilerLines, sourcePath, sink, std::move(projectFolder), edits) {}
 
 void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, const std::vector<std::string>& lines) {

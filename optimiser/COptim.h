@@ -1,8 +1,9 @@
 // The optimiser of one C file: the compiler's text split into functions of line records, the
 // file's jump tables, the names it defines and refers to, the services over the current function
-// every step shares (liveness, regions, jump targets, line edits; the passes get them as their
-// PassContext), tidying labels, making new names, and reporting with the C source line. One
-// COptim exists per C file and build.
+// every step shares (liveness, regions, jump targets, line edits, the register following, the load
+// analysis and the reports at the C source line; the passes get them as their PassContext), tidying
+// labels and making new names. It runs the load, pass and write sequences. One COptim exists per C
+// file and build.
 #pragma once
 #include "optimiser/JumpLandingCache.h"
 #include "optimiser/JumpTargets.h"
@@ -102,15 +103,6 @@ public:
     }
 
 
-    // ---- Clean-up passes ---------------------------------------------------------------------
-
-    // Loads nobody reads and stores loaded straight back; with secondWalk, lines the register
-    // following finds redundant, known small constants loaded immediately, and a frame-address
-    // load of R3 with one use folded into LXS/STXS.
-    void CleanUpRegion(int region, int first, int last, bool secondWalk);
-    // The $LWBPADI at start removed and its use (if any) made frame-relative at base+displacement.
-    void MergeFrameAccess(int start, int use, int base, int displacement, int kind);
-
     // ---- Writing -------------------------------------------------------------------------------
 
     // The write phase over every function, the optimised text written into output (appended),
@@ -126,22 +118,6 @@ public:
     void PoolConstants(std::vector<std::string>& output);
     // ---- Write-phase steps of each function ---------------------------------------------------
 
-    // ---- Frame analysis and call resolution (load phase, current function) ---------------------
-
-    // The function's used registers and LXS/STXS figures, its labels tidied, R3 freed for the
-    // frame window when it can be, and the window's base.
-    void AnalyseLxs();
-    // The region records' LXS figures and bases, the locals' read and written marks with the
-    // unreferenced ones reported, and PUSH R4/POP R4 pairs that guard nothing removed.
-    void AnalyseRegionsAndLocals();
-    // XCALLs of functions whose library entry carries register sets become $XCALLs of that name.
-    void ResolveCallMethods();
-    // The symbols the function's lines name enter the referenced names and the symbol table.
-    void CollectReferences(const Function& function);
-    // Functions the whole program never refers to keep only their labels; nothing happens while
-    // the symbol table has not seen every object and library of the link.
-    bool RemoveUncalledFunctions();
-
     // ---- Line edits: forwards for the passes that are still methods --------------------------
 
     void RebuildLine(Line& line) { edits.RebuildLine(line); }
@@ -150,11 +126,6 @@ public:
                            bool isProtected) {
         edits.InsertInstruction(index, opcode, operand1, operand2, isProtected);
     }
-    Line MakeInstruction(int index, int opcode, const std::string& operand1, const std::string& operand2,
-                         bool isProtected) {
-        return edits.MakeInstruction(index, opcode, operand1, operand2, isProtected);
-    }
-    void InsertLines(std::vector<PendingLine>& pending) { edits.InsertLines(pending); }
 
     // ---- Names ---------------------------------------------------------------------------------
 
@@ -172,8 +143,6 @@ public:
 
     void MarkPooled(std::string_view labelText) override { labelBits.MarkPooled(CompilerLabelNumber(labelText, true)); }
     void MarkLocked(std::string_view labelText) override { labelBits.MarkLocked(CompilerLabelNumber(labelText, true)); }
-    bool IsPooled(uint32_t number) const { return labelBits.IsPooled(number); }
-    bool IsLocked(uint32_t number) const { return labelBits.IsLocked(number); }
 
     // ---- State ---------------------------------------------------------------------------------
 
@@ -182,6 +151,8 @@ public:
     // The target is a chip of the Cxxx family.
     const bool isCxxx;
 
+    // The symbol table of the link; null for a file optimised on its own.
+    LibrarySymbolSinkIf* const symbols;
     // The build symbols, for the build switches the passes read; null outside a build.
     const BuildDefines* defines = nullptr;
     // Where the size line goes; null: nowhere.
@@ -230,21 +201,15 @@ private:
 
     // Forwards to the services, for the steps that are still methods.
     JumpLandings* CurrentJumpLandings() { return jumpLandings.Current(); }
-    void ForgetLabelLines() { jumpLandings.ForgetLabelLines(); }
-    void ForgetLoadAnalysis(int line = -1) { jumpLandings.ForgetLoadAnalysis(line); }
     // While the frame accesses are converted: the lines in front of which a load of the frame base
     // into R3 waits to be inserted. The lines go in together at the end; until then a liveness
     // walk takes R3 as written where one waits, as it would find the inserted line there.
     std::vector<char> frameBaseLoadsWaiting_;
-    // A call or register return after which R3 may hold anything.
-    bool LosesFrameRegister(int index);
     int DollarTargetLine(int index) const { return jumpTargets.DollarTargetLine(index); }
 
     const char* phase_ = "load";
     // The loader's handling of a function that is still open where it must have ended.
     void PassThroughOpenFunction(std::unique_ptr<Function> function);
-
-    LibrarySymbolSinkIf* symbols_;
 
 public:
     // The services the steps ask of the optimiser, over the current function.

@@ -7,6 +7,7 @@
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimSinks.h"
+#include "optimiser/ReferenceCollection.h"
 
 namespace qor {
 
@@ -86,8 +87,8 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
         if (fields.mnemonic == "EXTRN" || fields.mnemonic == "DS")
             continue;
         if (fields.mnemonic == "PUBLIC") {
-            if (symbols_)
-                symbols_->AddSymbol(fields.operand1, moduleName, {}, false, {});
+            if (symbols)
+                symbols->AddSymbol(fields.operand1, moduleName, {}, false, {});
             AddDefinition(fields.operand1);
             continue;
         }
@@ -102,8 +103,8 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
             } else if (fields.operand1.starts_with('_')) {
                 const std::string name = SymbolOfOperand(fields.operand1);
                 AddReference(name);
-                if (symbols_)
-                    symbols_->AddSymbol(name, {}, moduleName, false, {});
+                if (symbols)
+                    symbols->AddSymbol(name, {}, moduleName, false, {});
             }
             continue;
         }
@@ -171,7 +172,7 @@ void COptim::PassThroughOpenFunction(std::unique_ptr<Function> function) {
     reports.ReportWarning(static_cast<int>(function->lines.size()) - 1,
                           "function " + function->name + " not optimised: no XRET");
     // Written back as it stands, its code still needs the names it calls declared.
-    CollectReferences(*function);
+    qor::CollectReferences(*function, functions, symbols, moduleName, services);
     unoptimisedFunctions.push_back(std::move(function));
     current = nullptr;
 }

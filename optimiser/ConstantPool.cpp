@@ -93,7 +93,7 @@ void COptim::PoolConstants(std::vector<std::string>& output) {
     for (size_t i = 0; i < output.size();) {
         const std::string& line = output[i];
         const uint32_t number = CompilerLabelNumber(line, true);
-        const bool pooled = number != 0 && (number == UpperStringLabelNumber || IsPooled(number));
+        const bool pooled = number != 0 && (number == UpperStringLabelNumber || labelBits.IsPooled(number));
         const bool local = number != 0 && !pooled && line.find("\tDB\t") != std::string::npos;
         const DbLine head = pooled || local ? ReadDbLine(line) : DbLine();
         if (!head.isDb) {
@@ -114,7 +114,7 @@ void COptim::PoolConstants(std::vector<std::string>& output) {
         if (!pooled) {
             kept.push_back(line + " ; " + quoted + " Local");
             ++i;
-        } else if (number != UpperStringLabelNumber && IsLocked(number)) {
+        } else if (number != UpperStringLabelNumber && labelBits.IsLocked(number)) {
             kept.push_back(line + " ; " + quoted + " Relocate Locked");
             ++i;
         } else {

@@ -2,13 +2,17 @@
 // frame (for the function and for each region), where the 16-word R3 window of the LXS
 // conversion is best placed, which local variables the code touches at all, and a PUSH R4/POP R4
 // pair that guards nothing.
-#include "optimiser/COptim.h"
-#include "optimiser/LabelTidying.h"
-#include "optimiser/ReleaseR3.h"
+#include "optimiser/FrameAnalysis.h"
 
+#include "optimiser/LabelTidying.h"
 #include "optimiser/LineText.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterValueTable.h"
+#include "optimiser/ReleaseR3.h"
 
 #include <algorithm>
 #include <map>
@@ -89,10 +93,8 @@ int WindowBase(const std::map<int, int>& histogram, int highest, int lowest) {
 
 } // namespace
 
-void COptim::AnalyseLxs() {
-    Function& function = *current;
-    // The walk only reads the lines.
-    const JumpLandingScope landings(*this);
+void AnalyseLxs(Function& function, std::vector<std::string>& tables, RegisterFacts& facts, RegisterValueTable& values,
+                PassContext& context) {
     values.ClearRegisterValues();
     values.stack.clear();
     std::array<bool, 8> used{};
@@ -101,7 +103,7 @@ void COptim::AnalyseLxs() {
     int highest = NoHighOffset;
     int lowest = NoLowOffset;
     for (int index = 0; index < static_cast<int>(function.lines.size()); ++index) {
-        FollowLine(index, nullptr, 0);
+        context.FollowLine(index, nullptr, 0);
         const Line& line = function.lines[static_cast<size_t>(index)];
         int r1 = -1;
         int r2 = -1;
@@ -124,7 +126,7 @@ void COptim::AnalyseLxs() {
         if (form != FrameOffsetForm::Slot) {
             function.lines[static_cast<size_t>(index)].locked = true;
             if (form == FrameOffsetForm::OutOfRange)
-                reports.ReportError(index, "Frame offset out of range [-32768, 32767]: " + line.operand2);
+                context.ReportError(index, "Frame offset out of range [-32768, 32767]: " + line.operand2);
             continue;
         }
         const int offset = value;
@@ -139,12 +141,12 @@ void COptim::AnalyseLxs() {
     function.lxsCount = count;
     function.lxsMaxOffset = highest;
     function.lxsMinOffset = lowest;
-    RemoveUnusedLabels();
-    MergeAdjacentLabels(function, dataLines, services);
+    context.RemoveUnusedLabels();
+    MergeAdjacentLabels(function, tables, context);
     function.lxsBase = 0;
     if (count == 0)
         return;
-    if (used[3] && !ReleaseR3(*current, facts, services))
+    if (used[3] && !ReleaseR3(function, facts, context))
         return;
     function.lxsBase = WindowBase(histogram, highest, lowest);
 }
@@ -172,12 +174,10 @@ void MarkSlot(Function& function, int slot, bool written) {
 
 } // namespace
 
-void COptim::AnalyseRegionsAndLocals() {
-    Function& function = *current;
+void AnalyseRegionsAndLocals(Function& function, RegisterFacts& facts, RegisterValueTable& values,
+                             PassContext& context) {
     function.regions.clear();
-    // The walk empties PUSH/POP pairs but makes no jump and moves no label.
-    const JumpLandingScope landings(*this);
-    regionMap.Refresh();
+    context.RefreshLabelLines();
     std::fill(function.localWritten.begin(), function.localWritten.end(), 0);
     std::fill(function.localRead.begin(), function.localRead.end(), 0);
     FrameRegionWalk walk;
@@ -213,7 +213,7 @@ void COptim::AnalyseRegionsAndLocals() {
         const std::string indexValue = indexRegister >= 0 ? values.registers[static_cast<size_t>(indexRegister)] : "";
         const int operandRegister = OperandRegister(line.operand1);
         const std::string pushedValue = operandRegister >= 0 ? values.RegisterValue(operandRegister) : "";
-        FollowLine(index, nullptr, 0);
+        context.FollowLine(index, nullptr, 0);
         const int opcode = line.opcode;
         const bool isPushR4 = opcode == OpPUSH && line.operand1 == "R4";
         const bool isPopR4 = opcode == OpPOP && line.operand1 == "R4";
@@ -288,8 +288,8 @@ void COptim::AnalyseRegionsAndLocals() {
                 continue;
             }
         } else if (isPopR4 && walk.pushR4 >= 0 && walk.depth == 0) {
-            edits.EmptyLine(lines[static_cast<size_t>(walk.pushR4)]);
-            edits.EmptyLine(line);
+            context.EmptyLine(lines[static_cast<size_t>(walk.pushR4)]);
+            context.EmptyLine(line);
             function.modified = true;
             walk.pushR4 = -1;
             walk.r4Read = false;
@@ -316,7 +316,7 @@ void COptim::AnalyseRegionsAndLocals() {
         close(true);
         for (size_t slot = 0; slot < function.localNames.size(); ++slot)
             if (!function.localWritten[slot] && !function.localRead[slot] && function.localOffsets[slot] < 0)
-                reports.ReportWarning(index, "'" + function.localNames[slot] + "': Unreferenced local variable");
+                context.ReportWarning(index, "'" + function.localNames[slot] + "': Unreferenced local variable");
     }
 }
 

@@ -4,9 +4,11 @@
 #include "common/TextHelpers.h"
 #include "optimiser/COptim.h"
 #include "optimiser/CallParameters.h"
+#include "optimiser/CallResolution.h"
 #include "optimiser/CodeMove.h"
 #include "optimiser/CompareImmediate.h"
 #include "optimiser/ExtendedEmulation.h"
+#include "optimiser/FrameAnalysis.h"
 #include "optimiser/IntrinsicExpansion.h"
 #include "optimiser/JumpRanges.h"
 #include "optimiser/LiOffsetFolding.h"
@@ -15,10 +17,13 @@
 #include "optimiser/PeepholeEngine.h"
 #include "optimiser/PseudoLowering.h"
 #include "optimiser/PushPopRemoval.h"
+#include "optimiser/ReferenceCollection.h"
+#include "optimiser/RegionCleanup.h"
 #include "optimiser/RegisterCopies.h"
 #include "optimiser/RegisterFollow.h"
 #include "optimiser/ScrambleRegisters.h"
 #include "optimiser/TraceCalls.h"
+#include "optimiser/UncalledFunctions.h"
 #include "optimiser/UnreachableCode.h"
 #include "optimiser/UselessCode.h"
 #include "optimiser/XPushRewrite.h"
@@ -39,7 +44,7 @@ bool RunCompact(COptim& optim, PassArguments&) {
 }
 
 bool RunCollectReferences(COptim& optim, PassArguments&) {
-    optim.CollectReferences(*optim.current);
+    CollectReferences(*optim.current, optim.functions, optim.symbols, optim.moduleName, optim.services);
     return false;
 }
 
@@ -48,12 +53,16 @@ bool RunLowerPseudo(COptim& optim, PassArguments&) {
 }
 
 bool RunAnalyseLxs(COptim& optim, PassArguments&) {
-    optim.AnalyseLxs();
+    // The walk only reads the lines.
+    const JumpLandingScope landings(optim.jumpLandings);
+    AnalyseLxs(*optim.current, optim.dataLines, optim.facts, optim.values, optim.services);
     return false;
 }
 
 bool RunAnalyseFrame(COptim& optim, PassArguments&) {
-    optim.AnalyseRegionsAndLocals();
+    // The walk empties PUSH/POP pairs but makes no jump and moves no label.
+    const JumpLandingScope landings(optim.jumpLandings);
+    AnalyseRegionsAndLocals(*optim.current, optim.facts, optim.values, optim.services);
     return false;
 }
 
@@ -63,7 +72,8 @@ bool RunFarPointers(COptim& optim, PassArguments&) {
 }
 
 bool RunCallMethods(COptim& optim, PassArguments&) {
-    optim.ResolveCallMethods();
+    if (optim.symbols)
+        ResolveCallMethods(*optim.current, *optim.symbols, optim.moduleName, optim.services);
     return false;
 }
 
@@ -110,7 +120,7 @@ bool RunLongAccess(COptim& optim, PassArguments&) {
 }
 
 bool RunUncalledFunctions(COptim& optim, PassArguments&) {
-    return optim.RemoveUncalledFunctions();
+    return RemoveUncalledFunctions(optim.functions, optim.current, optim.symbols, optim.services);
 }
 
 // The texts of the current function's lines, to tell whether a step that reports nothing changed them.
@@ -199,7 +209,8 @@ std::vector<std::string> RegionTexts(const COptim& optim, int first, int last) {
 
 bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = RegionTexts(optim, arguments.first, arguments.last);
-    optim.CleanUpRegion(arguments.region, arguments.first, arguments.last, arguments.value != 0);
+    CleanUpRegion(arguments.region, arguments.first, arguments.last, arguments.value != 0, *optim.current, optim.facts,
+                  optim.values, optim.loads, optim.jumpLandings, optim.services);
     return RegionTexts(optim, arguments.first, arguments.last) != before;
 }
 

@@ -1,8 +1,10 @@
 // The names a function's code refers to. The writer declares exactly these as EXTRN (less the
 // ones the file defines), so a name missed here is an undefined symbol in the assembly.
-#include "optimiser/COptim.h"
+#include "optimiser/ReferenceCollection.h"
 
+#include "optimiser/OptimModel.h"
 #include "optimiser/OptimSinks.h"
+#include "optimiser/PassContext.h"
 
 #include <algorithm>
 
@@ -27,18 +29,19 @@ std::string ReferencedSymbol(const Line& line) {
 
 } // namespace
 
-void COptim::CollectReferences(const Function& function) {
+void CollectReferences(const Function& function, const std::vector<std::unique_ptr<Function>>& functions,
+                       LibrarySymbolSinkIf* symbols, const std::string& moduleName, PassContext& context) {
     for (const Line& line : function.lines) {
         const std::string symbol = ReferencedSymbol(line);
         if (symbol.empty())
             continue;
-        if (symbols_)
-            symbols_->AddSymbol(symbol, {}, moduleName, false, {});
+        if (symbols)
+            symbols->AddSymbol(symbol, {}, moduleName, false, {});
         // A jump to a function's own label (a label run merged into it) names no outside symbol.
         const bool ownFunction =
             std::ranges::any_of(functions, [&](const std::unique_ptr<Function>& each) { return each->name == symbol; });
         if (!ownFunction)
-            AddReference(symbol);
+            context.AddReference(symbol);
     }
 }
 

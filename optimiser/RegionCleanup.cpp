@@ -6,12 +6,19 @@
 //
 // Loads that do more than set their register are never dropped: POP and XPOP move a stack, port
 // and trace-register reads have effects of their own, post-incremented accesses move an index.
-#include "optimiser/COptim.h"
+#include "optimiser/RegionCleanup.h"
 
 #include "common/Numbers.h"
 #include "common/RegisterNames.h"
+#include "optimiser/JumpLandingCache.h"
 #include "optimiser/LineText.h"
+#include "optimiser/LoadAnalysis.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/PassContext.h"
+#include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterValueTable.h"
 
 #include <array>
 
@@ -31,19 +38,35 @@ bool IsStoreReloadPair(int previous, int opcode) {
 
 constexpr int NoLine = -1;
 
+// The $LWBPADI at start removed and its use (if any) made frame-relative at base+displacement.
+void MergeFrameAccess(Function& function, PassContext& context, int start, int use, int base, int displacement,
+                      int kind) {
+    if (context.options.emulateLxs || start < 0)
+        return;
+    context.EmptyLine(function.lines[static_cast<size_t>(start)]);
+    if (use < 0)
+        return;
+    Line& line = function.lines[static_cast<size_t>(use)];
+    const int64_t offset = static_cast<int64_t>(base) + displacement;
+    line.opcode = kind == OpPseudoLX ? OpLXS : OpSTXS;
+    line.operand2 = std::string("BP") + (offset < 0 ? "-" : "+") + std::to_string(offset < 0 ? -offset : offset);
+    context.RebuildLine(line);
+}
+
 } // namespace
 
-void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
-    std::vector<Line>& lines = current->lines;
+void CleanUpRegion(int region, int first, int last, bool secondWalk, Function& function, RegisterFacts& facts,
+                   RegisterValueTable& values, LoadAnalysis& loads, JumpLandingCache& cache, PassContext& context) {
+    std::vector<Line>& lines = function.lines;
     const int count = static_cast<int>(lines.size());
     last = std::min(last, count - 1);
     if (first > last)
         return;
-    RefreshLabelLines();
+    context.RefreshLabelLines();
     // The clean-up empties and rewrites lines but makes no jump.
-    const JumpLandingScope landings(*this);
+    const JumpLandingScope landings(cache);
     const Region* record =
-        region >= 0 && static_cast<size_t>(region) < current->regions.size() ? &current->regions[region] : nullptr;
+        region >= 0 && static_cast<size_t>(region) < function.regions.size() ? &function.regions[region] : nullptr;
     const auto usedByRegion = [&](int reg) { return record && record->used[static_cast<size_t>(reg)]; };
     // Removes a load whose only effect is its register.
     const auto removeLoad = [&](int k, int reg) {
@@ -51,9 +74,9 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
         if (line.isProtected || line.locked || line.opcode == OpNone || IsProtectedLoad(line.opcode))
             return;
         if ((facts.WrittenRegisterMask(k) & ~RegisterBit(reg)) != 0 || RegisterUseOf(line.opcode).storesMemory ||
-            IsCarryUsed(k + 1))
+            context.IsCarryUsed(k + 1))
             return;
-        EmptyLine(line);
+        context.EmptyLine(line);
     };
 
     std::array<int, 8> pending;
@@ -75,12 +98,12 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
             continue;
         if (IsProtectedLoad(line.opcode) && !line.isProtected) {
             line.isProtected = true;
-            ForgetLoadAnalysis(i);
+            cache.ForgetLoadAnalysis(i);
         }
-        if (!line.operand3.empty() || GetJumpTargets(i, nullptr, false) ||
+        if (!line.operand3.empty() || context.GetJumpTargets(i, nullptr, false) ||
             RegisterUseOf(line.opcode).flow != FlowForm::Straight) {
             for (int r = 0; r < 8; ++r)
-                if (pending[static_cast<size_t>(r)] != NoLine && IsRegisterNeeded(i, r, true))
+                if (pending[static_cast<size_t>(r)] != NoLine && context.IsRegisterNeeded(i, r, true))
                     pending[static_cast<size_t>(r)] = NoLine;
         }
         const RegisterMask reads = facts.ReadRegisterMask(i, true);
@@ -97,14 +120,14 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
                 removeLoad(pending[static_cast<size_t>(loaded)], loaded);
             pending[static_cast<size_t>(loaded)] = i;
         }
-        if (options.patternMatch && !line.isProtected && IsStoreReloadPair(previousOpcode, line.opcode) &&
+        if (context.options.patternMatch && !line.isProtected && IsStoreReloadPair(previousOpcode, line.opcode) &&
             line.operand2 == previous2 && !line.operand2.ends_with('+')) {
             if (line.operand1 == previous1) {
-                EmptyLine(line);
+                context.EmptyLine(line);
             } else if (ParseRegisterName(previous1) >= 0) {
                 line.opcode = OpLW;
                 line.operand2 = previous1;
-                RebuildLine(line);
+                context.RebuildLine(line);
             }
         }
         previousOpcode = line.opcode;
@@ -116,19 +139,19 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
     for (int r = 0; r < 8; ++r) {
         const int k = pending[static_cast<size_t>(r)];
         if (k != NoLine && !usedByRegion(r) && lines[static_cast<size_t>(k)].opcode != OpNone &&
-            !IsRegisterNeeded(k + 1, r, true))
+            !context.IsRegisterNeeded(k + 1, r, true))
             removeLoad(k, r);
     }
     if (!secondWalk)
         return;
 
     loads.Analyse(0);
-    if (region >= 0 && static_cast<size_t>(region) < current->regions.size())
-        values.registers = current->regions[static_cast<size_t>(region)].entryValues;
+    if (region >= 0 && static_cast<size_t>(region) < function.regions.size())
+        values.registers = function.regions[static_cast<size_t>(region)].entryValues;
     else
         values.ClearRegisterValues();
     values.stack.clear();
-    const bool foldFrame = record && current->regions[static_cast<size_t>(region)].lxsRewrite;
+    const bool foldFrame = record && function.regions[static_cast<size_t>(region)].lxsRewrite;
     int frameStart = NoLine;
     int frameBase = 0;
     int frameUse = NoLine;
@@ -138,11 +161,11 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
     bool spoiled = false;
     const auto fold = [&] {
         if (frameStart != NoLine && !spoiled && frameUses <= 1)
-            MergeFrameAccess(frameStart, frameUse, frameBase, frameDisplacement, frameKind);
+            MergeFrameAccess(function, context, frameStart, frameUse, frameBase, frameDisplacement, frameKind);
     };
     for (int i = first; i < last; ++i) {
-        if (FollowLine(i, nullptr, 0) == 8) {
-            EmptyLine(lines[static_cast<size_t>(i)]);
+        if (context.FollowLine(i, nullptr, 0) == 8) {
+            context.EmptyLine(lines[static_cast<size_t>(i)]);
             continue;
         }
         Line& line = lines[static_cast<size_t>(i)];
@@ -188,32 +211,19 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
                 continue;
             line.opcode = OpLI;
             line.operand2 = IntToString(known);
-            RebuildLine(line);
+            context.RebuildLine(line);
         }
-        if (GetJumpTargets(i, nullptr, true)) {
-            if (IsRegisterNeeded(i, 3, true))
+        if (context.GetJumpTargets(i, nullptr, true)) {
+            if (context.IsRegisterNeeded(i, 3, true))
                 spoiled = true;
         } else if (!line.operand3.empty()) {
-            const int target = LabelIndex(line.operand3);
-            if (target < 0 || IsRegisterNeeded(target + 1, 3, true))
+            const int target = context.LabelIndex(line.operand3);
+            if (target < 0 || context.IsRegisterNeeded(target + 1, 3, true))
                 spoiled = true;
         }
     }
-    if (!spoiled && frameStart != NoLine && !IsRegisterNeeded(last, 3, true))
+    if (!spoiled && frameStart != NoLine && !context.IsRegisterNeeded(last, 3, true))
         fold();
-}
-
-void COptim::MergeFrameAccess(int start, int use, int base, int displacement, int kind) {
-    if (options.emulateLxs || start < 0)
-        return;
-    EmptyLine(current->lines[static_cast<size_t>(start)]);
-    if (use < 0)
-        return;
-    Line& line = current->lines[static_cast<size_t>(use)];
-    const int64_t offset = static_cast<int64_t>(base) + displacement;
-    line.opcode = kind == OpPseudoLX ? OpLXS : OpSTXS;
-    line.operand2 = std::string("BP") + (offset < 0 ? "-" : "+") + std::to_string(offset < 0 ? -offset : offset);
-    RebuildLine(line);
 }
 
 } // namespace qor

@@ -174,13 +174,13 @@ TEST_F(OptimModel, LabelMarksGrowByDoublingAndIgnoreOtherNames) {
     optim.MarkPooled("_szUpper_abc");
     EXPECT_EQ(optim.labelBits.Capacity(), 2048u * 32u);
     optim.MarkPooled("_other");
-    EXPECT_TRUE(optim.IsPooled(5));
-    EXPECT_FALSE(optim.IsLocked(5));
-    EXPECT_TRUE(optim.IsLocked(2000));
-    EXPECT_FALSE(optim.IsPooled(2000));
-    EXPECT_TRUE(optim.IsPooled(UpperStringLabelNumber));
-    EXPECT_FALSE(optim.IsPooled(0));
-    EXPECT_FALSE(optim.IsLocked(5000000));
+    EXPECT_TRUE(optim.labelBits.IsPooled(5));
+    EXPECT_FALSE(optim.labelBits.IsLocked(5));
+    EXPECT_TRUE(optim.labelBits.IsLocked(2000));
+    EXPECT_FALSE(optim.labelBits.IsPooled(2000));
+    EXPECT_TRUE(optim.labelBits.IsPooled(UpperStringLabelNumber));
+    EXPECT_FALSE(optim.labelBits.IsPooled(0));
+    EXPECT_FALSE(optim.labelBits.IsLocked(5000000));
 }
 
 // The C line comes from the nearest ".dbline" above; a function's closing ".dbline -1" is
