@@ -4,6 +4,7 @@
 // pair that guards nothing.
 #include "optimiser/FrameAnalysis.h"
 
+#include "optimiser/FrameRegionWalk.h"
 #include "optimiser/LabelTidying.h"
 #include "optimiser/LineText.h"
 #include "optimiser/OpcodeProperties.h"
@@ -22,40 +23,8 @@ namespace qor {
 
 namespace {
 
-constexpr int NoHighOffset = -32767;
-constexpr int NoLowOffset = 32767;
-constexpr int WindowWords = 16;
-
 bool IsFrameSlotAccess(int opcode) {
     return opcode == OpLXS || opcode == OpSTXS;
-}
-
-bool IsThirtyTwoBit(int opcode) {
-    return opcode >= OpDCMP && opcode <= OpDRDIO;
-}
-
-// "BP+2" gives 2, "BP-20" gives -20; false for an operand that is no frame slot.
-bool FrameOffset(const Line& line, int& offset) {
-    int32_t value = 0;
-    if (ReadFrameOffset(line.operand2, value) != FrameOffsetForm::Slot)
-        return false;
-    offset = value;
-    return true;
-}
-
-// The negative frame offset a value text names ("*BP-4", also among its aliases).
-bool LocalAddressIn(const std::string& text, int& offset) {
-    for (size_t at = text.find("*BP-"); at != std::string::npos; at = text.find("*BP-", at + 1)) {
-        size_t end = at + 4;
-        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-            ++end;
-        int32_t value = 0;
-        if (end > at + 4 && EvalNumber(std::string_view(text).substr(at + 3, end - at - 3), value)) {
-            offset = value;
-            return true;
-        }
-    }
-    return false;
 }
 
 // The function-wide base: frame offsets 1..15 fit the window at 0, a spread below 16 words
@@ -151,29 +120,6 @@ void AnalyseLxs(Function& function, std::vector<std::string>& tables, RegisterFa
     function.lxsBase = WindowBase(histogram, highest, lowest);
 }
 
-namespace {
-
-// The figures one region collects while the walk is inside it.
-struct FrameRegionWalk {
-    int record = 0;
-    int count = 0;
-    int highest = NoHighOffset;
-    int lowest = NoLowOffset;
-    bool disqualified = false;
-    bool r4Read = false;
-    // The open PUSH R4, and how many other pushes lie on the stack above it.
-    int pushR4 = -1;
-    int depth = 0;
-};
-
-void MarkSlot(Function& function, int slot, bool written) {
-    if (slot < 0)
-        return;
-    (written ? function.localWritten : function.localRead)[static_cast<size_t>(slot)] = 1;
-}
-
-} // namespace
-
 void AnalyseRegionsAndLocals(Function& function, RegisterFacts& facts, RegisterValueTable& values,
                              PassContext& context) {
     function.regions.clear();
@@ -181,139 +127,27 @@ void AnalyseRegionsAndLocals(Function& function, RegisterFacts& facts, RegisterV
     std::fill(function.localWritten.begin(), function.localWritten.end(), 0);
     std::fill(function.localRead.begin(), function.localRead.end(), 0);
     FrameRegionWalk walk;
-    const auto close = [&](bool atReturn) {
-        Region& region = function.regions[static_cast<size_t>(walk.record)];
-        if (walk.disqualified || !values.registers[3].empty())
-            walk.count = 0;
-        region.lxsCount = walk.count;
-        region.lxsRewrite = walk.count != 0;
-        region.lxsMaxOffset = walk.highest;
-        region.lxsMinOffset = walk.lowest;
-        region.lxsBase = walk.count != 0 ? function.lxsBase : 0;
-        if (atReturn && walk.count != 0) {
-            if (walk.highest >= 1 && walk.highest <= 15 && walk.lowest > 0)
-                region.lxsBase = 0;
-            else if (walk.highest - walk.lowest < WindowWords)
-                region.lxsBase = std::min(walk.lowest, function.lxsBase);
-        }
-    };
     std::vector<Line>& lines = function.lines;
     for (int index = 0; index < static_cast<int>(lines.size()); ++index) {
-        Line& line = lines[static_cast<size_t>(index)];
+        const Line& line = lines[static_cast<size_t>(index)];
         if (StartsRegion(line)) {
             if (index > 0)
-                close(false);
+                CloseFrameRegion(function, walk, !values.registers[3].empty(), false);
             walk = FrameRegionWalk{.record = line.label->region};
             values.ClearRegisterValues();
             values.stack.clear();
         }
-        Region& region = function.regions[static_cast<size_t>(walk.record)];
         // The index register's and the pushed register's values as the line finds them.
         const int indexRegister = IndexRegister(line.operand2);
         const std::string indexValue = indexRegister >= 0 ? values.registers[static_cast<size_t>(indexRegister)] : "";
         const int operandRegister = OperandRegister(line.operand1);
         const std::string pushedValue = operandRegister >= 0 ? values.RegisterValue(operandRegister) : "";
         context.FollowLine(index, nullptr, 0);
-        const int opcode = line.opcode;
-        const bool isPushR4 = opcode == OpPUSH && line.operand1 == "R4";
-        const bool isPopR4 = opcode == OpPOP && line.operand1 == "R4";
-        int offset = 0;
-        switch (opcode) {
-        case OpLXS:
-        case OpSTXS:
-            if (line.locked || !FrameOffset(line, offset))
-                break;
-            ++walk.count;
-            walk.highest = std::max(walk.highest, offset);
-            walk.lowest = std::min(walk.lowest, offset);
-            MarkSlot(function, function.FindLocalSlot(offset), opcode == OpSTXS);
-            break;
-        case OpLX:
-        case OpSTX:
-        case OpPseudoLX:
-        case OpPseudoSTX:
-            if (!LocalAddressIn(indexValue, offset))
-                offset = line.attribute;
-            if (offset < 0)
-                MarkSlot(function, function.FindLocalSlot(offset), opcode == OpSTX || opcode == OpPseudoSTX);
-            break;
-        case OpXPUSH:
-            // The address leaves the function: whatever the callee does counts as a write.
-            if (LocalAddressIn(pushedValue, offset))
-                MarkSlot(function, function.FindLocalSlot(offset), true);
-            break;
-        case OpMUL:
-        case OpUMUL:
-        case OpPseudoIMUL:
-            region.used[7] = true;
-            break;
-        case OpWRIO:
-        case OpRDIO:
-        case OpANDIO:
-        case OpORIO:
-            region.used[0] = true;
-            break;
-        case OpLCALL: {
-            std::array<int, 8> helper{};
-            HelperRegisters(line.operand1, helper);
-            for (size_t reg = 0; reg < helper.size(); ++reg)
-                if (helper[reg])
-                    region.used[reg] = true;
-            // The routine may read R4: the saved value is needed.
-            walk.r4Read = true;
-            walk.pushR4 = -1;
-            break;
-        }
-        case OpXRET:
-            for (Region& each : function.regions) {
-                if (function.returnKind == 1 || function.returnKind == 2)
-                    each.used[0] = true;
-                if (function.returnKind == 2)
-                    each.used[1] = true;
-            }
-            break;
-        default:
-            // A register pair over R2 or R3 and the R3 window cannot share the region.
-            if (IsThirtyTwoBit(opcode) && ((facts.ReadRegisterMask(index, false) | facts.WrittenRegisterMask(index)) &
-                                           (RegisterBit(2) | RegisterBit(3))))
-                walk.disqualified = true;
-            break;
-        }
-        // The pair may go only when nothing between them touches R4 or the stack under it, and
-        // no path leaves between them.
-        if (isPushR4) {
-            if (walk.pushR4 < 0 && !walk.r4Read) {
-                walk.pushR4 = index;
-                walk.depth = 0;
-                continue;
-            }
-        } else if (isPopR4 && walk.pushR4 >= 0 && walk.depth == 0) {
-            context.EmptyLine(lines[static_cast<size_t>(walk.pushR4)]);
-            context.EmptyLine(line);
-            function.modified = true;
-            walk.pushR4 = -1;
-            walk.r4Read = false;
+        NoteFrameAccess(function, walk, line, indexValue, pushedValue);
+        NoteRegisterUse(function, walk, index, facts);
+        if (TrackPushR4(function, walk, index, facts, context) || line.opcode != OpXRET)
             continue;
-        }
-        if (walk.pushR4 >= 0) {
-            if (opcode == OpPUSH && !isPushR4)
-                ++walk.depth;
-            else if (opcode == OpPOP && walk.depth > 0 && !isPopR4)
-                --walk.depth;
-            else if (IsJumpOpcode(opcode) || RegisterUseOf(opcode).touchesStack || opcode == OpXRET ||
-                     opcode == OpPOP || opcode == OpPUSH || line.unknownInstruction)
-                walk.pushR4 = -1;
-        }
-        const bool touchesR4 =
-            ((facts.ReadRegisterMask(index, false) | facts.WrittenRegisterMask(index)) & RegisterBit(4)) != 0 ||
-            facts.NamesRegisterPart(index, 4);
-        if (touchesR4 && !isPushR4 && !isPopR4) {
-            walk.r4Read = true;
-            walk.pushR4 = -1;
-        }
-        if (opcode != OpXRET)
-            continue;
-        close(true);
+        CloseFrameRegion(function, walk, !values.registers[3].empty(), true);
         for (size_t slot = 0; slot < function.localNames.size(); ++slot)
             if (!function.localWritten[slot] && !function.localRead[slot] && function.localOffsets[slot] < 0)
                 context.ReportWarning(index, "'" + function.localNames[slot] + "': Unreferenced local variable");

@@ -18,4 +18,11 @@ class RegisterValueTable;
 void CleanUpRegion(int region, int first, int last, bool secondWalk, Function& function, RegisterFacts& facts,
                    RegisterValueTable& values, LoadAnalysis& loads, JumpLandingCache& landings, PassContext& context);
 
+// The clean-up's second walk (RegionCleanupFold.cpp), after the load analysis: from the region's
+// entry table (inRegion: region names a region record), the lines the register following finds
+// redundant emptied, known small constants loaded immediately, and a frame-address load of R3 with
+// one use folded into LXS/STXS.
+void FollowAndFoldRegion(int region, bool inRegion, int first, int last, Function& function, RegisterFacts& facts,
+                         RegisterValueTable& values, PassContext& context);
+
 } // namespace qor
