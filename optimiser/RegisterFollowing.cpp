@@ -14,6 +14,37 @@
 
 namespace qor {
 
+namespace {
+
+enum class JoinLanding { None, Here, Anywhere };
+
+// Whether the jump on line j lands on line index (whose label, when it starts no region, is
+// joinName): by that name, or by a "$" target that reaches the line or the labels just before it;
+// Anywhere for a "$" target whose landing cannot be told.
+JoinLanding LandingOf(const std::vector<Line>& lines, JumpTargets& jumps, int j, int index,
+                      const std::string& joinName) {
+    const Line& jump = lines[static_cast<size_t>(j)];
+    if (!IsJumpOpcode(jump.opcode) || jump.operand3.empty())
+        return JoinLanding::None;
+    if (!joinName.empty() && jump.operand3 == joinName)
+        return JoinLanding::Here;
+    if (!jump.operand3.starts_with('$'))
+        return JoinLanding::None;
+    const int landing = jumps.DollarTargetLine(j);
+    if (landing < 0)
+        return JoinLanding::Anywhere;
+    bool lands = landing == index;
+    for (int i = landing; !lands && i >= 0 && i < index; ++i) {
+        const Line& between = lines[static_cast<size_t>(i)];
+        if (!between.label && !between.text.empty())
+            break;
+        lands = i + 1 == index;
+    }
+    return lands ? JoinLanding::Here : JoinLanding::None;
+}
+
+} // namespace
+
 void RegisterFollowing::StartRegionValues(int region) {
     if (region < 0 || static_cast<size_t>(region) >= function_->regions.size())
         regions_.Refresh();
@@ -58,32 +89,18 @@ void RegisterFollowing::ForgetAtJoin(int index) {
     RegisterMask forget = 0;
     bool joined = false;
     const auto consider = [&](int j) {
-        const Line& jump = lines[static_cast<size_t>(j)];
-        if (!IsJumpOpcode(jump.opcode) || jump.operand3.empty())
-            return;
-        bool lands = !joinName.empty() && jump.operand3 == joinName;
-        if (!lands && jump.operand3.starts_with('$')) {
-            const int landing = jumps_.DollarTargetLine(j);
-            if (landing < 0) {
-                findRegion();
-                // It may land on any line: nothing the region computed can be trusted.
-                if (j >= regionStart && j < regionEnd) {
-                    forget = AllRegisters;
-                    joined = true;
-                }
-                return;
-            }
-            lands = landing == index;
-            for (int i = landing; !lands && i >= 0 && i < index; ++i) {
-                const Line& between = lines[static_cast<size_t>(i)];
-                if (!between.label && !between.text.empty())
-                    break;
-                lands = i + 1 == index;
-            }
-        }
-        if (!lands)
+        const JoinLanding landing = LandingOf(lines, jumps_, j, index, joinName);
+        if (landing == JoinLanding::None)
             return;
         findRegion();
+        if (landing == JoinLanding::Anywhere) {
+            // It may land on any line: nothing the region computed can be trusted.
+            if (j >= regionStart && j < regionEnd) {
+                forget = AllRegisters;
+                joined = true;
+            }
+            return;
+        }
         joined = true;
         if (j < regionStart || j >= regionEnd)
             forget = AllRegisters;
