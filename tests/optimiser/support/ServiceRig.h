@@ -11,6 +11,7 @@
 #include "optimiser/OptimOptions.h"
 #include "optimiser/RegionMap.h"
 #include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterFollowing.h"
 #include "optimiser/RegisterValueTable.h"
 
 #include <string>
@@ -53,6 +54,7 @@ struct ServiceRig {
     JumpTargets jumps{current, regions, facts, dataLines};
     Liveness liveness{current, options, regions, jumps, facts, frameBaseLoadsWaiting};
     LineEdits edits{current, landings, regions};
+    RegisterFollowing following{current, options, false, values, facts, regions, jumps, landings, liveness};
 };
 
 } // namespace qor
