@@ -5,6 +5,7 @@
 #include "common/RegisterNames.h"
 #include "optimiser/JumpTargets.h"
 #include "optimiser/LoadAnalysis.h"
+#include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
