@@ -76,6 +76,5 @@ void COptim::RemoveUnusedLabels() {
     qor::RemoveUnusedLabels(*current, dataLines, services);
 }
 
-JumpLandingScope::JumpLandingScope(COptim& optim) : JumpLandingScope(optim.jumpLandings) {}
 
 } // namespace qor

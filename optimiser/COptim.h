@@ -77,32 +77,6 @@ public:
     // Runs the step when it is selected and built, and traces it; true when it changed something.
     bool RunStep(PassId id, PassArguments arguments = {});
 
-    // ---- Forwards to the services below, for the passes that are still methods ----------------
-
-    bool GetRegion(int index, int& region, int& first, int& last) {
-        return regionMap.GetRegion(index, region, first, last);
-    }
-    void RefreshLabelLines() { regionMap.Refresh(); }
-    int RegionOfLine(int index) { return regionMap.RegionOfLine(index); }
-    int LabelLine(const std::string& name, int& region) { return jumpTargets.LabelLine(name, region); }
-    int LabelIndex(const std::string& name) { return jumpTargets.LabelIndex(name); }
-    bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) {
-        return jumpTargets.GetJumpTargets(index, targets, examineLine);
-    }
-    bool IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
-        return liveness.IsRegisterNeeded(index, reg, useRegionFlags);
-    }
-    bool IsCarryUsed(int index) { return liveness.IsCarryUsed(index); }
-    void CollectPoppedRegisters(int index, std::array<int, 8>& regs) { liveness.CollectPoppedRegisters(index, regs); }
-
-    // ---- Register following: forwards for the passes that are still methods ------------------
-
-    void StartRegionValues(int region) { following.StartRegionValues(region); }
-    int FollowLine(int index, int* suggestedOpcode, int mode) {
-        return following.FollowLine(index, suggestedOpcode, mode);
-    }
-
-
     // ---- Writing -------------------------------------------------------------------------------
 
     // The write phase over every function, the optimised text written into output (appended),
@@ -116,16 +90,6 @@ public:
     // Moves the DB runs of pooled labels into the "cnstu" area at the end and comments every
     // labelled DB run with its text.
     void PoolConstants(std::vector<std::string>& output);
-    // ---- Write-phase steps of each function ---------------------------------------------------
-
-    // ---- Line edits: forwards for the passes that are still methods --------------------------
-
-    void RebuildLine(Line& line) { edits.RebuildLine(line); }
-    void EmptyLine(Line& line) { edits.EmptyLine(line); }
-    void InsertInstruction(int& index, int opcode, const std::string& operand1, const std::string& operand2,
-                           bool isProtected) {
-        edits.InsertInstruction(index, opcode, operand1, operand2, isProtected);
-    }
 
     // ---- Names ---------------------------------------------------------------------------------
 
@@ -199,13 +163,10 @@ private:
     void RunDisabledWriteSteps();
     void TraceStep(const PassEntry& entry, const PassArguments& arguments);
 
-    // Forwards to the services, for the steps that are still methods.
-    JumpLandings* CurrentJumpLandings() { return jumpLandings.Current(); }
     // While the frame accesses are converted: the lines in front of which a load of the frame base
     // into R3 waits to be inserted. The lines go in together at the end; until then a liveness
     // walk takes R3 as written where one waits, as it would find the inserted line there.
     std::vector<char> frameBaseLoadsWaiting_;
-    int DollarTargetLine(int index) const { return jumpTargets.DollarTargetLine(index); }
 
     const char* phase_ = "load";
     // The loader's handling of a function that is still open where it must have ended.

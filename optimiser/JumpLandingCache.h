@@ -9,7 +9,6 @@
 
 namespace qor {
 
-class COptim;
 struct Function;
 
 class JumpLandingCache {
@@ -48,8 +47,6 @@ private:
 class JumpLandingScope {
 public:
     explicit JumpLandingScope(JumpLandingCache& cache);
-    // The optimiser's cache.
-    explicit JumpLandingScope(COptim& optim);
     ~JumpLandingScope();
     JumpLandingScope(const JumpLandingScope&) = delete;
     JumpLandingScope& operator=(const JumpLandingScope&) = delete;

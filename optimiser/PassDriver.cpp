@@ -93,7 +93,7 @@ void COptim::RunPasses() {
     {
         // The following and the push merging insert lines but make no jump to a new place and
         // no label: one jump index serves every region's joins.
-        const JumpLandingScope landings(*this);
+        const JumpLandingScope landings(jumpLandings);
         ForEachRegion([this](PassArguments& region) {
             if (options.registerFollow1)
                 RunStep(PassId::RegisterFollow, region);
@@ -103,7 +103,7 @@ void COptim::RunPasses() {
     }
     RunStep(PassId::AnalyseLoads, {.value = 0});
     if (options.registerFollow2) {
-        const JumpLandingScope landings(*this);
+        const JumpLandingScope landings(jumpLandings);
         ForEachRegion([this](PassArguments& region) { RunStep(PassId::RegisterFollow, region); });
     }
     if (options.pushPopRemoval)
@@ -116,7 +116,7 @@ void COptim::RunPasses() {
         RunStep(PassId::CxxxSymbolRegisters);
     if (options.cleanup2) {
         // One jump index for the whole sweep: the clean-up makes no jump.
-        const JumpLandingScope landings(*this);
+        const JumpLandingScope landings(jumpLandings);
         ForEachRegion([this](PassArguments& region) {
             region.value = 1;
             RunStep(PassId::RegionCleanup, region);

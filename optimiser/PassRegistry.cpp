@@ -102,7 +102,7 @@ bool RunCodeMove(COptim& optim, PassArguments&) {
 bool RunScramble(COptim& optim, PassArguments&) {
     // Renaming never changes where a jump goes: the liveness queries share one index of the
     // labels' lines.
-    const JumpLandingScope landings(optim);
+    const JumpLandingScope landings(optim.jumpLandings);
     return ScrambleRegisters(*optim.current, optim.facts, optim.values, optim.services);
 }
 
@@ -180,7 +180,7 @@ bool RunUselessCode(COptim& optim, PassArguments&) {
     {
         // Lines are only removed, never given a jump or a label: the liveness queries share one
         // index of the labels' lines, built again after each removal.
-        const JumpLandingScope landings(optim);
+        const JumpLandingScope landings(optim.jumpLandings);
         RemoveUselessCode(*optim.current, optim.facts, optim.services);
     }
     return LineTexts(optim) != before;
@@ -191,7 +191,7 @@ bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
     {
         // The conversion inserts lines but makes no jump and no label: the liveness queries share
         // one index of the labels' lines.
-        const JumpLandingScope landings(optim);
+        const JumpLandingScope landings(optim.jumpLandings);
         ConvertLxs(*optim.current, optim.facts, optim.services, arguments.value);
     }
     return LineTexts(optim) != before;

@@ -92,7 +92,7 @@ TEST_P(OptimLoadWalk, WalkedAgainFromTheChangeAsAWholeWalk) {
     Needed before;
     Needed again;
     {
-        const JumpLandingScope scope(optim);
+        const JumpLandingScope scope(optim.jumpLandings);
         optim.loads.Analyse(0);
         before = NeededAtEntry();
         const int changed = At(c.line);
