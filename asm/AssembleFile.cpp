@@ -149,7 +149,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // The listing goes into its file while the assembly makes it, instead of being held whole
     // until the end. A listing that cannot be written is still made: the assembly's other
     // results stand.
-    KyvListing& listing = assembler->ListingWriter();
+    KyvListing& listing = *assembler->Parts().listing;
     ReplacingFile listingFile;
     bool listingWritten = true;
     if (!replacesSource) {
@@ -167,7 +167,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         listingWritten = listingFile.Commit();
     }
 
-    KyvDiagnostics& reporter = assembler->Reporter();
+    KyvDiagnostics& reporter = *assembler->Parts().reporter;
     outcome.errors = reporter.ErrorCount();
     outcome.warnings = reporter.WarningCount();
     outcome.extraErrors = reporter.ExtraErrorCount();
@@ -186,7 +186,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     bool objectFailed = false;
     if (!replacesSource) {
         if (!failed && !request.checkOnly) {
-            if (assembler->ObjectWriter().WriteFile(PathToFileSystem(objectPath)))
+            if (assembler->Parts().objectWriter->WriteFile(PathToFileSystem(objectPath)))
                 outcome.objectPath = objectPath;
             else
                 objectFailed = true;

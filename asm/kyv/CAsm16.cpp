@@ -12,9 +12,9 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
                uint32_t optionWord, SequentialReadCache& readCache)
     : inputs_{environment, directory, readCache},
       parts_(KyvRunData{inputs_, run_, options, lines_, keywords_, embedded_, locals_, traceFifo_, macroTable_,
-                        persistentJumpFixes_}),
-      steps_(std::make_unique<KyvRunSteps>(StepParts())) {
-    parts_.BindLinks(steps_);
+                        persistentJumpFixes_}) {
+    parts_.steps = std::make_unique<KyvRunSteps>(StepParts());
+    parts_.BindLinks();
     run_.target = target;
     run_.optionWord = optionWord;
     LoadKeywordTables();
@@ -27,12 +27,8 @@ KyvStepParts CAsm16::StepParts() {
                         *parts_.pass1, *parts_.pass2, *parts_.objectWriter, persistentJumpFixes_};
 }
 
-KyvWordEmitter& CAsm16::Words() {
-    return *parts_.words;
-}
-
 void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
-    steps_ = std::move(steps);
+    parts_.steps = std::move(steps);
 }
 
 void CAsm16::LoadKeywordTables() {

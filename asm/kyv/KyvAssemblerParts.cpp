@@ -6,6 +6,7 @@
 #include "asm/kyv/KyvAssemblyResults.h"
 #include "asm/kyv/KyvNestedWrapperAssembler.h"
 #include "asm/kyv/KyvRunLinks.h"
+#include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
@@ -73,7 +74,7 @@ KyvAssemblerParts::KyvAssemblerParts(const KyvRunData& d)
 
 KyvAssemblerParts::~KyvAssemblerParts() = default;
 
-void KyvAssemblerParts::BindLinks(const std::unique_ptr<KyvRunSteps>& steps) {
+void KyvAssemblerParts::BindLinks() {
     links->Bind(KyvLinkTargets{*reporter, *lexer, *evaluator, *symbolTable, *segments, *image, *words, *wyx,
                                macroLanguage->Engine(), *preprocessor, steps});
 }

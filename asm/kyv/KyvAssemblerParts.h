@@ -68,9 +68,9 @@ struct KyvAssemblerParts {
     KyvAssemblerParts(const KyvAssemblerParts&) = delete;
     KyvAssemblerParts& operator=(const KyvAssemblerParts&) = delete;
 
-    // Binds the links to the parts; the steps are followed where they are held, so that steps
-    // installed later replace them for the links too.
-    void BindLinks(const std::unique_ptr<KyvRunSteps>& steps);
+    // Binds the links to the parts, the steps included; the steps are followed where they are
+    // held, so that steps installed later replace them for the links too.
+    void BindLinks();
     // The settings of a build taken from the options, before its first run.
     void BeginBuild();
     // The reset at the start of every run.
@@ -114,6 +114,9 @@ struct KyvAssemblerParts {
     std::unique_ptr<KyvPassParts> passParts;
     std::unique_ptr<KyvPass1> pass1;
     std::unique_ptr<KyvPass2> pass2;
+    // The steps of a run, which the frame builds from the parts and itself; a test may install
+    // its own. Every caller takes them here.
+    std::unique_ptr<KyvRunSteps> steps;
 };
 
 } // namespace qor

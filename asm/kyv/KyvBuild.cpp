@@ -49,7 +49,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     if (!run_.relocatable && run_.pass1CodeSize != segments.HighestCode())
         reporter.ReportError(EndOfSource(), "Phase error between passes: binary sizes don't match");
 
-    Steps().FinishObject(reporter.Here());
+    parts_.steps->FinishObject(reporter.Here());
     parts_.EndBuild();
 }
 
@@ -62,7 +62,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     // Pass 1 runs once after each preprocessing: its state starts with it, whatever steps run.
     parts_.pass1->Reset();
     parts_.debugRecords->ResetPass1State();
-    Steps().Preprocess(source, options.sourceFolder + options.sourceFileName);
+    parts_.steps->Preprocess(source, options.sourceFolder + options.sourceFileName);
     // No other run follows when the build asks for no jump fixing and the source cannot turn it
     // on: the source's lines make room for the passes' tables and the listing.
     if (options.jumpFix == 0 && !run_.jumpFixDirective)
@@ -75,7 +75,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
 
     parts_.pass1->Begin();
     for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
-        if (Steps().Pass1Line(run_.lineIndex) != 0)
+        if (parts_.steps->Pass1Line(run_.lineIndex) != 0)
             lines_[static_cast<size_t>(run_.lineIndex)].longForm = true;
         inputs_.environment.SetProgress(run_.lineIndex);
         if (segments.CurrentSegment() == SegmentCode)
@@ -83,17 +83,17 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     }
 
     parts_.BetweenPasses(dollar);
-    Steps().WriteObjectHeader(parts_.reporter->Here());
+    parts_.steps->WriteObjectHeader(parts_.reporter->Here());
     segments.ResetAreaCounters();
 
     if (run_.relocatable) {
         const SegmentTarget fixd{-1, "fixd", "ROM", "REL"};
-        Steps().SwitchSegment(SegmentTarget{}, fixd);
-        Steps().SwitchSegment(fixd, SegmentTarget{-1, "text", "ROM", "REL"});
+        parts_.steps->SwitchSegment(SegmentTarget{}, fixd);
+        parts_.steps->SwitchSegment(fixd, SegmentTarget{-1, "text", "ROM", "REL"});
     }
 
     for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
-        Steps().Pass2Line(run_.lineIndex);
+        parts_.steps->Pass2Line(run_.lineIndex);
         parts_.reporter->LineFinished(run_.lineIndex);
         segments.RaiseHighestCode();
         inputs_.environment.SetProgress(lineCount + run_.lineIndex);
@@ -114,7 +114,7 @@ void CAsm16::BeginRun(bool relocatable) {
     parts_.symbolTable->EnterDollar().flags = relocatable ? 0 : SegmentFlagWord::Code;
     run_.passIndex = 1;
     if (relocatable)
-        Steps().SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
+        parts_.steps->SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
 }
 
 } // namespace qor

@@ -22,9 +22,10 @@ KyvEvaluation EvaluateOnTarget(BuildEnvironment& environment, const TargetProfil
     AsmSourcefile empty;
     assembler.Build(empty);
 
-    KyvDiagnostics& reporter = assembler.Reporter();
-    KyvExpressionEvaluator& evaluator = assembler.Evaluator();
-    KyvStatementLexer& lexer = assembler.Lexer();
+    KyvAssemblerParts& parts = assembler.Parts();
+    KyvDiagnostics& reporter = *parts.reporter;
+    KyvExpressionEvaluator& evaluator = *parts.evaluator;
+    KyvStatementLexer& lexer = *parts.lexer;
     const size_t reportsBefore = reporter.Lines().Count();
     evaluator.SetOldSyntax(oldSyntax);
     std::string statement;

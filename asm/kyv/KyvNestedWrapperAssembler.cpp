@@ -13,8 +13,8 @@ class NestedWrapperModule final : public KyvWrapperModule {
 public:
     // The module keeps the assembler, whose parts hold what it answers.
     explicit NestedWrapperModule(std::unique_ptr<CAsm16> assembler)
-        : assembler_(std::move(assembler)), reporter_(assembler_->Reporter()),
-          objectWriter_(assembler_->ObjectWriter()), listing_(assembler_->ListingWriter()) {}
+        : assembler_(std::move(assembler)), reporter_(*assembler_->Parts().reporter),
+          objectWriter_(*assembler_->Parts().objectWriter), listing_(*assembler_->Parts().listing) {}
 
     int32_t ErrorCount() const override { return reporter_.ErrorCount() + reporter_.ExtraErrorCount(); }
     const PackedLines& ObjectText() const override { return objectWriter_.Text(); }

@@ -164,7 +164,7 @@ TEST_F(AssembleFileTest, SetUpFollowsTheKindOfSource) {
         request.settings.warningLevel = 2;
         request.settings.buildDefines = {c.define};
         KyvPartsRig assembler(env, directory, cache, request);
-        const Asm16Options& options = assembler.Parts().options;
+        const Asm16Options& options = assembler.Parts().data.options;
         EXPECT_EQ(options.cCallPolicy, c.policy) << c.define;
         EXPECT_EQ(options.sourceFolder, "/src/dir/");
         EXPECT_EQ(options.sourceFileName, "c.s");
@@ -242,8 +242,8 @@ TEST_F(AssembleFileTest, TheWrittenListingIsTheListingTheAssemblyHolds) {
         ASSERT_TRUE(LoadAssemblySource(request, held));
         directory.Clear();
         assembler.Build(held);
-        EXPECT_EQ(assembler.Parts().run.runCount, c.runs) << c.name;
-        const PackedLines& lines = assembler.Parts().listing.Lines();
+        EXPECT_EQ(assembler.Parts().data.run.runCount, c.runs) << c.name;
+        const PackedLines& lines = assembler.Parts().listing->Lines();
         ASSERT_GT(lines.Count(), ListingWriter::SinkBatchLines) << c.name;
         const std::string_view batchEnd = lines[ListingWriter::SinkBatchLines - 1];
         joinedAtBatchEnd = joinedAtBatchEnd || (batchEnd.starts_with("M") && batchEnd.ends_with("\tTWO"));
@@ -338,7 +338,7 @@ TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile) {
     std::ofstream(cFile, std::ios::binary) << "int a;\r\nTRACE(a);\r\nlast";
 
     KyvPartsRig rig("");
-    KyvTrace& a = rig.Parts().trace;
+    KyvTrace& a = *rig.Parts().trace;
     a.Fifo().currentCFile = cFile.string();
     EXPECT_EQ(a.SourceLineText("2"), "TRACE(a);");
     EXPECT_EQ(a.SourceLineText(" 3"), "last");

@@ -20,6 +20,8 @@ struct KyvRun {
     SequentialReadCache cache;
     std::unique_ptr<CAsm16> a;
 
+    KyvAssemblerParts& Parts() const { return a->Parts(); }
+
     // name decides relocatable (".s") or absolute; folder ends with '/'.
     explicit KyvRun(const std::string& name, const char* chip = "QOR_GENERIC",
                     const std::string& folder = std::string(QOR_FIXTURES_DIR) + "/pre/") {
@@ -52,12 +54,12 @@ struct KyvRun {
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const AsmSourceLine& line : a->ExpandedLines().Lines())
+        for (const AsmSourceLine& line : Parts().data.lines.Lines())
             texts.push_back(line.text);
         return texts;
     }
     const AsmSourceLine* LineWithText(const std::string& text) const {
-        for (const AsmSourceLine& line : a->ExpandedLines().Lines())
+        for (const AsmSourceLine& line : Parts().data.lines.Lines())
             if (line.text == text)
                 return &line;
         return nullptr;
@@ -65,18 +67,19 @@ struct KyvRun {
     // Diagnostic lines that contain the text.
     int Count(const std::string& text) const {
         int n = 0;
-        for (const std::string_view line : a->Reporter().Lines())
+        for (const std::string_view line : Parts().reporter->Lines())
             if (line.find(text) != std::string::npos)
                 ++n;
         return n;
     }
     // The debug records as pass 1 left them (the object text shows them rewritten).
     std::vector<std::string> DebugRecords() const {
-        return {a->DebugRecordWriter().Records().begin(), a->DebugRecordWriter().Records().end()};
+        const auto& records = Parts().debugRecords->Records();
+        return {records.begin(), records.end()};
     }
     std::string AllDiagnostics() const {
         std::string all;
-        for (const std::string_view line : a->Reporter().Lines()) {
+        for (const std::string_view line : Parts().reporter->Lines()) {
             all += line;
             all += "\n";
         }
@@ -85,7 +88,7 @@ struct KyvRun {
     // The value of a defined symbol; -999999 when it is not defined.
     int32_t Value(const std::string& name, uint32_t* flags = nullptr) const {
         uint32_t value = 0;
-        if (!a->SymbolTable().Lookup(KyvSourceLocation{}, name, &value, flags, false, true))
+        if (!Parts().symbolTable->Lookup(KyvSourceLocation{}, name, &value, flags, false, true))
             return -999999;
         return static_cast<int32_t>(value);
     }

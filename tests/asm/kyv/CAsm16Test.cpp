@@ -75,12 +75,12 @@ TEST(Asm16Frame, ProgressGoesToTheListenerOnlyWhenNotKept) {
 TEST(Asm16Frame, StepOrder) {
     AsmBench bench;
     auto a = bench.Make("order.s");
-    a.script->pass1 = [](CAsm16&, int32_t index) {
+    a.script->pass1 = [](KyvAssemblerParts&, int32_t index) {
         // Pass 1 marks the first statement as taking its long form.
         return index == 0 ? 1 : 0;
     };
-    a.script->pass2 = [](CAsm16& s, int32_t index) {
-        EXPECT_EQ(s.ExpandedLines()[static_cast<size_t>(index)].longForm, index == 0);
+    a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
+        EXPECT_EQ(s.data.lines[static_cast<size_t>(index)].longForm, index == 0);
     };
     AsmSourcefile source = Source({"	LJMP x", "	END"});
     a->Build(source);
@@ -132,8 +132,9 @@ TEST(Asm16Frame, GenericSwitchOverridesTheTargetOfARun) {
         AsmBench bench("QORC210");
         auto run = bench.MakePlain("x.asm", c.generic);
         run->BeginRun(false);
-        EXPECT_EQ(run->Run().IsCxxxTarget(), c.cxxx) << c.generic;
-        EXPECT_EQ(&run->Run().ChipRow() == &CpuClass::Generic(), c.generic) << c.generic;
+        const KyvRunState& state = run->Parts().data.run;
+        EXPECT_EQ(state.IsCxxxTarget(), c.cxxx) << c.generic;
+        EXPECT_EQ(&state.ChipRow() == &CpuClass::Generic(), c.generic) << c.generic;
     }
 }
 
@@ -184,25 +185,27 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass) {
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
         uint32_t value = 0, flags = 0;
-        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "DIVIDE16", &value, &flags));
+        KyvSymbolTable& symbols = *a->Parts().symbolTable;
+        ASSERT_TRUE(symbols.Lookup(KyvSourceLocation{}, "DIVIDE16", &value, &flags));
         EXPECT_EQ(value, 0x75u);
         EXPECT_EQ(flags, 0x61u);
-        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "LBSL", &value, &flags));
+        ASSERT_TRUE(symbols.Lookup(KyvSourceLocation{}, "LBSL", &value, &flags));
         EXPECT_EQ(value, 0x92u);
-        EXPECT_FALSE(a->SymbolTable().Lookup(KyvSourceLocation{}, "DMA", &value)); // A42x only
-        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "$XDATA_PAGE", &value, &flags));
+        EXPECT_FALSE(symbols.Lookup(KyvSourceLocation{}, "DMA", &value)); // A42x only
+        ASSERT_TRUE(symbols.Lookup(KyvSourceLocation{}, "$XDATA_PAGE", &value, &flags));
         EXPECT_EQ(value, 0x400u);
         EXPECT_EQ(flags, 0x41u);
-        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "$XDATA_START", &value));
+        ASSERT_TRUE(symbols.Lookup(KyvSourceLocation{}, "$XDATA_START", &value));
         EXPECT_EQ(value, 0u);
-        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "$SZPARAM", &value, &flags));
+        ASSERT_TRUE(symbols.Lookup(KyvSourceLocation{}, "$SZPARAM", &value, &flags));
         EXPECT_EQ(flags, 0x41u);
         // The fatal-handler names are external: unreferenced until looked up, then marked.
-        EXPECT_EQ(a->SymbolTable().Records().Lookup("CRTKYV$FATAL$")->flags, 0x4u);
-        ASSERT_TRUE(a->SymbolTable().Lookup(KyvSourceLocation{}, "CRTKYV$FATAL$", &value, &flags));
+        EXPECT_EQ(symbols.Records().Lookup("CRTKYV$FATAL$")->flags, 0x4u);
+        ASSERT_TRUE(symbols.Lookup(KyvSourceLocation{}, "CRTKYV$FATAL$", &value, &flags));
         EXPECT_EQ(flags, 0x24u);
-        EXPECT_EQ(a->ObjectWriter().Externals().TotalCount(), 3u);
-        EXPECT_EQ(a->ObjectWriter().Externals().NumberedCount(), 0);
+        const KyvObjectWriter& objectWriter = *a->Parts().objectWriter;
+        EXPECT_EQ(objectWriter.Externals().TotalCount(), 3u);
+        EXPECT_EQ(objectWriter.Externals().NumberedCount(), 0);
     }
 }
 
@@ -210,11 +213,11 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
     for (const char* chip : {"QORC242", "QORA420"}) {
         AsmBench bench(chip);
         auto a = bench.Make("a.asm");
-        a.script->pass1 = [](CAsm16& s, int32_t) {
-            s.Segments().HighestCode() = 0x12345;
+        a.script->pass1 = [](KyvAssemblerParts& s, int32_t) {
+            s.segments->HighestCode() = 0x12345;
             return 0;
         };
-        a.script->pass2 = [](CAsm16& s, int32_t) { s.Segments().LocationCounter() = 0x12345; };
+        a.script->pass2 = [](KyvAssemblerParts& s, int32_t) { s.segments->LocationCounter() = 0x12345; };
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
         const KyvAssembly results = ResultsOf(*a.assembler);
@@ -234,8 +237,8 @@ TEST(Asm16Frame, PhaseErrorOnceAfterAllLinesInAbsoluteAssemblies) {
     for (const char* name : {"a.asm", "a.s"}) {
         AsmBench bench;
         auto a = bench.Make(name);
-        a.script->pass1 = [](CAsm16& s, int32_t) {
-            s.Segments().HighestCode() += 1;
+        a.script->pass1 = [](KyvAssemblerParts& s, int32_t) {
+            s.segments->HighestCode() += 1;
             return 0;
         };
         AsmSourcefile source = Source({"\tNOP", "\tNOP", "\tEND"});
@@ -258,12 +261,12 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
     AsmBench bench;
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
-    a.script->pass2 = [](CAsm16& s, int32_t index) {
-        const auto& fixes = s.PersistentJumpFixes();
+    a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
+        const auto& fixes = s.data.persistentJumpFixes.Locations();
         const bool fixed =
             std::any_of(fixes.begin(), fixes.end(), [&](const JumpFixLocation& l) { return l.line == index; });
         if (index == 1 && !fixed)
-            s.Reporter().ReportError("Jump out of range: (200) [-128:+127]", true);
+            s.reporter->ReportError("Jump out of range: (200) [-128:+127]", true);
     };
     AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tEND"});
     a->Build(source);
@@ -282,14 +285,14 @@ TEST(Asm16Frame, JumpFixLocationsArePerFileAndForgottenByTheNextBuild) {
     AsmBench bench;
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
-    a.script->pass2 = [](CAsm16& s, int32_t index) {
+    a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index != 1 && index != 2)
             return;
-        s.Run().currentFileName = index == 1 ? "/work/src/a.s" : "/work/src/b.inc";
-        s.ExpandedLines()[static_cast<size_t>(index)].fileLine = 2;
-        if (!s.IsPersistentJumpFix(s.Run().currentFileName, 1))
+        s.data.run.currentFileName = index == 1 ? "/work/src/a.s" : "/work/src/b.inc";
+        s.data.lines[static_cast<size_t>(index)].fileLine = 2;
+        if (!s.data.persistentJumpFixes.Contains(s.data.run.currentFileName, 1))
             for (int report = 0; report < 2; ++report)
-                s.Reporter().ReportError("Jump out of range: (200) [-128:+127]", true);
+                s.reporter->ReportError("Jump out of range: (200) [-128:+127]", true);
     };
     const std::vector<JumpFixLocation> fixed{{"/work/src/a.s", 1}, {"/work/src/b.inc", 1}};
     for (int build = 1; build <= 2; ++build) {
@@ -299,8 +302,9 @@ TEST(Asm16Frame, JumpFixLocationsArePerFileAndForgottenByTheNextBuild) {
         EXPECT_EQ(results.run.runCount, 2) << "build " << build;
         EXPECT_EQ(results.errors, 0) << "build " << build;
         EXPECT_EQ(results.persistentJumpFixes, fixed) << "build " << build;
-        EXPECT_FALSE(a->IsPersistentJumpFix("/work/src/a.s", 2));
-        EXPECT_FALSE(a->IsPersistentJumpFix("/work/src/c.inc", 1));
+        const KyvJumpFixes& fixes = a->Parts().data.persistentJumpFixes;
+        EXPECT_FALSE(fixes.Contains("/work/src/a.s", 2));
+        EXPECT_FALSE(fixes.Contains("/work/src/c.inc", 1));
     }
 }
 
@@ -308,9 +312,9 @@ TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     AsmBench bench;
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
-    a.script->pass2 = [](CAsm16& s, int32_t index) {
+    a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index == 0)
-            s.Reporter().ReportError("Function declared as (int)", true);
+            s.reporter->ReportError("Function declared as (int)", true);
     };
     AsmSourcefile source = Source({"\tCALL f", "\tEND"});
     a->Build(source);
@@ -325,11 +329,11 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
     // Each run finds a different location, as a fault that moves from run to run would.
-    a.script->pass2 = [](CAsm16& s, int32_t index) {
+    a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index == 0)
-            s.ExpandedLines()[0].fileLine = static_cast<int32_t>(s.PersistentJumpFixes().size()) + 10;
+            s.data.lines[0].fileLine = static_cast<int32_t>(s.data.persistentJumpFixes.Locations().size()) + 10;
         if (index == 0)
-            s.Reporter().ReportError("Jump out of range: (40000) [-32766:+32769]", true);
+            s.reporter->ReportError("Jump out of range: (40000) [-32766:+32769]", true);
     };
     AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
     a->Build(source);
@@ -343,9 +347,9 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
 TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
     AsmBench bench;
     auto a = bench.Make("a.s");
-    a.script->pass2 = [](CAsm16& s, int32_t index) {
+    a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index == 0)
-            s.Reporter().ReportError("Jump out of range: (200) [-128:+127]", true);
+            s.reporter->ReportError("Jump out of range: (200) [-128:+127]", true);
     };
     AsmSourcefile source = Source({"\tSJMP x", "\tEND"});
     a->Build(source);
@@ -373,16 +377,16 @@ TEST(Asm16Frame, TraceFifoPlacement) {
         bench.env.traceDriverSize = 4;
         bench.env.traceFifoSize = 260;
         auto a = bench.Make("t.asm");
-        a.script->pass1 = [&c](CAsm16& s, int32_t index) {
+        a.script->pass1 = [&c](KyvAssemblerParts& s, int32_t index) {
             if (index == 1) {
-                TraceFifoState& fifo = s.Trace().Fifo();
+                TraceFifoState& fifo = s.trace->Fifo();
                 fifo.requested = true;
                 fifo.driverSize = 4;
-                fifo.tracegen = {1, s.Reporter().FileIndex(s.Run().currentFileName)};
-                s.Segments().SavedCounters()[SegmentCode] = 0x100;
-                s.Segments().SavedCounters()[SegmentXdata] = 0x10;
+                fifo.tracegen = {1, s.reporter->FileIndex(s.data.run.currentFileName)};
+                s.segments->SavedCounters()[SegmentCode] = 0x100;
+                s.segments->SavedCounters()[SegmentXdata] = 0x10;
                 if (c.define)
-                    s.SymbolTable().Define(KyvSourceLocation{}, c.define, c.value, 0x1);
+                    s.symbolTable->Define(KyvSourceLocation{}, c.define, c.value, 0x1);
             }
             return 0;
         };
@@ -466,17 +470,17 @@ TEST(Asm16Frame, HashNameNoCase) {
 TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped) {
     AsmBench bench;
     auto a = bench.Make("w.asm");
-    a.script->pass2 = [](CAsm16& s, int32_t index) {
+    a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index != 0)
             return;
-        KyvDiagnostics& reporter = s.Reporter();
+        KyvDiagnostics& reporter = *s.reporter;
         reporter.ReportMessage("minor", 3);
         reporter.ReportMessage("needs care", 2);
         reporter.ReportMessage("needs care", 2);
         reporter.ReportMessage("always", 0);
         reporter.ReportError("bad \"thing\"", false);
         reporter.ReportError("bad \"thing\"", false);
-        s.ListingWriter().ListLine("\t\tX", -1);
+        s.listing->ListLine("\t\tX", -1);
     };
     a->options.warningLevel = 2;
     AsmSourcefile source = Source({"X", "\tEND"});
@@ -502,12 +506,12 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
     AsmBench bench;
     auto a = bench.Make("c.s");
     a->options.compilerOutput = true;
-    a.script->pass2 = [](CAsm16& s, int32_t index) {
+    a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index != 1)
             return;
-        s.Reporter().ReportError("first", false);
-        s.Reporter().ReportError("second", false);
-        s.ListingWriter().ListLine("\t\tbad", -1);
+        s.reporter->ReportError("first", false);
+        s.reporter->ReportError("second", false);
+        s.listing->ListLine("\t\tbad", -1);
     };
     AsmSourcefile source = Source({"; c", "\tbad", "\tEND"});
     a->Build(source);
@@ -539,22 +543,22 @@ public:
     void Preprocess(AsmSourcefile&, const std::string& fileName) override {
         int32_t number = 0;
         for (const ScriptedStatement& s : statements)
-            Assembler().ExpandedLines().AddLine(s.source).SetFile(fileName, ++number);
+            Assembler().Parts().data.lines.AddLine(s.source).SetFile(fileName, ++number);
     }
     int Pass1Line(int32_t index) override {
         const ScriptedStatement& s = statements[static_cast<size_t>(index)];
         if (s.pass1Error)
-            Assembler().Reporter().ReportError(s.pass1Error);
+            Assembler().Parts().reporter->ReportError(s.pass1Error);
         return 0;
     }
     void Pass2Line(int32_t index) override {
-        CAsm16& a = Assembler();
+        KyvAssemblerParts& a = Assembler().Parts();
         if (index == 0)
-            a.ListingWriter().OpenModule(a.ExpandedLines()[0].FileName());
+            a.listing->OpenModule(a.data.lines[0].FileName());
         const ScriptedStatement& s = statements[static_cast<size_t>(index)];
         if (s.pass2Error)
-            a.Reporter().ReportError(s.pass2Error);
-        a.ListingWriter().ListLine(s.listed, s.address);
+            a.reporter->ReportError(s.pass2Error);
+        a.listing->ListLine(s.listed, s.address);
     }
 };
 
@@ -581,7 +585,7 @@ TEST(Asm16Reporters, CompilerOutputNamesListingLines) {
 TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource) {
     AsmBench bench;
     auto a = bench.Make("n.asm");
-    KyvDiagnostics& reporter = a->Reporter();
+    KyvDiagnostics& reporter = *a->Parts().reporter;
     reporter.ReportError("early", false);
     reporter.ReportMessage("early warning", 1);
     ASSERT_EQ(reporter.Lines().Count(), 2u);

@@ -33,7 +33,7 @@ public:
     bool FixesJumps() override { return true; }
 
 private:
-    std::string Pass() { return Assembler().Run().passIndex == 0 ? "1 " : "2 "; }
+    std::string Pass() { return Assembler().Parts().data.run.passIndex == 0 ? "1 " : "2 "; }
     static std::string Name(const SegmentTarget& target) {
         return target.segment >= 0 ? std::to_string(target.segment) : target.area;
     }

@@ -2,6 +2,8 @@
 #include "support/KyvPartsRig.h"
 
 #include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvAssemblyResults.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
@@ -68,35 +70,34 @@ std::string KyvAssembly::AllDiagnostics() const {
 }
 
 KyvAssembly ResultsOf(CAsm16& assembler) {
-    KyvParts parts = PartsOf(assembler);
-    return ResultsOf(parts);
-}
-
-KyvAssembly ResultsOf(KyvParts& assembler) {
+    KyvAssemblerParts& parts = assembler.Parts();
     KyvAssembly out;
-    // The diagnostics first: reading the symbols below evaluates the EQU texts still waiting,
-    // which may report.
-    const KyvDiagnostics& reporter = assembler.reporter;
-    out.errors = reporter.ErrorCount();
-    out.warnings = reporter.WarningCount();
-    out.extraErrors = reporter.ExtraErrorCount();
-    for (const std::string_view line : reporter.Lines())
+    out.jumpFixes = parts.reporter->JumpFixes();
+    // What the build takes of the assembly, taken as the build takes it; first, as reading the
+    // symbols below evaluates the EQU texts still waiting, which may report.
+    KyvAssemblyResults results = assembler.TakeResults();
+    out.errors = results.errors;
+    out.warnings = results.warnings;
+    out.extraErrors = results.extraErrors;
+    for (const std::string_view line : results.diagnostics)
         out.diagnostics.emplace_back(line);
     if (!out.diagnostics.empty()) {
         out.totalsLine = std::move(out.diagnostics.back());
         out.diagnostics.pop_back();
     }
-    out.jumpFixes = reporter.JumpFixes();
-    out.persistentJumpFixes = assembler.persistentJumpFixes;
-
-    for (const std::string_view line : assembler.listing.Lines())
+    for (const std::string_view line : results.listing)
         out.listing.emplace_back(line);
-    for (const std::string_view line : assembler.objectWriter.Text()) {
+    for (const std::string_view line : results.objectText) {
         out.objectLines.emplace_back(line);
         out.objectText.append(line).push_back('\n');
     }
+    out.moduleName = std::move(results.moduleName);
+    out.savedCounters = results.segmentEnds;
+    out.firstOrigins = results.firstOrigins;
+    out.traceFifo = std::move(results.traceFifo);
+    out.persistentJumpFixes = parts.data.persistentJumpFixes.Locations();
 
-    const KyvCodeImage& image = assembler.image;
+    const KyvCodeImage& image = *parts.image;
     size_t end = image.Cells();
     while (end > 0 && !image.IsWritten(end - 1))
         --end;
@@ -107,7 +108,7 @@ KyvAssembly ResultsOf(KyvParts& assembler) {
         out.written.push_back(image.IsWritten(cell));
     }
 
-    KyvSymbolTable& table = assembler.symbols;
+    KyvSymbolTable& table = *parts.symbolTable;
     std::vector<std::string> names;
     table.Records().ForEach([&](std::string_view name, const SymbolRecord&) { names.emplace_back(name); });
     for (const std::string& name : names) {
@@ -119,28 +120,24 @@ KyvAssembly ResultsOf(KyvParts& assembler) {
         }
     }
 
-    out.locals = assembler.pass1.Locals();
-    for (const AsmSourceLine& line : assembler.expanded.Lines())
+    out.locals = parts.pass1->Locals();
+    for (const AsmSourceLine& line : parts.data.lines.Lines())
         out.expanded.push_back(line);
-    for (const std::string& record : assembler.debugRecords.Records())
+    for (const std::string& record : parts.debugRecords->Records())
         out.debugRecords.push_back(record);
 
-    out.run = assembler.run;
-    out.maxJumpFixRuns = assembler.maxJumpFixRuns;
-    out.options = assembler.options;
-    const KyvSegments& segments = assembler.segments;
+    out.run = parts.data.run;
+    out.maxJumpFixRuns = CAsm16::MaxJumpFixRuns;
+    out.options = parts.data.options;
+    const KyvSegments& segments = *parts.segments;
     out.locationCounter = segments.LocationCounter();
     out.highestCode = segments.HighestCode();
-    out.savedCounters = segments.SavedCounters();
-    out.firstOrigins = segments.FirstOrigins();
     out.areas.assign(segments.Areas().begin(), segments.Areas().end());
 
-    out.moduleName = assembler.preprocessor.Directives().ModuleName();
-    out.wrapperObjectPath = assembler.lfunc.WrapperObjectPath();
-    for (const std::string& line : assembler.lfunc.WrapperLibraryText())
+    out.wrapperObjectPath = parts.lfunc->WrapperObjectPath();
+    for (const std::string& line : parts.lfunc->WrapperLibraryText())
         out.wrapperLibrary.push_back(line);
-    out.traceFifo = assembler.trace.Fifo();
-    const auto& registers = assembler.cSupport.Registers().Table().content;
+    const auto& registers = parts.cSupport->Registers().Table().content;
     out.registerContents.assign(registers.begin(), registers.end());
     return out;
 }
@@ -163,7 +160,7 @@ KyvAssembly Assemble(AsmSourcefile& source, const KyvAssemblyOptions& options) {
     if (env.projectFolder.empty())
         env.projectFolder = options.folder;
     KyvPartsRig rig(env, directory, cache, options.sourceName);
-    Asm16Options& assemblerOptions = rig.Parts().options;
+    Asm16Options& assemblerOptions = rig.Parts().data.options;
     assemblerOptions.sourceFolder = options.folder;
     assemblerOptions.outputFolder = options.folder;
     if (options.configure)

@@ -27,10 +27,6 @@ class ProgramSymbolDirectory;
 } // namespace qor
 
 namespace qor::test {
-struct KyvParts;
-}
-
-namespace qor::test {
 
 struct KyvAssembly {
     // The reporter's counts and lines; the totals line (the last line) apart.
@@ -157,9 +153,10 @@ struct KyvAssemblyOptions {
     }
 };
 
-// The results of the assembler's last Build; read from the assembler's parts.
+// The results of the assembler's last Build: what the build takes of it (CAsm16::TakeResults,
+// which moves the diagnostic lines and the object text out of the assembler), and the rest read
+// from the assembler's parts.
 KyvAssembly ResultsOf(CAsm16& assembler);
-KyvAssembly ResultsOf(KyvParts& parts);
 // Assembles the lines with an assembler of its own and gives what it produced.
 // Assembles the source file of the options (its folder and name); a file that cannot be read
 // throws std::runtime_error.

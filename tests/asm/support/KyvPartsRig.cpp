@@ -12,30 +12,27 @@ namespace {
 // The scripted steps hand the statements to the script, with the parts.
 class ScriptedPasses : public KyvRunSteps {
 public:
-    ScriptedPasses(const KyvStepParts& parts, std::shared_ptr<KyvPassScript> script,
-                   const std::unique_ptr<KyvParts>& rigParts)
-        : KyvRunSteps(parts), script_(std::move(script)), parts_(rigParts) {}
+    ScriptedPasses(const KyvStepParts& parts, std::shared_ptr<KyvPassScript> script)
+        : KyvRunSteps(parts), script_(std::move(script)) {}
 
     int Pass1Line(int32_t index) override {
         if (script_->pass1)
-            script_->pass1(*parts_, index);
+            script_->pass1(Assembler().Parts(), index);
         return 0;
     }
     void Pass2Line(int32_t index) override {
         if (script_->pass2)
-            script_->pass2(*parts_, index);
+            script_->pass2(Assembler().Parts(), index);
     }
 
 private:
     std::shared_ptr<KyvPassScript> script_;
-    // The rig's parts, made once these steps are installed.
-    const std::unique_ptr<KyvParts>& parts_;
 };
 
 } // namespace
 
-bool KyvParts::InPass1() const {
-    return run.passIndex == 0;
+bool InPass1(const KyvAssemblerParts& parts) {
+    return parts.data.run.passIndex == 0;
 }
 
 KyvPartsRig::KyvPartsRig(const std::string& sourceName, const char* chip, std::shared_ptr<KyvPassScript> script) {
@@ -65,32 +62,11 @@ KyvPartsRig::KyvPartsRig(HeadlessBuildEnvironment& environment, ProgramSymbolDir
 void KyvPartsRig::Wire(std::shared_ptr<KyvPassScript> script) {
     CAsm16& a = *assembler_;
     if (script)
-        a.SetRunSteps(std::make_unique<ScriptedPasses>(a.StepParts(), std::move(script), parts_));
-    parts_ = std::make_unique<KyvParts>(PartsOf(a));
+        a.SetRunSteps(std::make_unique<ScriptedPasses>(a.StepParts(), std::move(script)));
 }
 
-KyvParts PartsOf(CAsm16& a) {
-    return KyvParts{a.options,
-                    a.Run(),
-                    a.Segments(),
-                    a.SymbolTable(),
-                    a.Evaluator(),
-                    a.Words(),
-                    a.Image(),
-                    a.ObjectWriter(),
-                    a.ListingWriter(),
-                    a.DebugRecordWriter(),
-                    a.Reporter(),
-                    a.Encoder(),
-                    a.Steps(),
-                    a.ExpandedLines(),
-                    a.Preprocessor(),
-                    a.Pass1(),
-                    a.Lfunc(),
-                    a.Trace(),
-                    a.CSupport(),
-                    a.PersistentJumpFixes(),
-                    CAsm16::MaxJumpFixRuns};
+KyvAssemblerParts& KyvPartsRig::Parts() {
+    return assembler_->Parts();
 }
 
 KyvPartsRig::~KyvPartsRig() = default;
@@ -116,7 +92,7 @@ void KyvPartsRig::Build(AsmSourcefile& source) {
 }
 
 KyvAssembly KyvPartsRig::Results() {
-    return ResultsOf(*parts_);
+    return ResultsOf(*assembler_);
 }
 
 } // namespace qor::test

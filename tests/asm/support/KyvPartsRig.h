@@ -4,6 +4,7 @@
 // assembler, which builds and wires the parts, stays in the rig's source file.
 #pragma once
 #include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/KyvAssemblerParts.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/SequentialFiles.h"
 #include "support/KyvAssembly.h"
@@ -18,63 +19,18 @@ namespace qor {
 class AsmSourcefile;
 struct AssembleRequest;
 class CAsm16;
-class KyvCSupport;
-class KyvCodeImage;
-class KyvDebugRecords;
-class KyvDiagnostics;
-class KyvEncoder;
-class KyvExpressionEvaluator;
-class KyvLfunc;
-class KyvListing;
-class KyvObjectWriter;
-class KyvPass1;
-class KyvPreprocessor;
-class KyvRunSteps;
-class KyvSegments;
-class KyvSymbolTable;
-class KyvTrace;
-class KyvWordEmitter;
-struct Asm16Options;
-struct KyvRunState;
 } // namespace qor
 
 namespace qor::test {
 
-// The parts of one assembler. steps are the run's steps: with a script, the scripted ones.
-struct KyvParts {
-    Asm16Options& options;
-    KyvRunState& run;
-    KyvSegments& segments;
-    KyvSymbolTable& symbols;
-    KyvExpressionEvaluator& evaluator;
-    KyvWordEmitter& words;
-    KyvCodeImage& image;
-    KyvObjectWriter& objectWriter;
-    KyvListing& listing;
-    KyvDebugRecords& debugRecords;
-    KyvDiagnostics& reporter;
-    KyvEncoder& encoder;
-    KyvRunSteps& steps;
-    // The expanded source the passes read, the preprocessor, pass 1, the LFUNC declarations,
-    // the TRACE statements and the C support.
-    AsmSourcefile& expanded;
-    KyvPreprocessor& preprocessor;
-    KyvPass1& pass1;
-    KyvLfunc& lfunc;
-    KyvTrace& trace;
-    KyvCSupport& cSupport;
-    // The jumps the runs of the build found out of range, and the most runs it may take.
-    const std::vector<JumpFixLocation>& persistentJumpFixes;
-    int maxJumpFixRuns;
-
-    bool InPass1() const;
-};
+// Whether the assembler's run is in pass 1.
+bool InPass1(const KyvAssemblerParts& parts);
 
 // What the passes do with each statement of a scripted run: the frame's own preprocessing,
 // object header and end, segment switch and jump fixing, and these in place of pass 1 and 2.
 struct KyvPassScript {
-    std::function<void(KyvParts&, int32_t)> pass1;
-    std::function<void(KyvParts&, int32_t)> pass2;
+    std::function<void(KyvAssemblerParts&, int32_t)> pass1;
+    std::function<void(KyvAssemblerParts&, int32_t)> pass2;
 };
 
 class KyvPartsRig {
@@ -100,7 +56,8 @@ public:
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
 
-    KyvParts& Parts() { return *parts_; }
+    // The assembler's parts, its run steps (with a script, the scripted ones) and its run state.
+    KyvAssemblerParts& Parts();
     // Assembles for the generic target (a library build), as the build sets it up.
     void UseGenericTarget();
     // Starts a run without a source, as the frame does for statements given one at a time.
@@ -114,10 +71,6 @@ private:
     void Wire(std::shared_ptr<KyvPassScript> script);
 
     std::unique_ptr<CAsm16> assembler_;
-    std::unique_ptr<KyvParts> parts_;
 };
-
-// The parts of an assembler a test built itself.
-KyvParts PartsOf(CAsm16& assembler);
 
 } // namespace qor::test

@@ -1,52 +1,34 @@
 #include "support/MacroTestAsm.h"
 
-#include "asm/HeadlessBuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvAssemblerParts.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvPreprocess.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/passes/KyvMacroLanguage.h"
 #include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/macro/MacroEngine.h"
-#include "asm/object/ProgramSymbolDirectory.h"
-#include "common/ChipClasses.h"
 #include "common/OperatorBytes.h"
-#include "common/SequentialFiles.h"
+#include "support/KyvPartsRig.h"
 
 namespace qor::test {
 
-// The assembler with what it needs around it, for the generic target, its output in /work/out/.
-struct MacroAsm::Assembler {
-    Assembler() {
-        env.target.cpu = FindChipClass("QOR_GENERIC");
-        env.outputFolder = "/work/out/";
-    }
-
-    HeadlessBuildEnvironment env;
-    ProgramSymbolDirectory directory;
-    SequentialReadCache cache;
-    CAsm16 a{env, directory, env.target, env.optionWord, cache};
-};
-
+// An assembler for the generic target, its source /work/src/main.asm and its output in /work/out/.
 MacroAsm::MacroAsm()
-    : assembler_(std::make_unique<Assembler>()), run(assembler_->a.Run()), lexer(assembler_->a.Lexer()),
-      evaluator(assembler_->a.Evaluator()), reporter(assembler_->a.Reporter()), segments(assembler_->a.Segments()),
-      engine(assembler_->a.MacroLanguage().Engine()), dialect(assembler_->a.MacroLanguage().Dialect()) {
-    CAsm16& a = assembler_->a;
-    a.options.sourceFolder = "/work/src/";
-    a.options.sourceFileName = "main.asm";
-    a.options.outputFolder = assembler_->env.outputFolder;
-    a.LoadKeywordTables();
+    : rig_(std::make_unique<KyvPartsRig>("main.asm")), run(rig_->Parts().data.run), lexer(*rig_->Parts().lexer),
+      evaluator(*rig_->Parts().evaluator), reporter(*rig_->Parts().reporter), segments(*rig_->Parts().segments),
+      engine(rig_->Parts().macroLanguage->Engine()), dialect(rig_->Parts().macroLanguage->Dialect()) {
     dialect.SetClock(&clock);
 }
 
 MacroAsm::~MacroAsm() = default;
 
 AsmSourcefile& MacroAsm::Lines() {
-    return assembler_->a.ExpandedLines();
+    return rig_->Parts().data.lines;
 }
 
 MacroTable& MacroAsm::Macros() {
-    return assembler_->a.MacroLanguage().Table();
+    return rig_->Parts().macroLanguage->Table();
 }
 
 int32_t& MacroAsm::DebugLevel() {
@@ -62,7 +44,7 @@ bool& MacroAsm::Relocatable() {
 }
 
 int MacroAsm::Depth() {
-    return assembler_->a.Preprocessor().Depth();
+    return rig_->Parts().preprocessor->Depth();
 }
 
 std::vector<std::string> MacroAsm::Output(bool detailed) {
@@ -89,7 +71,7 @@ std::vector<std::string> MacroAsm::DiagnosticLines() const {
 
 std::string MacroAsm::PreprocessSource(AsmSourcefile& source) {
     std::string result;
-    assembler_->a.Preprocessor().PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
+    rig_->Parts().preprocessor->PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
     return result;
 }
 

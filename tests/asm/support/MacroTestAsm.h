@@ -1,7 +1,7 @@
 // A Kyv run for the macro tests: a main source run through the preprocessor alone, with a fixed
 // clock for %__datetime, and the expanded lines shown with their flags. The preprocessor is built
 // only by the assembler (it is handed the LFUNC, TRACE, C-support and Wyx features, which drag in
-// the encoder and the output), so the rig holds one, out of sight in MacroTestAsm.cpp; the tests
+// the encoder and the output), so the rig holds one (KyvPartsRig), out of sight here; the tests
 // reach the parts of the run it hands out: the run state, the lexer, the evaluator, the reporter,
 // the segments and the macro language's engine and dialect.
 #pragma once
@@ -38,9 +38,9 @@ public:
     }
 };
 
-class MacroAsm {
-    struct Assembler;
+class KyvPartsRig;
 
+class MacroAsm {
 public:
     static constexpr const char* MainFile = "/work/src/main.asm";
 
@@ -50,7 +50,7 @@ public:
     MacroAsm& operator=(const MacroAsm&) = delete;
 
 private:
-    std::unique_ptr<Assembler> assembler_;
+    std::unique_ptr<KyvPartsRig> rig_;
 
 public:
     FixedClock clock;

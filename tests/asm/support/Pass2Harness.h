@@ -41,7 +41,7 @@ public:
 
 private:
     KyvPartsRig rig_;
-    KyvParts& parts_;
+    KyvAssemblerParts& parts_;
     int32_t next_ = 0;
 };
 

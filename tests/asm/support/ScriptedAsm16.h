@@ -25,9 +25,9 @@ class ScriptedSteps : public KyvRunSteps {
 public:
     using KyvRunSteps::KyvRunSteps;
 
-    std::function<int(CAsm16&, int32_t)> pass1;
-    std::function<void(CAsm16&, int32_t)> pass2;
-    std::function<bool(CAsm16&, const std::string&, AsmValue&, uint32_t&)> evaluate;
+    std::function<int(KyvAssemblerParts&, int32_t)> pass1;
+    std::function<void(KyvAssemblerParts&, int32_t)> pass2;
+    std::function<bool(KyvAssemblerParts&, const std::string&, AsmValue&, uint32_t&)> evaluate;
     std::vector<std::string> segmentSwitches;
     // The steps in the order the frame took them.
     std::vector<std::string> steps;
@@ -40,18 +40,18 @@ public:
     bool FixJumpLine(const AsmSourceLine&, const PreprocessStatement&) override { return false; }
     int Pass1Line(int32_t index) override {
         steps.push_back("pass1 " + std::to_string(index));
-        return pass1 ? pass1(Assembler(), index) : 0;
+        return pass1 ? pass1(Assembler().Parts(), index) : 0;
     }
     void Pass2Line(int32_t index) override {
         steps.push_back("pass2 " + std::to_string(index));
         if (pass2)
-            pass2(Assembler(), index);
+            pass2(Assembler().Parts(), index);
     }
     void WriteObjectHeader(const KyvSourceLocation&) override { steps.push_back("header"); }
     void FinishObject(const KyvSourceLocation&) override { steps.push_back("finish"); }
     bool EvaluateExpression(const KyvSourceLocation&, const std::string& text, AsmValue& value,
                             uint32_t& flags) override {
-        return evaluate ? evaluate(Assembler(), text, value, flags) : false;
+        return evaluate ? evaluate(Assembler().Parts(), text, value, flags) : false;
     }
     void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) override {
         segmentSwitches.push_back(from.area + ">" + to.area);

@@ -11,6 +11,7 @@
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/output/KyvWordOutput.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"
@@ -20,37 +21,37 @@
 namespace qor::test {
 namespace {
 
-void BreakHeader(KyvParts& s) {
-    s.objectWriter.Text().Set(1, "X 02");
+void BreakHeader(KyvAssemblerParts& s) {
+    s.objectWriter->Text().Set(1, "X 02");
 }
-void SetAreaOrigin(KyvParts& s, int32_t origin) {
-    s.segments.Areas()[static_cast<size_t>(s.segments.OpenAreaIndex())].lowestOrigin = origin;
+void SetAreaOrigin(KyvAssemblerParts& s, int32_t origin) {
+    s.segments->Areas()[static_cast<size_t>(s.segments->OpenAreaIndex())].lowestOrigin = origin;
 }
-void Enter(KyvParts& s, const std::string& area, const std::string& areaClass = "ROM",
+void Enter(KyvAssemblerParts& s, const std::string& area, const std::string& areaClass = "ROM",
            const std::string& attribute = "REL") {
-    s.steps.SwitchSegment(s.segments.OpenArea(), SegmentTarget{-1, area, areaClass, attribute});
+    s.steps->SwitchSegment(s.segments->OpenArea(), SegmentTarget{-1, area, areaClass, attribute});
 }
 // What END does in an area: the area's counter is kept and no area stays open.
-void CloseArea(KyvParts& s) {
-    s.steps.SwitchSegment(s.segments.OpenArea(),
-                          SegmentTarget{-1, "", s.segments.OpenArea().areaClass, s.segments.OpenArea().attribute});
+void CloseArea(KyvAssemblerParts& s) {
+    s.steps->SwitchSegment(s.segments->OpenArea(),
+                           SegmentTarget{-1, "", s.segments->OpenArea().areaClass, s.segments->OpenArea().attribute});
 }
-void Word(KyvParts& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
-    if (!s.InPass1())
-        s.words.EmitWord(KyvSourceLocation{}, s.segments.LocationCounter(), value, expression, flags);
-    s.segments.AdvanceWord(KyvSourceLocation{});
+void Word(KyvAssemblerParts& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
+    if (!InPass1(s))
+        s.words->EmitWord(KyvSourceLocation{}, s.segments->LocationCounter(), value, expression, flags);
+    s.segments->AdvanceWord(KyvSourceLocation{});
 }
 
 // Scripted passes; the object writer and segments are the real ones.
 struct ObjectBench {
     std::shared_ptr<KyvPassScript> script = std::make_shared<KyvPassScript>();
     KyvPartsRig rig;
-    KyvParts& p = rig.Parts();
+    KyvAssemblerParts& p = rig.Parts();
 
     explicit ObjectBench(const std::string& name = "demo.s") : rig(name, "QOR_GENERIC", script) {}
     // Runs both passes over one statement (scripted) and the END line.
-    std::vector<std::string> Build(const std::function<void(KyvParts&)>& statement) {
-        const auto step = [statement](KyvParts& s, int32_t index) {
+    std::vector<std::string> Build(const std::function<void(KyvAssemblerParts&)>& statement) {
+        const auto step = [statement](KyvAssemblerParts& s, int32_t index) {
             if (index == 0)
                 statement(s);
             else
@@ -59,23 +60,23 @@ struct ObjectBench {
         script->pass1 = step;
         script->pass2 = step;
         rig.Build({"\tstatement", "\tEND"});
-        return {p.objectWriter.Text().begin(), p.objectWriter.Text().end()};
+        return {p.objectWriter->Text().begin(), p.objectWriter->Text().end()};
     }
 };
 
 // The module of the worked example: public _main at word 0 of "text", the words 0x1234 and a
 // reference to the external _putc.
 void DemoModule(ObjectBench& b) {
-    b.p.objectWriter.Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
-    b.p.symbols.DefineUnchecked("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
-    b.p.symbols.DefineUnchecked("_putc", 0, SymbolFlag::External);
-    b.p.objectWriter.Externals().Add("_putc");
+    b.p.objectWriter->Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
+    b.p.symbolTable->DefineUnchecked("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
+    b.p.symbolTable->DefineUnchecked("_putc", 0, SymbolFlag::External);
+    b.p.objectWriter->Externals().Add("_putc");
 }
 
 TEST(ObjectFile, WorkedExampleInVRecords) {
     ObjectBench b;
-    const auto lines = b.Build([&b](KyvParts& s) {
-        if (s.InPass1())
+    const auto lines = b.Build([&b](KyvAssemblerParts& s) {
+        if (InPass1(s))
             DemoModule(b);
         Word(s, 0x1234);
         Word(s, 0, "_putc", WordFlag::External);
@@ -83,14 +84,14 @@ TEST(ObjectFile, WorkedExampleInVRecords) {
     EXPECT_EQ(lines, (std::vector<std::string>{"XH", "H 02 areas 0002 global symbols", "M demo.s", "S _putc Ref0000",
                                                "A cst size 0000 flags 80", "A text size 0002 flags 00",
                                                "S _main Def0000", "V 010000 1234", "V 010002 0000 RW0000"}));
-    EXPECT_EQ(b.p.reporter.ErrorCount(), 0);
+    EXPECT_EQ(b.p.reporter->ErrorCount(), 0);
 }
 
 TEST(ObjectFile, WorkedExampleInTuRecords) {
     ObjectBench b;
-    b.p.options.objectRecordFormat = 1;
-    const auto lines = b.Build([&b](KyvParts& s) {
-        if (s.InPass1())
+    b.p.data.options.objectRecordFormat = 1;
+    const auto lines = b.Build([&b](KyvAssemblerParts& s) {
+        if (InPass1(s))
             DemoModule(b);
         Word(s, 0x1234);
         Word(s, 0, "_putc", WordFlag::External);
@@ -121,13 +122,13 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
     for (const Case& c : cases) {
         for (int format : {0, 1}) {
             ObjectBench b;
-            b.p.options.objectRecordFormat = format;
-            const auto lines = b.Build([&c](KyvParts& s) {
-                if (s.InPass1()) {
-                    s.symbols.DefineUnchecked("_ext", 0, SymbolFlag::External);
-                    s.objectWriter.Externals().Add("_ext");
-                    s.symbols.DefineUnchecked("target", 0,
-                                              SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
+            b.p.data.options.objectRecordFormat = format;
+            const auto lines = b.Build([&c](KyvAssemblerParts& s) {
+                if (InPass1(s)) {
+                    s.symbolTable->DefineUnchecked("_ext", 0, SymbolFlag::External);
+                    s.objectWriter->Externals().Add("_ext");
+                    s.symbolTable->DefineUnchecked("target", 0,
+                                                   SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
                 }
                 Word(s, 0, "_ext", c.flags);
                 Word(s, 0, "target", c.flags & ~WordFlag::External);
@@ -146,9 +147,9 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
 
 TEST(ObjectFile, WordsWithoutRelocation) {
     ObjectBench b;
-    const auto lines = b.Build([](KyvParts& s) {
-        if (s.InPass1())
-            s.symbols.DefineUnchecked("k", 5, SymbolFlag::Absolute);
+    const auto lines = b.Build([](KyvAssemblerParts& s) {
+        if (InPass1(s))
+            s.symbolTable->DefineUnchecked("k", 5, SymbolFlag::Absolute);
         Word(s, 5, "k", 0);                               // absolute: nothing to relocate
         Word(s, 7, "k", WordFlag::NoRelocation | 0x0300); // a scale alone still marks the object
     });
@@ -159,11 +160,11 @@ TEST(ObjectFile, WordsWithoutRelocation) {
 
 TEST(ObjectFile, ExternalsAreNumberedByUse) {
     ObjectBench b;
-    const auto lines = b.Build([](KyvParts& s) {
-        if (s.InPass1()) {
+    const auto lines = b.Build([](KyvAssemblerParts& s) {
+        if (InPass1(s)) {
             for (const char* name : {"_never", "_b", "_a"}) {
-                s.symbols.DefineUnchecked(name, 0, SymbolFlag::External);
-                s.objectWriter.Externals().Add(name);
+                s.symbolTable->DefineUnchecked(name, 0, SymbolFlag::External);
+                s.objectWriter->Externals().Add(name);
             }
         }
         Word(s, 0, "_a", WordFlag::External);
@@ -178,38 +179,38 @@ TEST(ObjectFile, ExternalsAreNumberedByUse) {
     const std::vector<std::string> data(lines.end() - 4, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 010000 0000 RW0000", "V 010002 0000 RW0001", "V 010004 0000 RW0000",
                                               "V 010006 0000 RW0000"}));
-    ASSERT_EQ(b.p.reporter.ErrorCount(), 1);
-    EXPECT_NE(b.p.reporter.Lines()[0].find("_unknown: Unsupported expression with external"), std::string::npos);
+    ASSERT_EQ(b.p.reporter->ErrorCount(), 1);
+    EXPECT_NE(b.p.reporter->Lines()[0].find("_unknown: Unsupported expression with external"), std::string::npos);
 }
 
 TEST(ObjectFile, HighAddressesAndAliasing) {
     ObjectBench b;
-    const auto lines = b.Build([](KyvParts& s) {
-        if (s.InPass1())
+    const auto lines = b.Build([](KyvAssemblerParts& s) {
+        if (InPass1(s))
             return;
-        s.words.EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
-        s.words.EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
-        s.words.EmitWord(KyvSourceLocation{}, 0x7FFFFF, 3, "", 0);
-        s.words.EmitWord(KyvSourceLocation{}, 0x800000, 4, "", 0); // six digits of byte address hold no more
-        s.words.EmitWord(KyvSourceLocation{}, -1, 5, "", 0);
+        s.words->EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
+        s.words->EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
+        s.words->EmitWord(KyvSourceLocation{}, 0x7FFFFF, 3, "", 0);
+        s.words->EmitWord(KyvSourceLocation{}, 0x800000, 4, "", 0); // six digits of byte address hold no more
+        s.words->EmitWord(KyvSourceLocation{}, -1, 5, "", 0);
     });
     const std::vector<std::string> data(lines.end() - 3, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 01FFFE 0001", "V 01010000 0002", "V 01FFFFFE 0003"}));
-    EXPECT_EQ(b.p.reporter.ErrorCount(), 2);
+    EXPECT_EQ(b.p.reporter->ErrorCount(), 2);
 
     // The T/U form cannot hold a word address of 0x8000 or more: an error, never a low address.
     ObjectBench tu;
-    tu.p.options.objectRecordFormat = 1;
-    const auto tuLines = tu.Build([](KyvParts& s) {
-        if (s.InPass1())
+    tu.p.data.options.objectRecordFormat = 1;
+    const auto tuLines = tu.Build([](KyvAssemblerParts& s) {
+        if (InPass1(s))
             return;
-        s.words.EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
-        s.words.EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
+        s.words->EmitWord(KyvSourceLocation{}, 0x7FFF, 1, "", 0);
+        s.words->EmitWord(KyvSourceLocation{}, 0x8000, 2, "", 0);
     });
     EXPECT_EQ(tuLines[tuLines.size() - 2], "T FF FE 00 01");
     EXPECT_EQ(tuLines.back(), "U 00 00 00 01");
-    ASSERT_EQ(tu.p.reporter.ErrorCount(), 1);
-    EXPECT_NE(tu.p.reporter.Lines()[0].find("Word address 00008000 beyond the T record range"), std::string::npos);
+    ASSERT_EQ(tu.p.reporter->ErrorCount(), 1);
+    EXPECT_NE(tu.p.reporter->Lines()[0].find("Word address 00008000 beyond the T record range"), std::string::npos);
 }
 
 TEST(ObjectFile, AreaRecords) {
@@ -234,21 +235,21 @@ TEST(ObjectFile, AreaRecords) {
     };
     for (const Case& c : cases) {
         ObjectBench b;
-        const auto lines = b.Build([&c](KyvParts& s) {
-            if (!s.InPass1())
+        const auto lines = b.Build([&c](KyvAssemblerParts& s) {
+            if (!InPass1(s))
                 return;
             Enter(s, c.name, c.areaClass, c.attribute);
             if (c.origin >= 0)
                 SetAreaOrigin(s, c.origin);
-            s.segments.LocationCounter() = c.words;
+            s.segments->LocationCounter() = c.words;
         });
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(lines[5], c.record) << c.name;
         if (c.error) {
-            ASSERT_EQ(b.p.reporter.ErrorCount(), 1) << c.name;
-            EXPECT_NE(b.p.reporter.Lines()[0].find(c.error), std::string::npos) << b.p.reporter.Lines()[0];
+            ASSERT_EQ(b.p.reporter->ErrorCount(), 1) << c.name;
+            EXPECT_NE(b.p.reporter->Lines()[0].find(c.error), std::string::npos) << b.p.reporter->Lines()[0];
         } else {
-            EXPECT_EQ(b.p.reporter.ErrorCount(), 0) << c.name;
+            EXPECT_EQ(b.p.reporter->ErrorCount(), 0) << c.name;
         }
     }
 }
@@ -256,23 +257,23 @@ TEST(ObjectFile, AreaRecords) {
 TEST(ObjectFile, PublicsFollowTheirArea) {
     ObjectBench b;
     // _table lives in area 3 of 5 (idata).
-    b.p.options.variantCondition = "_TARGET_IC==C2??";
-    const auto lines = b.Build([](KyvParts& s) {
-        if (!s.InPass1())
+    b.p.data.options.variantCondition = "_TARGET_IC==C2??";
+    const auto lines = b.Build([](KyvAssemblerParts& s) {
+        if (!InPass1(s))
             return;
         for (const char* area : {"data", "idata", "const"})
             Enter(s, area);
-        s.objectWriter.Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
-        s.symbols.DefineUnchecked("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift));
-        s.objectWriter.Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
-        s.objectWriter.Publics().Add("_outside", 0, static_cast<int32_t>(UnknownValue));
-        s.symbols.DefineUnchecked("_outside", 0, SymbolFlag::External);
-        s.objectWriter.Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
+        s.objectWriter->Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
+        s.symbolTable->DefineUnchecked("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift));
+        s.objectWriter->Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
+        s.objectWriter->Publics().Add("_outside", 0, static_cast<int32_t>(UnknownValue));
+        s.symbolTable->DefineUnchecked("_outside", 0, SymbolFlag::External);
+        s.objectWriter->Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
         // An absolute code label belongs to area 0 whatever its area bits say.
-        s.symbols.DefineUnchecked("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift));
-        s.debugRecords.AddAsWritten("3 .dbfile C:\\src\\a b.i");
-        s.debugRecords.AddAsWritten("4 .dbline 12 0 1 2");
-        s.run.linkFirst = true;
+        s.symbolTable->DefineUnchecked("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift));
+        s.debugRecords->AddAsWritten("3 .dbfile C:\\src\\a b.i");
+        s.debugRecords->AddAsWritten("4 .dbline 12 0 1 2");
+        s.data.run.linkFirst = true;
     });
     EXPECT_EQ(lines,
               (std::vector<std::string>{"XH", "H 05 areas 0004 global symbols linkfirst", "M demo.s _TARGET_IC==C2??",
@@ -280,23 +281,23 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
                                         "S _abs Def0020", "A text size 0000 flags 00", "A data size 0000 flags 00",
                                         "A idata size 0000 flags 00", "dbfile C*|src|a?b.c   ", "S _table Def12000",
                                         "A const size 0000 flags 00", "dbline 12 0 1 2"}));
-    ASSERT_EQ(b.p.reporter.ErrorCount(), 2);
-    EXPECT_NE(b.p.reporter.Lines()[0].find("_missing: Undefined Symbol"), std::string::npos);
-    EXPECT_NE(b.p.reporter.Lines()[1].find("_outside: Cannot declare public an external symbol"), std::string::npos);
+    ASSERT_EQ(b.p.reporter->ErrorCount(), 2);
+    EXPECT_NE(b.p.reporter->Lines()[0].find("_missing: Undefined Symbol"), std::string::npos);
+    EXPECT_NE(b.p.reporter->Lines()[1].find("_outside: Cannot declare public an external symbol"), std::string::npos);
 }
 
 TEST(ObjectFile, DebugLinesOfAFunction) {
     ObjectBench b;
-    const auto lines = b.Build([](KyvParts& s) {
-        if (!s.InPass1())
+    const auto lines = b.Build([](KyvAssemblerParts& s) {
+        if (!InPass1(s))
             return;
-        s.symbols.DefineUnchecked("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
-        s.symbols.DefineUnchecked("LIMIT", 9, SymbolFlag::Absolute);
+        s.symbolTable->DefineUnchecked("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
+        s.symbolTable->DefineUnchecked("LIMIT", 9, SymbolFlag::Absolute);
         for (const char* record :
              {"1 .dbfunc e f _f 0 fI", "1 .dbline FFFFFFFF 0", "1 .dbline 3 0", "1 .dbsym r x 16 I",
               "1 .dbsym s lim LIMIT I", "1 .dbsym s gone nowhere I", "1 .dbend", "1 .dbsym s g _f I",
               "1 .dbstruct 0 4 .1", "1 .dbfield 0 a I", "1 .dbend", "1 .unknown 1 2 3 4"})
-            s.debugRecords.AddAsWritten(record);
+            s.debugRecords->AddAsWritten(record);
     });
     const std::vector<std::string> debug(lines.begin() + 5, lines.end());
     EXPECT_EQ(debug, (std::vector<std::string>{"dbfunc e f 4 0", "dbline FFFFFFFF 0  ", "dbsym r x 10 I",
@@ -306,20 +307,20 @@ TEST(ObjectFile, DebugLinesOfAFunction) {
 
 TEST(ObjectFile, FinishObjectNeedsTheHeader) {
     ObjectBench b;
-    const auto lines = b.Build([](KyvParts& s) {
-        if (s.InPass1())
+    const auto lines = b.Build([](KyvAssemblerParts& s) {
+        if (InPass1(s))
             return;
         BreakHeader(s);
     });
-    ASSERT_EQ(b.p.reporter.ErrorCount(), 1);
-    EXPECT_NE(b.p.reporter.Lines()[0].find("Invalid Object File Format X 02"), std::string::npos);
+    ASSERT_EQ(b.p.reporter->ErrorCount(), 1);
+    EXPECT_NE(b.p.reporter->Lines()[0].find("Invalid Object File Format X 02"), std::string::npos);
 }
 
 TEST(ObjectFile, AbsoluteAssemblyWritesNoObject) {
     ObjectBench b("prog.asm");
-    const auto lines = b.Build([](KyvParts& s) { Word(s, 0x1234); });
+    const auto lines = b.Build([](KyvAssemblerParts& s) { Word(s, 0x1234); });
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(b.p.image.Word(0), 0x1234u);
+    EXPECT_EQ(b.p.image->Word(0), 0x1234u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The word output is what the passes hand their words, listing lines and object names to: each
 // request reaches its part of the output (image, listing, object writer) as the assembler wires
 // them, and a stopped run's words reach none.
+#include "asm/kyv/output/KyvWordOutput.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/output/KyvCodeImage.h"
@@ -24,12 +25,12 @@ bool HasExternal(const KyvObjectWriter& objectWriter, const std::string& name) {
 TEST(KyvWordOutput, AbsoluteWordsAndReservedCellsGoToTheImage) {
     KyvPartsRig rig("x.asm", "QORB740");
     rig.BeginRun(false);
-    KyvParts& a = rig.Parts();
-    KyvWordEmitter& out = a.words;
+    KyvAssemblerParts& a = rig.Parts();
+    KyvWordEmitter& out = *a.words;
     out.EmitWord(KyvSourceLocation{}, 0x120, 0x1234, "", 1);
-    EXPECT_EQ(a.image.Word(0x120), 0x1234u);
+    EXPECT_EQ(a.image->Word(0x120), 0x1234u);
     EXPECT_TRUE(out.IsCellWritten(0x120));
-    EXPECT_EQ(out.CodeCells(), a.image.Cells());
+    EXPECT_EQ(out.CodeCells(), a.image->Cells());
     // DS: a cell reserved once is taken; a written one was taken already.
     EXPECT_FALSE(out.ReserveCell(0x121));
     EXPECT_TRUE(out.ReserveCell(0x121));
@@ -37,40 +38,40 @@ TEST(KyvWordOutput, AbsoluteWordsAndReservedCellsGoToTheImage) {
     // An included image's word: the second at an address finds the first.
     EXPECT_FALSE(out.PlaceImageWord(0x200, 7));
     EXPECT_TRUE(out.PlaceImageWord(0x200, 8));
-    EXPECT_EQ(a.image.Word(0x200), 8u);
+    EXPECT_EQ(a.image->Word(0x200), 8u);
 }
 
 TEST(KyvWordOutput, AStoppedRunPlacesNoWords) {
     KyvPartsRig rig("x.asm", "QORB740");
     rig.BeginRun(false);
-    KyvParts& a = rig.Parts();
-    a.run.stopped = true;
-    a.words.EmitWord(KyvSourceLocation{}, 0x120, 0x1234, "", 1);
-    EXPECT_FALSE(a.image.IsWritten(0x120));
+    KyvAssemblerParts& a = rig.Parts();
+    a.data.run.stopped = true;
+    a.words->EmitWord(KyvSourceLocation{}, 0x120, 0x1234, "", 1);
+    EXPECT_FALSE(a.image->IsWritten(0x120));
 }
 
 TEST(KyvWordOutput, RelocatableWordsInAnAreaBecomeRecordsNotImageCells) {
     KyvPartsRig rig("x.s", "QORB740");
     rig.BeginRun(true);
-    KyvParts& a = rig.Parts();
-    const size_t before = a.objectWriter.Text().Count();
-    a.words.EmitWord(KyvSourceLocation{}, 0x300, 0x1234, "", 1);
-    EXPECT_FALSE(a.image.IsWritten(0x300));
-    EXPECT_GT(a.objectWriter.Text().Count(), before);
-    a.words.AddObjectLine("; included");
-    EXPECT_EQ(std::string(a.objectWriter.Text()[a.objectWriter.Text().Count() - 1]), "; included");
+    KyvAssemblerParts& a = rig.Parts();
+    const size_t before = a.objectWriter->Text().Count();
+    a.words->EmitWord(KyvSourceLocation{}, 0x300, 0x1234, "", 1);
+    EXPECT_FALSE(a.image->IsWritten(0x300));
+    EXPECT_GT(a.objectWriter->Text().Count(), before);
+    a.words->AddObjectLine("; included");
+    EXPECT_EQ(std::string(a.objectWriter->Text()[a.objectWriter->Text().Count() - 1]), "; included");
 }
 
 TEST(KyvWordOutput, ListingLinesAndSwitchesReachTheListing) {
     KyvPartsRig rig("x.asm", "QORB740");
     rig.BeginRun(false);
-    KyvParts& a = rig.Parts();
-    KyvWordEmitter& out = a.words;
+    KyvAssemblerParts& a = rig.Parts();
+    KyvWordEmitter& out = *a.words;
     const int32_t count = out.ListingLineCount();
     out.ListLine("00010\t1234", 0x10);
     EXPECT_EQ(out.ListingLineCount(), count + 1);
-    EXPECT_EQ(out.ListingLineCount(), a.listing.Count());
-    EXPECT_EQ(&out.ListingBuffer(), &a.listing.LineBuffer());
+    EXPECT_EQ(out.ListingLineCount(), a.listing->Count());
+    EXPECT_EQ(&out.ListingBuffer(), &a.listing->LineBuffer());
     // $NOLIST: nothing more is listed until $LIST.
     out.SetListingOff(true);
     out.ListText("\tNOP");
@@ -83,14 +84,14 @@ TEST(KyvWordOutput, ListingLinesAndSwitchesReachTheListing) {
 TEST(KyvWordOutput, PublicAndExternalNamesReachTheObject) {
     KyvPartsRig rig("x.s", "QORB740");
     rig.BeginRun(true);
-    KyvParts& a = rig.Parts();
-    KyvWordEmitter& out = a.words;
+    KyvAssemblerParts& a = rig.Parts();
+    KyvWordEmitter& out = *a.words;
     EXPECT_FALSE(out.IsDeclaredPublic("entry"));
     out.DeclarePublic("entry", 1, 0x40);
     EXPECT_TRUE(out.IsDeclaredPublic("entry"));
-    EXPECT_TRUE(a.objectWriter.Publics().Contains("entry"));
+    EXPECT_TRUE(a.objectWriter->Publics().Contains("entry"));
     out.DeclareExternal("helper");
-    EXPECT_TRUE(HasExternal(a.objectWriter, "helper"));
+    EXPECT_TRUE(HasExternal(*a.objectWriter, "helper"));
 }
 
 } // namespace

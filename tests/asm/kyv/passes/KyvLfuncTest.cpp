@@ -37,7 +37,7 @@ KyvAssembly Declared(std::initializer_list<const char*> lines, const char* chip 
 // An assembler after a run of an empty source; the test calls its wrapper writer itself.
 struct WrapperWriter {
     KyvPartsRig rig;
-    KyvLfunc& lfunc = rig.Parts().lfunc;
+    KyvLfunc& lfunc = *rig.Parts().lfunc;
 
     explicit WrapperWriter(const char* chip) : rig("l.s", chip) {
         rig.env.outputFolder = ScratchFolder();

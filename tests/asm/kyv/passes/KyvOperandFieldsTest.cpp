@@ -18,20 +18,22 @@ namespace {
 // The encoder of a fresh assembler, with the run state a statement's fields read set up.
 struct Fields {
     KyvPartsRig rig{""};
-    KyvParts& a = rig.Parts();
-    KyvEncoder& encoder = a.encoder;
+    KyvAssemblerParts& a = rig.Parts();
+    KyvEncoder& encoder = *a.encoder;
     FieldRequest request;
 
     // The location counter stands at pc words (CODE, no '$' yet).
-    void SetPc(int32_t pc) { a.segments.AdvanceWords(KyvSourceLocation{}, pc); }
-    int32_t AddArea(const char* name) { return a.segments.Areas().Add(name, false, true); }
-    void Define(const char* name, int32_t value, uint32_t flags) { a.symbols.Records().Define(name, value, flags, 0); }
-    void SetDollarFlags(uint32_t flags) { a.symbols.EnterDollar().flags = flags; }
+    void SetPc(int32_t pc) { a.segments->AdvanceWords(KyvSourceLocation{}, pc); }
+    int32_t AddArea(const char* name) { return a.segments->Areas().Add(name, false, true); }
+    void Define(const char* name, int32_t value, uint32_t flags) {
+        a.symbolTable->Records().Define(name, value, flags, 0);
+    }
+    void SetDollarFlags(uint32_t flags) { a.symbolTable->EnterDollar().flags = flags; }
 
     // The diagnostics without the file and line head.
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string_view line : a.reporter.Lines())
+        for (const std::string_view line : a.reporter->Lines())
             out.emplace_back(line.substr(line.find("): ") + 3));
         return out;
     }
@@ -95,12 +97,12 @@ TEST(KyvGenField, RegistersAndRelocation) {
 
     // Relocatable assembly: 8-bit values must lie in internal RAM.
     Fields r;
-    r.a.run.relocatable = true;
+    r.a.data.run.relocatable = true;
     r.encoder.GenField(r.request, 0, 4, 0x80010000, "L");
     EXPECT_EQ(r.Message(), "No relocation allowed for 8 bit values, except in iram");
     // Labels of the iram and fixi areas are internal-RAM values.
     Fields areas;
-    areas.a.run.relocatable = true;
+    areas.a.data.run.relocatable = true;
     areas.AddArea("text");
     const uint32_t iram = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.AddArea("iram")) << 16;
     const uint32_t fixi = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.AddArea("fixi")) << 16;
@@ -122,15 +124,15 @@ TEST(KyvGenField, RegistersAndRelocation) {
 
 TEST(KyvGenField, ShortJumps) {
     Fields f;
-    f.a.options.jumpFix = 1;
+    f.a.data.options.jumpFix = 1;
     f.SetPc(0x100);
     EXPECT_EQ(f.encoder.GenField(f.request, 13, 0x180, 1, "L"), 0x7F);
     EXPECT_EQ(f.encoder.GenField(f.request, 13, 0x81, 1, "L"), 0x80);
     EXPECT_TRUE(f.Messages().empty());
-    EXPECT_TRUE(f.a.reporter.JumpFixes().empty());
+    EXPECT_TRUE(f.a.reporter->JumpFixes().empty());
     EXPECT_EQ(f.encoder.GenField(f.request, 13, 0x181, 1, "L"), 0x80);
     EXPECT_EQ(f.Message(), "Jump out of range: (128) [-128:+127]");
-    EXPECT_EQ(f.a.reporter.JumpFixes().size(), 1u);
+    EXPECT_EQ(f.a.reporter->JumpFixes().size(), 1u);
     f.encoder.GenField(f.request, 13, 0x80, 1, "L");
     EXPECT_EQ(f.Message(), "Jump out of range: (-129) [-128:+127]");
 
@@ -155,7 +157,7 @@ TEST(KyvGenField, LongJumpsAndTargets) {
     EXPECT_NE(std::find(messages.begin(), messages.end(), "No relocation allowed"), messages.end());
 
     Fields r;
-    r.a.run.relocatable = true;
+    r.a.data.run.relocatable = true;
     r.SetDollarFlags(0x80010000);
     r.encoder.GenField(r.request, 14, 0x90, 1, "5");
     EXPECT_EQ(r.Message(), "Absolute Address not allowed");
@@ -167,12 +169,12 @@ TEST(KyvGenField, LongJumpsAndTargets) {
     int32_t value = 0;
     uint32_t kind = 0;
     r.Define("HERE", 0x20, 0x80010000);
-    ASSERT_TRUE(r.a.evaluator.Evaluate(KyvSourceLocation{}, "HERE", value, kind, false));
-    EXPECT_EQ(r.a.evaluator.RelocationName(), "HERE");
+    ASSERT_TRUE(r.a.evaluator->Evaluate(KyvSourceLocation{}, "HERE", value, kind, false));
+    EXPECT_EQ(r.a.evaluator->RelocationName(), "HERE");
     EXPECT_EQ(r.encoder.GenField(r.request, 13, value, kind, "HERE"), 0x1F);
     EXPECT_EQ(r.Messages().size(), before);
     // The field is relative to the program counter: nothing for the linker to relocate.
-    EXPECT_EQ(r.a.evaluator.RelocationName(), "");
+    EXPECT_EQ(r.a.evaluator->RelocationName(), "");
 }
 
 TEST(KyvAddressing, DataPointer) {

@@ -48,13 +48,13 @@ TEST(Asm16Pass1, OwnWordsKeepToTheirCaseMode) {
     KyvPartsRig rig("prog.s");
     rig.UseGenericTarget();
     rig.Build({"\tnop", "\tNOP", "\tEND"});
-    KyvParts& run = rig.Parts();
-    ASSERT_TRUE(run.run.keepCase);
-    EXPECT_TRUE(run.pass1.IsOwnWords(0));
-    EXPECT_TRUE(run.pass1.IsOwnWords(1));
-    run.run.keepCase = false;
-    EXPECT_FALSE(run.pass1.IsOwnWords(0));
-    EXPECT_FALSE(run.pass1.IsOwnWords(1));
+    KyvAssemblerParts& run = rig.Parts();
+    ASSERT_TRUE(run.data.run.keepCase);
+    EXPECT_TRUE(run.pass1->IsOwnWords(0));
+    EXPECT_TRUE(run.pass1->IsOwnWords(1));
+    run.data.run.keepCase = false;
+    EXPECT_FALSE(run.pass1->IsOwnWords(0));
+    EXPECT_FALSE(run.pass1->IsOwnWords(1));
 }
 
 TEST(Asm16Pass1, DataSizes) {
