@@ -1,6 +1,7 @@
 // The Kyv assembler. One object assembles one source: the build constructs it with its
-// environment, sets the options, calls Build with the source lines and then reads the
-// results (object text, listing, diagnostic lines, counts, code image) from the classes that hold them.
+// environment, sets the options, calls Build with the source lines and then takes the results
+// (object text, listing, diagnostic lines, counts, code image) as plain data or reads them from
+// the parts that hold them.
 //
 // Build runs a fixed order of steps: preprocess, pass 1, trace FIFO placement, image
 // header, object header, pass 2, then the jump-fix repetition, the phase check, the end of
@@ -38,9 +39,6 @@ struct TargetProfile;
 
 class CAsm16 {
 public:
-    // A repeated run must settle within this many runs; jump fixing that does not is reported.
-    static constexpr int MaxJumpFixRuns = 8;
-
     CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
            uint32_t optionWord, SequentialReadCache& readCache);
     ~CAsm16();
@@ -62,7 +60,6 @@ public:
     // the run's steps: the build reads the listing, reporter and object writer here while it
     // writes their files, and a test reaches any part here.
     KyvAssemblerParts& Parts() { return parts_; }
-    const KyvAssemblerParts& Parts() const { return parts_; }
 
     // Installs steps that replace the assembler's own for the whole run (every caller takes the
     // steps from the parts). Steps are built from the parts they drive.

@@ -63,6 +63,10 @@ struct KyvRunData {
 };
 
 struct KyvAssemblerParts {
+    // The runs of a build that jump fixing repeats must settle within this many; jump fixing
+    // that does not is reported.
+    static constexpr int MaxJumpFixRuns = 8;
+
     explicit KyvAssemblerParts(const KyvRunData& data);
     ~KyvAssemblerParts();
     KyvAssemblerParts(const KyvAssemblerParts&) = delete;

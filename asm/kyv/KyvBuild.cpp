@@ -22,7 +22,7 @@ void CAsm16::Build(AsmSourcefile& source) {
 
     // A run that collected jump locations is thrown away and repeated with those jumps in their
     // long form. The repetition ends when a run collects nothing new (what is left no long form
-    // cures, and that run's diagnostics stand), and in any case after MaxJumpFixRuns runs.
+    // cures, and that run's diagnostics stand), and in any case after KyvAssemblerParts::MaxJumpFixRuns runs.
     run_.runCount = 0;
     for (;;) {
         RunOnce(source);
@@ -36,9 +36,9 @@ void CAsm16::Build(AsmSourcefile& source) {
                 anyNew = true;
         if (!anyNew)
             break;
-        if (run_.runCount >= MaxJumpFixRuns) {
-            reporter.ReportError(EndOfSource(),
-                                 "Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
+        if (run_.runCount >= KyvAssemblerParts::MaxJumpFixRuns) {
+            reporter.ReportError(EndOfSource(), "Jump fixing did not settle after " +
+                                                    IntToString(KyvAssemblerParts::MaxJumpFixRuns) + " runs");
             break;
         }
         for (const JumpFixLocation& location : collected)

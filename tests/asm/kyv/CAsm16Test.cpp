@@ -338,7 +338,7 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
     AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
     a->Build(source);
     const KyvAssembly results = ResultsOf(*a.assembler);
-    EXPECT_EQ(results.run.runCount, CAsm16::MaxJumpFixRuns);
+    EXPECT_EQ(results.run.runCount, KyvAssemblerParts::MaxJumpFixRuns);
     EXPECT_EQ(results.errors, 2);
     ASSERT_GE(DiagnosticLines(results).size(), 2u);
     EXPECT_NE(DiagnosticLines(results)[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);

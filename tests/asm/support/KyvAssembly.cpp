@@ -2,7 +2,7 @@
 #include "support/KyvPartsRig.h"
 
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvAssemblerParts.h"
 #include "asm/kyv/KyvAssemblyResults.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSegments.h"
@@ -69,13 +69,12 @@ std::string KyvAssembly::AllDiagnostics() const {
     return all;
 }
 
-KyvAssembly ResultsOf(CAsm16& assembler) {
-    KyvAssemblerParts& parts = assembler.Parts();
+KyvAssembly ResultsOf(KyvAssemblerParts& parts) {
     KyvAssembly out;
     out.jumpFixes = parts.reporter->JumpFixes();
     // What the build takes of the assembly, taken as the build takes it; first, as reading the
     // symbols below evaluates the EQU texts still waiting, which may report.
-    KyvAssemblyResults results = assembler.TakeResults();
+    KyvAssemblyResults results = parts.TakeResults(false);
     out.errors = results.errors;
     out.warnings = results.warnings;
     out.extraErrors = results.extraErrors;
@@ -127,7 +126,7 @@ KyvAssembly ResultsOf(CAsm16& assembler) {
         out.debugRecords.push_back(record);
 
     out.run = parts.data.run;
-    out.maxJumpFixRuns = CAsm16::MaxJumpFixRuns;
+    out.maxJumpFixRuns = KyvAssemblerParts::MaxJumpFixRuns;
     out.options = parts.data.options;
     const KyvSegments& segments = *parts.segments;
     out.locationCounter = segments.LocationCounter();

@@ -21,13 +21,16 @@
 #include <vector>
 
 namespace qor {
-class CAsm16;
+struct KyvAssemblerParts;
 class HeadlessBuildEnvironment;
 class ProgramSymbolDirectory;
 } // namespace qor
 
 namespace qor::test {
 
+// The counts, diagnostic lines, listing, object text, output name, first origins, segment ends
+// (savedCounters) and trace FIFO are the build's own results (KyvAssemblyResults), in the form
+// the tests read them; the rest is read from the assembler's parts.
 struct KyvAssembly {
     // The reporter's counts and lines; the totals line (the last line) apart.
     int errors = 0;
@@ -153,10 +156,10 @@ struct KyvAssemblyOptions {
     }
 };
 
-// The results of the assembler's last Build: what the build takes of it (CAsm16::TakeResults,
-// which moves the diagnostic lines and the object text out of the assembler), and the rest read
-// from the assembler's parts.
-KyvAssembly ResultsOf(CAsm16& assembler);
+// The results of the assembler's last Build, from its parts: what the build takes of it
+// (KyvAssemblerParts::TakeResults, which moves the diagnostic lines and the object text out),
+// and the rest read from the parts.
+KyvAssembly ResultsOf(KyvAssemblerParts& parts);
 // Assembles the lines with an assembler of its own and gives what it produced.
 // Assembles the source file of the options (its folder and name); a file that cannot be read
 // throws std::runtime_error.

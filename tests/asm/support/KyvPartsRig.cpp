@@ -92,7 +92,7 @@ void KyvPartsRig::Build(AsmSourcefile& source) {
 }
 
 KyvAssembly KyvPartsRig::Results() {
-    return ResultsOf(*assembler_);
+    return ResultsOf(assembler_->Parts());
 }
 
 } // namespace qor::test

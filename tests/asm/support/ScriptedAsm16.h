@@ -12,6 +12,7 @@
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
+#include "support/KyvAssembly.h"
 
 #include <functional>
 #include <memory>
@@ -101,6 +102,11 @@ struct AsmBench {
         return a;
     }
 };
+
+// The results of the assembler's last Build.
+inline KyvAssembly ResultsOf(CAsm16& assembler) {
+    return ResultsOf(assembler.Parts());
+}
 
 inline AsmSourcefile Source(std::initializer_list<const char*> lines) {
     AsmSourcefile source;
