@@ -134,6 +134,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
 
     // Reached through the pointer only: the assembler is freed before the log is written.
     KyvAssemblerPtr assembler = MakeAssembler(environment, directory, readCache, request);
+    KyvAssemblerParts& parts = assembler->Parts();
     AsmSourcefile source;
     if (!LoadAssemblySource(request, source)) {
         environment.ShowMessage("Cannot open assembly source file");
@@ -149,7 +150,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // The listing goes into its file while the assembly makes it, instead of being held whole
     // until the end. A listing that cannot be written is still made: the assembly's other
     // results stand.
-    KyvListing& listing = *assembler->Parts().listing;
+    KyvListing& listing = *parts.listing;
     ReplacingFile listingFile;
     bool listingWritten = true;
     if (!replacesSource) {
@@ -167,7 +168,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         listingWritten = listingFile.Commit();
     }
 
-    KyvDiagnostics& reporter = *assembler->Parts().reporter;
+    KyvDiagnostics& reporter = *parts.reporter;
     outcome.errors = reporter.ErrorCount();
     outcome.warnings = reporter.WarningCount();
     outcome.extraErrors = reporter.ExtraErrorCount();
@@ -186,7 +187,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     bool objectFailed = false;
     if (!replacesSource) {
         if (!failed && !request.checkOnly) {
-            if (assembler->Parts().objectWriter->WriteFile(PathToFileSystem(objectPath)))
+            if (parts.objectWriter->WriteFile(PathToFileSystem(objectPath)))
                 outcome.objectPath = objectPath;
             else
                 objectFailed = true;

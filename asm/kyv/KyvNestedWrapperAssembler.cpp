@@ -13,19 +13,16 @@ class NestedWrapperModule final : public KyvWrapperModule {
 public:
     // The module keeps the assembler, whose parts hold what it answers.
     explicit NestedWrapperModule(std::unique_ptr<CAsm16> assembler)
-        : assembler_(std::move(assembler)), reporter_(*assembler_->Parts().reporter),
-          objectWriter_(*assembler_->Parts().objectWriter), listing_(*assembler_->Parts().listing) {}
+        : assembler_(std::move(assembler)), parts_(assembler_->Parts()) {}
 
-    int32_t ErrorCount() const override { return reporter_.ErrorCount() + reporter_.ExtraErrorCount(); }
-    const PackedLines& ObjectText() const override { return objectWriter_.Text(); }
-    bool WriteObject(const std::string& path) const override { return objectWriter_.WriteFile(path); }
-    const PackedLines& ListingLines() const override { return listing_.Lines(); }
+    int32_t ErrorCount() const override { return parts_.reporter->ErrorCount() + parts_.reporter->ExtraErrorCount(); }
+    const PackedLines& ObjectText() const override { return parts_.objectWriter->Text(); }
+    bool WriteObject(const std::string& path) const override { return parts_.objectWriter->WriteFile(path); }
+    const PackedLines& ListingLines() const override { return parts_.listing->Lines(); }
 
 private:
     std::unique_ptr<CAsm16> assembler_;
-    const KyvDiagnostics& reporter_;
-    const KyvObjectWriter& objectWriter_;
-    const KyvListing& listing_;
+    const KyvAssemblerParts& parts_;
 };
 
 } // namespace
