@@ -4,7 +4,6 @@
 #include "asm/kyv/KyvAssemblyResults.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvKeywordTables.h"
-#include "asm/kyv/output/KyvWordOutput.h"
 
 namespace qor {
 
