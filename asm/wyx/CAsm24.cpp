@@ -62,55 +62,20 @@ void CAsm24::ReportMessage(const WyxSourceLocation& at, const std::string& messa
     diagnostics_->ReportMessage(at, message, level);
 }
 
-const WyxImage& CAsm24::Image() const {
-    return output_->Image();
-}
-
-const CStrArray& CAsm24::ObjectLines() const {
-    return output_->ObjectLines();
-}
-
-const PackedLines& CAsm24::Listing() const {
-    return pass2_->Listing().Lines();
-}
-
-const CStrArray& CAsm24::Messages() const {
-    return diagnostics_->Lines();
-}
-
-int32_t CAsm24::ErrorCount() const {
-    return diagnostics_->ErrorCount();
-}
-
-int32_t CAsm24::WarningCount() const {
-    return diagnostics_->WarningCount();
-}
-
-int32_t CAsm24::CompressedSize() const {
-    return output_->CompressedSize();
-}
-
-const std::vector<uint8_t>& CAsm24::CompressedBlock() const {
-    return output_->CompressedBlock();
-}
-
-const CStrArray& CAsm24::DebugRecords() const {
-    return pass1_->DebugRecords();
-}
-
 WyxRunResults CAsm24::Results() const {
     WyxRunResults results;
-    results.listing.assign(Listing().begin(), Listing().end());
-    results.image = Image().Cells();
-    results.imageBytes = Image().Bytes();
+    const PackedLines& listing = pass2_->Listing().Lines();
+    results.listing.assign(listing.begin(), listing.end());
+    results.image = output_->Image().Cells();
+    results.imageBytes = output_->Image().Bytes();
     results.highestLocation = highestLocation_;
-    results.compressedSize = CompressedSize();
-    results.compressedBlock = CompressedBlock();
-    results.objectLines.assign(ObjectLines().begin(), ObjectLines().end());
-    results.debugRecords.assign(DebugRecords().begin(), DebugRecords().end());
-    results.messages.assign(Messages().begin(), Messages().end());
-    results.errors = ErrorCount();
-    results.warnings = WarningCount();
+    results.compressedSize = output_->CompressedSize();
+    results.compressedBlock = output_->CompressedBlock();
+    results.objectLines.assign(output_->ObjectLines().begin(), output_->ObjectLines().end());
+    results.debugRecords.assign(pass1_->DebugRecords().begin(), pass1_->DebugRecords().end());
+    results.messages.assign(diagnostics_->Lines().begin(), diagnostics_->Lines().end());
+    results.errors = diagnostics_->ErrorCount();
+    results.warnings = diagnostics_->WarningCount();
     return results;
 }
 
@@ -209,7 +174,8 @@ void CAsm24::RunPass2(int32_t lineIndexBase) {
     if (placement.deflate)
         output_->CompressAgainAndCompare({static_cast<int32_t>(lines_.lines.size()) - 1, lines_.currentFile});
 
-    const std::string totals = IntToString(ErrorCount()) + " error(s) " + IntToString(WarningCount()) + " warning(s)";
+    const std::string totals = IntToString(diagnostics_->ErrorCount()) + " error(s) " +
+                               IntToString(diagnostics_->WarningCount()) + " warning(s)";
     pass2_->Listing().AddUnregistered("!" + totals);
     diagnostics_->AddLine(totals);
 }

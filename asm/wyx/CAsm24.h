@@ -14,15 +14,12 @@
 // The language steps plug into the order of a run through the run's steps (WyxRunSteps:
 // Preprocess, Pass1Line, Pass2Line), which a test may replace.
 #pragma once
-#include "asm/base/CStrArray.h"
-#include "asm/object/PackedLines.h"
 #include "asm/wyx/WyxRunResults.h"
 #include "asm/wyx/front/WyxAssemblerLink.h"
 #include "asm/wyx/front/WyxIncluder.h"
 #include "asm/wyx/front/WyxInstructionIndex.h"
 #include "asm/wyx/front/WyxLineArray.h"
 #include "asm/wyx/front/WyxSourceLocation.h"
-#include "asm/wyx/output/WyxImage.h"
 #include "asm/wyx/output/WyxImagePlacement.h"
 #include "common/TargetProfile.h"
 
@@ -106,19 +103,8 @@ public:
     // read).
     WyxSourceLocation Here() const { return lines_.Here(); }
 
-    // Results.
-    const WyxImage& Image() const;
-    const CStrArray& ObjectLines() const;
-    const PackedLines& Listing() const;
-    const CStrArray& Messages() const;
-    int32_t ErrorCount() const;
-    int32_t WarningCount() const;
-    int32_t HighestLocation() const { return highestLocation_; }
-    int32_t CompressedSize() const;
-    // The zFED block of a compressed program after pass 2 (an absolute Kyv image takes it).
-    const std::vector<uint8_t>& CompressedBlock() const;
-    const CStrArray& DebugRecords() const;
-    // All of them at once, as plain data.
+    // What the run produced (the image, its object lines, the listing, the diagnostics, the
+    // debug records, the compressed block), as plain data: read once a mode is done.
     WyxRunResults Results() const;
 
     // The parts of the assembler.

@@ -2,6 +2,7 @@
 #include "asm/kyv/passes/KyvWyxInclusion.h"
 
 #include "asm/base/BuildEnvironment.h"
+#include "asm/base/CStrArray.h"
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -30,24 +31,6 @@ namespace {
 // Kyv words that n Wyx words take as three bytes each, padded to an even byte count.
 int32_t PlainImageWords(int32_t wyxWords) {
     return static_cast<int32_t>((3 * static_cast<int64_t>(wyxWords) + 1) / 2);
-}
-
-// The Wyx image's size as the location counter sees it: the compressed block's words, or
-// three bytes per Wyx word.
-int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
-    return wyx.placement.deflate ? wyx.CompressedSize() : plainWords;
-}
-
-// A plain image as bytes: three per Wyx word, low byte first.
-std::vector<uint8_t> PlainImageBytes(const std::vector<uint32_t>& cells) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(3 * cells.size() + 1);
-    for (const uint32_t cell : cells) {
-        bytes.push_back(static_cast<uint8_t>(cell));
-        bytes.push_back(static_cast<uint8_t>(cell >> 8));
-        bytes.push_back(static_cast<uint8_t>(cell >> 16));
-    }
-    return bytes;
 }
 
 } // namespace
@@ -173,12 +156,15 @@ void KyvWyxInclusion::Pass1(const KyvSourceLocation& at, const AsmSourceLine& li
     wyx.placement.area = areaIndex;
     wyx.placement.start = segments_.LocationCounter();
     Assemble(at, wyx, "", CAsm24::ModePass1, 0);
+    const WyxRunResults run = wyx.Results();
 
-    TakeDebugRecords(at, wyx);
+    TakeDebugRecords(at, wyx, run.debugRecords);
 
     const int32_t start = segments_.LocationCounter();
-    const int32_t plainWords = PlainImageWords(wyx.HighestLocation());
-    segments_.AdvanceWords(at, ImageWords(wyx, plainWords));
+    const int32_t plainWords = PlainImageWords(run.highestLocation);
+    // The image's size as the location counter sees it: the compressed block's words, or three
+    // bytes per Wyx word.
+    segments_.AdvanceWords(at, wyx.placement.deflate ? run.compressedSize : plainWords);
     if (options_.autoDebugRecords) {
         const int32_t address = wyx.placement.deflate ? start + plainWords : segments_.LocationCounter();
         debugRecords_.Add(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
@@ -204,13 +190,14 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
     wyx.placement.start = segments_.LocationCounter();
     // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
     // trial already knows; the program's listing lines start one line later then.
-    const bool sizesLine = wyx.placement.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
+    const WyxRunResults trial = wyx.Results();
+    const bool sizesLine = wyx.placement.deflate && trial.compressedSize != 0 && trial.highestLocation > 0;
     Assemble(at, wyx, "", CAsm24::ModePass2, sizesLine ? 1 : 0);
 
-    const std::vector<uint32_t>& cells = wyx.Image().Cells();
-    const int32_t words = static_cast<int32_t>(cells.size());
+    const WyxRunResults run = wyx.Results();
+    const int32_t words = static_cast<int32_t>(run.image.size());
     const int32_t plainWords = PlainImageWords(words);
-    const int32_t compressed = wyx.placement.deflate ? wyx.CompressedSize() : 0;
+    const int32_t compressed = wyx.placement.deflate ? run.compressedSize : 0;
     if (compressed != 0 && plainWords > 0) {
         const int32_t saved = plainWords - compressed;
         words_.ListLine(">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
@@ -230,27 +217,31 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
     // A compressed program occupies its block's words, so the block is what the image holds
     // there; the plain bytes would run over the code that follows it.
     if (absolute && words > 0)
-        PlaceImage(at, compressed != 0 ? wyx.CompressedBlock() : PlainImageBytes(cells));
+        PlaceImage(at, compressed != 0 ? run.compressedBlock : run.imageBytes);
 
-    for (const std::string& objectLine : wyx.ObjectLines())
+    for (const std::string& objectLine : run.objectLines)
         words_.AddObjectLine(objectLine);
 
     segments_.AdvanceWords(at, compressed != 0 ? compressed : plainWords);
     segments_.UpdateDollar();
 
     if (operand1 != "NOLIST") {
-        for (std::string_view listed : wyx.Listing())
-            words_.ListLine(">" + std::string(listed), -1);
+        for (const std::string& listed : run.listing)
+            words_.ListLine(">" + listed, -1);
     } else if (absolute) {
         reporter_.ReportMessage(at, "Debugging of this Wyx program portion will not be possible", 3);
     }
 
-    reporter_.TakeNested(wyx.Messages(), wyx.ErrorCount(), wyx.WarningCount());
+    CStrArray messages;
+    for (const std::string& message : run.messages)
+        messages.Add(message);
+    reporter_.TakeNested(messages, run.errors, run.warnings);
     programs_.Advance();
 }
 
-void KyvWyxInclusion::TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx) {
-    for (const std::string& record : wyx.DebugRecords()) {
+void KyvWyxInclusion::TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx,
+                                       const std::vector<std::string>& records) {
+    for (const std::string& record : records) {
         std::string first, keyword, field2, field3, field4, field5;
         kyv::SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
         if (keyword != ".dbsym" || field3 == "$SIGNATURE") {

@@ -68,8 +68,9 @@ private:
     std::unique_ptr<CAsm24> NewProgram();
     void Assemble(const KyvSourceLocation& at, CAsm24& wyx, const std::string& text, int mode,
                   int32_t listingLinesBefore);
-    // The Wyx debug records, their symbols rewritten as the Kyv debug records name them.
-    void TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx);
+    // The program's debug records, their symbols (looked up in the program) rewritten as the
+    // Kyv debug records name them.
+    void TakeDebugRecords(const KyvSourceLocation& at, CAsm24& wyx, const std::vector<std::string>& records);
     // An absolute assembly: the image bytes (the compressed block, or three bytes per Wyx word)
     // at the location counter.
     void PlaceImage(const KyvSourceLocation& at, std::vector<uint8_t> bytes);

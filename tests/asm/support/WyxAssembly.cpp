@@ -73,8 +73,9 @@ WyxAssembly AssembleWyx(const WyxAssemblyOptions& options) {
     if (!options.passes)
         return ResultsOf(wyx, options.lookups);
     wyx.Assemble("", CAsm24::ModePass1, 0);
-    const WyxAssembly::AfterPass1 afterPass1{wyx.HighestLocation(), wyx.CompressedSize(), wyx.ObjectLines().Count(),
-                                             wyx.Listing().Count(), wyx.InTrial()};
+    const WyxRunResults pass1 = wyx.Results();
+    const WyxAssembly::AfterPass1 afterPass1{pass1.highestLocation, pass1.compressedSize, pass1.objectLines.size(),
+                                             pass1.listing.size(), wyx.InTrial()};
     wyx.Assemble("", CAsm24::ModePass2, options.lineIndexBase);
     WyxAssembly a = ResultsOf(wyx, options.lookups);
     a.afterPass1 = afterPass1;
