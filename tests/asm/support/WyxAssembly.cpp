@@ -69,6 +69,8 @@ WyxAssembly AssembleWyx(const WyxAssemblyOptions& options) {
     wyx.signature = options.signature;
     if (options.lineLimit != 0)
         wyx.Preprocessor().SetLineLimit(options.lineLimit);
+    if (options.steps)
+        wyx.SetRunSteps(options.steps(wyx.StepParts()));
     wyx.Assemble(options.file, CAsm24::ModeLoad, 0);
     if (!options.passes)
         return ResultsOf(wyx, options.lookups);

@@ -5,11 +5,14 @@
 // assembler a test built and drove itself.
 #pragma once
 #include "asm/wyx/WyxRunResults.h"
+#include "asm/wyx/WyxRunSteps.h"
 #include "asm/wyx/front/WyxValue.h"
 #include "asm/wyx/output/WyxImagePlacement.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,9 @@ struct WyxAssemblyOptions {
     WyxIncluder* includer = nullptr;
     ProgramSymbolDirectory* directory = nullptr;
     SequentialReadCache* cache = nullptr;
+    // Null: the assembler's own steps; else the steps the run takes instead, made for the
+    // assembler's parts.
+    std::function<std::unique_ptr<WyxRunSteps>(const WyxStepParts&)> steps{};
     // Names whose values the results hold, looked up once the run is over.
     std::vector<std::string> lookups{};
 };

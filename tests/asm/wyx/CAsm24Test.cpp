@@ -46,12 +46,6 @@ struct WyxBench {
         wyx->outputFolder = "/work/out/";
         return wyx;
     }
-    // Runs the three modes as the including assembly does.
-    static void Run(CAsm24& wyx) {
-        wyx.Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-        wyx.Assemble("", CAsm24::ModePass1, 0);
-        wyx.Assemble("", CAsm24::ModePass2, 7);
-    }
 };
 
 // The options the including assembly gives the program the frame tests assemble.
@@ -204,19 +198,19 @@ TEST(Asm24Compressed, TrialReportsAndListsNothing) {
 }
 
 TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
-    WyxBench bench;
-    auto wyx = bench.Make({" IRET", " IRET"});
-    wyx->placement.deflate = true;
+    WyxAssemblyOptions options = Program({" IRET", " IRET"});
+    options.placement.deflate = true;
     // A word whose value changes between the trial and the final pass 2.
-    auto steps = std::make_unique<ScriptedPass2>(wyx->StepParts());
-    steps->pass2 = [](CAsm24& a, int32_t index) {
-        a.Output().EmitWord(a.Here(), index, a.InTrial() ? 0x010203 : 0x030201, "", 1, false);
-        a.SetStatementEnd(index + 1);
+    options.steps = [](const WyxStepParts& parts) {
+        auto steps = std::make_unique<ScriptedPass2>(parts);
+        steps->pass2 = [](CAsm24& a, int32_t index) {
+            a.Output().EmitWord(a.Here(), index, a.InTrial() ? 0x010203 : 0x030201, "", 1, false);
+            a.SetStatementEnd(index + 1);
+        };
+        return steps;
     };
-    wyx->SetRunSteps(std::move(steps));
     // Pass 1 of the plain loop counts the two instructions.
-    WyxBench::Run(*wyx);
-    const WyxAssembly a = ResultsOf(*wyx);
+    const WyxAssembly a = AssembleWyx(options);
     ASSERT_EQ(a.errors, 1);
     const std::string& message = a.messages[0];
     EXPECT_EQ(message.rfind("!E /work/src/prog.wyx(2): Wyx deflate error - mismatch between pass1 and pass2: ", 0), 0u)
@@ -293,12 +287,10 @@ public:
 };
 
 TEST(WyxListing, ExpansionLinesAreMarkedAndCompactedUnderNolistMacro) {
-    WyxBench bench;
-    auto wyx = bench.Make({" TWICE", "$NOLIST MACRO", " TWICE", "$LIST MACRO"});
-    wyx->outputFolder = "/work/src/";
-    wyx->SetRunSteps(std::make_unique<TwiceSteps>(wyx->StepParts()));
-    WyxBench::Run(*wyx);
-    const WyxAssembly a = ResultsOf(*wyx);
+    WyxAssemblyOptions options = Program({" TWICE", "$NOLIST MACRO", " TWICE", "$LIST MACRO"});
+    options.outputFolder = "/work/src/";
+    options.steps = [](const WyxStepParts& parts) { return std::make_unique<TwiceSteps>(parts); };
+    const WyxAssembly a = AssembleWyx(options);
     EXPECT_EQ(a.listing, (std::vector<std::string>{"\t\t\t TWICE", "M000\t2004C0\t IRET", "M001\t2004C0\t IRET",
                                                    "\t\t\t$NOLIST MACRO", "M002\t2004C0\t\t TWICE", "M003\t2004C0\t",
                                                    "\t\t\t$LIST MACRO", "!0 error(s) 0 warning(s)"}));
