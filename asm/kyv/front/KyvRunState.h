@@ -1,7 +1,7 @@
 // The scalar state of one Kyv run: what the statements of the source switched, which chip
 // row it assembles for, where the passes are, and the totals the build reads afterwards.
-// Every component reads and sets it through CAsm16::Run(); the reset at the start of a run
-// clears what does not carry over.
+// The frame holds it and hands it to the parts with the rest of the run's data (KyvRunData);
+// the reset at the start of a run clears what does not carry over.
 #pragma once
 #include "common/ChipClasses.h"
 #include "common/TargetProfile.h"
