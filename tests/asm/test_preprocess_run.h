@@ -4,7 +4,7 @@
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
-#include "support/ScriptedAsm16.h"
+#include "support/KyvPartsRig.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -18,9 +18,9 @@ struct KyvRun {
     HeadlessBuildEnvironment env;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
-    std::unique_ptr<CAsm16> a;
+    std::unique_ptr<KyvPartsRig> rig;
 
-    KyvAssemblerParts& Parts() const { return a->Parts(); }
+    KyvAssemblerParts& Parts() const { return rig->Parts(); }
 
     // name decides relocatable (".s") or absolute; folder ends with '/'.
     explicit KyvRun(const std::string& name, const char* chip = "QOR_GENERIC",
@@ -28,28 +28,26 @@ struct KyvRun {
         env.target.cpu = FindChipClass(chip);
         env.outputFolder = folder;
         env.projectFolder = folder;
-        a = std::make_unique<CAsm16>(env, directory, env.target, env.optionWord, cache);
-        a->options.sourceFolder = folder;
-        a->options.sourceFileName = name;
-        a->options.outputFolder = folder;
-        if (std::string(chip) == "QOR_GENERIC") {
-            a->options.genericTarget = true;
-            a->LoadKeywordTables();
-        }
+        rig = std::make_unique<KyvPartsRig>(env, directory, cache, name);
+        Asm16Options& options = Parts().data.options;
+        options.sourceFolder = folder;
+        options.outputFolder = folder;
+        if (std::string(chip) == "QOR_GENERIC")
+            rig->UseGenericTarget();
     }
     KyvRun& Lines(std::initializer_list<const char*> lines) {
         AsmSourcefile source;
         for (const char* line : lines)
             source.AddLine(line);
         source.AddLine("\tEND");
-        a->Build(source);
+        rig->Build(source);
         return *this;
     }
     KyvRun& File() {
         AsmSourcefile source;
-        source.Load(a->options.sourceFolder + a->options.sourceFileName);
+        source.Load(Parts().data.options.sourceFolder + Parts().data.options.sourceFileName);
         source.AddLine("\tEND");
-        a->Build(source);
+        rig->Build(source);
         return *this;
     }
     std::vector<std::string> Texts() const {

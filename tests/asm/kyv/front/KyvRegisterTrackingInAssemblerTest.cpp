@@ -156,10 +156,10 @@ TEST(RegisterTracking, ClobbersOfOrdinaryStatements) {
 
 TEST(RegisterTracking, LabelsCallsAndFunctionStartsFreeRegisters) {
     KyvRun run("r.s", "QORB620");
-    run.a->options.registerTracking = true;
+    run.Parts().data.options.registerTracking = true;
     run.Lines({"L0:", "\tLI\tR7,1", "\tLI\tR6,1", "\tLCALL\tX", "\tXPUSHI\t9"});
     // After LCALL every register is free except R0 and R1.
-    const auto& table = run.a->Parts().cSupport->Registers().Table();
+    const auto& table = run.Parts().cSupport->Registers().Table();
     EXPECT_EQ(table.content[0], "?");
     EXPECT_EQ(table.content[1], "?");
     EXPECT_EQ(table.content[7], "9");

@@ -24,17 +24,17 @@ const std::string SkippedFixtures = std::string(QOR_FIXTURES_DIR) + "/skipped/";
 using Shown = std::tuple<std::string, int32_t, bool>;
 std::vector<Shown> ShownLines(const KyvRun& run) {
     std::vector<Shown> shown;
-    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines())
+    for (const AsmSourceLine& line : run.Parts().data.lines.Lines())
         shown.emplace_back(line.text.str(), line.fileLine, line.conditional);
     return shown;
 }
 
 std::vector<std::string> Listing(const KyvRun& run) {
-    return {run.a->ListingWriter().Lines().begin(), run.a->ListingWriter().Lines().end()};
+    return {run.Parts().listing->Lines().begin(), run.Parts().listing->Lines().end()};
 }
 
 size_t RunCount(const KyvRun& run) {
-    return run.a->ExpandedLines().Skipped().Runs().size();
+    return run.Parts().data.lines.Skipped().Runs().size();
 }
 
 AsmSourceLine SkippedLine(const std::string& text, int32_t fileLine) {
@@ -83,7 +83,7 @@ TEST(KyvSkippedBranchLines, ListedAndReportedWhereTheyStand) {
     run.Lines({"X\tEQU\t1", "$IF X == 2", "A\tEQU\t1", "B\tEQU\t2", "; a remark", "$ELSE", "C\tEQU\t3", "$ENDIF",
                "\tLJMP\tNOWHERE"});
     EXPECT_EQ(RunCount(run), 1u);
-    EXPECT_EQ(run.a->ExpandedLines().Count(), 7u);
+    EXPECT_EQ(run.Parts().data.lines.Count(), 7u);
     EXPECT_EQ(ShownLines(run), (std::vector<Shown>{{"X\tEQU\t1", 1, false},
                                                    {"$IF X == 2", 2, false},
                                                    {";A\tEQU\t1", 3, true},
@@ -115,7 +115,7 @@ TEST(KyvSkippedBranchLines, AReportAtTheEndOfASkippedBranch) {
     AsmSourcefile source;
     for (const char* line : {"$DO", "$IF 0", "\tNOP", "\tNOP", "\tNOP", "$ENDIF"})
         source.AddLine(line);
-    run.a->Build(source);
+    run.rig->Build(source);
     EXPECT_EQ(RunCount(run), 1u);
     EXPECT_EQ(run.Count("prog.asm(6): MACRO: $DO, no matching $LOOP"), 1) << run.AllDiagnostics();
     const std::vector<std::string> listing = Listing(run);
@@ -129,11 +129,11 @@ TEST(KyvSkippedBranchLines, AReportAtTheEndOfASkippedBranch) {
 // before it.
 TEST(KyvSkippedBranchLines, CompilerOutputNamesAnErrorByItsListingLine) {
     KyvRun run("prog.asm", "QOR_GENERIC", SkippedFixtures);
-    run.a->options.compilerOutput = true;
+    run.Parts().data.options.compilerOutput = true;
     AsmSourcefile source;
     for (const char* line : {"$DO", "$IF 0", "\tNOP", "\tNOP", "\tNOP", "$ENDIF"})
         source.AddLine(line);
-    run.a->Build(source);
+    run.rig->Build(source);
     EXPECT_EQ(RunCount(run), 1u);
     EXPECT_EQ(run.Count("prog.lis(7): MACRO: $DO, no matching $LOOP"), 1) << run.AllDiagnostics();
 }
@@ -183,7 +183,7 @@ TEST(KyvSkippedBranchLines, IncludesAroundASkippedBranch) {
     EXPECT_EQ(RunCount(run), 2u);
     std::vector<std::string> named;
     int32_t elseLine = 0;
-    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines()) {
+    for (const AsmSourceLine& line : run.Parts().data.lines.Lines()) {
         if (!line.FileName().empty())
             named.push_back(PathFileName(line.FileName()) + ":" + line.text.str());
         if (line.text == ";$ELSE")
@@ -206,7 +206,7 @@ TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     run.Lines({"$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\""});
     EXPECT_EQ(run.Count("!E"), 0) << run.AllDiagnostics();
     EXPECT_EQ(run.Value("G2"), 4);
-    const SkippedLineRuns& skipped = run.a->ExpandedLines().Skipped();
+    const SkippedLineRuns& skipped = run.Parts().data.lines.Skipped();
     ASSERT_EQ(skipped.Runs().size(), 3u);
     EXPECT_EQ(skipped.Runs()[1].texts, skipped.Runs()[2].texts);
     EXPECT_EQ(skipped.Count(skipped.Runs()[1]), 9u);
@@ -218,7 +218,7 @@ TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     EXPECT_EQ(listed("\t\tGUARD_DONE\tEQU\t1"), 2);
     EXPECT_EQ(listed("\t\t; the end of the header"), 3);
     EXPECT_EQ(listed("\t\t$ENDIF"), 6);
-    EXPECT_EQ(ShownLines(run).size(), run.a->ExpandedLines().Count() + 2 + 2 * 9);
+    EXPECT_EQ(ShownLines(run).size(), run.Parts().data.lines.Count() + 2 + 2 * 9);
 }
 
 } // namespace
