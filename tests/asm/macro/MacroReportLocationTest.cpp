@@ -6,40 +6,16 @@
 #include "tests/support/ScratchFolder.h"
 
 #include "support/KyvAssembly.h"
+#include "support/ReportPlaces.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace qor::test {
 namespace {
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    ASSERT_TRUE(out) << path;
-}
-
-// Where each diagnostic line that reports the message puts it: the file's own name and the
-// line, as "name(line)".
-std::vector<std::string> PlacesOf(const KyvAssembly& run, const std::string& message) {
-    std::vector<std::string> places;
-    for (const std::string& line : run.diagnostics) {
-        const size_t tail = line.find("): ");
-        if (tail == std::string::npos || line.substr(tail + 3) != message)
-            continue;
-        const size_t head = line.find(' ');
-        std::string place = line.substr(head + 1, tail + 1 - head - 1);
-        const size_t slash = place.find_last_of('/');
-        if (slash != std::string::npos)
-            place.erase(0, slash + 1);
-        places.push_back(place);
-    }
-    return places;
-}
 
 TEST(MacroReportLocation, KyvReportsNameTheStatementTheyAreMadeFor) {
     struct Case {
@@ -79,9 +55,9 @@ TEST(MacroReportLocation, KyvReportsNameTheStatementTheyAreMadeFor) {
         SCOPED_TRACE(c.what);
         const std::string folder = ScratchFolder("kyv-macro-report" + std::to_string(i));
         if (!c.included.empty())
-            WriteFile(folder + "inc.asm", c.included);
+            WriteFileBytes(folder + "inc.asm", c.included);
         const KyvAssembly run = AssembleKyv(c.main, KyvAssemblyOptions().In(folder).WithoutEnd());
-        EXPECT_EQ(PlacesOf(run, c.message), c.places) << run.AllDiagnostics();
+        EXPECT_EQ(ReportPlaces(run.diagnostics, c.message), c.places) << run.AllDiagnostics();
     }
 }
 

@@ -18,42 +18,18 @@
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/passes/KyvConditionals.h"
 #include "common/AsmSourcefile.h"
+#include "support/ReportPlaces.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace qor::test {
 namespace {
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    ASSERT_TRUE(out) << path;
-}
-
-// Where each diagnostic line that reports the message puts it: the file's own name and the
-// line, as "name(line)".
-std::vector<std::string> PlacesOf(const KyvAssembly& run, const std::string& message) {
-    std::vector<std::string> places;
-    for (const std::string_view line : run.diagnostics) {
-        const size_t tail = line.find("): ");
-        if (line.size() < 3 || line[0] != '!' || tail == std::string_view::npos || line.substr(tail + 3) != message)
-            continue;
-        const size_t head = line.find(' ');
-        std::string_view place = line.substr(head + 1, tail + 1 - head - 1);
-        const size_t slash = place.find_last_of('/');
-        if (slash != std::string_view::npos)
-            place.remove_prefix(slash + 1);
-        places.emplace_back(place);
-    }
-    return places;
-}
 
 // Each family of reports raised in an included file, in a macro expansion (named by the line
 // of the call) and in a conditional block. The main source starts with a code segment at 100H
@@ -173,9 +149,9 @@ TEST(KyvSourceLocation, ReportsNameTheStatementThatCausedThem) {
         std::vector<std::string> main = head;
         main.insert(main.end(), c.main.begin(), c.main.end());
         if (!c.included.empty())
-            WriteFile(folder + "inc.inc", c.included);
+            WriteFileBytes(folder + "inc.inc", c.included);
         const KyvAssembly run = AssembleKyv(main, KyvAssemblyOptions("main.asm", "QORB620").In(folder));
-        EXPECT_EQ(PlacesOf(run, c.message), c.places) << run.AllDiagnostics();
+        EXPECT_EQ(ReportPlaces(run.diagnostics, c.message), c.places) << run.AllDiagnostics();
     }
 }
 

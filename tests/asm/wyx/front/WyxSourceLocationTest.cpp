@@ -8,43 +8,19 @@
 #include "asm/wyx/passes/WyxOperandEncoder.h"
 #include "tests/support/ScratchFolder.h"
 
+#include "support/ReportPlaces.h"
 #include "support/WyxAssembly.h"
 #include "support/WyxFrontRig.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace qor::test {
 namespace {
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    ASSERT_TRUE(out) << path;
-}
-
-// Where each diagnostic line that reports the message puts it: the file's own name and the
-// line, as "name(line)".
-std::vector<std::string> PlacesOf(const WyxAssembly& a, const std::string& message) {
-    std::vector<std::string> places;
-    for (const std::string& line : a.messages) {
-        const size_t tail = line.find("): ");
-        if (tail == std::string::npos || line.substr(tail + 3) != message)
-            continue;
-        const size_t head = line.find(' ');
-        std::string place = line.substr(head + 1, tail + 1 - head - 1);
-        const size_t slash = place.find_last_of('/');
-        if (slash != std::string::npos)
-            place.erase(0, slash + 1);
-        places.push_back(place);
-    }
-    return places;
-}
 
 // Each family raised in an included file, in a macro expansion (named by the line of the
 // call) and in a conditional block; comment lines keep the statements apart.
@@ -151,11 +127,11 @@ TEST(WyxSourceLocation, ReportsNameTheStatementThatCausedThem) {
         std::string main;
         for (const std::string& line : c.main)
             main += line + "\n";
-        WriteFile(folder + "main.wyx", main);
+        WriteFileBytes(folder + "main.wyx", main);
         if (!c.included.empty())
-            WriteFile(folder + "inc.wyx", c.included);
+            WriteFileBytes(folder + "inc.wyx", c.included);
         const WyxAssembly a = AssembleWyx({.file = folder + "main.wyx", .readFile = true});
-        EXPECT_EQ(PlacesOf(a, c.message), c.places) << a.AllMessages();
+        EXPECT_EQ(ReportPlaces(a.messages, c.message), c.places) << a.AllMessages();
     }
 }
 
