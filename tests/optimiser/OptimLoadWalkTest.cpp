@@ -5,6 +5,7 @@
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -109,11 +110,7 @@ TEST_P(OptimLoadWalk, WalkedAgainFromTheChangeAsAWholeWalk) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptimLoadWalk, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<LoadWalkCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
+                             return test::CaseName(info.param.name);
                          });
 
 } // namespace

@@ -4,6 +4,7 @@
 // one ("$+9" past the function's end). Unknown values are compared as "?" whatever their number.
 #include "optimiser/RegisterFollowing.h"
 #include "tests/optimiser/support/ServiceRig.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,7 @@ TEST_P(RegisterFollowingJoin, TableAfterTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegisterFollowingJoin, ::testing::ValuesIn(JoinCases),
                          [](const ::testing::TestParamInfo<JoinCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
+                             return test::CaseName(info.param.name);
                          });
 
 } // namespace
