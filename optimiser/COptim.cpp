@@ -76,5 +76,4 @@ void COptim::RemoveUnusedLabels() {
     qor::RemoveUnusedLabels(*current, dataLines, services);
 }
 
-
 } // namespace qor
