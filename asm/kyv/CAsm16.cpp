@@ -4,14 +4,15 @@
 #include "asm/kyv/KyvAssemblyResults.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvKeywordTables.h"
+#include "asm/kyv/passes/KyvWrapperAssembler.h"
 
 namespace qor {
 
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
-    : inputs_{environment, directory, readCache},
+    : inputs_{environment, directory, readCache}, wrapperAssembler_(NestedWrapperAssembler(inputs_)),
       parts_(KyvRunData{inputs_, run_, options, lines_, keywords_, embedded_, locals_, traceFifo_, macroTable_,
-                        persistentJumpFixes_}) {
+                        persistentJumpFixes_, *wrapperAssembler_}) {
     parts_.steps = std::make_unique<KyvRunSteps>(StepParts());
     parts_.BindLinks();
     run_.target = target;

@@ -32,6 +32,7 @@ namespace qor {
 class BuildEnvironment;
 class ProgramSymbolDirectory;
 class SequentialReadCache;
+class KyvWrapperAssembler;
 struct KyvAssemblyResults;
 struct KyvSourceLocation;
 struct KyvStepParts;
@@ -75,6 +76,9 @@ private:
     // Where the reports about a whole run go: the last line of the expanded source, in the file
     // the run read last.
     KyvSourceLocation EndOfSource();
+    // The assembler of a run's LFUNC wrappers: another Kyv assembler, nested in this one, with the
+    // environment, program symbol directory and read cache the run was given.
+    static std::unique_ptr<KyvWrapperAssembler> NestedWrapperAssembler(KyvRunInputs& inputs);
 
     KyvRunInputs inputs_;
     KyvRunState run_;
@@ -88,6 +92,7 @@ private:
     TraceFifoState traceFifo_;
     MacroTable macroTable_;
     KyvJumpFixes persistentJumpFixes_;
+    std::unique_ptr<KyvWrapperAssembler> wrapperAssembler_;
     // The parts, built from the state above; their steps are built from the parts and this frame.
     KyvAssemblerParts parts_;
 };

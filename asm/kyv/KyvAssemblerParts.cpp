@@ -4,7 +4,6 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/base/SymbolRecord.h"
 #include "asm/kyv/KyvAssemblyResults.h"
-#include "asm/kyv/KyvNestedWrapperAssembler.h"
 #include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/Asm16Options.h"
@@ -60,8 +59,7 @@ KyvAssemblerParts::KyvAssemblerParts(const KyvRunData& d)
       trace(std::make_unique<KyvTrace>(*front, *output, d.traceFifo, d.locals, *segments)),
       encoder(std::make_unique<KyvEncoder>(*front, *segments, *words, d.locals)),
       cSupport(std::make_unique<KyvCSupport>(*front, *links, *output, d.locals, *encoder)),
-      wrapperAssembler(std::make_unique<KyvNestedWrapperAssembler>(d.inputs)),
-      lfunc(std::make_unique<KyvLfunc>(*front, *output, *wrapperAssembler)),
+      lfunc(std::make_unique<KyvLfunc>(*front, *output, d.wrapperAssembler)),
       wyx(std::make_unique<KyvWyxInclusion>(*front, *segments, *words, *debugRecords)),
       macroLanguage(std::make_unique<KyvMacroLanguage>(d.macroTable, *front, *output, *links)),
       preprocessor(std::make_unique<KyvPreprocessor>(

@@ -20,7 +20,6 @@ class KyvJumpFixes;
 class KyvLfunc;
 class KyvListing;
 class KyvMacroLanguage;
-class KyvNestedWrapperAssembler;
 class KyvObjectWriter;
 class KyvPass1;
 class KyvPass2;
@@ -33,6 +32,7 @@ class KyvStatementLexer;
 class KyvSymbolTable;
 class KyvTrace;
 class KyvWordOutput;
+class KyvWrapperAssembler;
 class KyvWyxInclusion;
 class MacroTable;
 struct Asm16Options;
@@ -60,6 +60,8 @@ struct KyvRunData {
     MacroTable& macroTable;
     // The jumps earlier runs of the build found out of range.
     KyvJumpFixes& persistentJumpFixes;
+    // Assembles the wrappers of the run's LFUNC declarations.
+    KyvWrapperAssembler& wrapperAssembler;
 };
 
 struct KyvAssemblerParts {
@@ -110,7 +112,6 @@ struct KyvAssemblerParts {
     std::unique_ptr<KyvEncoder> encoder;
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport;
-    std::unique_ptr<KyvNestedWrapperAssembler> wrapperAssembler;
     std::unique_ptr<KyvLfunc> lfunc;
     std::unique_ptr<KyvWyxInclusion> wyx;
     std::unique_ptr<KyvMacroLanguage> macroLanguage;

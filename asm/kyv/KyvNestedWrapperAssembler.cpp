@@ -1,10 +1,13 @@
-#include "asm/kyv/KyvNestedWrapperAssembler.h"
-
+// The nested assembly of a run's LFUNC wrappers: a Kyv assembler of its own, built with the
+// environment, program symbol directory and read cache the run was given. It is part of the
+// assembler itself, as it builds another one; the parts see only the wrapper assembler's
+// interface.
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
+#include "asm/kyv/passes/KyvWrapperAssembler.h"
 
 namespace qor {
 namespace {
@@ -25,18 +28,28 @@ private:
     const KyvAssemblerParts& parts_;
 };
 
+class NestedKyvAssembler final : public KyvWrapperAssembler {
+public:
+    explicit NestedKyvAssembler(KyvRunInputs& inputs) : inputs_(inputs) {}
+
+    std::unique_ptr<KyvWrapperModule> Assemble(AsmSourcefile& source, const Asm16Options& options,
+                                               const TargetProfile& target, uint32_t optionWord) override {
+        auto nested =
+            std::make_unique<CAsm16>(inputs_.environment, inputs_.directory, target, optionWord, inputs_.readCache);
+        nested->options = options;
+        nested->LoadKeywordTables();
+        nested->Build(source);
+        return std::make_unique<NestedWrapperModule>(std::move(nested));
+    }
+
+private:
+    KyvRunInputs& inputs_;
+};
+
 } // namespace
 
-std::unique_ptr<KyvWrapperModule> KyvNestedWrapperAssembler::Assemble(AsmSourcefile& source,
-                                                                      const Asm16Options& options,
-                                                                      const TargetProfile& target,
-                                                                      uint32_t optionWord) {
-    auto nested =
-        std::make_unique<CAsm16>(inputs_.environment, inputs_.directory, target, optionWord, inputs_.readCache);
-    nested->options = options;
-    nested->LoadKeywordTables();
-    nested->Build(source);
-    return std::make_unique<NestedWrapperModule>(std::move(nested));
+std::unique_ptr<KyvWrapperAssembler> CAsm16::NestedWrapperAssembler(KyvRunInputs& inputs) {
+    return std::make_unique<NestedKyvAssembler>(inputs);
 }
 
 } // namespace qor

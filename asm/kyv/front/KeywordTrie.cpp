@@ -57,4 +57,11 @@ void KeywordTrie::RemoveAll() {
     root_ = std::make_unique<Node>();
 }
 
+std::span<const Asm16Instruction* const> Asm16InstructionForms(const KeywordTrie& trie, std::string_view mnemonic) {
+    const KeywordTrie::Node* node = trie.FindNode(mnemonic);
+    if (!node || node->kind != KeywordKind::Instruction)
+        return {};
+    return node->instructions;
+}
+
 } // namespace qor

@@ -90,4 +90,8 @@ private:
     std::unique_ptr<Node> root_;
 };
 
+// The records of a mnemonic that the trie holds (those of its chip class), in table order;
+// empty when the word is no mnemonic there.
+std::span<const Asm16Instruction* const> Asm16InstructionForms(const KeywordTrie& trie, std::string_view mnemonic);
+
 } // namespace qor

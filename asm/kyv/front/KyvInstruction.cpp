@@ -4,7 +4,6 @@
 // patterns, so that a list cannot disagree with its name.
 #include "asm/kyv/front/KyvInstruction.h"
 
-#include "asm/kyv/front/KeywordTrie.h"
 #include "common/TextHelpers.h"
 
 #include <array>
@@ -507,13 +506,6 @@ std::vector<Asm16Instruction> BuildRecords() {
 std::span<const Asm16Instruction> Asm16InstructionTable() {
     static const std::vector<Asm16Instruction> records = BuildRecords();
     return records;
-}
-
-std::span<const Asm16Instruction* const> Asm16InstructionForms(const KeywordTrie& trie, std::string_view mnemonic) {
-    const KeywordTrie::Node* node = trie.FindNode(mnemonic);
-    if (!node || node->kind != KeywordKind::Instruction)
-        return {};
-    return node->instructions;
 }
 
 std::string Asm16LongFormMnemonic(std::string_view mnemonic) {

@@ -9,8 +9,6 @@
 
 namespace qor {
 
-class KeywordTrie;
-
 struct Asm16OperandEntry {
     char token[8];
     uint32_t bits; // for the expression token "p": the field code
@@ -44,10 +42,6 @@ inline constexpr std::string_view OperandExpressionToken = "p";
 
 // The Kyv instruction table, in table order.
 std::span<const Asm16Instruction> Asm16InstructionTable();
-
-// The records of a mnemonic that the trie holds (those of its chip class), in table order;
-// empty when the word is no mnemonic there.
-std::span<const Asm16Instruction* const> Asm16InstructionForms(const KeywordTrie& trie, std::string_view mnemonic);
 
 // The mnemonic of the long form that pass 1 may choose for a statement (LI gives LIL, XRET
 // gives XRETL, ...); empty for a mnemonic without one. Case is kept as given.
