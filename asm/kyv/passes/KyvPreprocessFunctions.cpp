@@ -35,8 +35,8 @@ void KyvPreprocessor::EnterPreprocessedLocal(const std::string& name, const std:
     locals.offsets.push_back(offset);
 }
 
-void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line,
-                                         int32_t lineNumber) {
+void KyvPreprocessor::OpenFunctionHeader(const KyvSourceLocation& at, const PreprocessStatement& statement,
+                                         const AsmSourceLine& line, int32_t lineNumber) {
     output_.ClearRetSeen();
     const bool xfunc = StrEqualNoCase(statement.operation, "XFUNC");
     if (xfunc && !statement.label.empty()) {
@@ -52,16 +52,16 @@ void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, c
         EnterPreprocessedLocal(name, type, offset);
         offset += HeaderItemSize(type);
     }
-    symbols_.SetValue(reporter_.Here(), "$SZPARAM", offset - 2);
+    symbols_.SetValue(at, "$SZPARAM", offset - 2);
 }
 
-void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
+void KyvPreprocessor::DeclareLocals(const KyvSourceLocation& at, const AsmSourceLine& line) {
     int32_t size = 0;
     for (const auto& [name, type] : lexer_.ParameterItems(line.text)) {
         EnterPreprocessedLocal(name, type, -1 - size);
         size += HeaderItemSize(type);
     }
-    symbols_.SetValue(reporter_.Here(), "$SZLOCAL", size);
+    symbols_.SetValue(at, "$SZLOCAL", size);
 }
 
 void KyvPreprocessor::OpenLfuncDeclaration(const KyvSourceLocation& at, const PreprocessStatement& statement,

@@ -453,13 +453,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             macros_.AssignStatement(MacroLocation{at.lineIndex}, statement.label, statement.operands[0], scope,
                                     operation == Code::IsGlobal);
         } else if (run_.relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
-            OpenFunctionHeader(statement, copy, lineNumber);
+            OpenFunctionHeader(at, statement, copy, lineNumber);
         } else if (run_.relocatable && operation == Code::Lfunc) {
             OpenLfuncDeclaration(at, statement, copy, lineNumber);
         } else if (run_.relocatable && operation == Code::Endfunc) {
             CloseFunction(at, statement);
         } else if (operation == Code::Local && run_.openFunction.xfuncLine != 0) {
-            DeclareLocals(copy);
+            DeclareLocals(at, copy);
         } else if (label == Code::Macro) {
             index = DefineMacro(input, index);
         } else if (const int32_t macro = statement.operation.empty() ? -1 : macros_.FindMacro(statement.operation);

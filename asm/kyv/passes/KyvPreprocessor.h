@@ -123,8 +123,9 @@ private:
                      const std::string& passThrough, PreprocessScope& scope);
 
     // Function bookkeeping of relocatable sources (KyvPreprocessFunctions.cpp).
-    void OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
-    void DeclareLocals(const AsmSourceLine& line);
+    void OpenFunctionHeader(const KyvSourceLocation& at, const PreprocessStatement& statement,
+                            const AsmSourceLine& line, int32_t lineNumber);
+    void DeclareLocals(const KyvSourceLocation& at, const AsmSourceLine& line);
     void EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset);
     void CloseFunction(const KyvSourceLocation& at, const PreprocessStatement& statement);
     void OpenLfuncDeclaration(const KyvSourceLocation& at, const PreprocessStatement& statement,
