@@ -30,8 +30,8 @@ void ModuleLineTable::MoveToOwnStore() {
     auto own = std::make_unique<RecordStore>();
     for (uint32_t index = 1; index <= count_; ++index)
         own->emplace_back(At(index));
-    own_ = std::move(own);
-    store_ = own_.get();
+    store_ = own.get();
+    Made().own = std::move(own);
     first_ = 0;
     borrowed_ = false;
 }
@@ -40,7 +40,7 @@ bool ModuleLineTable::ShareRecordsOf(const ModuleLineTable& other) {
     const auto plain = [](const ModuleLineTable& table) {
         return table.store_ && !table.sides_ && !table.firstChained_ && !table.secondChained_;
     };
-    if (&other == this || count_ == 0 || count_ != other.count_ || store_ != other.store_ || own_ || borrowed_ ||
+    if (&other == this || count_ == 0 || count_ != other.count_ || store_ != other.store_ || borrowed_ ||
         !plain(*this) || !plain(other) || store_->size() != size_t{first_} + count_)
         return false;
     for (uint32_t index = 1; index <= count_; ++index) {
@@ -283,9 +283,10 @@ ModuleLineTable::Position ModuleLineTable::Next(const Position& position) const 
 }
 
 void ModuleLineTable::Clear() {
-    // Records left in a shared store stay there unread until the store is emptied.
-    if (own_)
-        own_->clear();
+    // Records left in a shared store stay there unread until the store is emptied; the table's
+    // own store goes with its sides, and the next record makes a new one.
+    if (sides_ && sides_->own)
+        store_ = nullptr;
     first_ = 0;
     count_ = 0;
     borrowed_ = false;

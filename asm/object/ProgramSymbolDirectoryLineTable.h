@@ -146,9 +146,9 @@ private:
     void ChainFirstKeys();
     void ChainSecondKeys();
 
-    // The store the records lie in (a shared one or own_), from the index of the first on.
+    // The store the records lie in (a shared one or the table's own), from the index of the
+    // first on.
     RecordStore* store_ = nullptr;
-    std::unique_ptr<RecordStore> own_;
     uint32_t first_ = 0;
     uint32_t count_ = 0;
     bool firstChained_ = false;
@@ -161,10 +161,13 @@ private:
     // added line is compared with them.
     int32_t lastFirstKey_ = 0;
     int32_t lastCodedKey_ = NoCode;
-    // What finds the records of a side beyond the record array: made when the records with code
-    // are listed or a side is chained, so that a small module (a guarded include file met again,
-    // the few lines of a file between two includes) carries only its records.
+    // What finds the records of a side beyond the record array, and the table's own store: made
+    // when the records with code are listed, a side is chained or the records move, so that a
+    // small module (a guarded include file met again, the few lines of a file between two
+    // includes) carries only its records.
     struct Sides {
+        // The records, once they left the shared store (MoveToOwnStore).
+        std::unique_ptr<RecordStore> own;
         // In order: the records with code, by index and, within each run, by address.
         std::vector<uint32_t> coded;
         // Where each run after the first begins in coded.

@@ -229,6 +229,16 @@ TEST(ModuleLineTable, TablesSharingAStoreKeepTheirOwnRecords) {
         }
         EXPECT_EQ(after.FindBySecondKey(0x90).index, 1u) << c.name;
         EXPECT_EQ(Chain(neighbour, neighbour.FindByFirstKey(78)), std::vector<uint32_t>{2}) << c.name;
+        // Emptied, the table that moved to a store of its own fills a new one and leaves the
+        // shared store alone.
+        const size_t shared = store.size();
+        neighbour.Clear();
+        EXPECT_TRUE(neighbour.Add(false, 5, 0x50)) << c.name;
+        EXPECT_EQ(neighbour.Count(), 1u) << c.name;
+        EXPECT_EQ(neighbour.At(1).secondKey, 0x50) << c.name;
+        EXPECT_EQ(neighbour.FindBySecondKey(0x50).index, 1u) << c.name;
+        EXPECT_EQ(store.size(), shared) << c.name;
+        EXPECT_EQ(after.At(1).secondKey, 0x90) << c.name;
     }
 }
 
