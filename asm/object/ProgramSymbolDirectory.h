@@ -30,10 +30,12 @@ struct ProgramSymbol {
 // modules lack (symbols, code without a listing line, a Wyx program) is made by its first part.
 class ProgramModule {
 public:
-    int32_t firstLineIndex = 0;
+    // Source line -> code address (-1: no code), in listing order. The fields after it fill the
+    // padding at its end: a program has tens of thousands of modules.
+    [[no_unique_address]] ModuleLineTable listedLines;
     bool caseSensitive = false; // false: symbols are stored and looked for upper-case
     bool wyx = false;
-    ModuleLineTable listedLines; // source line -> code address (-1: no code), in listing order
+    int32_t firstLineIndex = 0;
 
     const std::string& SourceName() const { return *sourceName_; }
     int32_t ReservedWord() const { return rare_ ? rare_->reservedWord : 0; }

@@ -151,12 +151,6 @@ private:
     RecordStore* store_ = nullptr;
     uint32_t first_ = 0;
     uint32_t count_ = 0;
-    bool firstChained_ = false;
-    bool secondChained_ = false;
-    // The records read are another table's (ShareRecordsOf).
-    bool borrowed_ = false;
-    // The records with code are in Sides::coded and its runs; until then they form one run.
-    bool codeListed_ = false;
     // The first key of the last record, and the second key of the last record in coded: each
     // added line is compared with them.
     int32_t lastFirstKey_ = 0;
@@ -186,6 +180,13 @@ private:
         return *sides_;
     }
     std::unique_ptr<Sides> sides_;
+    // Bits in the last byte, which the module holding the table fills with its own fields.
+    bool firstChained_ : 1 = false;
+    bool secondChained_ : 1 = false;
+    // The records read are another table's (ShareRecordsOf).
+    bool borrowed_ : 1 = false;
+    // The records with code are in Sides::coded and its runs; until then they form one run.
+    bool codeListed_ : 1 = false;
 };
 
 } // namespace qor
