@@ -1,9 +1,8 @@
-// A real Kyv assembler run over a few lines or a fixture file, and what the tests read of it:
-// the expanded source, the diagnostic lines, symbol values and debug records.
+// A real Kyv assembler run over a few lines, and what the tests read of it: the diagnostic
+// lines and symbol values; the parts for anything else.
 #pragma once
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
-#include "asm/kyv/passes/KyvDebugRecords.h"
 #include "support/KyvPartsRig.h"
 
 #include <algorithm>
@@ -43,25 +42,6 @@ struct KyvRun {
         rig->Build(source);
         return *this;
     }
-    KyvRun& File() {
-        AsmSourcefile source;
-        source.Load(Parts().data.options.sourceFolder + Parts().data.options.sourceFileName);
-        source.AddLine("\tEND");
-        rig->Build(source);
-        return *this;
-    }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const AsmSourceLine& line : Parts().data.lines.Lines())
-            texts.push_back(line.text);
-        return texts;
-    }
-    const AsmSourceLine* LineWithText(const std::string& text) const {
-        for (const AsmSourceLine& line : Parts().data.lines.Lines())
-            if (line.text == text)
-                return &line;
-        return nullptr;
-    }
     // Diagnostic lines that contain the text.
     int Count(const std::string& text) const {
         int n = 0;
@@ -69,11 +49,6 @@ struct KyvRun {
             if (line.find(text) != std::string::npos)
                 ++n;
         return n;
-    }
-    // The debug records as pass 1 left them (the object text shows them rewritten).
-    std::vector<std::string> DebugRecords() const {
-        const auto& records = Parts().debugRecords->Records();
-        return {records.begin(), records.end()};
     }
     std::string AllDiagnostics() const {
         std::string all;
