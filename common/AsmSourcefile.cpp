@@ -3,6 +3,9 @@
 
 #include "common/SequentialFiles.h"
 
+#include <cstdint>
+#include <span>
+
 namespace qor {
 
 void AsmSourcefile::Reserve(size_t count) {
@@ -24,8 +27,72 @@ AsmSourceLine& AsmSourcefile::AddLine(std::string_view text) {
 }
 
 AsmSourceLine& AsmSourcefile::AddSkippedRun(const AsmSourcefile& from, size_t first, size_t count) {
-    skipped_.Add(lines_.size(), from[first].fileLine, count - 1, [&](size_t i) { return from[first + i].text.View(); });
+    const auto textAt = [&](size_t i) { return from[first + i].text.View(); };
+    const std::span<const SkippedLineRuns::Run> runs = skipped_.Runs();
+    if (count > 1 && !runs.empty() && runs.back().before == lines_.size() &&
+        int64_t{skipped_.LastLine(runs.back())} + 1 == from[first].fileLine) {
+        // The lines follow those of the run that waits for its array line: one run.
+        const SkippedLineRuns::Run run = runs.back();
+        skipped_.Begin();
+        skipped_.AppendRun(run);
+        for (size_t i = 0; i + 1 < count; ++i)
+            skipped_.Append(textAt(i), true, false);
+        const std::string* name = skipped_.Name(run);
+        skipped_.DropLast();
+        skipped_.Finish(lines_.size(), run.firstLine, name);
+    } else if (count > 1) {
+        skipped_.Add(lines_.size(), from[first].fileLine, count - 1, textAt);
+    }
     return lines_.emplace_back(from[first + count - 1]);
+}
+
+bool AsmSourcefile::FoldLastLine(bool lineBefore) {
+    const size_t count = lines_.size();
+    const std::span<const SkippedLineRuns::Run> runs = skipped_.Runs();
+    if (count == 0 || runs.empty() || runs.back().before != count - 1)
+        return false;
+    const SkippedLineRuns::Run run = runs.back();
+    const AsmSourceLine& last = lines_[count - 1];
+    if (!SkippedLineRuns::Holds(last) || int64_t{skipped_.LastLine(run)} + 1 != last.fileLine)
+        return false;
+    // The line before the run, and the run before that line when its lines lead up to it.
+    const AsmSourceLine* opening = nullptr;
+    const SkippedLineRuns::Run* earlier = nullptr;
+    if (lineBefore && count >= 2) {
+        const AsmSourceLine& line = lines_[count - 2];
+        const SkippedLineRuns::Run* listedBefore =
+            runs.size() >= 2 && runs[runs.size() - 2].before == count - 2 ? &runs[runs.size() - 2] : nullptr;
+        if (int64_t{line.fileLine} + 1 == run.firstLine && SkippedLineRuns::Plain(line) &&
+            (!listedBefore ||
+             (line.FileName().empty() && int64_t{skipped_.LastLine(*listedBefore)} + 1 == line.fileLine))) {
+            opening = &line;
+            earlier = listedBefore;
+        }
+    }
+
+    skipped_.Begin();
+    int32_t firstLine = run.firstLine;
+    const std::string* name = nullptr;
+    if (earlier) {
+        skipped_.AppendRun(*earlier);
+        firstLine = earlier->firstLine;
+        name = skipped_.Name(*earlier);
+    } else if (opening) {
+        firstLine = opening->fileLine;
+        name = opening->FileName().empty() ? nullptr : &opening->FileName();
+    }
+    if (opening)
+        skipped_.Append(opening->text.View(), opening->conditional, opening->directive);
+    skipped_.AppendRun(run);
+    skipped_.Append(last.text.View(), true, false);
+    skipped_.DropLast();
+    if (earlier)
+        skipped_.DropLast();
+    lines_.pop_back();
+    if (opening)
+        lines_.pop_back();
+    skipped_.Finish(lines_.size(), firstLine, name);
+    return true;
 }
 
 bool AsmSourcefile::AddLines(std::string_view text) {
@@ -66,9 +133,10 @@ AsmSourcefile::AllLines::Iterator& AsmSourcefile::AllLines::Iterator::operator++
         ++inRun_;
         MakeLine();
     } else {
-        // The run is passed: the array line it is listed before.
+        // The run is passed: the next run listed before the same array line, else that line.
         inRun_ = 0;
         ++run_;
+        EnterRun();
     }
     return *this;
 }
@@ -84,10 +152,15 @@ void AsmSourcefile::AllLines::Iterator::EnterRun() {
 
 void AsmSourcefile::AllLines::Iterator::MakeLine() {
     const SkippedLineRuns::Run& run = file_->skipped_.Runs()[run_];
+    const SkippedLineRuns::Line line = file_->skipped_.LineAt(offset_);
     made_.Reset();
-    made_.text = file_->skipped_.TextAt(offset_);
+    made_.text = line.text;
     made_.fileLine = run.firstLine + static_cast<int32_t>(inRun_ - 1);
-    made_.conditional = true;
+    made_.conditional = line.conditional;
+    made_.directive = line.directive;
+    if (inRun_ == 1)
+        if (const std::string* name = file_->skipped_.Name(run))
+            made_.SetFile(*name, made_.fileLine);
 }
 
 bool AsmSourcefile::Load(const std::string& path) {

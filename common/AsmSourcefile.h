@@ -2,9 +2,8 @@
 // up to blocks of 65536 lines, then a block of that size at a time, so that the expanded source,
 // which outgrows the loaded one by a few lines, does not get a block as large as all it holds;
 // lines never move when it grows, so a reference to a line stays valid while the line exists.
-// An expanded source holds the lines of skipped conditional branches apart (SkippedLineRuns):
-// the array, its indices and Count() are those of the other lines, while Lines() gives every
-// line in order.
+// An expanded source holds passive lines apart (SkippedLineRuns): the array, its indices and
+// Count() are those of the other lines, while Lines() gives every line in order.
 #pragma once
 #include "common/AsmSourceLine.h"
 #include "common/BlockArray.h"
@@ -29,7 +28,7 @@ public:
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
 
-    // Every line in order, each run of skipped lines before the array line it is listed before:
+    // Every line in order, each run of passive lines before the array line it is listed before:
     // a run's line is made as the loop reaches it and lasts until the loop moves on.
     class AllLines {
     public:
@@ -48,7 +47,8 @@ public:
             bool operator==(const Iterator& other) const { return index_ == other.index_ && inRun_ == other.inRun_; }
 
         private:
-            // Moves into the run before the array line at index_, if there is one not yet passed.
+            // Moves into the next run before the array line at index_, if there is one not yet
+            // passed.
             void EnterRun();
             void MakeLine();
 
@@ -80,9 +80,17 @@ public:
     AsmSourceLine& AddLineCopy(const AsmSourceLine& line) { return lines_.emplace_back(line); }
     // Copies of the lines from[first, first + count), which SkippedLineRuns::Holds and which
     // are numbered one after another: the last as a new last line, the others as a run listed
-    // before it.
+    // before it (the run that waits for its array line, FoldLastLine, when they follow its lines).
     AsmSourceLine& AddSkippedRun(const AsmSourcefile& from, size_t first, size_t count);
-    // The runs of skipped lines listed before lines of the array.
+    // The last line of the array, which a run is listed before and which follows the run's
+    // lines in its file and SkippedLineRuns::Holds, joins that run, which then waits for the
+    // next line added as the line it is listed before; with lineBefore, so does the array line
+    // before the run when it precedes the run's lines in its file, is SkippedLineRuns::Plain,
+    // and no run is listed before it but one whose lines it follows (that run joins too). The
+    // caller knows that nothing points at these lines any more and adds a line next. False, and
+    // nothing changes, when the last line cannot join.
+    bool FoldLastLine(bool lineBefore);
+    // The runs of passive lines listed before lines of the array.
     const SkippedLineRuns& Skipped() const { return skipped_; }
     // The place of the array line at index among all lines, as Lines() gives them.
     size_t IndexAmongAllLines(size_t index) const { return index + skipped_.LinesUpTo(index); }

@@ -1,4 +1,4 @@
-// The runs of skipped branch lines and their texts, each distinct sequence of texts held once.
+// The runs of passive lines and their texts, each distinct sequence of texts held once.
 #include "common/SkippedLineRuns.h"
 
 #include <algorithm>
@@ -9,45 +9,84 @@
 
 namespace qor {
 
-void SkippedLineRuns::AppendText(std::string& bytes, std::string_view text) {
-    if (text.size() > std::numeric_limits<uint32_t>::max())
-        throw std::length_error("a skipped line longer than 4 GiB");
-    const auto length = static_cast<uint32_t>(text.size());
-    char head[sizeof length];
-    std::memcpy(head, &length, sizeof length);
-    bytes.append(head, sizeof head).append(text);
+void SkippedLineRuns::Begin() {
+    scratch_.clear();
+    scratchCount_ = 0;
 }
 
-std::string_view SkippedLineRuns::TextAt(size_t& offset) const {
-    uint32_t length = 0;
-    std::memcpy(&length, bytes_.data() + offset, sizeof length);
-    const std::string_view text(bytes_.data() + offset + sizeof length, length);
-    offset += sizeof length + length;
-    return text;
+void SkippedLineRuns::Append(std::string_view text, bool conditional, bool directive) {
+    if (text.size() > LengthMask)
+        throw std::length_error("a skipped line longer than 1 GiB");
+    const uint32_t word = static_cast<uint32_t>(text.size()) | (conditional ? ConditionalBit : 0) |
+                          (directive ? DirectiveBit : 0);
+    char head[sizeof word];
+    std::memcpy(head, &word, sizeof word);
+    scratch_.append(head, sizeof head).append(text);
+    ++scratchCount_;
 }
 
-void SkippedLineRuns::Finish(size_t before, int32_t firstLine, size_t count) {
-    if (before > std::numeric_limits<uint32_t>::max() || count > std::numeric_limits<uint32_t>::max() ||
-        texts_.size() >= std::numeric_limits<uint32_t>::max())
-        throw std::length_error("too many skipped lines");
-    const size_t hash = std::hash<std::string_view>()(scratch_);
-    uint32_t held = static_cast<uint32_t>(texts_.size());
+void SkippedLineRuns::AppendRun(const Run& run) {
+    const Texts& texts = texts_[run.texts];
+    scratch_.append(bytes_, texts.offset, texts.size);
+    scratchCount_ += texts.count;
+}
+
+SkippedLineRuns::Line SkippedLineRuns::LineAt(size_t& offset) const {
+    uint32_t word = 0;
+    std::memcpy(&word, bytes_.data() + offset, sizeof word);
+    const uint32_t length = word & LengthMask;
+    Line line;
+    line.text = std::string_view(bytes_.data() + offset + sizeof word, length);
+    line.conditional = (word & ConditionalBit) != 0;
+    line.directive = (word & DirectiveBit) != 0;
+    offset += sizeof word + length;
+    return line;
+}
+
+uint32_t SkippedLineRuns::Held(const std::string* name) {
+    const size_t hash = std::hash<std::string_view>()(scratch_) ^ std::hash<const std::string*>()(name);
     const auto [first, last] = byHash_.equal_range(hash);
     const auto same = std::find_if(first, last, [&](const auto& entry) {
         const Texts& texts = texts_[entry.second];
-        return texts.count == count && std::string_view(bytes_).substr(texts.offset, texts.size) == scratch_;
+        return texts.count == scratchCount_ && texts.name == name &&
+               std::string_view(bytes_).substr(texts.offset, texts.size) == scratch_;
     });
-    if (same != last) {
-        held = same->second;
-    } else {
-        texts_.push_back(Texts{bytes_.size(), scratch_.size(), static_cast<uint32_t>(count)});
-        bytes_ += scratch_;
-        byHash_.emplace(hash, held);
-    }
-    const size_t linesBefore = runs_.empty() ? 0 : runs_.back().linesBefore + Count(runs_.back());
-    if (linesBefore + count > std::numeric_limits<uint32_t>::max())
+    if (same != last)
+        return same->second;
+    const auto held = static_cast<uint32_t>(texts_.size());
+    texts_.push_back(Texts{bytes_.size(), scratch_.size(), static_cast<uint32_t>(scratchCount_), 0, name});
+    bytes_ += scratch_;
+    byHash_.emplace(hash, held);
+    return held;
+}
+
+void SkippedLineRuns::Finish(size_t before, int32_t firstLine, const std::string* name) {
+    if (before > std::numeric_limits<uint32_t>::max() || scratchCount_ > std::numeric_limits<uint32_t>::max() ||
+        texts_.size() >= std::numeric_limits<uint32_t>::max())
         throw std::length_error("too many skipped lines");
+    const size_t linesBefore = runs_.empty() ? 0 : runs_.back().linesBefore + Count(runs_.back());
+    if (linesBefore + scratchCount_ > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("too many skipped lines");
+    const uint32_t held = Held(name);
+    ++texts_[held].users;
     runs_.push_back(Run{static_cast<uint32_t>(before), held, firstLine, static_cast<uint32_t>(linesBefore)});
+}
+
+void SkippedLineRuns::DropLast() {
+    const uint32_t held = runs_.back().texts;
+    runs_.pop_back();
+    Texts& texts = texts_[held];
+    if (--texts.users != 0 || held + 1 != texts_.size())
+        return;
+    // Texts held for a run that grew into a longer one: none other holds them.
+    const size_t hash = std::hash<std::string_view>()(std::string_view(bytes_).substr(texts.offset, texts.size)) ^
+                        std::hash<const std::string*>()(texts.name);
+    const auto [first, last] = byHash_.equal_range(hash);
+    const auto entry = std::find_if(first, last, [held](const auto& e) { return e.second == held; });
+    if (entry != last)
+        byHash_.erase(entry);
+    bytes_.resize(texts.offset);
+    texts_.pop_back();
 }
 
 size_t SkippedLineRuns::LinesUpTo(size_t index) const {
@@ -61,7 +100,7 @@ size_t SkippedLineRuns::LinesUpTo(size_t index) const {
 
 void SkippedLineRuns::DropFrom(size_t index) {
     while (!runs_.empty() && runs_.back().before >= index)
-        runs_.pop_back();
+        DropLast();
 }
 
 void SkippedLineRuns::Clear() {

@@ -1,11 +1,11 @@
-// The lines that skipped conditional branches leave in an expanded source, held apart from its
-// line array. Each such line is a comment with the conditional flag and its number in its file;
-// a guarded header included thousands of times leaves the same lines each time, and a line of
-// the array costs 24 bytes and more. Here a run of them costs one record: the index of the array
-// line it is listed before, the number of its first line, and its texts, held once for every run
-// of the same texts. The last line of a sequence of skipped lines stays in the array as the line
-// the run before it is listed before, so that whatever points at the line read last (a report
-// after the branch) still finds it.
+// The passive lines of an expanded source, held apart from its line array: lines no pass reads
+// and only the listing shows, such as the comments that skipped conditional branches leave (a
+// comment with the conditional flag and its number in its file) and the statement that opened
+// a skipped block. A guarded header included thousands of times leaves the same lines each
+// time, and a line of the array costs 24 bytes and more. Here a run of them costs one record:
+// the index of the array line it is listed before, the number of its first line, and its texts
+// with their flags and the name of the file when its first line starts one, held once for
+// every run of the same texts.
 #pragma once
 #include "common/AsmSourceLine.h"
 
@@ -28,41 +28,74 @@ public:
         uint32_t linesBefore = 0; // the lines of the runs before it
     };
 
+    // One line of a run as its reader sees it.
+    struct Line {
+        std::string_view text;
+        int32_t fileLine = 0;
+        bool conditional = false;
+        bool directive = false;
+    };
+
     // The fewest skipped lines that become a run and its line of the array: of two, a run would
     // keep one line out of the array, about what its record and texts cost.
     static constexpr size_t MinLines = 3;
 
-    // A line a run can stand for: a comment of a skipped branch with its file line and nothing
-    // else (no name, messages, origin or other flag). Inline: the preprocessor asks it of every
-    // line of a conditional block.
+    // A line of a skipped branch a run can stand for: a comment with the conditional flag and
+    // its file line and nothing else (no name, messages, origin or other flag). Inline: the
+    // preprocessor asks it of every line of a conditional block.
     static bool Holds(const AsmSourceLine& line) {
         return line.conditional && !line.generated && !line.directive && !line.longForm && line.originLine == -1 &&
                !line.text.Attachment() && line.text.starts_with(";");
     }
+    // A line a run can give back as it was, its flags aside: no messages, origin, generated flag
+    // or long form; a file name only as the name of the run's first line.
+    static bool Plain(const AsmSourceLine& line) {
+        return !line.generated && !line.longForm && line.originLine == -1 && !line.HasMessages();
+    }
 
-    // Adds a run of count (at least one) lines listed before the array line at index before;
-    // textAt(i) gives the text of line i of the run. Runs come in the order of their lines.
+    // Adds a run of count (at least one) skipped branch comments listed before the array line
+    // at index before; textAt(i) gives the text of line i of the run. Runs come in the order of
+    // their lines.
     template <typename TextAt>
     void Add(size_t before, int32_t firstLine, size_t count, TextAt textAt) {
-        scratch_.clear();
+        Begin();
         for (size_t i = 0; i < count; ++i)
-            AppendText(scratch_, textAt(i));
-        Finish(before, firstLine, count);
+            Append(textAt(i), true, false);
+        Finish(before, firstLine, nullptr);
     }
+
+    // A run put together line by line and from runs held already: Begin, Append and AppendRun
+    // in the order of the lines, then Finish. The run's lines are read when appended, so the
+    // runs they come from may be dropped before Finish.
+    void Begin();
+    void Append(std::string_view text, bool conditional, bool directive);
+    void AppendRun(const Run& run);
+    // Adds the run appended since Begin, its first line at firstLine, named by the interned name
+    // (null for none), listed before the array line at index before.
+    void Finish(size_t before, int32_t firstLine, const std::string* name);
+    // Drops the last run, and its texts when no other run holds them and they were held last.
+    void DropLast();
 
     std::span<const Run> Runs() const { return runs_; }
     bool Empty() const { return runs_.empty(); }
     size_t Count(const Run& run) const { return texts_[run.texts].count; }
-    // Calls visit(text, fileLine) for each line of the run in turn.
+    int32_t LastLine(const Run& run) const { return run.firstLine + static_cast<int32_t>(Count(run)) - 1; }
+    // The interned name of the file that the run's first line starts; null when none.
+    const std::string* Name(const Run& run) const { return texts_[run.texts].name; }
+    // Calls visit(line) for each line of the run in turn.
     template <typename Visit>
     void ForEachLine(const Run& run, Visit visit) const {
         const Texts& texts = texts_[run.texts];
         size_t offset = texts.offset;
-        for (uint32_t i = 0; i < texts.count; ++i)
-            visit(TextAt(offset), run.firstLine + static_cast<int32_t>(i));
+        for (uint32_t i = 0; i < texts.count; ++i) {
+            Line line = LineAt(offset);
+            line.fileLine = run.firstLine + static_cast<int32_t>(i);
+            visit(line);
+        }
     }
-    // The text at the byte offset; the offset moves on to the next one.
-    std::string_view TextAt(size_t& offset) const;
+    // The text and flags at the byte offset (its fileLine is left 0); the offset moves on to the
+    // next one.
+    Line LineAt(size_t& offset) const;
     // The lines of the runs listed before the array line at index or before an earlier one.
     size_t LinesUpTo(size_t index) const;
     // Where the first text of the run lies.
@@ -73,23 +106,32 @@ public:
     void Clear();
 
 private:
-    // A run's texts: count texts from offset in bytes_, each after its length.
+    // A run's texts: count texts from offset in bytes_, each after a word of its length and
+    // flags; the name of the file the first starts; how many runs hold them.
     struct Texts {
         size_t offset = 0;
         size_t size = 0;
         uint32_t count = 0;
+        uint32_t users = 0;
+        const std::string* name = nullptr;
     };
 
-    static void AppendText(std::string& bytes, std::string_view text);
-    // Adds the run whose texts scratch_ holds, sharing equal texts held already.
-    void Finish(size_t before, int32_t firstLine, size_t count);
+    // The flags in the word before a text; the rest of the word is its length.
+    static constexpr uint32_t ConditionalBit = 1u << 31;
+    static constexpr uint32_t DirectiveBit = 1u << 30;
+    static constexpr uint32_t LengthMask = DirectiveBit - 1;
+
+    // The held texts equal to scratch_ with that name, else new ones.
+    uint32_t Held(const std::string* name);
 
     std::vector<Run> runs_;
     std::vector<Texts> texts_;
     std::string bytes_;
-    // The held texts by the hash of their bytes.
+    // The held texts by the hash of their bytes and name.
     std::unordered_multimap<size_t, uint32_t> byHash_;
+    // The run being put together.
     std::string scratch_;
+    size_t scratchCount_ = 0;
 };
 
 } // namespace qor

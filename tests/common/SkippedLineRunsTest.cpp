@@ -20,7 +20,7 @@ AsmSourceLine SkippedLine(const std::string& text, int32_t fileLine) {
 // The lines of a run as its texts and numbers.
 std::vector<std::pair<std::string, int32_t>> LinesOf(const SkippedLineRuns& runs, const SkippedLineRuns::Run& run) {
     std::vector<std::pair<std::string, int32_t>> lines;
-    runs.ForEachLine(run, [&](std::string_view text, int32_t fileLine) { lines.emplace_back(text, fileLine); });
+    runs.ForEachLine(run, [&](const SkippedLineRuns::Line& line) { lines.emplace_back(line.text, line.fileLine); });
     return lines;
 }
 

@@ -18,6 +18,15 @@
 namespace qor {
 
 void KyvListing::OpenModule(const std::string& fileName) {
+    // The runs listed before the line that opens the module come before it in the file it
+    // leaves (a run may open a module of its own).
+    const int32_t lineIndex = in_.run.lineIndex;
+    if (lineIndex >= 0 && lineIndex < static_cast<int32_t>(in_.lines.Count()))
+        ListSkippedBefore(lineIndex, in_.run.macroDebugLevel);
+    OpenModuleHere(fileName);
+}
+
+void KyvListing::OpenModuleHere(const std::string& fileName) {
     // An empty name gives the empty module, which registers nothing.
     SetModule(in_.inputs.directory.AddModule(fileName, Count(), 0, in_.run.keepCase, false, "", -1, -1));
 }
@@ -54,10 +63,18 @@ void KyvListing::ListSkippedBefore(int32_t lineIndex, int32_t debugLevel) {
     const SkippedLineRuns& skipped = in_.lines.Skipped();
     const std::span<const SkippedLineRuns::Run> runs = skipped.Runs();
     while (skippedListed_ < runs.size() && runs[skippedListed_].before <= static_cast<uint32_t>(lineIndex)) {
-        skipped.ForEachLine(runs[skippedListed_++], [&](std::string_view text, int32_t fileLine) {
-            skippedText_.assign("\t\t").append(text);
+        const SkippedLineRuns::Run& run = runs[skippedListed_++];
+        // A run that starts a file opens its module as pass 2 opens one for an array line.
+        if (const std::string* name = skipped.Name(run))
+            OpenModuleHere(*name);
+        skipped.ForEachLine(run, [&](const SkippedLineRuns::Line& line) {
+            skippedText_.assign("\t\t").append(line.text);
             ListStatement(skippedText_, -1,
-                          ListedSource{.conditional = true, .tableLine = fileLine - 1, .ownText = text}, debugLevel);
+                          ListedSource{.directive = line.directive,
+                                       .conditional = line.conditional,
+                                       .tableLine = line.fileLine - 1,
+                                       .ownText = line.text},
+                          debugLevel);
         });
     }
 }
@@ -67,13 +84,19 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
     const int32_t lineIndex = in_.run.lineIndex;
     const int32_t debugLevel = in_.run.macroDebugLevel;
     if (lineIndex < 0 || lineIndex >= static_cast<int32_t>(lines.Count())) {
+        // After the last line (the totals): the runs before lines pass 2 lists nothing for, such
+        // as an END, come first. Before the first line only the title is listed.
+        if (lineIndex >= 0 && Count() > 0)
+            ListSkippedBefore(lineIndex, debugLevel);
         ListStatement(text, address, ListedSource{}, debugLevel);
         return;
     }
     // Most lines have no run before them: the look costs a comparison.
-    if (const std::span<const SkippedLineRuns::Run> runs = lines.Skipped().Runs();
-        skippedListed_ < runs.size() && runs[skippedListed_].before <= static_cast<uint32_t>(lineIndex))
+    const std::span<const SkippedLineRuns::Run> runs = lines.Skipped().Runs();
+    if (skippedListed_ < runs.size() && runs[skippedListed_].before <= static_cast<uint32_t>(lineIndex))
         ListSkippedBefore(lineIndex, debugLevel);
+    // Every run ends with a skipped branch's comment: a line after a run follows no directive.
+    const bool afterRun = skippedListed_ > 0 && runs[skippedListed_ - 1].before == static_cast<uint32_t>(lineIndex);
 
     AsmSourceLine& line = lines[static_cast<size_t>(lineIndex)];
     KyvDiagnostics& reporter = in_.reporter;
@@ -84,7 +107,8 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         .conditional = line.conditional,
         .hasMessages = hasMessages,
         // Read for an expansion line only, the one kind that may join the line before it.
-        .afterDirective = line.generated && lineIndex > 0 && lines[static_cast<size_t>(lineIndex - 1)].directive,
+        .afterDirective =
+            line.generated && lineIndex > 0 && !afterRun && lines[static_cast<size_t>(lineIndex - 1)].directive,
         .tableLine = line.fileLine != -1 ? line.fileLine - 1 : -1,
         .ownText = line.text,
         .errorNote = in_.options.compilerOutput ? reporter.FirstMessage(line, lineIndex) : std::string_view(),

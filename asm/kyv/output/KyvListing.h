@@ -41,16 +41,19 @@ public:
     void ListAreaEnd(int32_t location);
     // The buffer the lines of a statement's words (WordListing) are composed in, the same one.
     std::string& LineBuffer() { return text_; }
-    // Opens a module of the program symbol directory for the listed lines of a file.
+    // Opens a module of the program symbol directory for the listed lines of a file, at the
+    // line the run reads (the runs before it listed first).
     void OpenModule(const std::string& fileName);
     // The name of the listing that diagnostics refer to in compiler-output mode.
     std::string Name(std::string_view fileName) const;
     void Clear() override;
 
 private:
-    // Lists the runs of skipped lines kept apart from the expanded lines (SkippedLineRuns)
-    // that come before the line at the index, as pass 2 would list each such comment line.
+    // Lists the runs of passive lines kept apart from the expanded lines (SkippedLineRuns) that
+    // come before the line at the index, as pass 2 would list each such line.
     void ListSkippedBefore(int32_t lineIndex, int32_t debugLevel);
+    // Opens the module where the listing stands.
+    void OpenModuleHere(const std::string& fileName);
 
     KyvListingSources in_;
     std::string text_;

@@ -48,6 +48,7 @@ bool KyvPreprocessor::IncludeFile(const KyvSourceLocation& at, const PreprocessS
     const std::string includer = fileName_;
     std::string nested;
     PreprocessLines(nested, included, found->path, passThrough, std::string(), &scope, false);
+    foldArmed_ = foldAtReturn_;
     ReturnToIncluder(includer);
     return true;
 }

@@ -135,6 +135,9 @@ void KyvPreprocessor::Run(AsmSourcefile& source, const std::string& fileName) {
     depth_ = 0;
     stopped_ = false;
     fileChanged_ = false;
+    foldArmed_ = false;
+    foldAtReturn_ = false;
+    blockOpening_ = -1;
     output_.Reset();
     fileName_.clear();
     segmentName_.clear();
@@ -274,6 +277,24 @@ void KyvPreprocessor::WrittenLine(const std::string& lexMessage) {
         reporter_.ReportMessage(LastWrittenLine(), lexMessage, 3);
 }
 
+void KyvPreprocessor::FoldWrittenRun(bool namedNext) {
+    const int32_t last = static_cast<int32_t>(expanded_.Count()) - 1;
+    if (last < 0 || output_.OutputIndex() != last || run_.lineIndex != last)
+        return;
+    bool withOpening = false;
+    if (blockOpening_ >= 0 && blockOpening_ == last - 1) {
+        const AsmSourceLine& opening = expanded_[static_cast<size_t>(blockOpening_)];
+        withOpening = !opening.conditional && !opening.directive &&
+                      (opening.FileName().empty() || (namedNext && !options_.autoDebugRecords));
+    }
+    if (!expanded_.FoldLastLine(withOpening))
+        return;
+    // Lines left the array: the indices after them are those of the lines to come.
+    blockOpening_ = -1;
+    output_.FollowLastLine();
+    run_.lineIndex = output_.OutputIndex();
+}
+
 KyvSourceLocation KyvPreprocessor::LastWrittenLine() {
     return {output_.OutputIndex(), reporter_.FileIndex(run_.currentFileName)};
 }
@@ -302,6 +323,7 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
 std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
                                               const std::string& passThrough, const std::string& arguments,
                                               PreprocessScope* caller, bool newScope) {
+    foldAtReturn_ = false;
     if (depth_ >= MaxPreprocessDepth) {
         // At the statement whose lines would run: the last line written.
         reporter_.ReportError(LastWrittenLine(), "Preprocessor stack overflow");
@@ -341,6 +363,10 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         }
         const bool placedAnew = fileChanged_ || (!fileName.empty() && index == 0);
         fileChanged_ = false;
+        if (foldArmed_) {
+            foldArmed_ = false;
+            FoldWrittenRun(placedAnew && !(fileName.empty() ? fileName_ : fileName).empty());
+        }
         // A run of a skipped branch's lines goes to the output whole, as one record and its
         // last line: the features that read every statement do nothing with a comment, but
         // jump fixing looks each line's place up.
@@ -349,6 +375,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 lexer_.ClearStatementMessage();
                 namesCurrent = true;
                 WrittenLine(std::string());
+                foldArmed_ = true;
                 index = last;
                 continue;
             }
@@ -419,10 +446,12 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         const int label = statement.LabelCode();
         const int operation = statement.OperationCode();
         if (label == Code::If || label == Code::Ifdef || label == Code::Ifndef) {
+            blockOpening_ = statementIndex;
             AsmSourcefile block;
             const int32_t closing = conditionals_.CollectBlock(at, statement, input, index, block, scope);
             std::string nested;
             PreprocessLines(nested, block, std::string(), passThrough, std::string(), &scope, false);
+            foldArmed_ = foldAtReturn_;
             if (nested != PreprocessNil)
                 result = nested;
             index = closing;
@@ -521,6 +550,8 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
     // End of the call.
     if (loops.top >= 0)
         reporter_.ReportError(LastWrittenLine(), "MACRO: $DO, no matching $LOOP");
+    foldAtReturn_ = foldArmed_;
+    foldArmed_ = false;
     --depth_;
     if (depth_ == 0 && !stopped_)
         FinishMainSource(index);

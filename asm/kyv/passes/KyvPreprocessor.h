@@ -100,6 +100,13 @@ private:
     // The last output line is the current one; a lexer problem of its statement is reported
     // there, once.
     void WrittenLine(const std::string& lexMessage);
+    // The run of a skipped branch's lines that the line written last ends (CopySkippedRun) takes
+    // that line too, now that the next line is about to be written in its place, and with it
+    // the statement that opened the branch's block when it stands right before the run: the
+    // passes only list them. The opening statement of a file (it names the file) joins only
+    // when the next line names its file again (namedNext) and no debug records are written,
+    // the one thing the passes do with a file's name but open the listing's module.
+    void FoldWrittenRun(bool namedNext);
     // The location of the last output line, in the file being read: where a report of the whole
     // call goes (a call nested too deep, a $DO left open at its end).
     KyvSourceLocation LastWrittenLine();
@@ -173,6 +180,15 @@ private:
     // next: a source that includes a small file thousands of times would otherwise get and
     // free a block of lines for each.
     std::vector<std::unique_ptr<AsmSourcefile>> includeLines_;
+    // The line written last ends a run of skipped lines and nothing has pointed at it since: it
+    // joins the run when the next line is written (FoldWrittenRun). A call hands it on to the
+    // include or conditional block that made the call, whose loop writes the next line, through
+    // foldAtReturn_; other callers (macro expansions) keep the index of the line written last.
+    bool foldArmed_ = false;
+    bool foldAtReturn_ = false;
+    // The output index of the last $IF/$IFDEF/$IFNDEF statement that opened a block; -1 when
+    // none or when lines left the array since.
+    int32_t blockOpening_ = -1;
 };
 
 } // namespace qor

@@ -82,8 +82,10 @@ TEST(KyvSkippedBranchLines, ListedAndReportedWhereTheyStand) {
     KyvRun run("prog.asm", "QOR_GENERIC", SkippedFixtures);
     run.Lines({"X\tEQU\t1", "$IF X == 2", "A\tEQU\t1", "B\tEQU\t2", "; a remark", "$ELSE", "C\tEQU\t3", "$ENDIF",
                "\tLJMP\tNOWHERE"});
+    // The run takes the $IF that opened the block and the last skipped line before C too: the
+    // array keeps X, C, $ENDIF, the LJMP and END.
     EXPECT_EQ(RunCount(run), 1u);
-    EXPECT_EQ(run.Parts().data.lines.Count(), 7u);
+    EXPECT_EQ(run.Parts().data.lines.Count(), 5u);
     EXPECT_EQ(ShownLines(run), (std::vector<Shown>{{"X\tEQU\t1", 1, false},
                                                    {"$IF X == 2", 2, false},
                                                    {";A\tEQU\t1", 3, true},
@@ -199,8 +201,10 @@ TEST(KyvSkippedBranchLines, IncludesAroundASkippedBranch) {
                                         "\t0002\tSUBB\tEQU\t2", "\t\t;$ELSE", "\t\tC\tEQU\t3", "\t\tD\tEQU\t4"}));
 }
 
-// A guarded header included again is skipped whole each time: one run a time, with the texts
-// of the runs held once, and its lines listed each time under the header's name.
+// A guarded header included again is skipped whole each time: one run a time, from its
+// $IFNDEF (which names the header) to its $ENDIF, with the texts of the runs held once, and its
+// lines listed each time under the header's name; the array keeps only each $INCLUDE and the
+// line after it.
 TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     KyvRun run("prog.asm", "QOR_GENERIC", SkippedFixtures);
     run.Lines({"$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\""});
@@ -209,8 +213,13 @@ TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     const SkippedLineRuns& skipped = run.Parts().data.lines.Skipped();
     ASSERT_EQ(skipped.Runs().size(), 3u);
     EXPECT_EQ(skipped.Runs()[1].texts, skipped.Runs()[2].texts);
-    EXPECT_EQ(skipped.Count(skipped.Runs()[1]), 9u);
-    EXPECT_EQ(skipped.Runs()[1].firstLine, 2);
+    EXPECT_EQ(skipped.Count(skipped.Runs()[1]), 11u);
+    EXPECT_EQ(skipped.Runs()[1].firstLine, 1);
+    ASSERT_NE(skipped.Name(skipped.Runs()[1]), nullptr);
+    EXPECT_EQ(PathFileName(*skipped.Name(skipped.Runs()[1])), "guard.inc");
+    // The first include: its lines but the run of its inner block (the $IF, two skipped lines
+    // and the $ELSE); the others: the $INCLUDE alone; END.
+    EXPECT_EQ(run.Parts().data.lines.Count(), 1u + (11 - 4) + 1 + 1 + 1);
     const std::vector<std::string> listing = Listing(run);
     const auto listed = [&listing](const std::string& line) {
         return std::count(listing.begin(), listing.end(), line);
@@ -218,7 +227,7 @@ TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     EXPECT_EQ(listed("\t\tGUARD_DONE\tEQU\t1"), 2);
     EXPECT_EQ(listed("\t\t; the end of the header"), 3);
     EXPECT_EQ(listed("\t\t$ENDIF"), 6);
-    EXPECT_EQ(ShownLines(run).size(), run.Parts().data.lines.Count() + 2 + 2 * 9);
+    EXPECT_EQ(ShownLines(run).size(), run.Parts().data.lines.Count() + 4 + 2 * 11);
 }
 
 } // namespace
