@@ -17,8 +17,8 @@ void SkippedLineRuns::Begin() {
 void SkippedLineRuns::Append(std::string_view text, bool conditional, bool directive) {
     if (text.size() > LengthMask)
         throw std::length_error("a skipped line longer than 1 GiB");
-    const uint32_t word = static_cast<uint32_t>(text.size()) | (conditional ? ConditionalBit : 0) |
-                          (directive ? DirectiveBit : 0);
+    const uint32_t word =
+        static_cast<uint32_t>(text.size()) | (conditional ? ConditionalBit : 0) | (directive ? DirectiveBit : 0);
     char head[sizeof word];
     std::memcpy(head, &word, sizeof word);
     scratch_.append(head, sizeof head).append(text);

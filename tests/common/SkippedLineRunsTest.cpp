@@ -149,5 +149,140 @@ TEST(AsmSourcefileSkipped, LinesGivesTheRunsInPlace) {
     EXPECT_TRUE(AllLines(expanded).empty());
 }
 
+// A run gives each line back with its flags, and the name of the file its first line starts;
+// equal texts under another name or with other flags are other texts.
+TEST(SkippedLineRuns, FlagsAndNameComeBack) {
+    SkippedLineRuns runs;
+    static const std::string header = "head.inc";
+    const auto add = [&](size_t before, const std::string* name, bool directive) {
+        runs.Begin();
+        runs.Append("$IFNDEF\tDONE", false, false);
+        runs.Append(";A\tEQU\t1", true, false);
+        runs.Append("$\tCALLME", false, directive);
+        runs.Finish(before, 1, name);
+    };
+    add(2, &header, true);
+    add(4, &header, true);
+    add(6, nullptr, true);
+    add(8, &header, false);
+    const auto r = runs.Runs();
+    EXPECT_EQ(r[0].texts, r[1].texts);
+    EXPECT_NE(r[0].texts, r[2].texts);
+    EXPECT_NE(r[0].texts, r[3].texts);
+    EXPECT_EQ(runs.Name(r[0]), &header);
+    EXPECT_EQ(runs.Name(r[2]), nullptr);
+    std::vector<std::tuple<std::string, int32_t, bool, bool>> lines;
+    runs.ForEachLine(r[1], [&](const SkippedLineRuns::Line& line) {
+        lines.emplace_back(line.text, line.fileLine, line.conditional, line.directive);
+    });
+    EXPECT_EQ(lines,
+              (std::vector<std::tuple<std::string, int32_t, bool, bool>>{
+                  {"$IFNDEF\tDONE", 1, false, false}, {";A\tEQU\t1", 2, true, false}, {"$\tCALLME", 3, false, true}}));
+    EXPECT_EQ(runs.LastLine(r[1]), 3);
+}
+
+// A run dropped last takes its texts along when no other run holds them, so a run that grows
+// line by line leaves only its last texts behind; texts another run holds stay.
+TEST(SkippedLineRuns, DropLastKeepsTheTextsOthersHold) {
+    SkippedLineRuns runs;
+    const auto textAt = [](size_t i) { return i == 0 ? std::string_view(";a") : std::string_view(";b"); };
+    runs.Add(1, 1, 2, textAt);
+    runs.Add(3, 1, 2, textAt);
+    runs.DropLast();
+    ASSERT_EQ(runs.Runs().size(), 1u);
+    runs.Add(5, 1, 1, textAt);
+    runs.DropLast();
+    // The run's texts went with it: new ones of the same count take their place.
+    runs.Add(7, 1, 1, [](size_t) { return std::string_view(";c"); });
+    EXPECT_EQ(runs.Runs().back().texts, 1u);
+    std::vector<std::pair<std::string, int32_t>> first = LinesOf(runs, runs.Runs()[0]);
+    EXPECT_EQ(first, (std::vector<std::pair<std::string, int32_t>>{{";a", 1}, {";b", 2}}));
+}
+
+// The last line of the array joins the run before it, and with it the line before the run when
+// asked and it can: the run then waits for the next line added as the one it is listed before.
+TEST(AsmSourcefileSkipped, FoldLastLine) {
+    struct Case {
+        const char* what;
+        bool lineBefore;
+        int32_t beforeLine; // the number of the line before the run
+        bool beforeMessage; // that line has a message
+        int32_t lastLine;   // the number of the last line
+        bool folded;
+        size_t arrayLines; // lines left in the array
+        int32_t firstLine; // of the last run
+        size_t runLines;   // of the last run
+    };
+    const Case cases[] = {
+        {"the last line only", false, 1, false, 5, true, 1, 2, 4},
+        {"with the line before", true, 1, false, 5, true, 0, 1, 5},
+        {"a gap before the last line", true, 1, false, 6, false, 2, 2, 3},
+        {"a gap before the run", true, 0, false, 5, true, 1, 2, 4},
+        {"a message on the line before", true, 1, true, 5, true, 1, 2, 4},
+    };
+    for (const Case& c : cases) {
+        AsmSourcefile block;
+        AsmSourceLine opening("$IF 0");
+        opening.SetFile("a.asm", c.beforeLine);
+        if (c.beforeMessage)
+            opening.AddMessage("!E a.asm(1): bad");
+        block.AddLineCopy(opening);
+        for (int32_t n = 2; n <= 5; ++n)
+            block.AddLineCopy(SkippedLine(";line " + std::to_string(n), n == 5 ? c.lastLine : n));
+        AsmSourcefile expanded;
+        expanded.AddLineCopy(block[0]);
+        expanded.AddSkippedRun(block, 1, 4);
+        EXPECT_EQ(expanded.FoldLastLine(c.lineBefore), c.folded) << c.what;
+        EXPECT_EQ(expanded.Count(), c.arrayLines) << c.what;
+        const SkippedLineRuns::Run& run = expanded.Skipped().Runs().back();
+        EXPECT_EQ(run.firstLine, c.firstLine) << c.what;
+        EXPECT_EQ(expanded.Skipped().Count(run), c.runLines) << c.what;
+        // The next line takes the place the run waits for; every line reads as it was.
+        expanded.AddLine("\tNOP").fileLine = 9;
+        block.AddLine("\tNOP").fileLine = 9;
+        std::vector<Shown> expected;
+        for (const AsmSourceLine& line : block)
+            expected.emplace_back(line.text.str(), line.fileLine, line.FileName(), line.conditional, line.generated);
+        EXPECT_EQ(AllLines(expanded), expected) << c.what;
+    }
+}
+
+// Two runs listed before the same line (a run that waits for its line and one added after it
+// whose lines do not follow its own) both come before that line.
+TEST(AsmSourcefileSkipped, TwoRunsBeforeOneLine) {
+    AsmSourcefile block;
+    for (int32_t n : {2, 3, 4, 8, 9, 10, 11})
+        block.AddLineCopy(SkippedLine(";line " + std::to_string(n), n));
+    AsmSourcefile expanded;
+    expanded.AddLine("\tNOP").fileLine = 1;
+    expanded.AddSkippedRun(block, 0, 3);
+    ASSERT_TRUE(expanded.FoldLastLine(false));
+    expanded.AddSkippedRun(block, 3, 4);
+    EXPECT_EQ(expanded.Count(), 2u);
+    ASSERT_EQ(expanded.Skipped().Runs().size(), 2u);
+    EXPECT_EQ(expanded.Skipped().Runs()[0].before, expanded.Skipped().Runs()[1].before);
+    std::vector<Shown> expected{{"\tNOP", 1, "", false, false}};
+    for (const AsmSourceLine& line : block)
+        expected.emplace_back(line.text.str(), line.fileLine, line.FileName(), line.conditional, line.generated);
+    EXPECT_EQ(AllLines(expanded), expected);
+    EXPECT_EQ(expanded.IndexAmongAllLines(1), 7u);
+}
+
+// Lines that follow those of the run that waits for its line join that run.
+TEST(AsmSourcefileSkipped, FollowingLinesJoinTheWaitingRun) {
+    AsmSourcefile block;
+    for (int32_t n = 2; n <= 9; ++n)
+        block.AddLineCopy(SkippedLine(";line " + std::to_string(n), n));
+    AsmSourcefile expanded;
+    expanded.AddLine("\tNOP").fileLine = 1;
+    expanded.AddSkippedRun(block, 0, 4);
+    ASSERT_TRUE(expanded.FoldLastLine(false));
+    expanded.AddSkippedRun(block, 4, 4);
+    ASSERT_EQ(expanded.Skipped().Runs().size(), 1u);
+    EXPECT_EQ(expanded.Skipped().Count(expanded.Skipped().Runs()[0]), 7u);
+    EXPECT_EQ(expanded.Count(), 2u);
+    EXPECT_EQ(expanded[1].text, ";line 9");
+}
+
 } // namespace
 } // namespace qor
