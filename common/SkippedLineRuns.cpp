@@ -43,49 +43,50 @@ SkippedLineRuns::Line SkippedLineRuns::LineAt(size_t& offset) const {
     return line;
 }
 
-uint32_t SkippedLineRuns::Held(const std::string* name) {
-    const size_t hash = std::hash<std::string_view>()(scratch_) ^ std::hash<const std::string*>()(name);
+void SkippedLineRuns::SettleLast() {
+    if (!lastOwn_)
+        return;
+    lastOwn_ = false;
+    const auto own = static_cast<uint32_t>(texts_.size() - 1);
+    const Texts& texts = texts_[own];
+    const std::string_view bytes = std::string_view(bytes_).substr(texts.offset, texts.size);
+    const size_t hash = std::hash<std::string_view>()(bytes) ^ std::hash<const std::string*>()(texts.name);
     const auto [first, last] = byHash_.equal_range(hash);
     const auto same = std::find_if(first, last, [&](const auto& entry) {
-        const Texts& texts = texts_[entry.second];
-        return texts.count == scratchCount_ && texts.name == name &&
-               std::string_view(bytes_).substr(texts.offset, texts.size) == scratch_;
+        const Texts& held = texts_[entry.second];
+        return held.count == texts.count && held.name == texts.name &&
+               std::string_view(bytes_).substr(held.offset, held.size) == bytes;
     });
-    if (same != last)
-        return same->second;
-    const auto held = static_cast<uint32_t>(texts_.size());
-    texts_.push_back(Texts{bytes_.size(), scratch_.size(), static_cast<uint32_t>(scratchCount_), 0, name});
-    bytes_ += scratch_;
-    byHash_.emplace(hash, held);
-    return held;
+    if (same == last) {
+        byHash_.emplace(hash, own);
+        return;
+    }
+    runs_.back().texts = same->second;
+    bytes_.resize(texts.offset);
+    texts_.pop_back();
 }
 
 void SkippedLineRuns::Finish(size_t before, int32_t firstLine, const std::string* name) {
+    SettleLast();
     if (before > std::numeric_limits<uint32_t>::max() || scratchCount_ > std::numeric_limits<uint32_t>::max() ||
         texts_.size() >= std::numeric_limits<uint32_t>::max())
         throw std::length_error("too many skipped lines");
     const size_t linesBefore = runs_.empty() ? 0 : runs_.back().linesBefore + Count(runs_.back());
     if (linesBefore + scratchCount_ > std::numeric_limits<uint32_t>::max())
         throw std::length_error("too many skipped lines");
-    const uint32_t held = Held(name);
-    ++texts_[held].users;
-    runs_.push_back(Run{static_cast<uint32_t>(before), held, firstLine, static_cast<uint32_t>(linesBefore)});
+    const auto own = static_cast<uint32_t>(texts_.size());
+    texts_.push_back(Texts{bytes_.size(), scratch_.size(), static_cast<uint32_t>(scratchCount_), name});
+    bytes_ += scratch_;
+    lastOwn_ = true;
+    runs_.push_back(Run{static_cast<uint32_t>(before), own, firstLine, static_cast<uint32_t>(linesBefore)});
 }
 
 void SkippedLineRuns::DropLast() {
-    const uint32_t held = runs_.back().texts;
     runs_.pop_back();
-    Texts& texts = texts_[held];
-    if (--texts.users != 0 || held + 1 != texts_.size())
+    if (!lastOwn_)
         return;
-    // Texts held for a run that grew into a longer one: none other holds them.
-    const size_t hash = std::hash<std::string_view>()(std::string_view(bytes_).substr(texts.offset, texts.size)) ^
-                        std::hash<const std::string*>()(texts.name);
-    const auto [first, last] = byHash_.equal_range(hash);
-    const auto entry = std::find_if(first, last, [held](const auto& e) { return e.second == held; });
-    if (entry != last)
-        byHash_.erase(entry);
-    bytes_.resize(texts.offset);
+    lastOwn_ = false;
+    bytes_.resize(texts_.back().offset);
     texts_.pop_back();
 }
 
@@ -104,6 +105,7 @@ void SkippedLineRuns::DropFrom(size_t index) {
 }
 
 void SkippedLineRuns::Clear() {
+    lastOwn_ = false;
     runs_.clear();
     texts_.clear();
     bytes_.clear();

@@ -71,9 +71,11 @@ public:
     void Append(std::string_view text, bool conditional, bool directive);
     void AppendRun(const Run& run);
     // Adds the run appended since Begin, its first line at firstLine, named by the interned name
-    // (null for none), listed before the array line at index before.
+    // (null for none), listed before the array line at index before. The last run's texts are
+    // its own until the next run is added: a run that grows line by line (the preprocessor adds
+    // a line to the run it has just made) is compared with the held ones once, when it is done.
     void Finish(size_t before, int32_t firstLine, const std::string* name);
-    // Drops the last run, and its texts when no other run holds them and they were held last.
+    // Drops the last run, and its texts when they are its own.
     void DropLast();
 
     std::span<const Run> Runs() const { return runs_; }
@@ -107,12 +109,11 @@ public:
 
 private:
     // A run's texts: count texts from offset in bytes_, each after a word of its length and
-    // flags; the name of the file the first starts; how many runs hold them.
+    // flags; the name of the file the first starts.
     struct Texts {
         size_t offset = 0;
         size_t size = 0;
         uint32_t count = 0;
-        uint32_t users = 0;
         const std::string* name = nullptr;
     };
 
@@ -121,11 +122,13 @@ private:
     static constexpr uint32_t DirectiveBit = 1u << 30;
     static constexpr uint32_t LengthMask = DirectiveBit - 1;
 
-    // The held texts equal to scratch_ with that name, else new ones.
-    uint32_t Held(const std::string* name);
+    // The last run takes held texts equal to its own in their place, or its own become held.
+    void SettleLast();
 
     std::vector<Run> runs_;
+    // The held texts, then the last run's own when it has them (lastOwn_).
     std::vector<Texts> texts_;
+    bool lastOwn_ = false;
     std::string bytes_;
     // The held texts by the hash of their bytes and name.
     std::unordered_multimap<size_t, uint32_t> byHash_;

@@ -181,9 +181,10 @@ TEST(SkippedLineRuns, FlagsAndNameComeBack) {
     EXPECT_EQ(runs.LastLine(r[1]), 3);
 }
 
-// A run dropped last takes its texts along when no other run holds them, so a run that grows
-// line by line leaves only its last texts behind; texts another run holds stay.
-TEST(SkippedLineRuns, DropLastKeepsTheTextsOthersHold) {
+// The last run's texts are its own until the next run comes (then equal held ones take their
+// place): dropped, it takes them along, so a run that grows line by line leaves only its last
+// texts behind; the texts of the runs before it stay.
+TEST(SkippedLineRuns, DropLastTakesTheLastRunsOwnTexts) {
     SkippedLineRuns runs;
     const auto textAt = [](size_t i) { return i == 0 ? std::string_view(";a") : std::string_view(";b"); };
     runs.Add(1, 1, 2, textAt);

@@ -207,11 +207,13 @@ TEST(KyvSkippedBranchLines, IncludesAroundASkippedBranch) {
 // line after it.
 TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     KyvRun run("prog.asm", "QOR_GENERIC", SkippedFixtures);
-    run.Lines({"$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\""});
+    run.Lines({"$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"",
+               "$INCLUDE \"guard.inc\""});
     EXPECT_EQ(run.Count("!E"), 0) << run.AllDiagnostics();
     EXPECT_EQ(run.Value("G2"), 4);
     const SkippedLineRuns& skipped = run.Parts().data.lines.Skipped();
-    ASSERT_EQ(skipped.Runs().size(), 3u);
+    ASSERT_EQ(skipped.Runs().size(), 4u);
+    // The last run's texts are its own until another run comes.
     EXPECT_EQ(skipped.Runs()[1].texts, skipped.Runs()[2].texts);
     EXPECT_EQ(skipped.Count(skipped.Runs()[1]), 11u);
     EXPECT_EQ(skipped.Runs()[1].firstLine, 1);
@@ -219,15 +221,15 @@ TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     EXPECT_EQ(PathFileName(*skipped.Name(skipped.Runs()[1])), "guard.inc");
     // The first include: its lines but the run of its inner block (the $IF, two skipped lines
     // and the $ELSE); the others: the $INCLUDE alone; END.
-    EXPECT_EQ(run.Parts().data.lines.Count(), 1u + (11 - 4) + 1 + 1 + 1);
+    EXPECT_EQ(run.Parts().data.lines.Count(), 1u + (11 - 4) + 3 + 1);
     const std::vector<std::string> listing = Listing(run);
     const auto listed = [&listing](const std::string& line) {
         return std::count(listing.begin(), listing.end(), line);
     };
-    EXPECT_EQ(listed("\t\tGUARD_DONE\tEQU\t1"), 2);
-    EXPECT_EQ(listed("\t\t; the end of the header"), 3);
-    EXPECT_EQ(listed("\t\t$ENDIF"), 6);
-    EXPECT_EQ(ShownLines(run).size(), run.Parts().data.lines.Count() + 4 + 2 * 11);
+    EXPECT_EQ(listed("\t\tGUARD_DONE\tEQU\t1"), 3);
+    EXPECT_EQ(listed("\t\t; the end of the header"), 4);
+    EXPECT_EQ(listed("\t\t$ENDIF"), 8);
+    EXPECT_EQ(ShownLines(run).size(), run.Parts().data.lines.Count() + 4 + 3 * 11);
 }
 
 } // namespace
