@@ -207,8 +207,7 @@ TEST(KyvSkippedBranchLines, IncludesAroundASkippedBranch) {
 // line after it.
 TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     KyvRun run("prog.asm", "QOR_GENERIC", SkippedFixtures);
-    run.Lines({"$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"",
-               "$INCLUDE \"guard.inc\""});
+    run.Lines({"$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\""});
     EXPECT_EQ(run.Count("!E"), 0) << run.AllDiagnostics();
     EXPECT_EQ(run.Value("G2"), 4);
     const SkippedLineRuns& skipped = run.Parts().data.lines.Skipped();
