@@ -87,9 +87,9 @@ public:
     // next line added as the line it is listed before; with lineBefore, so does the array line
     // before the run when it precedes the run's lines in its file, is SkippedLineRuns::Plain,
     // and no run is listed before it but one whose lines it follows while it names no file
-    // (that run joins too); a name it has becomes the run's. The
-    // caller knows that nothing points at these lines any more and adds a line next. False, and
-    // nothing changes, when the last line cannot join.
+    // (that run joins too); a name it has becomes the run's. The caller knows that nothing
+    // points at these lines any more and adds a line next. False, and nothing changes, when the
+    // last line cannot join.
     bool FoldLastLine(bool lineBefore);
     // The runs of passive lines listed before lines of the array.
     const SkippedLineRuns& Skipped() const { return skipped_; }
