@@ -3,22 +3,34 @@
 # and the include and library folders beside it, as an installed IDE does.
 set(QOR_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 
+# qor_headless_link(<target>)
+# Links a program that loads no C++ shared library (such as wx) as the headless programs are
+# linked: a shared library it never calls is not loaded at each start (libcurl and what it needs,
+# for the programs that make no transfer), and it carries its own copy of the C++ runtime, so
+# that the dynamic loader resolves a few dozen symbols at start instead of thousands (a fifth of
+# a no-op qorbuild run) and maps none of the shared runtime's pages. Sanitized trees keep the
+# shared runtime, whose allocator the sanitizer replaces. The benchmarks whose measured child is
+# their own program link so too: the child then costs what the headless program costs.
+function(qor_headless_link target)
+  target_link_options(${target} PRIVATE LINKER:--as-needed)
+  if(NOT QORLAN_SANITIZE)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # qor_program(<target> [FIXTURE] [HEADLESS])
 # Puts the program into ${QOR_BIN_DIR}. A program is installed into <prefix>/bin (as the install
 # component of its own name) and belongs to the `programs` target (what scripts/run.sh builds);
 # a FIXTURE (kyvsim, the stand-in C tools) is built for the tests and for developers only and is
-# never installed. A HEADLESS program (one that loads no C++ shared library such as wx) carries
-# its own copy of the C++ runtime: the dynamic loader then resolves a few dozen symbols at start
-# instead of thousands, which is a fifth of a no-op qorbuild run. Sanitized trees keep the shared
-# runtime, whose allocator the sanitizer replaces.
+# never installed. A HEADLESS program is linked by qor_headless_link.
 function(qor_program target)
   cmake_parse_arguments(QP "FIXTURE;HEADLESS" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QOR_BIN_DIR})
-  # A shared library the program never calls is not loaded at each start (libcurl and what it
-  # needs, for the programs that make no transfer).
-  target_link_options(${target} PRIVATE LINKER:--as-needed)
-  if(QP_HEADLESS AND NOT QORLAN_SANITIZE)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  if(QP_HEADLESS)
+    qor_headless_link(${target})
+  else()
+    # Only the shared libraries the program calls are loaded at its start.
+    target_link_options(${target} PRIVATE LINKER:--as-needed)
   endif()
   if(NOT QP_FIXTURE)
     install(TARGETS ${target} RUNTIME DESTINATION bin COMPONENT ${target})
