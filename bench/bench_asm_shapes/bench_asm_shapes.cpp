@@ -5,6 +5,11 @@
 // shape and size it prints both sides' fastest and median times and peak memory and their
 // ratios, then how the Kyv time grows from N to 4N (about 4x where the cost is linear).
 //
+// The Kyv assembly also writes a listing and fills the debugger's symbol directory, while GNU as
+// beside it writes only its object. A third line shows GNU as writing a listing too (-al=FILE),
+// with its ratios, as the nearest it has to the same work; the goals stay against the twin that
+// writes only the object.
+//
 // Goals, at 4N: within 3x GNU as's time on the twin, 2x and 1.2x its peak memory for the shapes
 // of include files (an assembly pays for an include in step with what it adds); and at most 5x
 // the time at N.
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
     qor::bench::Goals goals(options);
     for (const Shape* shape : chosen) {
         const int64_t n = std::max<int64_t>(2, std::llround(static_cast<double>(shape->defaultLines) * scale));
-        Series kyv[2], gas[2];
+        Series kyv[2], gas[2], gasListing[2];
         for (int size = 0; size < 2; ++size) {
             const int64_t lines = size == 0 ? n : 4 * n;
             const std::string tag = std::string(shape->name) + (size == 0 ? "_N" : "_4N");
@@ -153,20 +158,27 @@ int main(int argc, char** argv) {
                                                       "-o",
                                                       (folder / tag / "gas" / "out.o").string(),
                                                       twin.main.string()};
+            std::vector<std::string> gasListingArgs = gasArgs;
+            gasListingArgs.insert(gasListingArgs.end() - 1, "-al=" + (folder / tag / "gas" / "out.lst").string());
             kyv[size].name = "kyv, " + std::to_string(source.lines) + " lines";
             gas[size].name = "GNU as, " + std::to_string(twin.lines) + " lines";
+            gasListing[size].name = "GNU as -al, " + std::to_string(twin.lines) + " lines";
             qor::bench::Alternate(options.runs, {[&] { kyv[size].RunProcess(kyvArgs, false); },
-                                                 [&] { gas[size].RunProcess(gasArgs, false); }});
+                                                 [&] { gas[size].RunProcess(gasArgs, false); },
+                                                 [&] { gasListing[size].RunProcess(gasListingArgs, false); }});
         }
         std::printf("%s: %s\n", std::string(shape->name).c_str(), std::string(shape->about).c_str());
         qor::bench::PrintSeriesHeader();
         for (int size = 0; size < 2; ++size) {
             qor::bench::PrintSeries(kyv[size]);
             qor::bench::PrintSeries(gas[size]);
+            qor::bench::PrintSeries(gasListing[size]);
             goals.Require(kyv[size].ok, "the Kyv assembly of " + std::string(shape->name));
             goals.Require(gas[size].ok, "GNU as on the twin of " + std::string(shape->name));
+            goals.Require(gasListing[size].ok, "GNU as with a listing on the twin of " + std::string(shape->name));
         }
         const double ratio = qor::bench::PrintRatio(kyv[1], gas[1]);
+        qor::bench::PrintRatio(kyv[1], gasListing[1]);
         const double growth = kyv[0].Min() > 0 ? kyv[1].Min() / kyv[0].Min() : 0;
         const double gasGrowth = gas[0].Min() > 0 ? gas[1].Min() / gas[0].Min() : 0;
         std::printf("  4N / N: kyv %.2fx the time, %.2fx the memory; GNU as %.2fx the time\n", growth,
