@@ -82,6 +82,34 @@ TEST(KeywordTrie, InstructionRecordsKeepTableOrderPerMnemonic) {
     EXPECT_EQ(trie.Lookup("ADD"), (KeywordMatch{1, 9}));
 }
 
+// A later load adds nodes and records, which moves them: the records of an earlier load stay
+// with their keyword, before the later ones, and a directive sharing a prefix leaves them be.
+TEST(KeywordTrie, LaterLoadsKeepTheRecordsOfEarlierOnes) {
+    static const Asm16Instruction first[] = {
+        {0x10, 7, "MOV", 0, 1, 0, {}},
+        {0x10, 9, "ADD", 0, 1, 0, {}},
+    };
+    static const Asm16Instruction second[] = {
+        {0x10, 7, "MOV", 0, 2, 0, {}},
+        {0x10, 11, "MOVX", 0, 1, 0, {}},
+    };
+    KeywordTrie trie;
+    trie.LoadInstructions(0x10, first);
+    trie.LoadInstructions(0x10, second);
+    trie.LoadDirectives(Asm16DirectiveTable());
+    const std::span<const Asm16Instruction* const> mov = Asm16InstructionForms(trie, "MOV");
+    ASSERT_EQ(mov.size(), 2u);
+    EXPECT_EQ(mov[0], &first[0]);
+    EXPECT_EQ(mov[1], &second[0]);
+    ASSERT_EQ(Asm16InstructionForms(trie, "ADD").size(), 1u);
+    EXPECT_EQ(Asm16InstructionForms(trie, "ADD")[0], &first[1]);
+    ASSERT_EQ(Asm16InstructionForms(trie, "MOVX").size(), 1u);
+    EXPECT_EQ(Asm16InstructionForms(trie, "MOVX")[0], &second[1]);
+    EXPECT_TRUE(Asm16InstructionForms(trie, "MO").empty());
+    EXPECT_EQ(trie.Lookup("EQU"), (KeywordMatch{2, 0xC1}));
+    EXPECT_TRUE(Asm16InstructionForms(trie, "EQU").empty());
+}
+
 TEST(StatementRecord, SplitsFields) {
     KeywordTrie trie;
     trie.LoadDirectives(Asm16DirectiveTable());
