@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -188,11 +189,16 @@ bool ReplacingFile::WriteLineAfterChunk(std::string_view line) {
     if (!Flush())
         return false;
     const size_t size = line.size() + 2;
-    if (size > ChunkSize) // a line longer than a chunk goes by itself
+    if (size > ChunkSize) // a line longer than the largest chunk goes by itself
         return WriteOut(line) && WriteOut("\r\n");
-    if (!chunk_) {
+    // Here the chunk is full (or there is none yet): the next is larger, up to the largest.
+    if (chunkSize_ < ChunkSize) {
+        size_t next = chunkSize_ == 0 ? FirstChunkSize : 2 * chunkSize_;
+        while (next < size)
+            next *= 2;
+        chunkSize_ = std::min(next, ChunkSize);
         // Left uncleared: only written bytes are ever read.
-        chunk_ = std::make_unique_for_overwrite<char[]>(ChunkSize);
+        chunk_ = std::make_unique_for_overwrite<char[]>(chunkSize_);
     }
     return WriteLine(line);
 }
@@ -252,6 +258,7 @@ bool ReplacingFile::Commit() {
 
 void ReplacingFile::ReleaseChunk() {
     chunk_.reset();
+    chunkSize_ = 0;
     used_ = 0;
 }
 

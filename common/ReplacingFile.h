@@ -39,7 +39,7 @@ public:
     // into a chunk of bounded size that goes out whole, so writing one costs no call.
     bool WriteLine(std::string_view line) {
         const size_t size = line.size() + 2;
-        if (!chunk_ || size > ChunkSize - used_ || failed_)
+        if (size > chunkSize_ - used_ || failed_)
             return WriteLineAfterChunk(line);
         char* at = chunk_.get() + used_;
         std::memcpy(at, line.data(), line.size());
@@ -62,6 +62,10 @@ public:
     static uint64_t DiskWaits();
 
 private:
+    // A file's first chunk is small, and each one after a full chunk twice as large up to the
+    // largest: most files a build writes are small (the listing of a short source), and a large
+    // one reaches the largest chunk after a few writes.
+    static constexpr size_t FirstChunkSize = 16 * 1024;
     static constexpr size_t ChunkSize = 256 * 1024;
     // Once this much has been written since the last time, it is started on its way to the
     // disk while more is written, so that the commit's wait for the data is for the last part
@@ -86,6 +90,7 @@ private:
     std::string temporary_;
     bool unnamed_ = false;
     std::unique_ptr<char[]> chunk_;
+    size_t chunkSize_ = 0; // 0 while there is no chunk
     size_t used_ = 0;
     uint64_t written_ = 0;        // bytes in the content
     uint64_t writebackStart_ = 0; // the first byte not yet started on its way to the disk

@@ -82,6 +82,9 @@ TEST(ReplacingFile, LinesAcrossChunksComeOutWholeAndInOrder) {
     std::string expected;
     for (int i = 0; i < 40000; ++i) {
         std::string line = "\t\t; comment " + std::to_string(i);
+        // Longer than the chunk of the moment, or than the largest chunk.
+        if (i == 1 || i == 30000)
+            line += std::string(i == 1 ? 40000 : 120000, 'y');
         if (i == 20000)
             line += std::string(300000, 'x');
         ASSERT_TRUE(file.WriteLine(line));
