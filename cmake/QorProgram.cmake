@@ -3,18 +3,27 @@
 # and the include and library folders beside it, as an installed IDE does.
 set(QOR_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 
+# Every function and datum of the build lies in a section of its own, so that the link of a
+# headless program (below) can leave out those it never refers to: a unity batch or a library's
+# object file otherwise comes whole, and with it code that every start maps (a quarter of
+# kyvasm's text was code it never calls). Sanitized trees keep their objects as they were.
+if(NOT QORLAN_SANITIZE)
+  add_compile_options(-ffunction-sections -fdata-sections)
+endif()
+
 # qor_headless_link(<target>)
 # Links a program that loads no C++ shared library (such as wx) as the headless programs are
 # linked: a shared library it never calls is not loaded at each start (libcurl and what it needs,
 # for the programs that make no transfer), and it carries its own copy of the C++ runtime, so
 # that the dynamic loader resolves a few dozen symbols at start instead of thousands (a fifth of
-# a no-op qorbuild run) and maps none of the shared runtime's pages. Sanitized trees keep the
-# shared runtime, whose allocator the sanitizer replaces. The benchmarks whose measured child is
-# their own program link so too: the child then costs what the headless program costs.
+# a no-op qorbuild run) and maps none of the shared runtime's pages; the code and data it never
+# refers to are left out. Sanitized trees keep the shared runtime, whose allocator the sanitizer
+# replaces, and the whole objects. The benchmarks whose measured child is their own program link
+# so too: the child then costs what the headless program costs.
 function(qor_headless_link target)
   target_link_options(${target} PRIVATE LINKER:--as-needed)
   if(NOT QORLAN_SANITIZE)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc LINKER:--gc-sections)
   endif()
 endfunction()
 
