@@ -77,7 +77,9 @@ public:
     bool Place(uint32_t address, uint32_t word);
 
 private:
-    static constexpr size_t PageCells = 4096;
+    // 8 KB of words and marks a page: the header's page is all an empty source needs, and a
+    // source's last page is mostly unused.
+    static constexpr size_t PageCells = 1024;
     struct Page {
         std::array<uint32_t, PageCells> words;
         std::array<uint32_t, PageCells> written; // UnknownValue where nothing was written

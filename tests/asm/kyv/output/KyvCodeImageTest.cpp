@@ -89,7 +89,7 @@ TEST(CodeImage, WritesOutsideTheImageAreErrors) {
     EXPECT_EQ(b.p.image->Word(KyvCodeImage::CodeCells - 1), 0x3333u);
 }
 
-// Cells on both sides of a 4096-cell boundary, one far off, and the untouched cells between:
+// Cells on both sides of a page boundary (4096 cells), one far off, and the untouched cells between:
 // the checksum sums the words below its end only, a reservation marks a cell written without
 // changing its word, and a cell nobody wrote reads 0.
 TEST(CodeImage, CellsAcrossTheImageKeepTheirWords) {
