@@ -62,10 +62,11 @@ void RestoreModule(const BrowseModule& module, const AssemblerProgramState& stat
         ref.AddAddressLine(true, module.unlistedAddresses[i], module.unlistedLines[i]);
 }
 
-BrowseModule CaptureModule(const ProgramModule& module, const AssemblerProgramState& state) {
+BrowseModule CaptureModule(const ProgramModuleRef& ref, const AssemblerProgramState& state) {
+    const ProgramModule& module = *ref.Module();
     BrowseModule captured;
     captured.source = PathMakeRelative(module.SourceName(), state.projectFolder);
-    captured.firstLineIndex = module.firstLineIndex;
+    captured.firstLineIndex = ref.FirstLineIndex();
     captured.value = module.ReservedWord();
     captured.wyx = module.wyx;
     captured.wyxProgram = module.WyxProgramName();
@@ -112,7 +113,7 @@ BrowseInfo CaptureBrowseInfo(const AssemblerProgramState& state, const ProgramSy
     info.xdataSymbol = state.xdataSymbol;
     info.layout = state.layout;
     for (ProgramModuleRef module = directory.ModuleAt(0); module; module = directory.NextModule(module))
-        info.modules.push_back(CaptureModule(*module.Module(), state));
+        info.modules.push_back(CaptureModule(module, state));
     info.complete = true;
     return info;
 }

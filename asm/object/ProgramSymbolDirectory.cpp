@@ -18,25 +18,46 @@ const std::string ProgramModule::NoName;
 const std::vector<ProgramSymbol> ProgramModule::NoSymbols;
 const ModuleLineTable ProgramModule::NoLines;
 
-bool ProgramModule::HoldsLine(int32_t lineIndex) const {
-    const int64_t offset = int64_t{lineIndex} - firstLineIndex;
-    return offset >= 0 && offset < int64_t{listedLines.Count()};
+const ProgramModule* ProgramModuleRef::Module() const {
+    if (!directory_ || generation_ != directory_->generation_ || index_ >= directory_->GetModuleCount())
+        return nullptr;
+    return &directory_->BodyOf(directory_->modules_[static_cast<size_t>(index_)]);
+}
+
+int32_t ProgramModuleRef::FirstLineIndex() const {
+    if (!Module())
+        return 0;
+    return directory_->modules_[static_cast<size_t>(index_)].firstLineIndex;
+}
+
+bool ProgramModuleRef::HoldsLine(int32_t lineIndex) const {
+    const ProgramModule* body = Module();
+    return body && ProgramSymbolDirectory::Holds(directory_->modules_[static_cast<size_t>(index_)], *body, lineIndex);
+}
+
+ProgramModule* ProgramModuleRef::FindOwn() {
+    if (!directory_ || generation_ != directory_->generation_ || index_ >= directory_->GetModuleCount())
+        return nullptr;
+    own_ = &directory_->OwnBody(index_);
+    sharings_ = directory_->sharings_;
+    return own_;
 }
 
 bool ProgramModuleRef::AddAddressLine(bool allowDuplicate, int32_t address, int32_t sourceLine) {
-    if (!module_)
-        return false;
-    return module_->MadeRare().unlistedLines.Add(allowDuplicate, address, sourceLine);
+    ProgramModule* module = Own();
+    return module && module->MadeRare().unlistedLines.Add(allowDuplicate, address, sourceLine);
 }
 
 bool ProgramModuleRef::SetLineAddress(int32_t sourceLine, int32_t address) {
-    return module_ && module_->listedLines.SetSecondKey(sourceLine, address);
+    ProgramModule* module = Own();
+    return module && module->listedLines.SetSecondKey(sourceLine, address);
 }
 
 bool ProgramModuleRef::AddSymbol(std::string_view name, int32_t value, uint32_t flags, int32_t extra) {
-    if (!module_ || name.empty())
+    ProgramModule* module = name.empty() ? nullptr : Own();
+    if (!module)
         return false;
-    std::vector<ProgramSymbol>& symbols = module_->MadeRare().symbols;
+    std::vector<ProgramSymbol>& symbols = module->MadeRare().symbols;
     if (symbols.size() == symbols.capacity())
         symbols.reserve(symbols.empty() ? 64 : symbols.capacity() * 2);
     symbols.push_back(ProgramSymbol{std::string(name), value, flags, extra});
@@ -44,9 +65,10 @@ bool ProgramModuleRef::AddSymbol(std::string_view name, int32_t value, uint32_t 
 }
 
 bool ProgramModuleRef::SetWyxImage(int32_t address, int32_t size) {
-    if (!module_)
+    ProgramModule* module = Own();
+    if (!module)
         return false;
-    ProgramModule::Rare& rare = module_->MadeRare();
+    ProgramModule::Rare& rare = module->MadeRare();
     rare.wyxImageAddress = address;
     rare.wyxImageSize = size;
     return true;
@@ -59,29 +81,35 @@ ProgramModuleRef ProgramSymbolDirectory::AddModule(std::string_view sourceName, 
     if (sourceName.empty())
         return {};
     ShareListedLines();
-    ProgramModule& module = modules_.emplace_back();
-    module.sourceName_ = SharedName(sourceName);
-    module.listedLines.ShareStore(listedRecords_);
-    module.firstLineIndex = firstLineIndex;
-    module.caseSensitive = caseSensitive;
-    module.wyx = isWyx;
+    ProgramModule& body = bodies_.emplace_back();
+    body.sourceName_ = SharedName(sourceName);
+    body.listedLines.ShareStore(listedRecords_);
+    body.caseSensitive = caseSensitive;
+    body.wyx = isWyx;
     if (reservedWord != 0 || !wyxProgramName.empty() || wyxImageAddress != -1 || wyxImageSize != -1) {
-        ProgramModule::Rare& rare = module.MadeRare();
+        ProgramModule::Rare& rare = body.MadeRare();
         rare.reservedWord = reservedWord;
         rare.wyxProgramName = SharedName(wyxProgramName);
         rare.wyxImageAddress = wyxImageAddress;
         rare.wyxImageSize = wyxImageSize;
     }
-    return {&module, static_cast<int32_t>(modules_.size() - 1)};
+    modules_.emplace_back(Module{firstLineIndex, static_cast<uint32_t>(bodies_.size() - 1)});
+    ProgramModuleRef module(this, static_cast<int32_t>(modules_.size() - 1), generation_);
+    module.own_ = &body;
+    module.sharings_ = sharings_;
+    return module;
 }
 
 void ProgramSymbolDirectory::Clear() {
     while (!modules_.empty())
         modules_.pop_back();
+    while (!bodies_.empty())
+        bodies_.pop_back();
     lastOfName_.clear();
     names_.clear();
     listedRecords_ = ModuleLineTable::RecordStore();
     ++generation_;
+    ++sharings_;
 }
 
 const std::string* ProgramSymbolDirectory::SharedName(std::string_view name) {
@@ -93,12 +121,39 @@ const std::string* ProgramSymbolDirectory::SharedName(std::string_view name) {
 void ProgramSymbolDirectory::ShareListedLines() {
     if (modules_.empty())
         return;
-    ProgramModule& last = modules_.back();
-    const auto [before, first] = lastOfName_.try_emplace(last.sourceName_, &last);
-    if (first)
+    Module& last = modules_.back();
+    ProgramModule& body = bodies_[last.body];
+    const auto [before, first] = lastOfName_.try_emplace(body.sourceName_, last.body);
+    if (first || before->second == last.body)
         return;
-    last.listedLines.ShareRecordsOf(before->second->listedLines);
-    before->second = &last;
+    ProgramModule& earlier = bodies_[before->second];
+    body.listedLines.ShareRecordsOf(earlier.listedLines);
+    // A body made last can go; the earlier one is read by both modules from now on.
+    if (last.body + size_t{1} == bodies_.size() && !body.rare_ && !earlier.rare_ &&
+        body.caseSensitive == earlier.caseSensitive && body.wyx == earlier.wyx &&
+        body.listedLines.ReadsAsOneWith(earlier.listedLines)) {
+        last.body = before->second;
+        earlier.shared_ = true;
+        bodies_.pop_back();
+        ++sharings_;
+        return;
+    }
+    before->second = last.body;
+}
+
+ProgramModule& ProgramSymbolDirectory::OwnBody(int32_t index) {
+    Module& module = modules_[static_cast<size_t>(index)];
+    ProgramModule& body = bodies_[module.body];
+    if (!body.shared_)
+        return body;
+    // A shared body has no rare part and its line table no sides: the copy reads its records.
+    ProgramModule& own = bodies_.emplace_back();
+    own.listedLines.ReadRecordsOf(body.listedLines);
+    own.caseSensitive = body.caseSensitive;
+    own.wyx = body.wyx;
+    own.sourceName_ = body.sourceName_;
+    module.body = static_cast<uint32_t>(bodies_.size() - 1);
+    return own;
 }
 
 std::string ProgramSymbolDirectory::GetSourceName(int32_t index) const {
@@ -115,7 +170,7 @@ ProgramModuleRef ProgramSymbolDirectory::ModuleAt(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= modules_.size())
         return {};
     // A reference lets its holder fill the module; the directory only hands it out.
-    return {const_cast<ProgramModule*>(&modules_[static_cast<size_t>(index)]), index};
+    return {const_cast<ProgramSymbolDirectory*>(this), index, generation_};
 }
 
 ProgramModuleRef ProgramSymbolDirectory::NextModule(const ProgramModuleRef& module) const {
@@ -124,11 +179,19 @@ ProgramModuleRef ProgramSymbolDirectory::NextModule(const ProgramModuleRef& modu
     return ModuleAt(module.Index() + 1);
 }
 
-const ProgramModule* ProgramSymbolDirectory::ModuleHoldingLine(int32_t lineIndex) const {
-    for (const ProgramModule& module : modules_)
-        if (module.HoldsLine(lineIndex))
-            return &module;
-    return nullptr;
+bool ProgramSymbolDirectory::Holds(const Module& module, const ProgramModule& body, int32_t lineIndex) {
+    const int64_t offset = int64_t{lineIndex} - module.firstLineIndex;
+    return offset >= 0 && offset < int64_t{body.listedLines.Count()};
+}
+
+int32_t ProgramSymbolDirectory::ModuleHoldingLine(int32_t lineIndex) const {
+    int32_t index = 0;
+    for (const Module& module : modules_) {
+        if (Holds(module, BodyOf(module), lineIndex))
+            return index;
+        ++index;
+    }
+    return -1;
 }
 
 bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, uint32_t& kind, std::string& sourceName,
@@ -151,27 +214,28 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
         return false;
 
     const bool wantWyx = colon != std::string_view::npos;
-    for (const ProgramModule& module : modules_) {
+    for (const Module& entry : modules_) {
+        const ProgramModule& module = BodyOf(entry);
         if (wantWyx ? !(module.wyx && module.WyxProgramName() == program) : module.wyx)
             continue;
         if (!module.caseSensitive)
             symbol = AsciiUpperCopy(symbol);
-        for (const ProgramSymbol& entry : module.Symbols()) {
-            if (entry.name != symbol)
+        for (const ProgramSymbol& found : module.Symbols()) {
+            if (found.name != symbol)
                 continue;
-            value = entry.value;
+            value = found.value;
             if (signature)
-                kind = entry.flags;
-            else if (entry.flags & 0x20)
+                kind = found.flags;
+            else if (found.flags & 0x20)
                 kind = 1;
-            else if (entry.flags & 0x10)
+            else if (found.flags & 0x10)
                 kind = 2;
-            else if (entry.flags & 0x08)
+            else if (found.flags & 0x08)
                 kind = 3;
             else
                 kind = wantWyx ? 6 : 0;
             sourceName = module.SourceName();
-            extra = entry.extra;
+            extra = found.extra;
             return true;
         }
     }
@@ -180,10 +244,11 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
 
 int32_t ProgramSymbolDirectory::LineIndexOf(std::string_view sourceName, int32_t sourceLine, bool needCode) const {
     int32_t result = -1;
-    for (const ProgramModule& module : modules_) {
-        if (!SameSource(module.SourceName(), sourceName))
+    for (const Module& module : modules_) {
+        const ProgramModule& body = BodyOf(module);
+        if (!SameSource(body.SourceName(), sourceName))
             continue;
-        const ModuleLineTable& table = module.listedLines;
+        const ModuleLineTable& table = body.listedLines;
         for (auto position = table.FindByFirstKey(sourceLine); position; position = table.Next(position)) {
             if (needCode && position.Get().secondKey == -1)
                 continue;
@@ -197,11 +262,12 @@ int32_t ProgramSymbolDirectory::LineIndexOf(std::string_view sourceName, int32_t
 void ProgramSymbolDirectory::SourceLineAt(std::string& sourceName, int32_t lineIndex, int32_t& sourceLine,
                                           bool onlyFirstWithCode) const {
     sourceName.clear();
-    const ProgramModule* module = ModuleHoldingLine(lineIndex);
-    if (!module)
+    const int32_t holding = ModuleHoldingLine(lineIndex);
+    if (holding < 0)
         return;
-    const ModuleLineTable& table = module->listedLines;
-    const uint32_t index = static_cast<uint32_t>(lineIndex - module->firstLineIndex) + 1;
+    const Module& module = modules_[static_cast<size_t>(holding)];
+    const ModuleLineTable& table = BodyOf(module).listedLines;
+    const uint32_t index = static_cast<uint32_t>(lineIndex - module.firstLineIndex) + 1;
     const int32_t line = table.At(index).firstKey;
     if (onlyFirstWithCode) {
         for (auto position = table.FindByFirstKey(line); position && position.index != index;
@@ -210,21 +276,22 @@ void ProgramSymbolDirectory::SourceLineAt(std::string& sourceName, int32_t lineI
                 return;
     }
     sourceLine = line;
-    sourceName = module->SourceName();
+    sourceName = BodyOf(module).SourceName();
 }
 
 int32_t ProgramSymbolDirectory::FindSourceOfAddress(int32_t address, std::string& sourceName, int32_t& sourceLine,
                                                     std::string_view programName) const {
-    for (const ProgramModule& module : modules_) {
-        if (!StrEqualNoCase(module.WyxProgramName(), programName))
+    for (const Module& module : modules_) {
+        const ProgramModule& body = BodyOf(module);
+        if (!StrEqualNoCase(body.WyxProgramName(), programName))
             continue;
-        if (const auto listed = module.listedLines.FindBySecondKey(address)) {
-            sourceName = module.SourceName();
+        if (const auto listed = body.listedLines.FindBySecondKey(address)) {
+            sourceName = body.SourceName();
             sourceLine = listed.Get().firstKey;
             return module.firstLineIndex + static_cast<int32_t>(listed.index - 1);
         }
-        if (const auto unlisted = module.UnlistedLines().FindByFirstKey(address)) {
-            sourceName = module.SourceName();
+        if (const auto unlisted = body.UnlistedLines().FindByFirstKey(address)) {
+            sourceName = body.SourceName();
             sourceLine = unlisted.Get().secondKey;
             return -1;
         }
@@ -238,12 +305,13 @@ int32_t ProgramSymbolDirectory::AddressAtLine(int32_t& lineIndex, bool& isWyx) c
     isWyx = false;
     // Each step moves one listing line on inside one module, so the module's size bounds it.
     for (;;) {
-        const ProgramModule* module = ModuleHoldingLine(lineIndex);
-        if (!module)
+        const int32_t holding = ModuleHoldingLine(lineIndex);
+        if (holding < 0)
             return -1;
-        isWyx = module->wyx;
-        const ModuleLineTable& table = module->listedLines;
-        const uint32_t index = static_cast<uint32_t>(lineIndex - module->firstLineIndex) + 1;
+        const Module& module = modules_[static_cast<size_t>(holding)];
+        isWyx = BodyOf(module).wyx;
+        const ModuleLineTable& table = BodyOf(module).listedLines;
+        const uint32_t index = static_cast<uint32_t>(lineIndex - module.firstLineIndex) + 1;
         const ModuleLineTable::Record& record = table.At(index);
         if (record.secondKey != -1)
             return record.secondKey;
@@ -254,7 +322,8 @@ int32_t ProgramSymbolDirectory::AddressAtLine(int32_t& lineIndex, bool& isWyx) c
 }
 
 bool ProgramSymbolDirectory::FindWyxImage(std::string_view programName, int32_t& address, int32_t& size) const {
-    for (const ProgramModule& module : modules_) {
+    for (const Module& entry : modules_) {
+        const ProgramModule& module = BodyOf(entry);
         if (!StrEqualNoCase(module.WyxProgramName(), programName))
             continue;
         size = module.WyxImageSize();
@@ -269,10 +338,10 @@ bool ProgramSymbolDirectory::FindWyxImage(std::string_view programName, int32_t&
 bool ProgramSymbolDirectory::WyxProgramAtLine(std::string& name, int32_t lineIndex, std::string_view sourceName) const {
     if (!sourceName.empty())
         lineIndex = LineIndexOf(sourceName, lineIndex, false);
-    const ProgramModule* module = ModuleHoldingLine(lineIndex);
-    if (!module)
+    const int32_t holding = ModuleHoldingLine(lineIndex);
+    if (holding < 0)
         return false;
-    name = module->WyxProgramName();
+    name = BodyOf(modules_[static_cast<size_t>(holding)]).WyxProgramName();
     return true;
 }
 

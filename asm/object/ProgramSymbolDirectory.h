@@ -28,6 +28,8 @@ struct ProgramSymbol {
 // A program includes a file thousands of times, each time a module: a module holds only what
 // differs from module to module, its names are spelt once in the directory, and what most
 // modules lack (symbols, code without a listing line, a Wyx program) is made by its first part.
+// A guarded file met again lists the same lines as the time before: such modules read one body,
+// and only where their listing lines begin is their own (ProgramModuleRef::FirstLineIndex).
 class ProgramModule {
 public:
     // Source line -> code address (-1: no code), in listing order. The fields after it fill the
@@ -35,7 +37,6 @@ public:
     [[no_unique_address]] ModuleLineTable listedLines;
     bool caseSensitive = false; // false: symbols are stored and looked for upper-case
     bool wyx = false;
-    int32_t firstLineIndex = 0;
 
     const std::string& SourceName() const { return *sourceName_; }
     int32_t ReservedWord() const { return rare_ ? rare_->reservedWord : 0; }
@@ -46,8 +47,6 @@ public:
     const std::vector<ProgramSymbol>& Symbols() const { return rare_ ? rare_->symbols : NoSymbols; }
     // Code address -> source line.
     const ModuleLineTable& UnlistedLines() const { return rare_ ? rare_->unlistedLines : NoLines; }
-    // Whether the global line index falls on one of the module's listing lines.
-    bool HoldsLine(int32_t lineIndex) const;
 
 private:
     friend class ProgramModuleRef;
@@ -71,23 +70,35 @@ private:
         return *rare_;
     }
 
+    // Read by more than one module: a module that changes takes a copy first.
+    bool shared_ = false;
     const std::string* sourceName_ = &NoName;
     std::unique_ptr<Rare> rare_;
 };
 
-// A module and its index in the directory; the empty reference stands for no module and
-// makes every operation on it do nothing and give false.
+class ProgramSymbolDirectory;
+
+// A module of a directory by its index; the empty reference stands for no module and makes
+// every operation on it do nothing and give false, as does a reference from before the
+// directory was emptied. A module that shares its body with others takes a copy of its own
+// when it changes, so a reference holds its module's body only until the directory says that
+// bodies were shared.
 class ProgramModuleRef {
 public:
     ProgramModuleRef() = default;
-    ProgramModuleRef(ProgramModule* module, int32_t index) : module_(module), index_(index) {}
 
-    explicit operator bool() const { return module_ != nullptr; }
-    ProgramModule* Module() const { return module_; }
+    explicit operator bool() const { return directory_ != nullptr; }
+    // What the module holds, for reading; null for the empty reference and a stale one.
+    const ProgramModule* Module() const;
     int32_t Index() const { return index_; }
+    // The global line index of the module's first listing line.
+    int32_t FirstLineIndex() const;
+    // Whether the global line index falls on one of the module's listing lines.
+    bool HoldsLine(int32_t lineIndex) const;
 
     bool AddListedLine(bool allowDuplicate, int32_t sourceLine, int32_t address) {
-        return module_ && module_->listedLines.Add(allowDuplicate, sourceLine, address);
+        ProgramModule* module = Own();
+        return module && module->listedLines.Add(allowDuplicate, sourceLine, address);
     }
     bool AddAddressLine(bool allowDuplicate, int32_t address, int32_t sourceLine);
     // The first listed record of the source line takes the address.
@@ -96,15 +107,27 @@ public:
     bool SetWyxImage(int32_t address, int32_t size);
 
 private:
-    ProgramModule* module_ = nullptr;
+    friend class ProgramSymbolDirectory;
+    ProgramModuleRef(ProgramSymbolDirectory* directory, int32_t index, unsigned generation)
+        : directory_(directory), index_(index), generation_(generation) {}
+
+    // The module's own body, to change; a listing adds its lines through one reference, which
+    // finds the body again only after bodies were shared.
+    inline ProgramModule* Own();
+    ProgramModule* FindOwn();
+
+    ProgramSymbolDirectory* directory_ = nullptr;
+    ProgramModule* own_ = nullptr;
     int32_t index_ = 0;
+    unsigned generation_ = 0;
+    unsigned sharings_ = 0; // the directory's count when own_ was found
 };
 
 class ProgramSymbolDirectory {
 public:
-    // Modules come in blocks of this many at first, and of at most the largest block: a
-    // program that includes a file thousands of times has two modules per include, and a
-    // block holds many of them without an allocation each.
+    // Modules (and their bodies) come in blocks of this many at first, and of at most the
+    // largest block: a program that includes a file thousands of times has two modules per
+    // include, and a block holds many of them without an allocation each.
     static constexpr size_t FirstModuleCapacity = 8;
     static constexpr size_t LargestModuleBlock = 1024;
 
@@ -119,6 +142,9 @@ public:
 
     int32_t GetModuleCount() const { return static_cast<int32_t>(modules_.size()); }
     bool HasModules() const { return !modules_.empty(); }
+    // How many bodies the modules read: fewer than modules where a file met again listed the
+    // same lines.
+    int32_t GetBodyCount() const { return static_cast<int32_t>(bodies_.size()); }
     std::string GetSourceName(int32_t index) const;
     // Empty for Kyv modules and indexes out of range.
     std::string GetWyxProgramName(int32_t index) const;
@@ -147,22 +173,45 @@ public:
     bool WyxProgramAtLine(std::string& name, int32_t lineIndex, std::string_view sourceName) const;
 
 private:
-    const ProgramModule* ModuleHoldingLine(int32_t lineIndex) const;
+    friend class ProgramModuleRef;
+
+    // A module: where its listing lines begin and the body it reads.
+    struct Module {
+        int32_t firstLineIndex = 0;
+        uint32_t body = 0;
+    };
+    const ProgramModule& BodyOf(const Module& module) const { return bodies_[module.body]; }
+    static bool Holds(const Module& module, const ProgramModule& body, int32_t lineIndex);
+    // The index of the module holding the line, -1 for none.
+    int32_t ModuleHoldingLine(int32_t lineIndex) const;
+    // The body the module reads, made its own first when others read it too.
+    ProgramModule& OwnBody(int32_t index);
 
     // The name spelt once for every module that bears it; an empty one is NoName.
     const std::string* SharedName(std::string_view name);
     // The last module, complete once the next is added, reads the listed lines of the module
-    // of its file before it when they are the same.
+    // of its file before it when they are the same, and that module's body when nothing else
+    // tells them apart.
     void ShareListedLines();
 
     // The records of every module's listed lines, side by side in the order they were listed.
     ModuleLineTable::RecordStore listedRecords_;
-    BlockArray<ProgramModule, FirstModuleCapacity, LargestModuleBlock> modules_; // modules keep their address
+    BlockArray<Module, FirstModuleCapacity, LargestModuleBlock> modules_;
+    BlockArray<ProgramModule, FirstModuleCapacity, LargestModuleBlock> bodies_; // bodies keep their address
     // The source and program names of the modules: a set's elements keep their address.
     std::unordered_set<std::string> names_;
-    // The last complete module of each source name.
-    std::unordered_map<const std::string*, const ProgramModule*> lastOfName_;
+    // The body of the last complete module of each source name.
+    std::unordered_map<const std::string*, uint32_t> lastOfName_;
     unsigned generation_ = 0;
+    // Counts the times a body came to be read by another module (or went), so that a reference
+    // knows when to find its module's body again.
+    unsigned sharings_ = 0;
 };
+
+ProgramModule* ProgramModuleRef::Own() {
+    if (own_ && sharings_ == directory_->sharings_) [[likely]]
+        return own_;
+    return FindOwn();
+}
 
 } // namespace qor

@@ -36,12 +36,28 @@ void ModuleLineTable::MoveToOwnStore() {
     borrowed_ = false;
 }
 
+bool ModuleLineTable::Plain() const {
+    return store_ && !sides_ && !firstChained_ && !secondChained_;
+}
+
+bool ModuleLineTable::ReadsAsOneWith(const ModuleLineTable& other) const {
+    return Plain() && other.Plain() && count_ == other.count_ &&
+           (count_ == 0 || (store_ == other.store_ && first_ == other.first_));
+}
+
+void ModuleLineTable::ReadRecordsOf(const ModuleLineTable& other) {
+    store_ = other.store_;
+    first_ = other.first_;
+    count_ = other.count_;
+    lastFirstKey_ = other.lastFirstKey_;
+    lastCodedKey_ = other.lastCodedKey_;
+    // An empty table starts its records where the store ends, as any other.
+    borrowed_ = count_ != 0;
+}
+
 bool ModuleLineTable::ShareRecordsOf(const ModuleLineTable& other) {
-    const auto plain = [](const ModuleLineTable& table) {
-        return table.store_ && !table.sides_ && !table.firstChained_ && !table.secondChained_;
-    };
     if (&other == this || count_ == 0 || count_ != other.count_ || store_ != other.store_ || borrowed_ ||
-        !plain(*this) || !plain(other) || store_->size() != size_t{first_} + count_)
+        !Plain() || !other.Plain() || store_->size() != size_t{first_} + count_)
         return false;
     for (uint32_t index = 1; index <= count_; ++index) {
         const Record& mine = At(index);

@@ -66,6 +66,11 @@ public:
     // table's lie last in the store they share, the table drops them and reads the other's
     // until it changes (then it copies them). True when it does.
     bool ShareRecordsOf(const ModuleLineTable& other);
+    // Whether neither table has sides and the two read the same records (or none): nothing
+    // tells them apart.
+    bool ReadsAsOneWith(const ModuleLineTable& other) const;
+    // The table, empty, reads the records of one without sides until it changes.
+    void ReadRecordsOf(const ModuleLineTable& other);
 
     // False (nothing changed) when duplicates are not allowed and the first key is present.
     bool Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {
@@ -111,6 +116,8 @@ private:
         store_->emplace_back(record);
         ++count_;
     }
+    // A store, no sides, neither side chained.
+    bool Plain() const;
     // The records go to a store of the table's own, made for it.
     void MoveToOwnStore();
     bool AddInFull(bool allowDuplicate, int32_t firstKey, int32_t secondKey);

@@ -403,7 +403,7 @@ TEST(ProgramSymbolDirectory, ModulesKeepWhatTheyWereAddedWith) {
 TEST(ProgramSymbolDirectory, ManyModulesKeepTheirPlaceAndLines) {
     ProgramSymbolDirectory directory;
     constexpr int32_t Modules = 2 * static_cast<int32_t>(ProgramSymbolDirectory::LargestModuleBlock) + 3;
-    std::vector<ProgramModule*> added;
+    std::vector<const ProgramModule*> added;
     for (int32_t i = 0; i < Modules; ++i) {
         ProgramModuleRef module =
             directory.AddModule(i % 2 == 0 ? "/p/main.s" : "/p/inc.s", i, 0, false, false, "", -1, -1);

@@ -107,7 +107,7 @@ TEST(KyvSkippedBranchLines, ListedAndReportedWhereTheyStand) {
     // Every listing line is a line of the program symbol directory.
     const ProgramModuleRef module = run.directory.ModuleAt(0);
     ASSERT_TRUE(module);
-    EXPECT_TRUE(module.Module()->HoldsLine(static_cast<int32_t>(listing.size()) - 2));
+    EXPECT_TRUE(module.HoldsLine(static_cast<int32_t>(listing.size()) - 2));
 }
 
 // A report at the line read last after a skipped branch (here the $ENDIF that ends the source)
