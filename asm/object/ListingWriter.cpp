@@ -137,8 +137,10 @@ bool ListingWriter::Shape(std::string_view text, int32_t address, const ListedSo
     return true;
 }
 
-bool ListingWriter::ListStatement(std::string_view text, int32_t address, const ListedSource& source,
-                                  int32_t macroDebugLevel) {
+// Every line of a listing passes here: what it calls is compiled into it, so that adding the
+// line and its directory record costs no calls, whatever the compiler would weigh on its own.
+[[gnu::flatten]] bool ListingWriter::ListStatement(std::string_view text, int32_t address, const ListedSource& source,
+                                                   int32_t macroDebugLevel) {
     // Lines that no expansion can join any more go on to the sink.
     if (sink_ && lines_.Count() >= SinkBatchLines)
         HandOn(JoinableLines);

@@ -56,8 +56,8 @@ void ModuleLineTable::ReadRecordsOf(const ModuleLineTable& other) {
 }
 
 bool ModuleLineTable::ShareRecordsOf(const ModuleLineTable& other) {
-    if (&other == this || count_ == 0 || count_ != other.count_ || store_ != other.store_ || borrowed_ ||
-        !Plain() || !other.Plain() || store_->size() != size_t{first_} + count_)
+    if (&other == this || count_ == 0 || count_ != other.count_ || store_ != other.store_ || borrowed_ || !Plain() ||
+        !other.Plain() || store_->size() != size_t{first_} + count_)
         return false;
     for (uint32_t index = 1; index <= count_; ++index) {
         const Record& mine = At(index);
