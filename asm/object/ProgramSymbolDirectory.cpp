@@ -14,6 +14,9 @@ bool SameSource(std::string_view a, std::string_view b) {
 
 } // namespace
 
+// A program has a body for nearly every module: six words, the line table's tail holding the flags.
+static_assert(sizeof(ProgramModule) <= 6 * sizeof(void*));
+
 const std::string ProgramModule::NoName;
 const std::vector<ProgramSymbol> ProgramModule::NoSymbols;
 const ModuleLineTable ProgramModule::NoLines;

@@ -50,7 +50,7 @@ void ModuleLineTable::ReadRecordsOf(const ModuleLineTable& other) {
     first_ = other.first_;
     count_ = other.count_;
     lastFirstKey_ = other.lastFirstKey_;
-    lastCodedKey_ = other.lastCodedKey_;
+    hasCode_ = other.hasCode_;
     // An empty table starts its records where the store ends, as any other.
     borrowed_ = count_ != 0;
 }
@@ -78,10 +78,14 @@ bool ModuleLineTable::AddInFull(bool allowDuplicate, int32_t firstKey, int32_t s
     const uint32_t added = Count() + 1;
     if (!firstChained_ && added > 1 && Order(firstKey) < Order(lastFirstKey_))
         ChainFirstKeys();
-    if (!codeListed_ && secondKey != NoCode &&
-        (added > UnlistedCodeLimit || (lastCodedKey_ != NoCode && Order(secondKey) < Order(lastCodedKey_))))
-        ListCoded();
-    if (!secondChained_ && secondKey != NoCode && !Found().coded.empty() && Order(secondKey) < Order(lastCodedKey_)) {
+    if (!codeListed_ && secondKey != NoCode) {
+        const bool many = added > UnlistedCodeLimit;
+        const int32_t lastCoded = many ? NoCode : LastCodedKey();
+        if (many || (lastCoded != NoCode && Order(secondKey) < Order(lastCoded)))
+            ListCoded();
+    }
+    if (!secondChained_ && secondKey != NoCode && !Found().coded.empty() &&
+        Order(secondKey) < Order(sides_->lastCoded)) {
         // Code placed again begins a run.
         if (Found().restarts.size() + 1 == MaxCodeRuns)
             ChainSecondKeys();
@@ -90,8 +94,11 @@ bool ModuleLineTable::AddInFull(bool allowDuplicate, int32_t firstKey, int32_t s
     }
     Append(Record{firstKey, secondKey});
     lastFirstKey_ = firstKey;
-    if (secondKey != NoCode)
-        lastCodedKey_ = secondKey;
+    if (secondKey != NoCode) {
+        hasCode_ = true;
+        if (codeListed_)
+            sides_->lastCoded = secondKey;
+    }
     if (firstChained_)
         sides_->firstKeys->Link(added, firstKey);
     if (secondChained_)
@@ -106,12 +113,24 @@ void ModuleLineTable::ListCoded() {
     for (uint32_t index = 1; index <= Count(); ++index)
         if (At(index).secondKey != NoCode)
             sides.coded.push_back(index);
+    sides.lastCoded = sides.coded.empty() ? NoCode : At(sides.coded.back()).secondKey;
     codeListed_ = true;
+}
+
+int32_t ModuleLineTable::LastCodedKey() const {
+    if (codeListed_)
+        return sides_->lastCoded;
+    // Records with code lie among the first UnlistedCodeLimit only, until they are listed.
+    if (hasCode_)
+        for (uint32_t index = std::min(Count(), UnlistedCodeLimit); index != 0; --index)
+            if (At(index).secondKey != NoCode)
+                return At(index).secondKey;
+    return NoCode;
 }
 
 uint32_t ModuleLineTable::KeyFrom(uint32_t index, int32_t key) const {
     // A table without code has nothing to look at.
-    if (lastCodedKey_ == NoCode)
+    if (!hasCode_)
         return 0;
     for (; index <= Count(); ++index)
         if (At(index).secondKey == key)
@@ -230,8 +249,10 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
         sides_->secondKeys->Link(index, secondKey);
     }
     (*store_)[size_t{first_} + index - 1].secondKey = secondKey;
+    if (secondKey != NoCode)
+        hasCode_ = true;
     if (!Found().coded.empty())
-        lastCodedKey_ = At(Found().coded.back()).secondKey;
+        sides_->lastCoded = At(Found().coded.back()).secondKey;
     return true;
 }
 
@@ -309,8 +330,8 @@ void ModuleLineTable::Clear() {
     codeListed_ = false;
     firstChained_ = false;
     secondChained_ = false;
+    hasCode_ = false;
     lastFirstKey_ = 0;
-    lastCodedKey_ = NoCode;
     sides_.reset();
 }
 

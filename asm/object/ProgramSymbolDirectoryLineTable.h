@@ -84,10 +84,10 @@ public:
                 lastFirstKey_ = firstKey;
                 return true;
             }
-            if (codeListed_ && Order(secondKey) >= Order(lastCodedKey_)) {
+            if (codeListed_ && Order(secondKey) >= Order(sides_->lastCoded)) {
                 Append(Record{firstKey, secondKey});
                 lastFirstKey_ = firstKey;
-                lastCodedKey_ = secondKey;
+                sides_->lastCoded = secondKey;
                 sides_->coded.push_back(count_);
                 return true;
             }
@@ -153,15 +153,6 @@ private:
     void ChainFirstKeys();
     void ChainSecondKeys();
 
-    // The store the records lie in (a shared one or the table's own), from the index of the
-    // first on.
-    RecordStore* store_ = nullptr;
-    uint32_t first_ = 0;
-    uint32_t count_ = 0;
-    // The first key of the last record, and the second key of the last record in coded: each
-    // added line is compared with them.
-    int32_t lastFirstKey_ = 0;
-    int32_t lastCodedKey_ = NoCode;
     // What finds the records of a side beyond the record array, and the table's own store: made
     // when the records with code are listed, a side is chained or the records move, so that a
     // small module (a guarded include file met again, the few lines of a file between two
@@ -178,6 +169,10 @@ private:
         // records never leave a chain.
         std::unique_ptr<LineKeyIndex> firstKeys;
         std::unique_ptr<LineKeyIndex> secondKeys;
+        // The second key of the last record in coded, which each added line with code is
+        // compared with; before the records with code are listed, a table of a few records
+        // finds it among them (LastCodedKey).
+        int32_t lastCoded = NoCode;
     };
     static const Sides NoSides;
     const Sides& Found() const { return sides_ ? *sides_ : NoSides; }
@@ -186,7 +181,17 @@ private:
             sides_ = std::make_unique<Sides>();
         return *sides_;
     }
+    // The second key of the last record with code, NoCode for none.
+    int32_t LastCodedKey() const;
+
+    // The store the records lie in (a shared one or the table's own), from the index of the
+    // first on.
+    RecordStore* store_ = nullptr;
     std::unique_ptr<Sides> sides_;
+    uint32_t first_ = 0;
+    uint32_t count_ = 0;
+    // The first key of the last record: each added line is compared with it.
+    int32_t lastFirstKey_ = 0;
     // Bits in the last byte, which the module holding the table fills with its own fields.
     bool firstChained_ : 1 = false;
     bool secondChained_ : 1 = false;
@@ -194,6 +199,9 @@ private:
     bool borrowed_ : 1 = false;
     // The records with code are in Sides::coded and its runs; until then they form one run.
     bool codeListed_ : 1 = false;
+    // A record was added with code, or took it: a table without skips its records when it
+    // looks for an address.
+    bool hasCode_ : 1 = false;
 };
 
 } // namespace qor
