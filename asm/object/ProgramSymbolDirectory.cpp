@@ -22,7 +22,7 @@ const std::vector<ProgramSymbol> ProgramModule::NoSymbols;
 const ModuleLineTable ProgramModule::NoLines;
 
 const ProgramModule* ProgramModuleRef::Module() const {
-    if (!directory_ || generation_ != directory_->generation_ || index_ >= directory_->GetModuleCount())
+    if (!*this)
         return nullptr;
     return &directory_->BodyOf(directory_->modules_[static_cast<size_t>(index_)]);
 }
@@ -39,7 +39,7 @@ bool ProgramModuleRef::HoldsLine(int32_t lineIndex) const {
 }
 
 ProgramModule* ProgramModuleRef::FindOwn() {
-    if (!directory_ || generation_ != directory_->generation_ || index_ >= directory_->GetModuleCount())
+    if (!*this)
         return nullptr;
     own_ = &directory_->OwnBody(index_);
     sharings_ = directory_->sharings_;

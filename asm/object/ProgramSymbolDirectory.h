@@ -87,7 +87,8 @@ class ProgramModuleRef {
 public:
     ProgramModuleRef() = default;
 
-    explicit operator bool() const { return directory_ != nullptr; }
+    // False for the empty reference and one from before the directory was emptied.
+    explicit inline operator bool() const;
     // What the module holds, for reading; null for the empty reference and a stale one.
     const ProgramModule* Module() const;
     int32_t Index() const { return index_; }
@@ -207,6 +208,10 @@ private:
     // knows when to find its module's body again.
     unsigned sharings_ = 0;
 };
+
+ProgramModuleRef::operator bool() const {
+    return directory_ && generation_ == directory_->generation_;
+}
 
 ProgramModule* ProgramModuleRef::Own() {
     if (own_ && sharings_ == directory_->sharings_) [[likely]]

@@ -246,6 +246,7 @@ TEST(ProgramSymbolDirectorySharing, ClearAndRefill) {
         twins.Header("/p/other.inc");
     }
     twins.Add("/p/main.s");
+    EXPECT_FALSE(headers[2].shared);
     EXPECT_FALSE(headers[2].shared.Module());
     EXPECT_FALSE(headers[2].shared.AddListedLine(true, 20, 0x40));
     EXPECT_FALSE(headers[2].shared.AddSymbol("AGAIN", 1, 0, 0));
