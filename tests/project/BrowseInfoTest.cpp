@@ -198,6 +198,36 @@ TEST_F(BrowseInfoTest, OwnSourceAndOtherWindowsAreNotKept) {
     EXPECT_EQ(saved.windows[1].file, folder + "prog.s");
 }
 
+// A header included again and again lists the same lines each time, and its modules read one
+// body in the directory: each is saved with its own first line, and a load gives them back.
+TEST_F(BrowseInfoTest, ModulesOfAFileMetAgainKeepTheirOwnFirstLines) {
+    int32_t line = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        ProgramModuleRef main = directory.AddModule(folder + "prog.s", line, 0, false, false, "", -1, -1);
+        ASSERT_TRUE(main.AddListedLine(true, i + 1, 0x10 + i));
+        ++line;
+        ProgramModuleRef header = directory.AddModule(folder + "common.inc", line, 0, false, false, "", -1, -1);
+        for (int32_t l : {1, 18, 19})
+            ASSERT_TRUE(header.AddListedLine(true, l, -1));
+        line += 3;
+    }
+    directory.AddModule(folder + "prog.s", line, 0, false, false, "", -1, -1);
+    ASSERT_LT(directory.GetBodyCount(), directory.GetModuleCount());
+    const BrowseInfo saved = CaptureBrowseInfo(state, directory, services);
+    ASSERT_EQ(saved.modules.size(), 7u);
+    for (size_t i = 0; i < saved.modules.size(); ++i) {
+        EXPECT_EQ(saved.modules[i].firstLineIndex, static_cast<int32_t>(i / 2 * 4 + i % 2)) << i;
+        EXPECT_EQ(saved.modules[i].sourceLines.size(), i == 6 ? 0u : i % 2 == 0 ? 1u : 3u) << i;
+    }
+    ASSERT_TRUE(SaveBrowseInfo(folder + "saved.dap", state, directory, services));
+    ProgramSymbolDirectory loaded;
+    ASSERT_TRUE(LoadBrowseInfo(folder + "saved.dap", state, loaded, services));
+    ASSERT_EQ(loaded.GetModuleCount(), directory.GetModuleCount());
+    for (int32_t i = 0; i < loaded.GetModuleCount(); ++i)
+        EXPECT_EQ(loaded.ModuleAt(i).FirstLineIndex(), directory.ModuleAt(i).FirstLineIndex()) << i;
+    EXPECT_EQ(loaded.LineIndexOf(folder + "common.inc", 18, false), 10);
+}
+
 TEST_F(BrowseInfoTest, FilesThatCannotBeReadOrWritten) {
     debugger.kyv = {{1, 1}};
     EXPECT_FALSE(LoadBrowseInfo(folder + "missing.dap", state, directory, services));
