@@ -57,8 +57,9 @@ Seen Assemble(const std::string& name, const std::vector<const char*>& lines, Mo
                              (line.generated ? "G" : "") + (line.directive ? "D" : "") + (line.conditional ? "C" : "") +
                              (line.longForm ? "L" : "") + " [" + line.FileName() + "] " + line.text.str());
     for (int32_t i = 0; i < bench.directory.GetModuleCount(); ++i) {
-        const ProgramModule* module = bench.directory.ModuleAt(i).Module();
-        std::string text = module->SourceName() + " from " + std::to_string(module->firstLineIndex) + ":";
+        const ProgramModuleRef ref = bench.directory.ModuleAt(i);
+        const ProgramModule* module = ref.Module();
+        std::string text = module->SourceName() + " from " + std::to_string(ref.FirstLineIndex()) + ":";
         for (uint32_t r = 1; r <= module->listedLines.Count(); ++r) {
             const ModuleLineTable::Record& record = module->listedLines.At(r);
             text += " " + std::to_string(record.firstKey) + "=" + std::to_string(record.secondKey);
