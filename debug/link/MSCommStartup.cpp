@@ -293,6 +293,11 @@ int MSComm::SwitchToHighBaud() {
         BeginCommand(1);
         const bool sent = SendCommand(monitor::WrIo) && SendCommand(MonitorBaudIo) &&
                           SendWord(static_cast<uint16_t>(256 - steps)) && FlushCommand();
+        // The monitor acknowledges at its new rate, so the byte arrives mangled or not at all; but
+        // once something has come back the command has been taken at the old rate, which a host
+        // switching on a timer alone cannot know of a slow or busy line.
+        uint8_t acknowledge = 0;
+        WaitLineByte(acknowledge, IdentifyReplyMs);
         Sleep(20ms);
         if (!sent || !transport_.ApplySettings(FastSettings))
             return ErrorHighBaud;
