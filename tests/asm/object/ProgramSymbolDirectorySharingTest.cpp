@@ -40,6 +40,16 @@ struct Twins {
         List(header, 19, -1);
         return header;
     }
+    // Count times: a line of code in the main file, then the header again.
+    std::vector<Module> MainLinesBetweenHeaders(int32_t count) {
+        std::vector<Module> headers;
+        for (int32_t i = 0; i < count; ++i) {
+            Module main = Add("/p/main.s");
+            List(main, i + 1, 0x20 + i);
+            headers.push_back(Header());
+        }
+        return headers;
+    }
 
     // Every query of the two directories gives the same answers.
     void ExpectSameAnswers() const {
@@ -141,12 +151,7 @@ TEST(ProgramSymbolDirectorySharing, ModuleChangedAfterSharingChangesAlone) {
         for (bool laterReference : {false, true}) {
             SCOPED_TRACE(static_cast<int>(change) * 2 + laterReference);
             Twins twins;
-            std::vector<Twins::Module> headers;
-            for (int32_t i = 0; i < 4; ++i) {
-                Twins::Module main = twins.Add("/p/main.s");
-                twins.List(main, i + 1, 0x20 + i);
-                headers.push_back(twins.Header());
-            }
+            std::vector<Twins::Module> headers = twins.MainLinesBetweenHeaders(4);
             twins.Add("/p/main.s"); // the last header module is complete: it shares too
             const int32_t bodies = twins.sharing.GetBodyCount();
             EXPECT_LT(bodies, twins.apart.GetBodyCount());
@@ -180,11 +185,7 @@ TEST(ProgramSymbolDirectorySharing, ModuleChangedAfterSharingChangesAlone) {
 // the middle of the file's lines.
 TEST(ProgramSymbolDirectorySharing, LastHeaderGrowsAfterTheNextModuleBegan) {
     Twins twins;
-    for (int32_t i = 0; i < 3; ++i) {
-        Twins::Module main = twins.Add("/p/main.s");
-        twins.List(main, i + 1, 0x20 + i);
-        twins.Header();
-    }
+    twins.MainLinesBetweenHeaders(3);
     Twins::Module last = twins.Header();
     // For the directory the header's module is complete once the program's begins: it shares.
     Twins::Module dsp = twins.Add("/p/dsp.wyx", true, "DSP");
@@ -230,12 +231,7 @@ TEST(ProgramSymbolDirectorySharing, OnlyModulesAlikeShare) {
 // A cleared directory fills again from the start; a reference from before does nothing.
 TEST(ProgramSymbolDirectorySharing, ClearAndRefill) {
     Twins twins;
-    std::vector<Twins::Module> headers;
-    for (int32_t i = 0; i < 3; ++i) {
-        Twins::Module main = twins.Add("/p/main.s");
-        twins.List(main, i + 1, 0x20 + i);
-        headers.push_back(twins.Header());
-    }
+    std::vector<Twins::Module> headers = twins.MainLinesBetweenHeaders(3);
     twins.sharing.Clear();
     twins.apart.Clear();
     twins.nextLine = 0;
