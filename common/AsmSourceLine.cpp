@@ -111,7 +111,7 @@ AsmSourceLine::LineNotes& AsmSourceLine::NotesWithRoom(size_t extra) {
     if (old->used != 0)
         std::memcpy(grown->MessageBytes(), old->MessageBytes(), old->used);
     FreeNotes()(old);
-    text.SetAttachment(grown.get()); // the text is in a heap block already: this cannot fail
+    text.SetAttachment(grown.get()); // the text carries an attachment already: this cannot fail
     return *grown.release();
 }
 
@@ -121,7 +121,7 @@ void AsmSourceLine::DropEmptyNotes() {
         return;
     if (const std::string* name = notes->fileName) {
         FreeNotes()(notes);
-        AttachName(name); // the text stays in its heap block: this cannot fail
+        AttachName(name); // the text stays where an attachment keeps it: this cannot fail
     } else {
         DropNotes();
     }

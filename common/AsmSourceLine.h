@@ -3,7 +3,7 @@
 // A source holds a line for every line of every file and expansion, so the line stays small:
 // a short text lies in the line itself, the origin line and the flags share one word, and the
 // rare file name (on the first line of a file and the line after an include only) and
-// diagnostics hang on the text's heap block (its attachment). A line with only a name points
+// diagnostics hang on the text (its attachment). A line with only a name points
 // there at the name itself; a line with messages points at a notes block: the name, then the
 // messages packed one after another, each after its length (a long run can warn on nearly
 // every line). Names are interned for the life of the process, so every line of a file and

@@ -22,13 +22,23 @@ void LineText::InitHeap(std::string_view text, void* attachment) {
     bytes_[InlineCapacity] = static_cast<char>(HeapMark);
 }
 
+void LineText::InitAttached(std::string_view text, void* attachment) {
+    std::memcpy(bytes_, &attachment, sizeof attachment);
+    if (!text.empty())
+        std::memcpy(bytes_ + AttachedTextOffset, text.data(), text.size());
+    bytes_[AttachedTextOffset + text.size()] = '\0';
+    bytes_[InlineCapacity] = static_cast<char>(AttachedMark | text.size());
+}
+
 void LineText::Replace(std::string_view text, void* attachment) {
     // The new text is built before the old one goes: the text may be a part of it.
     LineText fresh;
-    if (attachment)
-        fresh.InitHeap(text, attachment);
-    else
+    if (!attachment)
         fresh.Init(text);
+    else if (text.size() <= AttachedInlineCapacity)
+        fresh.InitAttached(text, attachment);
+    else
+        fresh.InitHeap(text, attachment);
     Release();
     std::memcpy(bytes_, fresh.bytes_, sizeof bytes_);
     fresh.SetInlineSize(0);
@@ -60,6 +70,13 @@ LineText& LineText::assign(std::string_view text) {
 }
 
 void LineText::SetAttachment(void* attachment) {
+    if (AttachedInline()) {
+        if (attachment)
+            std::memcpy(bytes_, &attachment, sizeof attachment);
+        else
+            Replace(View(), nullptr);
+        return;
+    }
     if (!OnHeap()) {
         if (attachment)
             Replace(View(), attachment);

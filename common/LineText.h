@@ -4,10 +4,12 @@
 // std::string; it changes only as a whole (assignment, Prepend), which is all a line needs.
 // A zero always follows the bytes, so c_str() needs no copy.
 //
-// The heap block also holds one pointer for the object's owner, the attachment: a line keeps its
-// rare notes there instead of in a word of its own. The attachment belongs to the object, not
-// to the text: it is never copied or moved with the text, it stays when the text changes, and
-// the owner frees what it points to before the object goes.
+// The object also holds one pointer for its owner, the attachment: a line keeps its rare notes
+// there instead of in a word of its own. A text of up to 6 bytes keeps it in the object beside
+// itself (the line after each include of a header carries a name, and such lines are often
+// short), a longer one at the start of its heap block. The attachment belongs to the object,
+// not to the text: it is never copied or moved with the text, it stays when the text changes,
+// and the owner frees what it points to before the object goes.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -22,6 +24,8 @@ public:
     static constexpr size_t npos = std::string_view::npos;
     // Bytes that lie in the object; the last byte of the object tells how many are free.
     static constexpr size_t InlineCapacity = 15;
+    // Bytes that lie in the object beside an attachment.
+    static constexpr size_t AttachedInlineCapacity = 6;
 
     LineText() noexcept { SetInlineSize(0); }
     LineText(std::string_view text) { Init(text); }
@@ -39,15 +43,15 @@ public:
     LineText(const char* text) { Init(text); }
     LineText(const std::string& text) { Init(text); }
     LineText(const LineText& other) {
-        if (other.OnHeap())
-            InitHeap(other.View(), nullptr);
+        if (other.Special())
+            Init(other.View());
         else
             std::memcpy(bytes_, other.bytes_, sizeof bytes_);
     }
     // Takes the other's heap block unless an attachment holds it there; then it copies.
     LineText(LineText&& other);
     LineText& operator=(const LineText& other) {
-        if (!OnHeap() && !other.OnHeap()) {
+        if (!Special() && !other.Special()) {
             std::memcpy(bytes_, other.bytes_, sizeof bytes_);
             return *this;
         }
@@ -65,16 +69,38 @@ public:
     // The character in front of the text.
     void Prepend(char c);
 
-    // Null until set; setting one moves a short text into a heap block, clearing it moves the
-    // text back (a view into a short text goes stale either way).
-    void* Attachment() const { return OnHeap() ? HeapBlock()->attachment : nullptr; }
+    // Null until set; setting one moves a text of 7 to 15 bytes into a heap block and a shorter
+    // one within the object, clearing it moves the text back (a view into a text that lies in
+    // the object goes stale either way).
+    void* Attachment() const {
+        if (!Special()) // most lines have none: one look
+            return nullptr;
+        return OnHeap() ? HeapBlock()->attachment : ObjectPointer();
+    }
     void SetAttachment(void* attachment);
 
-    size_t size() const { return OnHeap() ? HeapSize() : InlineCapacity - bytes_[InlineCapacity]; }
+    size_t size() const {
+        const unsigned char mark = Mark();
+        if (mark <= InlineCapacity)
+            return InlineCapacity - mark;
+        return mark == HeapMark ? HeapSize() : mark & ~AttachedMark;
+    }
     bool empty() const { return size() == 0; }
-    const char* data() const { return OnHeap() ? HeapData() : bytes_; }
+    const char* data() const {
+        const unsigned char mark = Mark();
+        if (mark <= InlineCapacity)
+            return bytes_;
+        return mark == HeapMark ? HeapData() : bytes_ + AttachedTextOffset;
+    }
     const char* c_str() const { return data(); }
-    std::string_view View() const { return OnHeap() ? std::string_view(HeapData(), HeapSize()) : InlineView(); }
+    std::string_view View() const {
+        const unsigned char mark = Mark();
+        if (mark <= InlineCapacity)
+            return std::string_view(bytes_, InlineCapacity - mark);
+        if (mark == HeapMark)
+            return std::string_view(HeapData(), HeapSize());
+        return std::string_view(bytes_ + AttachedTextOffset, mark & ~AttachedMark);
+    }
     operator std::string_view() const { return View(); }
     // A copy: callers that take a std::string keep taking the text unchanged.
     operator std::string() const { return std::string(View()); }
@@ -108,16 +134,28 @@ private:
     }
 
     // The last byte: InlineCapacity minus the inline size (so a full inline text ends in a
-    // zero), or HeapMark for a text in a heap block; a heap text keeps the block's address in
-    // bytes 0-7 and its size in bytes 8-11.
+    // zero); HeapMark for a text in a heap block, which keeps the block's address in bytes 0-7
+    // and its size in bytes 8-11; or AttachedMark plus the size for a text beside an attachment,
+    // which keeps the attachment in bytes 0-7 and the text from byte 8.
     static constexpr unsigned char HeapMark = 0x80;
+    static constexpr unsigned char AttachedMark = 0x40;
+    static constexpr size_t AttachedTextOffset = 8;
+    static_assert(AttachedTextOffset + AttachedInlineCapacity < InlineCapacity, "room for the zero behind");
     struct Block {
         void* attachment;
         char* Text() { return reinterpret_cast<char*>(this + 1); }
     };
 
-    bool OnHeap() const { return static_cast<unsigned char>(bytes_[InlineCapacity]) == HeapMark; }
-    std::string_view InlineView() const { return std::string_view(bytes_, InlineCapacity - bytes_[InlineCapacity]); }
+    unsigned char Mark() const { return static_cast<unsigned char>(bytes_[InlineCapacity]); }
+    bool OnHeap() const { return Mark() == HeapMark; }
+    bool AttachedInline() const { return (Mark() & AttachedMark) != 0; }
+    // In a heap block or beside an attachment: a copy cannot take the bytes as they are.
+    bool Special() const { return (Mark() & (HeapMark | AttachedMark)) != 0; }
+    void* ObjectPointer() const {
+        void* pointer;
+        std::memcpy(&pointer, bytes_, sizeof pointer);
+        return pointer;
+    }
     Block* HeapBlock() const {
         Block* block;
         std::memcpy(&block, bytes_, sizeof block);
@@ -144,6 +182,8 @@ private:
         SetInlineSize(text.size());
     }
     void InitHeap(std::string_view text, void* attachment);
+    // Fills a fresh object with a text of up to AttachedInlineCapacity bytes beside the attachment.
+    void InitAttached(std::string_view text, void* attachment);
     // The text in place of the current one, with the given attachment.
     void Replace(std::string_view text, void* attachment);
     void Release() {

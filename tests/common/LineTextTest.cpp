@@ -15,6 +15,8 @@ std::vector<std::string> BoundaryTexts() {
     return {"",
             "A",
             "\tLI\tR4L,5",
+            std::string(6, 's'),
+            std::string(7, 't'),
             std::string(14, 'x'),
             std::string(15, 'y'),
             std::string(16, 'z'),
@@ -138,19 +140,31 @@ TEST(LineText, TheAttachmentStaysWithTheObject) {
     }
 }
 
+// Where the text lies: in the object, or in a heap block.
+bool InObject(const LineText& line) {
+    const auto* object = reinterpret_cast<const char*>(&line);
+    return line.data() >= object && line.data() < object + sizeof line;
+}
+
 TEST(LineText, AShortTextLeavesItsBlockWithTheAttachment) {
-    // A line warned about once keeps no block for the rest of the run.
+    // A line warned about once keeps no block for the rest of the run; a line after an include,
+    // named, and of a few bytes, takes none at all.
     int owned = 0;
+    int other = 0;
     for (const std::string& text : BoundaryTexts()) {
         SCOPED_TRACE(text.size());
         LineText line(text);
         line.SetAttachment(&owned);
-        line.SetAttachment(nullptr);
+        EXPECT_EQ(InObject(line), text.size() <= LineText::AttachedInlineCapacity);
+        line.SetAttachment(&other);
+        EXPECT_EQ(line.Attachment(), &other);
         EXPECT_EQ(line.View(), text);
         EXPECT_EQ(line.c_str()[text.size()], '\0');
-        const auto* object = reinterpret_cast<const char*>(&line);
-        const bool inObject = line.data() >= object && line.data() < object + sizeof line;
-        EXPECT_EQ(inObject, text.size() <= LineText::InlineCapacity);
+        line.SetAttachment(nullptr);
+        EXPECT_EQ(line.Attachment(), nullptr);
+        EXPECT_EQ(line.View(), text);
+        EXPECT_EQ(line.c_str()[text.size()], '\0');
+        EXPECT_EQ(InObject(line), text.size() <= LineText::InlineCapacity);
     }
 }
 
