@@ -12,14 +12,18 @@ namespace qor {
 void LineText::InitHeap(std::string_view text, void* attachment) {
     if (text.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("a source line longer than 4 GiB");
-    Block* block = ::new (::operator new(sizeof(Block) + text.size() + 1)) Block{attachment};
+    const size_t front = attachment ? sizeof attachment : 0;
+    char* block = static_cast<char*>(::operator new(front + text.size() + 1));
+    char* chars = block + front;
+    if (attachment)
+        std::memcpy(block, &attachment, sizeof attachment);
     if (!text.empty())
-        std::memcpy(block->Text(), text.data(), text.size());
-    block->Text()[text.size()] = '\0';
+        std::memcpy(chars, text.data(), text.size());
+    chars[text.size()] = '\0';
     const auto size = static_cast<uint32_t>(text.size());
-    std::memcpy(bytes_, &block, sizeof block);
-    std::memcpy(bytes_ + sizeof block, &size, sizeof size);
-    bytes_[InlineCapacity] = static_cast<char>(HeapMark);
+    std::memcpy(bytes_, &chars, sizeof chars);
+    std::memcpy(bytes_ + sizeof chars, &size, sizeof size);
+    bytes_[InlineCapacity] = static_cast<char>(attachment ? HeapMark | AttachedMark : HeapMark);
 }
 
 void LineText::InitAttached(std::string_view text, void* attachment) {
@@ -77,7 +81,8 @@ void LineText::SetAttachment(void* attachment) {
             Replace(View(), nullptr);
         return;
     }
-    if (!OnHeap()) {
+    // A text in the object, or in a block made without the attachment's word, is placed anew.
+    if (!(Mark() & AttachedMark)) {
         if (attachment)
             Replace(View(), attachment);
         return;
@@ -87,7 +92,7 @@ void LineText::SetAttachment(void* attachment) {
         Replace(View(), nullptr);
         return;
     }
-    HeapBlock()->attachment = attachment;
+    *AttachmentSlot() = attachment;
 }
 
 void LineText::Prepend(char c) {

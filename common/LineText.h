@@ -7,9 +7,10 @@
 // The object also holds one pointer for its owner, the attachment: a line keeps its rare notes
 // there instead of in a word of its own. A text of up to 6 bytes keeps it in the object beside
 // itself (the line after each include of a header carries a name, and such lines are often
-// short), a longer one at the start of its heap block. The attachment belongs to the object,
-// not to the text: it is never copied or moved with the text, it stays when the text changes,
-// and the owner frees what it points to before the object goes.
+// short), a longer one in a word in front of the text in its heap block; a block without an
+// attachment holds the text alone, which for most lines is a smaller allocation. The attachment
+// belongs to the object, not to the text: it is never copied or moved with the text, it stays
+// when the text changes, and the owner frees what it points to before the object goes.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -69,13 +70,16 @@ public:
     // The character in front of the text.
     void Prepend(char c);
 
-    // Null until set; setting one moves a text of 7 to 15 bytes into a heap block and a shorter
-    // one within the object, clearing it moves the text back (a view into a text that lies in
-    // the object goes stale either way).
+    // Null until set; setting one moves a text of up to 6 bytes within the object and a longer
+    // one into a heap block with room for it, clearing it moves a text of up to 15 bytes back
+    // (a view into the text goes stale either way).
     void* Attachment() const {
-        if (!Special()) // most lines have none: one look
+        const unsigned char mark = Mark();
+        if (!(mark & (HeapMark | AttachedMark))) // most lines have none: one look
             return nullptr;
-        return OnHeap() ? HeapBlock()->attachment : ObjectPointer();
+        if (mark & HeapMark)
+            return mark & AttachedMark ? *AttachmentSlot() : nullptr;
+        return ObjectPointer();
     }
     void SetAttachment(void* attachment);
 
@@ -83,21 +87,21 @@ public:
         const unsigned char mark = Mark();
         if (mark <= InlineCapacity)
             return InlineCapacity - mark;
-        return mark == HeapMark ? HeapSize() : mark & ~AttachedMark;
+        return mark & HeapMark ? HeapSize() : mark & ~AttachedMark;
     }
     bool empty() const { return size() == 0; }
     const char* data() const {
         const unsigned char mark = Mark();
         if (mark <= InlineCapacity)
             return bytes_;
-        return mark == HeapMark ? HeapData() : bytes_ + AttachedTextOffset;
+        return mark & HeapMark ? HeapData() : bytes_ + AttachedTextOffset;
     }
     const char* c_str() const { return data(); }
     std::string_view View() const {
         const unsigned char mark = Mark();
         if (mark <= InlineCapacity)
             return std::string_view(bytes_, InlineCapacity - mark);
-        if (mark == HeapMark)
+        if (mark & HeapMark)
             return std::string_view(HeapData(), HeapSize());
         return std::string_view(bytes_ + AttachedTextOffset, mark & ~AttachedMark);
     }
@@ -134,21 +138,18 @@ private:
     }
 
     // The last byte: InlineCapacity minus the inline size (so a full inline text ends in a
-    // zero); HeapMark for a text in a heap block, which keeps the block's address in bytes 0-7
-    // and its size in bytes 8-11; or AttachedMark plus the size for a text beside an attachment,
-    // which keeps the attachment in bytes 0-7 and the text from byte 8.
+    // zero); HeapMark for a text in a heap block, which keeps the text's address in bytes 0-7
+    // and its size in bytes 8-11, with AttachedMark when the block has the attachment's word in
+    // front of the text; or AttachedMark plus the size for a text beside an attachment in the
+    // object, which keeps the attachment in bytes 0-7 and the text from byte 8.
     static constexpr unsigned char HeapMark = 0x80;
     static constexpr unsigned char AttachedMark = 0x40;
     static constexpr size_t AttachedTextOffset = 8;
     static_assert(AttachedTextOffset + AttachedInlineCapacity < InlineCapacity, "room for the zero behind");
-    struct Block {
-        void* attachment;
-        char* Text() { return reinterpret_cast<char*>(this + 1); }
-    };
 
     unsigned char Mark() const { return static_cast<unsigned char>(bytes_[InlineCapacity]); }
-    bool OnHeap() const { return Mark() == HeapMark; }
-    bool AttachedInline() const { return (Mark() & AttachedMark) != 0; }
+    bool OnHeap() const { return (Mark() & HeapMark) != 0; }
+    bool AttachedInline() const { return (Mark() & (HeapMark | AttachedMark)) == AttachedMark; }
     // In a heap block or beside an attachment: a copy cannot take the bytes as they are.
     bool Special() const { return (Mark() & (HeapMark | AttachedMark)) != 0; }
     void* ObjectPointer() const {
@@ -156,12 +157,10 @@ private:
         std::memcpy(&pointer, bytes_, sizeof pointer);
         return pointer;
     }
-    Block* HeapBlock() const {
-        Block* block;
-        std::memcpy(&block, bytes_, sizeof block);
-        return block;
-    }
-    const char* HeapData() const { return HeapBlock()->Text(); }
+    char* HeapData() const { return static_cast<char*>(ObjectPointer()); }
+    // The word in front of the text of a heap block made with one.
+    void** AttachmentSlot() const { return reinterpret_cast<void**>(HeapData()) - 1; }
+    void* HeapBlock() const { return Mark() & AttachedMark ? static_cast<void*>(AttachmentSlot()) : HeapData(); }
     size_t HeapSize() const {
         uint32_t size;
         std::memcpy(&size, bytes_ + sizeof(char*), sizeof size);

@@ -165,6 +165,14 @@ TEST(LineText, AShortTextLeavesItsBlockWithTheAttachment) {
         EXPECT_EQ(line.View(), text);
         EXPECT_EQ(line.c_str()[text.size()], '\0');
         EXPECT_EQ(InObject(line), text.size() <= LineText::InlineCapacity);
+        // A block that kept the attachment's word, now empty, moves and goes like any other.
+        LineText moved(std::move(line));
+        EXPECT_EQ(moved.View(), text);
+        moved = std::string(40, 'm');
+        moved.SetAttachment(&owned);
+        EXPECT_EQ(moved.Attachment(), &owned);
+        EXPECT_EQ(moved.View(), std::string(40, 'm'));
+        moved.SetAttachment(nullptr);
     }
 }
 
