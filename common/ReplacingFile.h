@@ -66,7 +66,7 @@ private:
     // largest: most files a build writes are small (the listing of a short source), and a large
     // one reaches the largest chunk after a few writes.
     static constexpr size_t FirstChunkSize = 16 * 1024;
-    static constexpr size_t ChunkSize = 256 * 1024;
+    static constexpr size_t ChunkSize = 64 * 1024;
     // Once this much has been written since the last time, it is started on its way to the
     // disk while more is written, so that the commit's wait for the data is for the last part
     // only: a large listing's fsync had waited for all of it at the end.

@@ -76,7 +76,7 @@ public:
     void HandOnRest();
     // With a sink, lines go on once this many are held: the first batch holds lines 0 to
     // SinkBatchLines - 1.
-    static constexpr size_t SinkBatchLines = 4096;
+    static constexpr size_t SinkBatchLines = 1024;
 
     // Without a sink, every line listed; with one, the last few only.
     const PackedLines& Lines() const { return lines_; }
