@@ -55,6 +55,24 @@ void ModuleLineTable::ReadRecordsOf(const ModuleLineTable& other) {
     borrowed_ = count_ != 0;
 }
 
+std::optional<ModuleLineTable::Window> ModuleLineTable::OwnWindowIn(const RecordStore& store) const {
+    if (!Plain() || store_ != &store || borrowed_ || count_ == 0)
+        return std::nullopt;
+    return Window{first_, count_};
+}
+
+void ModuleLineTable::ReadWindow(RecordStore& store, Window window) {
+    store_ = &store;
+    first_ = window.first;
+    count_ = window.count;
+    lastFirstKey_ = count_ == 0 ? 0 : At(count_).firstKey;
+    // A table without sides never had a record's code changed: it has code when a record has.
+    hasCode_ = false;
+    for (uint32_t index = 1; index <= count_ && !hasCode_; ++index)
+        hasCode_ = At(index).secondKey != NoCode;
+    borrowed_ = count_ != 0;
+}
+
 bool ModuleLineTable::ShareRecordsOf(const ModuleLineTable& other) {
     if (&other == this || count_ == 0 || count_ != other.count_ || store_ != other.store_ || borrowed_ || !Plain() ||
         !other.Plain() || store_->size() != size_t{first_} + count_)

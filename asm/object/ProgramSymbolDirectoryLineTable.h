@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qor {
@@ -71,6 +72,18 @@ public:
     bool ReadsAsOneWith(const ModuleLineTable& other) const;
     // The table, empty, reads the records of one without sides until it changes.
     void ReadRecordsOf(const ModuleLineTable& other);
+
+    // Records of a store, side by side from the index of the first on.
+    struct Window {
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    // The records of a table that is nothing but its own records in the store (no sides, none
+    // read from another table), none for any other table and one without records: a table
+    // reading that window then answers as this one does.
+    std::optional<Window> OwnWindowIn(const RecordStore& store) const;
+    // The table, empty, reads the window's records until it changes.
+    void ReadWindow(RecordStore& store, Window window);
 
     // False (nothing changed) when duplicates are not allowed and the first key is present.
     bool Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {

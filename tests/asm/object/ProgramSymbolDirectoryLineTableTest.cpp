@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -173,7 +174,9 @@ std::vector<Case> Cases() {
 
 // Applies the case's steps to the table and the model alike, comparing them after each; a
 // neighbour sharing the table's store adds a record of its own after the step of that number.
-void Replay(ModuleLineTable& table, const Case& c, ModuleLineTable* neighbour = nullptr, size_t neighbourStep = 0) {
+// The model, when asked for, is left as the table should be.
+void Replay(ModuleLineTable& table, const Case& c, ModuleLineTable* neighbour = nullptr, size_t neighbourStep = 0,
+            ModelTable* result = nullptr) {
     ModelTable model;
     for (size_t i = 0; i < c.ops.size(); ++i) {
         const Op& op = c.ops[i];
@@ -188,6 +191,8 @@ void Replay(ModuleLineTable& table, const Case& c, ModuleLineTable* neighbour = 
         if (c.ops.size() < 100 || i + 8 > c.ops.size())
             ExpectSame(table, model, where);
     }
+    if (result)
+        *result = model;
 }
 
 TEST(ModuleLineTable, ChainsMatchTheOrderKeysWereTaken) {
@@ -240,6 +245,55 @@ TEST(ModuleLineTable, TablesSharingAStoreKeepTheirOwnRecords) {
         EXPECT_EQ(store.size(), shared) << c.name;
         EXPECT_EQ(after.At(1).secondKey, 0x90) << c.name;
     }
+}
+
+// A table that is nothing but its own records in a shared store gives a window on them: a table
+// reading it answers alike and copies the records before it changes. Only a table whose lines
+// came in order, few with code, keeps nothing beside its records; a table reading another's
+// records, an empty one, and one asked about another store give none.
+TEST(ModuleLineTable, WindowOnATablesOwnRecords) {
+    std::vector<Case> cases = Cases();
+    cases.push_back(Case{"a few lines in order",
+                         {{Step::Add, 1, -1}, {Step::Add, 2, 0x10}, {Step::Add, 2, -1}, {Step::Add, 5, 0x11}}});
+    size_t windows = 0;
+    for (const Case& c : cases) {
+        ModuleLineTable::RecordStore store;
+        ModuleLineTable before;
+        before.ShareStore(store);
+        before.Add(true, 1, 0x1);
+        ModuleLineTable table;
+        table.ShareStore(store);
+        ModelTable model;
+        Replay(table, c, nullptr, 0, &model);
+        ModuleLineTable::RecordStore other;
+        EXPECT_FALSE(table.OwnWindowIn(other)) << c.name;
+        const std::optional<ModuleLineTable::Window> window = table.OwnWindowIn(store);
+        if (!window)
+            continue;
+        ++windows;
+        ModuleLineTable reader;
+        reader.ReadWindow(store, *window);
+        ExpectSame(reader, model, c.name);
+        EXPECT_FALSE(reader.OwnWindowIn(store)) << c.name;
+        ModelTable changed = model;
+        changed.Add(true, 9, 0x90);
+        changed.SetSecondKey(2, 0x12);
+        EXPECT_TRUE(reader.Add(true, 9, 0x90)) << c.name;
+        EXPECT_TRUE(reader.SetSecondKey(2, 0x12)) << c.name;
+        ExpectSame(reader, changed, std::string(c.name) + ", changed");
+        ExpectSame(table, model, std::string(c.name) + ", left alone");
+        EXPECT_EQ(before.At(1).secondKey, 0x1) << c.name;
+
+        ModuleLineTable same;
+        same.ShareStore(store);
+        for (uint32_t i = 1; i <= table.Count(); ++i)
+            same.Add(true, table.At(i).firstKey, table.At(i).secondKey);
+        ASSERT_TRUE(same.ShareRecordsOf(table)) << c.name;
+        EXPECT_FALSE(same.OwnWindowIn(store)) << c.name;
+        same.Clear();
+        EXPECT_FALSE(same.OwnWindowIn(store)) << c.name;
+    }
+    EXPECT_EQ(windows, 1u);
 }
 
 } // namespace
