@@ -74,9 +74,10 @@ BrowseModule CaptureModule(const ProgramModuleRef& ref, const AssemblerProgramSt
     captured.wyxImageSize = module.WyxImageSize();
     captured.caseSensitive = module.caseSensitive;
     captured.symbols = module.Symbols();
-    for (uint32_t i = 1; i <= module.listedLines.Count(); ++i) {
-        captured.sourceLines.push_back(module.listedLines.At(i).firstKey);
-        captured.addresses.push_back(module.listedLines.At(i).secondKey);
+    const ModuleListedLines listed = ref.ListedLines();
+    for (uint32_t i = 1; i <= listed->Count(); ++i) {
+        captured.sourceLines.push_back(listed->At(i).firstKey);
+        captured.addresses.push_back(listed->At(i).secondKey);
     }
     for (uint32_t i = 1; i <= module.UnlistedLines().Count(); ++i) {
         captured.unlistedAddresses.push_back(module.UnlistedLines().At(i).firstKey);

@@ -34,8 +34,13 @@ int32_t ProgramModuleRef::FirstLineIndex() const {
 }
 
 bool ProgramModuleRef::HoldsLine(int32_t lineIndex) const {
-    const ProgramModule* body = Module();
-    return body && ProgramSymbolDirectory::Holds(directory_->modules_[static_cast<size_t>(index_)], *body, lineIndex);
+    return *this && directory_->Holds(directory_->modules_[static_cast<size_t>(index_)], lineIndex);
+}
+
+ModuleListedLines ProgramModuleRef::ListedLines() const {
+    if (!*this)
+        return ModuleListedLines(ProgramModule::NoLines);
+    return directory_->ListedOf(directory_->modules_[static_cast<size_t>(index_)]);
 }
 
 ProgramModule* ProgramModuleRef::FindOwn() {
@@ -108,7 +113,8 @@ void ProgramSymbolDirectory::Clear() {
         modules_.pop_back();
     while (!bodies_.empty())
         bodies_.pop_back();
-    lastOfName_.clear();
+    windows_.clear();
+    ofName_.clear();
     names_.clear();
     listedRecords_ = ModuleLineTable::RecordStore();
     ++generation_;
@@ -124,38 +130,80 @@ const std::string* ProgramSymbolDirectory::SharedName(std::string_view name) {
 void ProgramSymbolDirectory::ShareListedLines() {
     if (modules_.empty())
         return;
+    // The last module reads the body it was added with, or a copy of it: nothing shares it yet.
     Module& last = modules_.back();
-    ProgramModule& body = bodies_[last.body];
-    const auto [before, first] = lastOfName_.try_emplace(body.sourceName_, last.body);
-    if (first || before->second == last.body)
+    ProgramModule& body = bodies_[last.reads];
+    const auto [file, first] = ofName_.try_emplace(body.sourceName_, OfName{last.reads});
+    if (first || file->second.last == last.reads)
         return;
-    ProgramModule& earlier = bodies_[before->second];
-    body.listedLines.ShareRecordsOf(earlier.listedLines);
-    // A body made last can go; the earlier one is read by both modules from now on.
-    if (last.body + size_t{1} == bodies_.size() && !body.rare_ && !earlier.rare_ &&
-        body.caseSensitive == earlier.caseSensitive && body.wyx == earlier.wyx &&
-        body.listedLines.ReadsAsOneWith(earlier.listedLines)) {
-        last.body = before->second;
-        earlier.shared_ = true;
-        bodies_.pop_back();
-        ++sharings_;
-        return;
+    const uint32_t before = file->second.last;
+    const ProgramModule& earlier = BodyRead(before);
+    const bool madeLast = last.reads + size_t{1} == bodies_.size();
+    {
+        const ModuleListedLines earlierLines = ListedRead(before);
+        body.listedLines.ShareRecordsOf(*earlierLines);
+        // A body made last can go; what the earlier module reads is read by both from now on.
+        if (madeLast && !body.rare_ && !earlier.rare_ && body.caseSensitive == earlier.caseSensitive &&
+            body.wyx == earlier.wyx && body.listedLines.ReadsAsOneWith(*earlierLines)) {
+            if ((before & WindowBit) == 0)
+                bodies_[before].shared_ = true;
+            last.reads = before;
+            bodies_.pop_back();
+            ++sharings_;
+            return;
+        }
     }
-    before->second = last.body;
+    if (madeLast)
+        ReadWindowOfLast(last, file->second.bare);
+    file->second.last = last.reads;
+}
+
+void ProgramSymbolDirectory::ReadWindowOfLast(Module& last, uint32_t& bare) {
+    ProgramModule& body = bodies_[last.reads];
+    const std::optional<ModuleLineTable::Window> lines =
+        body.rare_ ? std::nullopt : body.listedLines.OwnWindowIn(listedRecords_);
+    if (!lines)
+        return;
+    if (bare == NoBody) {
+        // The file's first window: the body holds the rest of every one.
+        body.listedLines.Clear();
+        body.shared_ = true;
+        bare = last.reads;
+    } else {
+        const ProgramModule& held = bodies_[bare];
+        if (held.caseSensitive != body.caseSensitive || held.wyx != body.wyx)
+            return;
+        bodies_.pop_back();
+    }
+    windows_.emplace_back(Window{*lines, bare});
+    last.reads = WindowBit | static_cast<uint32_t>(windows_.size() - 1);
+    ++sharings_;
+}
+
+ModuleListedLines ProgramSymbolDirectory::ListedRead(uint32_t reads) const {
+    if ((reads & WindowBit) == 0)
+        return ModuleListedLines(bodies_[reads].listedLines);
+    // The table reads the records only: it copies them before it would change them.
+    return {const_cast<ModuleLineTable::RecordStore&>(listedRecords_), windows_[reads & ~WindowBit].lines};
 }
 
 ProgramModule& ProgramSymbolDirectory::OwnBody(int32_t index) {
     Module& module = modules_[static_cast<size_t>(index)];
-    ProgramModule& body = bodies_[module.body];
-    if (!body.shared_)
-        return body;
-    // A shared body has no rare part and its line table no sides: the copy reads its records.
+    const ProgramModule& read = BodyOf(module);
+    const bool window = (module.reads & WindowBit) != 0;
+    if (!window && !read.shared_)
+        return bodies_[module.reads];
+    // A shared body has no rare part and its line table no sides: the copy reads its records,
+    // or those of the module's window.
     ProgramModule& own = bodies_.emplace_back();
-    own.listedLines.ReadRecordsOf(body.listedLines);
-    own.caseSensitive = body.caseSensitive;
-    own.wyx = body.wyx;
-    own.sourceName_ = body.sourceName_;
-    module.body = static_cast<uint32_t>(bodies_.size() - 1);
+    if (window)
+        own.listedLines.ReadWindow(listedRecords_, windows_[module.reads & ~WindowBit].lines);
+    else
+        own.listedLines.ReadRecordsOf(read.listedLines);
+    own.caseSensitive = read.caseSensitive;
+    own.wyx = read.wyx;
+    own.sourceName_ = read.sourceName_;
+    module.reads = static_cast<uint32_t>(bodies_.size() - 1);
     return own;
 }
 
@@ -182,15 +230,15 @@ ProgramModuleRef ProgramSymbolDirectory::NextModule(const ProgramModuleRef& modu
     return ModuleAt(module.Index() + 1);
 }
 
-bool ProgramSymbolDirectory::Holds(const Module& module, const ProgramModule& body, int32_t lineIndex) {
+bool ProgramSymbolDirectory::Holds(const Module& module, int32_t lineIndex) const {
     const int64_t offset = int64_t{lineIndex} - module.firstLineIndex;
-    return offset >= 0 && offset < int64_t{body.listedLines.Count()};
+    return offset >= 0 && offset < int64_t{ListedCount(module)};
 }
 
 int32_t ProgramSymbolDirectory::ModuleHoldingLine(int32_t lineIndex) const {
     int32_t index = 0;
     for (const Module& module : modules_) {
-        if (Holds(module, BodyOf(module), lineIndex))
+        if (Holds(module, lineIndex))
             return index;
         ++index;
     }
@@ -248,10 +296,10 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
 int32_t ProgramSymbolDirectory::LineIndexOf(std::string_view sourceName, int32_t sourceLine, bool needCode) const {
     int32_t result = -1;
     for (const Module& module : modules_) {
-        const ProgramModule& body = BodyOf(module);
-        if (!SameSource(body.SourceName(), sourceName))
+        if (!SameSource(BodyOf(module).SourceName(), sourceName))
             continue;
-        const ModuleLineTable& table = body.listedLines;
+        const ModuleListedLines listed = ListedOf(module);
+        const ModuleLineTable& table = *listed;
         for (auto position = table.FindByFirstKey(sourceLine); position; position = table.Next(position)) {
             if (needCode && position.Get().secondKey == -1)
                 continue;
@@ -269,7 +317,8 @@ void ProgramSymbolDirectory::SourceLineAt(std::string& sourceName, int32_t lineI
     if (holding < 0)
         return;
     const Module& module = modules_[static_cast<size_t>(holding)];
-    const ModuleLineTable& table = BodyOf(module).listedLines;
+    const ModuleListedLines listed = ListedOf(module);
+    const ModuleLineTable& table = *listed;
     const uint32_t index = static_cast<uint32_t>(lineIndex - module.firstLineIndex) + 1;
     const int32_t line = table.At(index).firstKey;
     if (onlyFirstWithCode) {
@@ -288,7 +337,8 @@ int32_t ProgramSymbolDirectory::FindSourceOfAddress(int32_t address, std::string
         const ProgramModule& body = BodyOf(module);
         if (!StrEqualNoCase(body.WyxProgramName(), programName))
             continue;
-        if (const auto listed = body.listedLines.FindBySecondKey(address)) {
+        const ModuleListedLines lines = ListedOf(module);
+        if (const auto listed = lines->FindBySecondKey(address)) {
             sourceName = body.SourceName();
             sourceLine = listed.Get().firstKey;
             return module.firstLineIndex + static_cast<int32_t>(listed.index - 1);
@@ -313,7 +363,8 @@ int32_t ProgramSymbolDirectory::AddressAtLine(int32_t& lineIndex, bool& isWyx) c
             return -1;
         const Module& module = modules_[static_cast<size_t>(holding)];
         isWyx = BodyOf(module).wyx;
-        const ModuleLineTable& table = BodyOf(module).listedLines;
+        const ModuleListedLines listed = ListedOf(module);
+        const ModuleLineTable& table = *listed;
         const uint32_t index = static_cast<uint32_t>(lineIndex - module.firstLineIndex) + 1;
         const ModuleLineTable::Record& record = table.At(index);
         if (record.secondKey != -1)

@@ -29,12 +29,17 @@ struct ProgramSymbol {
 // differs from module to module, its names are spelt once in the directory, and what most
 // modules lack (symbols, code without a listing line, a Wyx program) is made by its first part.
 // A guarded file met again lists the same lines as the time before: such modules read one body,
-// and only where their listing lines begin is their own (ProgramModuleRef::FirstLineIndex).
+// and only where their listing lines begin is their own (ProgramModuleRef::FirstLineIndex). The
+// module of a file resumed after an include lists a few lines and nothing else: such modules of
+// a file read one body too, and their listed lines are a window on the directory's records.
 class ProgramModule {
-public:
-    // Source line -> code address (-1: no code), in listing order. The fields after it fill the
-    // padding at its end: a program has tens of thousands of modules.
+private:
+    // Source line -> code address (-1: no code), in listing order; a module's are read through
+    // its reference (ProgramModuleRef::ListedLines), as the body may not hold them. The fields
+    // after it fill the padding at its end: a program has tens of thousands of modules.
     [[no_unique_address]] ModuleLineTable listedLines;
+
+public:
     bool caseSensitive = false; // false: symbols are stored and looked for upper-case
     bool wyx = false;
 
@@ -78,6 +83,28 @@ private:
 
 class ProgramSymbolDirectory;
 
+// A module's listed lines as a query reads them: its body's table, or one reading the records
+// of its window. Keep it while reading what it gives.
+class ModuleListedLines {
+public:
+    ModuleListedLines(const ModuleListedLines&) = delete;
+    ModuleListedLines& operator=(const ModuleListedLines&) = delete;
+
+    const ModuleLineTable& operator*() const { return *table_; }
+    const ModuleLineTable* operator->() const { return table_; }
+
+private:
+    friend class ProgramSymbolDirectory;
+    friend class ProgramModuleRef;
+    explicit ModuleListedLines(const ModuleLineTable& table) : table_(&table) {}
+    ModuleListedLines(ModuleLineTable::RecordStore& store, ModuleLineTable::Window window) : table_(&window_) {
+        window_.ReadWindow(store, window);
+    }
+
+    ModuleLineTable window_;
+    const ModuleLineTable* table_;
+};
+
 // A module of a directory by its index; the empty reference stands for no module and makes
 // every operation on it do nothing and give false, as does a reference from before the
 // directory was emptied. A module that shares its body with others takes a copy of its own
@@ -96,6 +123,9 @@ public:
     int32_t FirstLineIndex() const;
     // Whether the global line index falls on one of the module's listing lines.
     bool HoldsLine(int32_t lineIndex) const;
+    // Source line -> code address (-1: no code), in listing order; none for the empty reference
+    // and a stale one.
+    ModuleListedLines ListedLines() const;
 
     bool AddListedLine(bool allowDuplicate, int32_t sourceLine, int32_t address) {
         ProgramModule* module = Own();
@@ -144,7 +174,7 @@ public:
     int32_t GetModuleCount() const { return static_cast<int32_t>(modules_.size()); }
     bool HasModules() const { return !modules_.empty(); }
     // How many bodies the modules read: fewer than modules where a file met again listed the
-    // same lines.
+    // same lines, or a file resumed only listed a few.
     int32_t GetBodyCount() const { return static_cast<int32_t>(bodies_.size()); }
     std::string GetSourceName(int32_t index) const;
     // Empty for Kyv modules and indexes out of range.
@@ -176,13 +206,34 @@ public:
 private:
     friend class ProgramModuleRef;
 
-    // A module: where its listing lines begin and the body it reads.
+    // What a module reads: a body, or with WindowBit a window.
+    static constexpr uint32_t WindowBit = uint32_t{1} << 31;
+    static constexpr uint32_t NoBody = ~uint32_t{0};
+    // A module: where its listing lines begin and what it reads.
     struct Module {
         int32_t firstLineIndex = 0;
+        uint32_t reads = 0;
+    };
+    // Listed lines that are records of the directory's store, and the body that holds the rest
+    // of the module: one without lines or a rare part, read by every window of its file.
+    struct Window {
+        ModuleLineTable::Window lines;
         uint32_t body = 0;
     };
-    const ProgramModule& BodyOf(const Module& module) const { return bodies_[module.body]; }
-    static bool Holds(const Module& module, const ProgramModule& body, int32_t lineIndex);
+    // A module of a file resumed between two includes costs its entry, its window and its records.
+    static_assert(sizeof(Window) == 3 * sizeof(uint32_t));
+    // The body holding the names and flags of what a module reads.
+    const ProgramModule& BodyRead(uint32_t reads) const {
+        return bodies_[(reads & WindowBit) != 0 ? windows_[reads & ~WindowBit].body : reads];
+    }
+    const ProgramModule& BodyOf(const Module& module) const { return BodyRead(module.reads); }
+    ModuleListedLines ListedRead(uint32_t reads) const;
+    ModuleListedLines ListedOf(const Module& module) const { return ListedRead(module.reads); }
+    uint32_t ListedCount(const Module& module) const {
+        return (module.reads & WindowBit) != 0 ? windows_[module.reads & ~WindowBit].lines.count
+                                               : bodies_[module.reads].listedLines.Count();
+    }
+    bool Holds(const Module& module, int32_t lineIndex) const;
     // The index of the module holding the line, -1 for none.
     int32_t ModuleHoldingLine(int32_t lineIndex) const;
     // The body the module reads, made its own first when others read it too.
@@ -191,18 +242,26 @@ private:
     // The name spelt once for every module that bears it; an empty one is NoName.
     const std::string* SharedName(std::string_view name);
     // The last module, complete once the next is added, reads the listed lines of the module
-    // of its file before it when they are the same, and that module's body when nothing else
-    // tells them apart.
+    // of its file before it when they are the same, and what that module reads when nothing
+    // else tells them apart; else, when it is only listed lines of its own, a window on them.
     void ShareListedLines();
+    // When the last module is nothing but listed lines of its own, it reads a window on them:
+    // its body goes, or becomes the bare body of its file.
+    void ReadWindowOfLast(Module& last, uint32_t& bare);
 
     // The records of every module's listed lines, side by side in the order they were listed.
     ModuleLineTable::RecordStore listedRecords_;
     BlockArray<Module, FirstModuleCapacity, LargestModuleBlock> modules_;
     BlockArray<ProgramModule, FirstModuleCapacity, LargestModuleBlock> bodies_; // bodies keep their address
+    BlockArray<Window, FirstModuleCapacity, LargestModuleBlock> windows_;
     // The source and program names of the modules: a set's elements keep their address.
     std::unordered_set<std::string> names_;
-    // The body of the last complete module of each source name.
-    std::unordered_map<const std::string*, uint32_t> lastOfName_;
+    // Of each source name: what the last complete module reads, and the bare body of its windows.
+    struct OfName {
+        uint32_t last = 0;
+        uint32_t bare = NoBody;
+    };
+    std::unordered_map<const std::string*, OfName> ofName_;
     unsigned generation_ = 0;
     // Counts the times a body came to be read by another module (or went), so that a reference
     // knows when to find its module's body again.

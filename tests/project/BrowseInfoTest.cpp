@@ -131,12 +131,12 @@ TEST_F(BrowseInfoTest, WatchListsAndLinePairs) {
     EXPECT_EQ(watches.lists[1], (std::vector<std::string>{"x+1"}));
     EXPECT_EQ(watches.lists[0], (std::vector<std::string>{"y", "y"}));
     // Lists of unequal length pair up to the shorter one.
-    const ModuleLineTable& listed = directory.ModuleAt(0).Module()->listedLines;
-    ASSERT_EQ(listed.Count(), 2u);
-    EXPECT_EQ(listed.At(1).firstKey, 10);
-    EXPECT_EQ(listed.At(1).secondKey, 256);
-    EXPECT_EQ(listed.At(2).firstKey, 12);
-    EXPECT_EQ(listed.At(2).secondKey, 258);
+    const ModuleListedLines listed = directory.ModuleAt(0).ListedLines();
+    ASSERT_EQ(listed->Count(), 2u);
+    EXPECT_EQ(listed->At(1).firstKey, 10);
+    EXPECT_EQ(listed->At(1).secondKey, 256);
+    EXPECT_EQ(listed->At(2).firstKey, 12);
+    EXPECT_EQ(listed->At(2).secondKey, 258);
 }
 
 TEST_F(BrowseInfoTest, WithoutEndWhatWasReadStaysButNothingRunsAfter) {

@@ -1,6 +1,7 @@
-// Modules of a file met again that read one body: every query answers as if each module had its
-// own. The oracle is the same program in a directory whose modules never share a body (each
-// carries a reserved word, which no query reads).
+// Modules of a file met again that read one body, and modules of a file resumed whose listed
+// lines are a window on the directory's records: every query answers as if each module had its
+// own body. The oracle is the same program in a directory whose modules never share a body nor
+// read a window (each carries a reserved word, which no query reads).
 #include "asm/object/ProgramSymbolDirectory.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +41,19 @@ struct Twins {
         List(header, 19, -1);
         return header;
     }
-    // Count times: a line of code in the main file, then the header again.
-    std::vector<Module> MainLinesBetweenHeaders(int32_t count) {
+    struct Between {
+        std::vector<Module> mains;
         std::vector<Module> headers;
+    };
+    // Count times: a line of code in the main file, then the header again.
+    Between MainLinesBetweenHeaders(int32_t count) {
+        Between between;
         for (int32_t i = 0; i < count; ++i) {
-            Module main = Add("/p/main.s");
-            List(main, i + 1, 0x20 + i);
-            headers.push_back(Header());
+            between.mains.push_back(Add("/p/main.s"));
+            List(between.mains.back(), i + 1, 0x20 + i);
+            between.headers.push_back(Header());
         }
-        return headers;
+        return between;
     }
 
     // Every query of the two directories gives the same answers.
@@ -61,9 +66,12 @@ struct Twins {
             EXPECT_EQ(sharing.GetWyxProgramName(i), apart.GetWyxProgramName(i)) << i;
             EXPECT_EQ(a.FirstLineIndex(), b.FirstLineIndex()) << i;
             EXPECT_EQ(a.Module()->wyx, b.Module()->wyx) << i;
+            EXPECT_EQ(a.Module()->caseSensitive, b.Module()->caseSensitive) << i;
             EXPECT_EQ(a.Module()->Symbols().size(), b.Module()->Symbols().size()) << i;
+            const ModuleListedLines listedA = a.ListedLines();
+            const ModuleListedLines listedB = b.ListedLines();
             for (const auto& [tableA, tableB] :
-                 {std::pair{&a.Module()->listedLines, &b.Module()->listedLines},
+                 {std::pair{&*listedA, &*listedB},
                   std::pair{&a.Module()->UnlistedLines(), &b.Module()->UnlistedLines()}}) {
                 ASSERT_EQ(tableA->Count(), tableB->Count()) << i;
                 for (uint32_t r = 1; r <= tableA->Count(); ++r) {
@@ -135,50 +143,126 @@ TEST(ProgramSymbolDirectorySharing, GuardedHeaderMetAgainReadsOneBody) {
     }
     Twins::Module end = twins.Add("/p/main.s");
     twins.List(end, 2 * Includes + 1, -1);
-    // A main module and a body per include, and one body for every header module met again.
+    // The main file's first module and its last (still open) have a body each, its modules in
+    // between read windows and one body, and every header module reads one body.
     EXPECT_EQ(twins.sharing.GetModuleCount(), 2 * Includes + 1);
-    EXPECT_EQ(twins.sharing.GetBodyCount(), Includes + 2);
+    EXPECT_EQ(twins.sharing.GetBodyCount(), 4);
     EXPECT_EQ(twins.apart.GetBodyCount(), 2 * Includes + 1);
     twins.ExpectSameAnswers();
 }
 
-// A module that shares a body and then changes (through the reference its listing still holds,
-// or one asked for later) changes alone: a line, an address, a symbol, code without a listing
-// line; the modules still sharing keep answering for their own lines.
+// A module that shares a body, or reads a window, and then changes (through the reference its
+// listing still holds, or one asked for later) changes alone: a line, an address, a symbol, code
+// without a listing line; the modules still sharing keep answering for their own lines.
 TEST(ProgramSymbolDirectorySharing, ModuleChangedAfterSharingChangesAlone) {
     enum class Change { Line, Address, Symbol, Unlisted, Nothing };
     for (const Change change : {Change::Line, Change::Address, Change::Symbol, Change::Unlisted, Change::Nothing}) {
-        for (bool laterReference : {false, true}) {
-            SCOPED_TRACE(static_cast<int>(change) * 2 + laterReference);
-            Twins twins;
-            std::vector<Twins::Module> headers = twins.MainLinesBetweenHeaders(4);
-            twins.Add("/p/main.s"); // the last header module is complete: it shares too
-            const int32_t bodies = twins.sharing.GetBodyCount();
-            EXPECT_LT(bodies, twins.apart.GetBodyCount());
-            Twins::Module& changed = headers[2];
-            if (laterReference)
-                changed = {twins.sharing.ModuleAt(changed.shared.Index()), twins.apart.ModuleAt(changed.own.Index())};
-            switch (change) {
-            case Change::Line:
-                EXPECT_EQ(changed.shared.AddListedLine(true, 20, 0x50), changed.own.AddListedLine(true, 20, 0x50));
-                break;
-            case Change::Address:
-                EXPECT_EQ(changed.shared.SetLineAddress(18, 0x51), changed.own.SetLineAddress(18, 0x51));
-                EXPECT_EQ(changed.shared.SetLineAddress(7, 0x52), changed.own.SetLineAddress(7, 0x52));
-                break;
-            case Change::Symbol:
-                EXPECT_EQ(changed.shared.AddSymbol("HEAD", 5, 0x20, 1), changed.own.AddSymbol("HEAD", 5, 0x20, 1));
-                break;
-            case Change::Unlisted:
-                EXPECT_EQ(changed.shared.AddAddressLine(true, 0x53, 18), changed.own.AddAddressLine(true, 0x53, 18));
-                break;
-            case Change::Nothing:
-                break;
+        for (bool main : {false, true}) {
+            for (bool laterReference : {false, true}) {
+                SCOPED_TRACE(static_cast<int>(change) * 4 + main * 2 + laterReference);
+                Twins twins;
+                Twins::Between between = twins.MainLinesBetweenHeaders(4);
+                twins.Add("/p/main.s"); // the last header module is complete: it shares too
+                const int32_t bodies = twins.sharing.GetBodyCount();
+                EXPECT_LT(bodies, twins.apart.GetBodyCount());
+                Twins::Module& changed = main ? between.mains[2] : between.headers[2];
+                if (laterReference)
+                    changed = {twins.sharing.ModuleAt(changed.shared.Index()),
+                               twins.apart.ModuleAt(changed.own.Index())};
+                // The main module lists source line 3; the header modules line 18.
+                const int32_t listed = main ? 3 : 18;
+                switch (change) {
+                case Change::Line:
+                    EXPECT_EQ(changed.shared.AddListedLine(true, 20, 0x50), changed.own.AddListedLine(true, 20, 0x50));
+                    break;
+                case Change::Address:
+                    EXPECT_EQ(changed.shared.SetLineAddress(listed, 0x51), changed.own.SetLineAddress(listed, 0x51));
+                    EXPECT_EQ(changed.shared.SetLineAddress(7, 0x52), changed.own.SetLineAddress(7, 0x52));
+                    break;
+                case Change::Symbol:
+                    EXPECT_EQ(changed.shared.AddSymbol("HEAD", 5, 0x20, 1), changed.own.AddSymbol("HEAD", 5, 0x20, 1));
+                    break;
+                case Change::Unlisted:
+                    EXPECT_EQ(changed.shared.AddAddressLine(true, 0x53, 18),
+                              changed.own.AddAddressLine(true, 0x53, 18));
+                    break;
+                case Change::Nothing:
+                    break;
+                }
+                EXPECT_EQ(twins.sharing.GetBodyCount(), bodies + (change == Change::Nothing ? 0 : 1));
+                twins.ExpectSameAnswers();
             }
-            EXPECT_EQ(twins.sharing.GetBodyCount(), bodies + (change == Change::Nothing ? 0 : 1));
-            twins.ExpectSameAnswers();
         }
     }
+}
+
+// The modules of a file resumed between two includes read windows on their listed lines (and
+// one body), but for those holding more than listed lines in order: a symbol, another case,
+// lines out of order, code placed again. One that lists what the module before listed reads its
+// window; one that lists nothing keeps its body. A window read twice changes for one module alone.
+TEST(ProgramSymbolDirectorySharing, FileResumedReadsWindowsOnItsLines) {
+    enum class Segment { Plain, Again, Symbol, OtherCase, OutOfOrder, CodePlacedAgain, Empty };
+    const struct {
+        Segment segment;
+        bool window;
+    } cases[] = {
+        {Segment::Plain, true},       {Segment::Again, true},      {Segment::Symbol, false},
+        {Segment::Plain, true},       {Segment::OtherCase, false}, {Segment::Plain, true},
+        {Segment::OutOfOrder, false}, {Segment::Plain, true},      {Segment::CodePlacedAgain, false},
+        {Segment::Empty, false},      {Segment::Plain, true},
+    };
+    Twins twins;
+    Twins::Module main = twins.Add("/p/main.s");
+    twins.List(main, 1, 0x10);
+    std::vector<Twins::Module> plain;
+    int32_t line = 2;
+    int32_t bodies = 2; // the main file's first module and the header's
+    for (const auto& [segment, window] : cases) {
+        twins.Header();
+        if (segment == Segment::OtherCase) {
+            main = {twins.sharing.AddModule("/p/main.s", twins.nextLine, 0, true, false, "", -1, -1),
+                    twins.apart.AddModule("/p/main.s", twins.nextLine, 1, true, false, "", -1, -1)};
+        } else {
+            main = twins.Add("/p/main.s");
+        }
+        switch (segment) {
+        case Segment::Again:
+            twins.List(main, line - 2, 0x10 + line - 2);
+            twins.List(main, line - 1, -1);
+            break;
+        case Segment::OutOfOrder:
+            twins.List(main, line + 1, -1);
+            twins.List(main, line, 0x10 + line);
+            break;
+        case Segment::CodePlacedAgain:
+            twins.List(main, line, 0x30);
+            twins.List(main, line + 1, 0x28);
+            break;
+        case Segment::Empty:
+            break;
+        case Segment::Symbol:
+            EXPECT_EQ(main.shared.AddSymbol("START", 7, 0x20, 0), main.own.AddSymbol("START", 7, 0x20, 0));
+            [[fallthrough]];
+        default:
+            twins.List(main, line, 0x10 + line);
+            twins.List(main, line + 1, -1);
+        }
+        if (segment != Segment::Again)
+            line += 2;
+        if (segment == Segment::Plain)
+            plain.push_back(main);
+        // The file's first window keeps its body for all of them.
+        bodies += !window || (segment == Segment::Plain && plain.size() == 1);
+    }
+    twins.Add("/p/main.s");
+    EXPECT_EQ(twins.sharing.GetBodyCount(), bodies + 1);
+    twins.ExpectSameAnswers();
+
+    // The first window is read by the module that listed it again too.
+    EXPECT_EQ(plain[0].shared.AddListedLine(true, 40, 0x60), plain[0].own.AddListedLine(true, 40, 0x60));
+    EXPECT_EQ(plain[1].shared.SetLineAddress(7, 0x61), plain[1].own.SetLineAddress(7, 0x61));
+    EXPECT_EQ(twins.sharing.GetBodyCount(), bodies + 3);
+    twins.ExpectSameAnswers();
 }
 
 // A module that shares while its listing goes on: the module of an embedded program begins in
@@ -193,7 +277,9 @@ TEST(ProgramSymbolDirectorySharing, LastHeaderGrowsAfterTheNextModuleBegan) {
     EXPECT_TRUE(dsp.own.SetWyxImage(0x40, 4));
     EXPECT_EQ(dsp.shared.AddSymbol("COEF", 3, 0, 0), dsp.own.AddSymbol("COEF", 3, 0, 0));
     const int32_t bodies = twins.sharing.GetBodyCount();
-    EXPECT_EQ(bodies, 5); // three main, one for the four header modules, the Wyx program
+    // The main file's first module, one for its windows, one for the four header modules, the
+    // Wyx program.
+    EXPECT_EQ(bodies, 4);
     twins.List(last, 20, 0x30);
     EXPECT_EQ(twins.sharing.GetBodyCount(), bodies + 1);
     twins.ExpectSameAnswers();
@@ -231,7 +317,7 @@ TEST(ProgramSymbolDirectorySharing, OnlyModulesAlikeShare) {
 // A cleared directory fills again from the start; a reference from before does nothing.
 TEST(ProgramSymbolDirectorySharing, ClearAndRefill) {
     Twins twins;
-    std::vector<Twins::Module> headers = twins.MainLinesBetweenHeaders(3);
+    std::vector<Twins::Module> headers = twins.MainLinesBetweenHeaders(3).headers;
     twins.sharing.Clear();
     twins.apart.Clear();
     twins.nextLine = 0;
@@ -247,7 +333,8 @@ TEST(ProgramSymbolDirectorySharing, ClearAndRefill) {
     EXPECT_FALSE(headers[2].shared.AddListedLine(true, 20, 0x40));
     EXPECT_FALSE(headers[2].shared.AddSymbol("AGAIN", 1, 0, 0));
     EXPECT_FALSE(headers[2].shared.HoldsLine(0));
-    EXPECT_EQ(twins.sharing.GetBodyCount(), 3 + 2);
+    // The main file's first module, one for its windows, its last, and the header's.
+    EXPECT_EQ(twins.sharing.GetBodyCount(), 4);
     twins.ExpectSameAnswers();
 }
 

@@ -398,36 +398,57 @@ TEST(ProgramSymbolDirectory, ModulesKeepWhatTheyWereAddedWith) {
 }
 
 // A program that includes a file thousands of times has thousands of modules: each keeps its
-// address and its lines past the first and the largest block of modules, and a cleared
+// lines past the first and the largest block of modules, and its address while it holds more
+// than listed lines (a symbol), as do the windows on the lines of those that do not; a cleared
 // directory fills again from the start.
 TEST(ProgramSymbolDirectory, ManyModulesKeepTheirPlaceAndLines) {
-    ProgramSymbolDirectory directory;
-    constexpr int32_t Modules = 2 * static_cast<int32_t>(ProgramSymbolDirectory::LargestModuleBlock) + 3;
-    std::vector<const ProgramModule*> added;
-    for (int32_t i = 0; i < Modules; ++i) {
-        ProgramModuleRef module =
-            directory.AddModule(i % 2 == 0 ? "/p/main.s" : "/p/inc.s", i, 0, false, false, "", -1, -1);
-        ASSERT_TRUE(module.AddListedLine(true, i, 0x100 + i));
-        EXPECT_EQ(module.Index(), i);
-        added.push_back(module.Module());
-    }
-    ASSERT_EQ(directory.GetModuleCount(), Modules);
-    for (int32_t i = 0; i < Modules; ++i)
-        EXPECT_EQ(directory.ModuleAt(i).Module(), added[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(directory.LineIndexOf("/p/inc.s", Modules - 2, true), Modules - 2);
-    std::string source;
-    int32_t line = 0;
-    EXPECT_EQ(directory.FindSourceOfAddress(0x100 + Modules - 1, source, line, ""), Modules - 1);
-    EXPECT_EQ(source, "/p/main.s");
-    EXPECT_EQ(line, Modules - 1);
+    for (bool symbols : {true, false}) {
+        ProgramSymbolDirectory directory;
+        constexpr int32_t Modules = 2 * static_cast<int32_t>(ProgramSymbolDirectory::LargestModuleBlock) + 3;
+        std::vector<const ProgramModule*> added;
+        for (int32_t i = 0; i < Modules; ++i) {
+            ProgramModuleRef module =
+                directory.AddModule(i % 2 == 0 ? "/p/main.s" : "/p/inc.s", i, 0, false, false, "", -1, -1);
+            ASSERT_TRUE(module.AddListedLine(true, i, 0x100 + i));
+            if (symbols) {
+                ASSERT_TRUE(module.AddSymbol("S", i, 0, 0));
+            }
+            EXPECT_EQ(module.Index(), i);
+            added.push_back(module.Module());
+        }
+        ASSERT_EQ(directory.GetModuleCount(), Modules);
+        // Without symbols, a body for each file's first module, one for the windows of the
+        // rest of each file, and the last module's.
+        EXPECT_EQ(directory.GetBodyCount(), symbols ? Modules : 5);
+        for (int32_t i = 0; i < Modules; ++i) {
+            const ProgramModuleRef module = directory.ModuleAt(i);
+            if (symbols) {
+                EXPECT_EQ(module.Module(), added[static_cast<size_t>(i)]) << i;
+            }
+            EXPECT_EQ(module.Module()->SourceName(), i % 2 == 0 ? "/p/main.s" : "/p/inc.s") << i;
+            const ModuleListedLines listed = module.ListedLines();
+            ASSERT_EQ(listed->Count(), 1u) << i;
+            EXPECT_EQ(listed->At(1).firstKey, i) << i;
+            EXPECT_EQ(listed->At(1).secondKey, 0x100 + i) << i;
+        }
+        EXPECT_EQ(directory.LineIndexOf("/p/inc.s", Modules - 2, true), Modules - 2);
+        std::string source;
+        int32_t line = 0;
+        EXPECT_EQ(directory.FindSourceOfAddress(0x100 + Modules - 1, source, line, ""), Modules - 1);
+        EXPECT_EQ(source, "/p/main.s");
+        EXPECT_EQ(line, Modules - 1);
+        directory.SourceLineAt(source, Modules - 3, line, true);
+        EXPECT_EQ(source, "/p/main.s");
+        EXPECT_EQ(line, Modules - 3);
 
-    directory.Clear();
-    EXPECT_EQ(directory.GetModuleCount(), 0);
-    ProgramModuleRef again = directory.AddModule("/p/other.s", 0, 0, false, false, "", -1, -1);
-    EXPECT_EQ(again.Index(), 0);
-    EXPECT_TRUE(again.AddListedLine(true, 7, 0x20));
-    EXPECT_EQ(directory.LineIndexOf("/p/other.s", 7, true), 0);
-    EXPECT_EQ(directory.LineIndexOf("/p/main.s", 0, false), -1);
+        directory.Clear();
+        EXPECT_EQ(directory.GetModuleCount(), 0);
+        ProgramModuleRef again = directory.AddModule("/p/other.s", 0, 0, false, false, "", -1, -1);
+        EXPECT_EQ(again.Index(), 0);
+        EXPECT_TRUE(again.AddListedLine(true, 7, 0x20));
+        EXPECT_EQ(directory.LineIndexOf("/p/other.s", 7, true), 0);
+        EXPECT_EQ(directory.LineIndexOf("/p/main.s", 0, false), -1);
+    }
 }
 
 // A guarded file included again and again lists the same lines, without code, each time: each
@@ -479,7 +500,8 @@ TEST(ProgramSymbolDirectory, ModulesListingTheSameLinesAnswerForTheirOwn) {
 
     ASSERT_TRUE(headers[1].AddListedLine(true, HeaderLines + 1, 0x50));
     for (int32_t i = 0; i < Includes; ++i) {
-        const ModuleLineTable& table = headers[static_cast<size_t>(i)].Module()->listedLines;
+        const ModuleListedLines listed = headers[static_cast<size_t>(i)].ListedLines();
+        const ModuleLineTable& table = *listed;
         ASSERT_EQ(table.Count(), static_cast<uint32_t>(i == 1 ? HeaderLines + 1 : HeaderLines)) << i;
         for (uint32_t l = 1; l <= table.Count(); ++l) {
             EXPECT_EQ(table.At(l).firstKey, static_cast<int32_t>(l)) << i;
@@ -487,7 +509,7 @@ TEST(ProgramSymbolDirectory, ModulesListingTheSameLinesAnswerForTheirOwn) {
             EXPECT_EQ(table.At(l).secondKey, address) << i << " " << l;
         }
     }
-    EXPECT_EQ(end.Module()->listedLines.At(1).secondKey, 0x10);
+    EXPECT_EQ(end.ListedLines()->At(1).secondKey, 0x10);
 }
 
 } // namespace

@@ -60,8 +60,9 @@ Seen Assemble(const std::string& name, const std::vector<const char*>& lines, Mo
         const ProgramModuleRef ref = bench.directory.ModuleAt(i);
         const ProgramModule* module = ref.Module();
         std::string text = module->SourceName() + " from " + std::to_string(ref.FirstLineIndex()) + ":";
-        for (uint32_t r = 1; r <= module->listedLines.Count(); ++r) {
-            const ModuleLineTable::Record& record = module->listedLines.At(r);
+        const ModuleListedLines listed = ref.ListedLines();
+        for (uint32_t r = 1; r <= listed->Count(); ++r) {
+            const ModuleLineTable::Record& record = listed->At(r);
             text += " " + std::to_string(record.firstKey) + "=" + std::to_string(record.secondKey);
         }
         seen.modules.push_back(text);
