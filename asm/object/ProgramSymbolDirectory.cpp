@@ -4,6 +4,9 @@
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace qor {
 namespace {
 
@@ -114,6 +117,7 @@ void ProgramSymbolDirectory::Clear() {
     while (!bodies_.empty())
         bodies_.pop_back();
     windows_.clear();
+    windowRuns_.clear();
     ofName_.clear();
     names_.clear();
     listedRecords_ = ModuleLineTable::RecordStore();
@@ -175,7 +179,9 @@ void ProgramSymbolDirectory::ReadWindowOfLast(Module& last, uint32_t& bare) {
             return;
         bodies_.pop_back();
     }
-    windows_.emplace_back(Window{*lines, bare});
+    if (windowRuns_.empty() || windowRuns_.back().body != bare)
+        windowRuns_.push_back(WindowRun{static_cast<uint32_t>(windows_.size()), bare});
+    windows_.emplace_back(*lines);
     last.reads = WindowBit | static_cast<uint32_t>(windows_.size() - 1);
     ++sharings_;
 }
@@ -184,7 +190,14 @@ ModuleListedLines ProgramSymbolDirectory::ListedRead(uint32_t reads) const {
     if ((reads & WindowBit) == 0)
         return ModuleListedLines(bodies_[reads].listedLines);
     // The table reads the records only: it copies them before it would change them.
-    return {const_cast<ModuleLineTable::RecordStore&>(listedRecords_), windows_[reads & ~WindowBit].lines};
+    return {const_cast<ModuleLineTable::RecordStore&>(listedRecords_), windows_[reads & ~WindowBit]};
+}
+
+uint32_t ProgramSymbolDirectory::BareOf(uint32_t window) const {
+    // The last run that begins at the window or before it.
+    const auto after = std::upper_bound(windowRuns_.begin(), windowRuns_.end(), window,
+                                        [](uint32_t at, const WindowRun& run) { return at < run.firstWindow; });
+    return std::prev(after)->body;
 }
 
 ProgramModule& ProgramSymbolDirectory::OwnBody(int32_t index) {
@@ -197,7 +210,7 @@ ProgramModule& ProgramSymbolDirectory::OwnBody(int32_t index) {
     // or those of the module's window.
     ProgramModule& own = bodies_.emplace_back();
     if (window)
-        own.listedLines.ReadWindow(listedRecords_, windows_[module.reads & ~WindowBit].lines);
+        own.listedLines.ReadWindow(listedRecords_, windows_[module.reads & ~WindowBit]);
     else
         own.listedLines.ReadRecordsOf(read.listedLines);
     own.caseSensitive = read.caseSensitive;

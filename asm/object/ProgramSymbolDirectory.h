@@ -214,23 +214,26 @@ private:
         int32_t firstLineIndex = 0;
         uint32_t reads = 0;
     };
-    // Listed lines that are records of the directory's store, and the body that holds the rest
-    // of the module: one without lines or a rare part, read by every window of its file.
-    struct Window {
-        ModuleLineTable::Window lines;
+    // A window's listed lines are records of the directory's store; the rest of its module is
+    // the bare body of its file (no lines, no rare part), which every window of the file reads.
+    // The windows of a file mostly follow one another (a main file resumed include after
+    // include): each run of them names the body once.
+    struct WindowRun {
+        uint32_t firstWindow = 0;
         uint32_t body = 0;
     };
     // A module of a file resumed between two includes costs its entry, its window and its records.
-    static_assert(sizeof(Window) == 3 * sizeof(uint32_t));
+    static_assert(sizeof(ModuleLineTable::Window) == 2 * sizeof(uint32_t));
     // The body holding the names and flags of what a module reads.
     const ProgramModule& BodyRead(uint32_t reads) const {
-        return bodies_[(reads & WindowBit) != 0 ? windows_[reads & ~WindowBit].body : reads];
+        return bodies_[(reads & WindowBit) != 0 ? BareOf(reads & ~WindowBit) : reads];
     }
+    uint32_t BareOf(uint32_t window) const;
     const ProgramModule& BodyOf(const Module& module) const { return BodyRead(module.reads); }
     ModuleListedLines ListedRead(uint32_t reads) const;
     ModuleListedLines ListedOf(const Module& module) const { return ListedRead(module.reads); }
     uint32_t ListedCount(const Module& module) const {
-        return (module.reads & WindowBit) != 0 ? windows_[module.reads & ~WindowBit].lines.count
+        return (module.reads & WindowBit) != 0 ? windows_[module.reads & ~WindowBit].count
                                                : bodies_[module.reads].listedLines.Count();
     }
     bool Holds(const Module& module, int32_t lineIndex) const;
@@ -253,7 +256,8 @@ private:
     ModuleLineTable::RecordStore listedRecords_;
     BlockArray<Module, FirstModuleCapacity, LargestModuleBlock> modules_;
     BlockArray<ProgramModule, FirstModuleCapacity, LargestModuleBlock> bodies_; // bodies keep their address
-    BlockArray<Window, FirstModuleCapacity, LargestModuleBlock> windows_;
+    BlockArray<ModuleLineTable::Window, FirstModuleCapacity, LargestModuleBlock> windows_;
+    std::vector<WindowRun> windowRuns_;
     // The source and program names of the modules: a set's elements keep their address.
     std::unordered_set<std::string> names_;
     // Of each source name: what the last complete module reads, and the bare body of its windows.

@@ -265,6 +265,24 @@ TEST(ProgramSymbolDirectorySharing, FileResumedReadsWindowsOnItsLines) {
     twins.ExpectSameAnswers();
 }
 
+// Files resumed by turns (a file that includes another, which includes a third now and then):
+// the windows of each file read its own body.
+TEST(ProgramSymbolDirectorySharing, FilesResumedByTurnsReadTheirOwnBodies) {
+    Twins twins;
+    for (int32_t i = 0; i < 6; ++i) {
+        for (const char* name : {"/p/main.s", "/p/other.inc"}) {
+            Twins::Module module = twins.Add(name);
+            twins.List(module, i + 1, i % 2 == 0 ? 0x30 + i : -1);
+        }
+        if (i % 3 == 2)
+            twins.Header();
+    }
+    twins.Add("/p/main.s");
+    // Each file's first module and the body its windows read, the header's, the last module's.
+    EXPECT_EQ(twins.sharing.GetBodyCount(), 2 * 2 + 1 + 1);
+    twins.ExpectSameAnswers();
+}
+
 // A module that shares while its listing goes on: the module of an embedded program begins in
 // the middle of the file's lines.
 TEST(ProgramSymbolDirectorySharing, LastHeaderGrowsAfterTheNextModuleBegan) {
