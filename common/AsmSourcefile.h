@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -78,6 +79,9 @@ public:
     bool AddLines(std::string_view text);
     // A new last line that is a copy of the given one.
     AsmSourceLine& AddLineCopy(const AsmSourceLine& line) { return lines_.emplace_back(line); }
+    // A new last line that takes the given one's text and attributes, for a line nothing reads
+    // again (as AsmSourceLine's move has it, a text whose block holds notes is copied).
+    AsmSourceLine& AddTakenLine(AsmSourceLine&& line) { return lines_.emplace_back(std::move(line)); }
     // Copies of the lines from[first, first + count), which SkippedLineRuns::Holds and which
     // are numbered one after another: the last as a new last line, the others as a run listed
     // before it (the run that waits for its array line, FoldLastLine, when they follow its lines).
@@ -102,7 +106,12 @@ public:
     void SetFromStringArray(const std::vector<std::string>& texts);
     // Room for count lines, the capacity growing as adding lines would grow it.
     void Reserve(size_t count);
-    // Drops all lines; the capacity stays.
+    // Frees the lines before index a block of the array at a time, for a source without runs of
+    // passive lines that is read once from its front: nothing reads those lines afterwards, and
+    // Lines() no longer walks the source. Returns the least index before which dropping would
+    // free more.
+    size_t DropLinesBefore(size_t index) { return lines_.ReleaseBefore(index); }
+    // Drops all lines; the capacity stays unless lines were dropped from the front.
     void RemoveAll() {
         lines_.clear();
         skipped_.Clear();

@@ -3,7 +3,9 @@
 // reference to an element stays valid while the element lives, and no old and new copy of a
 // large array are ever held at once. Tables that gain an entry per source line use it. With a
 // largest block, blocks stop doubling at that size, so the room left unused at the end stays
-// below one block instead of up to the size of all that is held.
+// below one block instead of up to the size of all that is held. An array read once from its
+// front can give back the blocks it has read (ReleaseBefore), so that what it held and what was
+// made from it are not both held whole.
 #pragma once
 #include <algorithm>
 #include <bit>
@@ -44,7 +46,8 @@ public:
     BlockArray& operator=(const BlockArray&) = delete;
     BlockArray(BlockArray&& other) noexcept
         : blocks_(std::exchange(other.blocks_, {})), size_(std::exchange(other.size_, 0)),
-          next_(std::exchange(other.next_, nullptr)), blockEnd_(std::exchange(other.blockEnd_, nullptr)) {}
+          next_(std::exchange(other.next_, nullptr)), blockEnd_(std::exchange(other.blockEnd_, nullptr)),
+          released_(std::exchange(other.released_, 0)) {}
     BlockArray& operator=(BlockArray&& other) noexcept {
         if (this != &other) {
             Release();
@@ -52,6 +55,7 @@ public:
             size_ = std::exchange(other.size_, 0);
             next_ = std::exchange(other.next_, nullptr);
             blockEnd_ = std::exchange(other.blockEnd_, nullptr);
+            released_ = std::exchange(other.released_, 0);
         }
         return *this;
     }
@@ -88,18 +92,27 @@ public:
         (*this)[size_].~T();
         next_ = blockEnd_ = nullptr; // found again by the next append
     }
-    // Drops the elements, block by block; the blocks stay for the next ones.
+    // Drops the elements, block by block; the blocks stay for the next ones, unless some were
+    // released: then none stay.
     void clear() {
-        if constexpr (!std::is_trivially_destructible_v<T>) {
-            size_t left = size_;
-            for (size_t block = 0; left != 0; ++block) {
-                const size_t count = std::min(left, BlockSize(block));
-                std::destroy_n(blocks_[block], count);
-                left -= count;
-            }
-        }
+        DestroyElements();
         size_ = 0;
         next_ = blockEnd_ = nullptr;
+        if (released_ != 0)
+            FreeBlocks();
+    }
+    // Frees the blocks that hold only elements before index, destroying those elements. Nothing
+    // reads, pops or replaces them afterwards; appending goes on as before. Returns the end of
+    // the next block, the least index before which releasing would free more.
+    size_t ReleaseBefore(size_t index) {
+        index = std::min(index, size_);
+        while (BlockStart(released_ + 1) <= index) { // a block ending there or before was added
+            std::destroy_n(blocks_[released_], BlockSize(released_));
+            std::allocator<T>().deallocate(blocks_[released_], BlockSize(released_));
+            blocks_[released_] = nullptr;
+            ++released_;
+        }
+        return BlockStart(released_ + 1);
     }
 
 private:
@@ -139,11 +152,27 @@ private:
         blocks_.push_back(std::allocator<T>().allocate(BlockSize(block)));
     }
     void Release() {
-        clear();
-        for (size_t block = 0; block < blocks_.size(); ++block)
+        DestroyElements();
+        size_ = 0;
+        next_ = blockEnd_ = nullptr;
+        FreeBlocks();
+    }
+    // The elements of the blocks not released.
+    void DestroyElements() {
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            size_t left = size_ - std::min(size_, BlockStart(released_));
+            for (size_t block = released_; left != 0; ++block) {
+                const size_t count = std::min(left, BlockSize(block));
+                std::destroy_n(blocks_[block], count);
+                left -= count;
+            }
+        }
+    }
+    void FreeBlocks() {
+        for (size_t block = released_; block < blocks_.size(); ++block)
             std::allocator<T>().deallocate(blocks_[block], BlockSize(block));
         blocks_.clear();
-        next_ = blockEnd_ = nullptr;
+        released_ = 0;
     }
 
     std::vector<T*> blocks_;
@@ -153,6 +182,8 @@ private:
     // finds them again.
     T* next_ = nullptr;
     T* blockEnd_ = nullptr;
+    // The blocks before this one were released; their pointers are null.
+    size_t released_ = 0;
 };
 
 } // namespace qor

@@ -120,6 +120,51 @@ TEST(BlockArray, AnAppendLandsAtItsIndexAfterEveryChange) {
     EXPECT_EQ(array.size(), 39u);
 }
 
+// Releasing frees the whole blocks before the index, and with them their elements; the elements
+// after them keep their values and addresses, appending goes on at the right index, and a clear,
+// a move or the end of the array frees what is left, each element once.
+TEST(BlockArray, ReleaseBeforeFreesTheBlocksReadAlready) {
+    auto counted = std::make_shared<int>(0);
+    BlockArray<std::shared_ptr<int>, 2, 8> array; // blocks of 2, 2, 4, 8, 8, ...
+    for (int i = 0; i < 20; ++i)
+        array.emplace_back(counted);
+    struct Step {
+        size_t before;
+        long heldAfter; // references left in the array
+        size_t next;    // the end of the next block
+    };
+    // An index within a block keeps that block; one past the end stops at the end.
+    const Step steps[] = {{0, 20, 2},  {1, 20, 2},   {2, 18, 4},  {3, 18, 4}, {7, 16, 8},
+                          {8, 12, 16}, {15, 12, 16}, {16, 4, 24}, {99, 4, 24}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(array.ReleaseBefore(step.before), step.next) << step.before;
+        EXPECT_EQ(counted.use_count() - 1, step.heldAfter) << step.before;
+        EXPECT_EQ(array.size(), 20u) << step.before;
+    }
+    for (size_t i = 16; i < 20; ++i)
+        EXPECT_EQ(array[i], counted) << i;
+    for (int i = 0; i < 5; ++i) {
+        const size_t index = array.size();
+        const std::shared_ptr<int>* place = &array.emplace_back(counted);
+        EXPECT_EQ(place, &array[index]) << index;
+    }
+    EXPECT_EQ(counted.use_count() - 1, 9);
+    EXPECT_EQ(array.ReleaseBefore(array.size()), 32u); // 16-23 go, the block holding 24 stays
+    EXPECT_EQ(counted.use_count() - 1, 1);
+    EXPECT_EQ(array[24], counted);
+
+    BlockArray<std::shared_ptr<int>, 2, 8> moved(std::move(array));
+    EXPECT_EQ(moved.size(), 25u);
+    moved.clear();
+    EXPECT_EQ(counted.use_count(), 1);
+    EXPECT_EQ(moved.capacity(), 0u); // no block stays when the first is gone
+    for (int i = 0; i < 5; ++i)
+        moved.emplace_back(std::make_shared<int>(i));
+    EXPECT_EQ(*moved[4], 4);
+    moved.ReleaseBefore(4);
+    EXPECT_EQ(*moved[4], 4);
+}
+
 TEST(BlockArray, HoldsStrings) {
     BlockArray<std::string, 1> array;
     for (int i = 0; i < 40; ++i)
