@@ -160,9 +160,10 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     }
 
     directory.Clear();
-    assembler->Build(source);
-    // Nothing reads the source lines again: freed before the output files take their room.
-    source = AsmSourcefile{};
+    // The assembly uses the source up as it reads it, so that the source and the expanded source
+    // are not both held whole, and loads it anew for a run that jump fixing repeats; the source
+    // is left empty.
+    assembler->Build(source, [&request](AsmSourcefile& again) { return LoadAssemblySource(request, again); });
     if (listingFile.IsOpen()) {
         listing.HandOnRest();
         listingWritten = listingFile.Commit();

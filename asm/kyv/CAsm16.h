@@ -25,6 +25,7 @@
 #include "common/AsmSourcefile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qor {
@@ -49,10 +50,13 @@ public:
     Asm16Options options;
 
     void LoadKeywordTables();
+    // Loads the source given to Build anew into an empty source; false when it cannot be read.
+    using SourceLoader = std::function<bool(AsmSourcefile&)>;
     // Assembles the source. Only preprocessing reads its lines; when neither the build nor a
     // $JUMPFIX in the source asks for jump fixing there is one run, and the lines are dropped once
-    // it has read them (the caller's source is left empty).
-    void Build(AsmSourcefile& source);
+    // it has read them (the caller's source is left empty). With a loader, each run uses the
+    // source up as it reads it, and a run that jump fixing repeats loads it anew.
+    void Build(AsmSourcefile& source, const SourceLoader& reload = {});
     // Starts a run without a source, at pass 2 with the predefined symbols and `$`, in the
     // segment a module begins in: statements given one at a time then assemble as in a run.
     void BeginRun(bool relocatable);
@@ -72,7 +76,8 @@ public:
     KyvAssemblyResults TakeResults(bool keepExpandedSource = false);
 
 private:
-    void RunOnce(AsmSourcefile& source);
+    // useUp: preprocessing uses the source up (KyvPreprocessor::UseUpSource).
+    void RunOnce(AsmSourcefile& source, bool useUp);
     // Where the reports about a whole run go: the last line of the expanded source, in the file
     // the run read last.
     KyvSourceLocation EndOfSource();

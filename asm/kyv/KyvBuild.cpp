@@ -10,12 +10,13 @@
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/passes/KyvPass1.h"
+#include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/Numbers.h"
 
 namespace qor {
 
-void CAsm16::Build(AsmSourcefile& source) {
+void CAsm16::Build(AsmSourcefile& source, const SourceLoader& reload) {
     parts_.BeginBuild();
     KyvDiagnostics& reporter = *parts_.reporter;
     KyvSegments& segments = *parts_.segments;
@@ -24,8 +25,9 @@ void CAsm16::Build(AsmSourcefile& source) {
     // long form. The repetition ends when a run collects nothing new (what is left no long form
     // cures, and that run's diagnostics stand), and in any case after KyvAssemblerParts::MaxJumpFixRuns runs.
     run_.runCount = 0;
+    const bool useUp = static_cast<bool>(reload);
     for (;;) {
-        RunOnce(source);
+        RunOnce(source, useUp);
         ++run_.runCount;
         const std::vector<JumpFixLocation>& collected = reporter.JumpFixes();
         if (collected.empty())
@@ -44,6 +46,10 @@ void CAsm16::Build(AsmSourcefile& source) {
         for (const JumpFixLocation& location : collected)
             persistentJumpFixes_.Add(location);
         inputs_.directory.Clear();
+        if (useUp && !reload(source)) {
+            reporter.ReportError(EndOfSource(), "Cannot open assembly source file");
+            break;
+        }
     }
 
     if (!run_.relocatable && run_.pass1CodeSize != segments.HighestCode())
@@ -53,7 +59,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     parts_.EndBuild();
 }
 
-void CAsm16::RunOnce(AsmSourcefile& source) {
+void CAsm16::RunOnce(AsmSourcefile& source, bool useUp) {
     KyvSegments& segments = *parts_.segments;
     parts_.ResetRun();
     parts_.symbolTable->DefinePredefined();
@@ -62,10 +68,12 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     // Pass 1 runs once after each preprocessing: its state starts with it, whatever steps run.
     parts_.pass1->Reset();
     parts_.debugRecords->ResetPass1State();
+    parts_.preprocessor->UseUpSource(useUp);
     parts_.steps->Preprocess(source, options.sourceFolder + options.sourceFileName);
-    // No other run follows when the build asks for no jump fixing and the source cannot turn it
-    // on: the source's lines make room for the passes' tables and the listing.
-    if (options.jumpFix == 0 && !run_.jumpFixDirective)
+    // A source used up is loaded anew for another run, and no other run follows when the build
+    // asks for no jump fixing and the source cannot turn it on: the source's lines make room for
+    // the passes' tables and the listing.
+    if (useUp || (options.jumpFix == 0 && !run_.jumpFixDirective))
         source = AsmSourcefile{};
 
     const int32_t lineCount = static_cast<int32_t>(lines_.Count());

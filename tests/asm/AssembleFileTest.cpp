@@ -1,7 +1,9 @@
 #include "asm/AssembleFile.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/output/KyvListing.h"
+#include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/passes/KyvTrace.h"
 #include "common/AsmSourcefile.h"
 #include "support/KyvPartsRig.h"
@@ -254,6 +256,128 @@ TEST_F(AssembleFileTest, TheWrittenListingIsTheListingTheAssemblyHolds) {
     }
     EXPECT_TRUE(joinedAtBatchEnd);
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), fs::directory_iterator()), 2); // s.lis, s.o
+}
+
+// A source long enough that blocks of its lines are freed while it is read, with what reads it
+// beyond the line at hand: a macro definition, conditional blocks, includes, $DO loops; with
+// errors at lines long used up; with a jump over all of it that jump fixing cures, and with a
+// jump at the end that only a $JUMPFIX there has fixed. The included file goes into the folder.
+std::vector<std::string> SourceToUseUp(const fs::path& folder, bool errors, bool jump, bool lateJumpFix) {
+    std::ofstream(folder / "part.inc", std::ios::binary) << "; a part included again and again\n\tLI\tR2,2\n";
+    std::vector<std::string> lines{"\tORG\t0x10"};
+    if (jump)
+        lines.push_back("\tJZ\tFAR");
+    for (const char* line : {"$MACRO TWO", "\tLI\tR1,1", "\tRET", "$ENDMACRO"})
+        lines.push_back(line);
+    for (int i = 0; i < 6000; ++i) {
+        lines.push_back("; a comment too long to lie in its line, line " + std::to_string(i));
+        lines.push_back("\tLI\tR1," + std::to_string(i % 100));
+        if (i % 40 == 0)
+            for (const std::string& line :
+                 {"$IF " + std::to_string(i % 80) + "==0", std::string("\tLI\tR3,1 ; taken"), std::string("$ELSE"),
+                  std::string("\tLI\tR3,2 ; the other branch"), std::string("$ENDIF")})
+                lines.push_back(line);
+        if (i % 70 == 0)
+            lines.push_back("$INCLUDE part.inc");
+        if (i % 90 == 0)
+            lines.push_back("\tTWO");
+        if (i % 500 == 0)
+            for (const char* line : {"CNT\tSET\t0", "$DO", "CNT\tSET\tCNT+1", "\tADI\tR1,CNT", "$LOOP CNT<3"})
+                lines.push_back(line);
+        if (errors && i % 1000 == 999)
+            lines.push_back("\tLI\tR9,1");
+        if (errors && i % 1000 == 500)
+            lines.push_back("$ENDIF");
+    }
+    if (jump)
+        lines.push_back("FAR\tRET");
+    if (lateJumpFix)
+        for (const char* line : {"$JUMPFIX 1", "\tJZ\tLAST", "\tDS\t200", "LAST\tRET"})
+            lines.push_back(line);
+    return lines;
+}
+
+// The assemble step uses the source up as it reads it and loads it anew for each run that jump
+// fixing repeats. Its listing, object and log are those of the same assembly of a source it
+// copies: with jump fixing from the build or from a $JUMPFIX after the lines used up, and with
+// errors reported at used-up lines.
+TEST_F(AssembleFileTest, ASourceUsedUpGivesTheOutputsOfACopiedOne) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> lines;
+        bool compilerOutput;
+        int32_t runs;
+        bool errors;
+    };
+    const Case cases[] = {
+        {"no jump fixing", SourceToUseUp(root, false, false, false), false, 1, false},
+        {"a late $JUMPFIX", SourceToUseUp(root, false, false, true), false, 2, false},
+        {"jump fixing of the build", SourceToUseUp(root, false, true, false), true, 2, false},
+        {"errors", SourceToUseUp(root, true, false, false), false, 1, true},
+        {"errors and a late $JUMPFIX", SourceToUseUp(root, true, false, true), false, 2, true},
+    };
+    settings.target.cpu = FindChipClass("QORC210");
+    for (const Case& c : cases) {
+        log = DiagnosticLines{};
+        failed = false;
+        const std::string source = (root / "s.asm").string();
+        const AssembleOutcome outcome = Run(source, c.compilerOutput, false, &c.lines);
+        EXPECT_EQ(outcome.errors != 0, c.errors) << c.name;
+
+        const AssembleRequest request = Request(source, c.compilerOutput, false, &c.lines);
+        KyvPartsRig assembler(env, directory, cache, request);
+        AsmSourcefile held;
+        ASSERT_TRUE(LoadAssemblySource(request, held));
+        directory.Clear();
+        assembler.Build(held);
+        KyvAssemblerParts& parts = assembler.Parts();
+        EXPECT_EQ(parts.data.run.runCount, c.runs) << c.name;
+
+        std::string listing;
+        for (std::string_view line : parts.listing->Lines())
+            listing.append(line).append("\r\n");
+        EXPECT_TRUE(ReadAll(outcome.listingPath) == listing) << c.name; // not EXPECT_EQ: 500 KB each
+
+        DiagnosticLines diagnostics = parts.reporter->TakeLines();
+        ASSERT_FALSE(diagnostics.Empty()) << c.name;
+        EXPECT_EQ(outcome.totalsLine, diagnostics.Last()) << c.name;
+        diagnostics.DropLast();
+        ASSERT_EQ(log.Count(), diagnostics.Count()) << c.name;
+        for (size_t i = 0; i < log.Count(); ++i)
+            EXPECT_EQ(log[i], diagnostics[i]) << c.name;
+
+        if (!c.errors) {
+            const fs::path copied = root / "copied.o";
+            ASSERT_TRUE(parts.objectWriter->WriteFile(copied.string())) << c.name;
+            EXPECT_EQ(ReadAll(outcome.objectPath), ReadAll(copied)) << c.name;
+        }
+    }
+}
+
+// A run that jump fixing repeats loads the used-up source anew, once per run repeated; a source
+// that cannot be loaded again ends the repetition with the step's own message.
+TEST_F(AssembleFileTest, ARepeatedRunLoadsTheUsedUpSourceAnew) {
+    const std::vector<std::string> lines = SourceToUseUp(root, false, false, true);
+    settings.target.cpu = FindChipClass("QORC210");
+    const AssembleRequest request = Request((root / "s.asm").string(), false, false, &lines);
+    for (const bool readable : {true, false}) {
+        KyvPartsRig assembler(env, directory, cache, request);
+        AsmSourcefile source;
+        ASSERT_TRUE(LoadAssemblySource(request, source));
+        int loads = 0;
+        assembler.Build(source, [&](AsmSourcefile& again) {
+            ++loads;
+            EXPECT_EQ(again.Count(), 0u);
+            return readable && LoadAssemblySource(request, again);
+        });
+        EXPECT_EQ(source.Count(), 0u) << readable;
+        EXPECT_EQ(loads, 1) << readable;
+        const KyvAssembly results = assembler.Results();
+        EXPECT_EQ(results.run.runCount, readable ? 2 : 1);
+        // Unreadable: the first run's jump out of range stands, with the message.
+        EXPECT_EQ(results.errors, readable ? 0 : 2);
+        EXPECT_EQ(results.Count("Cannot open assembly source file"), readable ? 0 : 1);
+    }
 }
 
 // A listing that cannot be written fails the step as it always did: its message in the log, the

@@ -153,7 +153,7 @@ void KyvPreprocessor::Run(AsmSourcefile& source, const std::string& fileName) {
     // The expanded source holds about every source line (disabled ones too), and more.
     expanded_.Reserve(source.Count());
     std::string result;
-    PreprocessLines(result, source, fileName, std::string(), std::string(), nullptr, true);
+    ReadLines(result, source, useUpSource_, fileName, std::string(), std::string(), nullptr, true);
 }
 
 void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatement& statement) const {
@@ -320,9 +320,9 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
     return !macros_.MayChange(scanned);
 }
 
-std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
-                                              const std::string& passThrough, const std::string& arguments,
-                                              PreprocessScope* caller, bool newScope) {
+std::string& KyvPreprocessor::ReadLines(std::string& result, AsmSourcefile& input, bool useUp,
+                                        const std::string& fileName, const std::string& passThrough,
+                                        const std::string& arguments, PreprocessScope* caller, bool newScope) {
     foldAtReturn_ = false;
     if (depth_ >= MaxPreprocessDepth) {
         // At the statement whose lines would run: the last line written.
@@ -346,14 +346,31 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
     // quietly, leaves them as they are, and most lines are such lines.
     bool namesCurrent = false;
     const int32_t count = static_cast<int32_t>(input.Count());
+    // A used-up input: a line that was copied and that nothing reads again once the loop has
+    // moved past it (-1 when none), the line from which on dropping the lines before the current
+    // one frees another block, and the line at which the loop next does either. A $LOOP goes back
+    // to the line after its $DO: while a $DO is open, no line is used up.
+    int32_t spent = -1;
+    size_t dropFrom = 0;
+    size_t nextUseUp = useUp ? 0 : SIZE_MAX;
     int32_t index = 0;
     for (; index < count; ++index) {
+        if (static_cast<size_t>(index) >= nextUseUp) {
+            if (loops.top < 0) {
+                if (spent >= 0)
+                    input[static_cast<size_t>(spent)].Reset();
+                if (static_cast<size_t>(index) >= dropFrom)
+                    dropFrom = input.DropLinesBefore(static_cast<size_t>(index));
+            }
+            spent = -1;
+            nextUseUp = dropFrom;
+        }
         if ((scope.ReturnFlag() != 0 && scope.parent) || stopped_)
             break;
 
         // Step 1: the file the line comes from (the line gets its place in it when it is
         // copied).
-        const AsmSourceLine& source = input[static_cast<size_t>(index)];
+        AsmSourceLine& source = input[static_cast<size_t>(index)];
         const int32_t lineNumber = index + 1;
         if (!namesCurrent) {
             if (!fileName.empty())
@@ -388,14 +405,24 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         lexer_.ScanLine(scanned, source.text, false, false, &lexProblem);
         const std::string lexMessage = lexProblem ? lexer_.StatementMessage() : std::string();
         if (OnlyCopied(scanned)) {
-            PlaceLine(lines.AddLineCopy(source), fileName, lineNumber, placedAnew);
+            // A text in a heap block changes owner; a short one is copied, as cheap as a move.
+            AsmSourceLine& written = useUp && source.Length() > LineText::InlineCapacity && loops.top < 0
+                                         ? lines.AddTakenLine(std::move(source))
+                                         : lines.AddLineCopy(source);
+            PlaceLine(written, fileName, lineNumber, placedAnew);
             // A message names the file of the line it is reported at.
             namesCurrent = lexMessage.empty();
             WrittenLine(lexMessage);
             continue;
         }
         namesCurrent = false;
+        // The handlers read the line in the input too (a $MACRO line, the flags of an $IF line):
+        // it is copied, and used up only once the loop has moved past it.
         AsmSourceLine copy = source;
+        if (useUp) {
+            spent = index;
+            nextUseUp = static_cast<size_t>(index) + 1;
+        }
         PlaceLine(copy, fileName, lineNumber, placedAnew);
         PreprocessStatement statement;
         SplitForDispatch(scanned, statement);
@@ -450,7 +477,8 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             AsmSourcefile block;
             const int32_t closing = conditionals_.CollectBlock(at, statement, input, index, block, scope);
             std::string nested;
-            PreprocessLines(nested, block, std::string(), passThrough, std::string(), &scope, false);
+            // The block is this call's own copy: its lines move on.
+            ReadLines(nested, block, true, std::string(), passThrough, std::string(), &scope, false);
             foldArmed_ = foldAtReturn_;
             if (nested != PreprocessNil)
                 result = nested;

@@ -66,11 +66,18 @@ public:
 
     // Expands the main source into the assembler's (empty) line array.
     void Run(AsmSourcefile& source, const std::string& fileName);
+    // Whether the runs that follow may use up the main source: its lines then move into the
+    // expanded source instead of being copied, and the lines passed are freed, so that the two
+    // are not held whole at once. The caller reads the source no more after such a run.
+    void UseUpSource(bool useUp) { useUpSource_ = useUp; }
     // One call over input lines: the main source (no caller), an include file, a conditional
-    // block or a macro body. Returns result, "%nil%" unless a $RETURN set it.
+    // block or a macro body. Returns result, "%nil%" unless a $RETURN set it. The input stays
+    // as it is.
     std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
                                  const std::string& passThrough, const std::string& arguments, PreprocessScope* caller,
-                                 bool newScope);
+                                 bool newScope) {
+        return ReadLines(result, input, false, fileName, passThrough, arguments, caller, newScope);
+    }
     // Splits internal statement text and looks up the keywords of label and operation.
     void SplitForDispatch(const std::string& text, PreprocessStatement& statement) const;
 
@@ -92,6 +99,11 @@ public:
                 const AsmSourceLine& line);
 
 private:
+    // PreprocessLines; with useUp, the input is read once and not read again by the caller: a
+    // line that nothing reads again moves to the output, and the lines passed are freed.
+    std::string& ReadLines(std::string& result, AsmSourcefile& input, bool useUp, const std::string& fileName,
+                           const std::string& passThrough, const std::string& arguments, PreprocessScope* caller,
+                           bool newScope);
     // The '%' build defines and symbols, before the first line of the main source.
     void DefineBuildSymbols(const std::string& fileName, PreprocessScope& scope);
     // The line's place in the file it comes from; placedAnew: the line names the file (the
@@ -167,6 +179,7 @@ private:
     KyvConditionals conditionals_;
     KyvDirectives directives_;
     int32_t depth_ = 0;
+    bool useUpSource_ = false;
     bool stopped_ = false;
     bool fileChanged_ = false;
     std::string fileName_;

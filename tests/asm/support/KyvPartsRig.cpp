@@ -87,8 +87,8 @@ void KyvPartsRig::Build(const std::vector<std::string>& lines) {
     assembler_->Build(source);
 }
 
-void KyvPartsRig::Build(AsmSourcefile& source) {
-    assembler_->Build(source);
+void KyvPartsRig::Build(AsmSourcefile& source, const std::function<bool(AsmSourcefile&)>& reload) {
+    assembler_->Build(source, reload);
 }
 
 KyvAssembly KyvPartsRig::Results() {

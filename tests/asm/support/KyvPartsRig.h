@@ -64,7 +64,9 @@ public:
     void BeginRun(bool relocatable);
     // Assembles the lines as they are (no END is added).
     void Build(const std::vector<std::string>& lines);
-    void Build(AsmSourcefile& source);
+    // With a loader, the assembly uses the source up and loads it anew for each run it repeats,
+    // as the build's assemble step has it do.
+    void Build(AsmSourcefile& source, const std::function<bool(AsmSourcefile&)>& reload = {});
     KyvAssembly Results();
 
 private:
