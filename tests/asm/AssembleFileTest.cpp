@@ -282,7 +282,8 @@ std::vector<std::string> SourceToUseUp(const fs::path& folder, bool errors, bool
         if (i % 90 == 0)
             lines.push_back("\tTWO");
         if (i % 500 == 0)
-            for (const char* line : {"CNT\tSET\t0", "$DO", "CNT\tSET\tCNT+1", "\tADI\tR1,CNT", "$LOOP CNT<3"})
+            for (const char* line :
+                 {"CNT\tSET\t0", "$DO", "CNT\tSET\tCNT+1", "\tADI\tR1,CNT ; each time round", "$LOOP CNT<3"})
                 lines.push_back(line);
         if (errors && i % 1000 == 999)
             lines.push_back("\tLI\tR9,1");
