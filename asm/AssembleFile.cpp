@@ -115,6 +115,21 @@ bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source) {
     return true;
 }
 
+CAsm16::SourceLoader SameSourceLoader(const AssembleRequest& request) {
+    if (request.sourceLines)
+        return [&request](AsmSourcefile& again) { return LoadAssemblySource(request, again); };
+    const std::string path = PathToFileSystem(request.sourcePath);
+    FileStatus first;
+    const bool known = GetFileStatus(path, first);
+    return [&request, path, first, known](AsmSourcefile& again) {
+        FileStatus now;
+        if (!known || !GetFileStatus(path, now) || now.size != first.size ||
+            now.modifiedTimeNs != first.modifiedTimeNs || now.inode != first.inode || now.device != first.device)
+            return false;
+        return LoadAssemblySource(request, again);
+    };
+}
+
 KyvAssemblyResults AssembleInMemory(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
                                     SequentialReadCache& readCache, const AssembleRequest& request,
                                     AsmSourcefile& source, bool keepExpandedSource) {
@@ -136,6 +151,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     KyvAssemblerPtr assembler = MakeAssembler(environment, directory, readCache, request);
     KyvAssemblerParts& parts = assembler->Parts();
     AsmSourcefile source;
+    const CAsm16::SourceLoader reload = SameSourceLoader(request);
     if (!LoadAssemblySource(request, source)) {
         environment.ShowMessage("Cannot open assembly source file");
         log.Add("!E " + sourcePath + "(1) Cannot open assembly source file");
@@ -163,7 +179,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // The assembly uses the source up as it reads it, so that the source and the expanded source
     // are not both held whole, and loads it anew for a run that jump fixing repeats; the source
     // is left empty.
-    assembler->Build(source, [&request](AsmSourcefile& again) { return LoadAssemblySource(request, again); });
+    assembler->Build(source, reload);
     if (listingFile.IsOpen()) {
         listing.HandOnRest();
         listingWritten = listingFile.Commit();

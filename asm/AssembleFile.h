@@ -11,6 +11,7 @@
 #include "common/TargetProfile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ KyvAssemblyResults AssembleInMemory(BuildEnvironment& environment, ProgramSymbol
 // The request's source as the assembler reads it: its lines, or the file's, with "\tEND"
 // appended. False when the file cannot be read.
 bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source);
+// Loads the request's source again for a run that jump fixing repeats, as LoadAssemblySource
+// does; made before the first load, it refuses a file that has changed since (its size, time or
+// identity), so that every run reads the same source.
+std::function<bool(AsmSourcefile&)> SameSourceLoader(const AssembleRequest& request);
 
 // log receives the build-output lines (a source can warn on most of its lines); errorFlag
 // is set (never cleared) when the step fails.

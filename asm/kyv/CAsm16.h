@@ -50,7 +50,8 @@ public:
     Asm16Options options;
 
     void LoadKeywordTables();
-    // Loads the source given to Build anew into an empty source; false when it cannot be read.
+    // Loads the source given to Build anew into an empty source; false when it cannot be read or
+    // is no longer what was read first.
     using SourceLoader = std::function<bool(AsmSourcefile&)>;
     // Assembles the source. Only preprocessing reads its lines; when neither the build nor a
     // $JUMPFIX in the source asks for jump fixing there is one run, and the lines are dropped once

@@ -47,7 +47,8 @@ void CAsm16::Build(AsmSourcefile& source, const SourceLoader& reload) {
             persistentJumpFixes_.Add(location);
         inputs_.directory.Clear();
         if (useUp && !reload(source)) {
-            reporter.ReportError(EndOfSource(), "Cannot open assembly source file");
+            reporter.ReportError(EndOfSource(),
+                                 "Assembly source changed or unreadable: jump fixing cannot read it again");
             break;
         }
     }

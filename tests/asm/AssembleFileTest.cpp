@@ -377,7 +377,31 @@ TEST_F(AssembleFileTest, ARepeatedRunLoadsTheUsedUpSourceAnew) {
         EXPECT_EQ(results.run.runCount, readable ? 2 : 1);
         // Unreadable: the first run's jump out of range stands, with the message.
         EXPECT_EQ(results.errors, readable ? 0 : 2);
-        EXPECT_EQ(results.Count("Cannot open assembly source file"), readable ? 0 : 1);
+        EXPECT_EQ(results.Count("Assembly source changed or unreadable: jump fixing cannot read it again"),
+                  readable ? 0 : 1);
+    }
+}
+
+// The loader of a repeated run reads the file the first run read, and nothing else: a file
+// changed or gone since refuses.
+TEST_F(AssembleFileTest, ARepeatedRunReadsTheSameFileOrNone) {
+    const fs::path path = root / "again.asm";
+    enum class Change { None, Text, Gone };
+    for (const Change change : {Change::None, Change::Text, Change::Gone}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "\tNOP\n";
+        const AssembleRequest request = Request(path.string(), false, false, nullptr);
+        const auto reload = SameSourceLoader(request);
+        if (change == Change::Text)
+            std::ofstream(path, std::ios::binary | std::ios::app) << "\tCLC\n";
+        if (change == Change::Gone)
+            fs::remove(path);
+        AsmSourcefile again;
+        EXPECT_EQ(reload(again), change == Change::None);
+        if (change == Change::None) {
+            ASSERT_EQ(again.Count(), 2u);
+            EXPECT_EQ(again[0].text, "\tNOP");
+        }
     }
 }
 
