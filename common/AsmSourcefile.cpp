@@ -4,7 +4,6 @@
 #include "common/SequentialFiles.h"
 
 #include <cstdint>
-#include <span>
 
 namespace qor {
 
@@ -28,7 +27,7 @@ AsmSourceLine& AsmSourcefile::AddLine(std::string_view text) {
 
 AsmSourceLine& AsmSourcefile::AddSkippedRun(const AsmSourcefile& from, size_t first, size_t count) {
     const auto textAt = [&](size_t i) { return from[first + i].text.View(); };
-    const std::span<const SkippedLineRuns::Run> runs = skipped_.Runs();
+    const SkippedLineRuns::RunArray& runs = skipped_.Runs();
     if (count > 1 && !runs.empty() && runs.back().before == lines_.size() &&
         int64_t{skipped_.LastLine(runs.back())} + 1 == from[first].fileLine) {
         // The lines follow those of the run that waits for its array line: one run.
@@ -48,7 +47,7 @@ AsmSourceLine& AsmSourcefile::AddSkippedRun(const AsmSourcefile& from, size_t fi
 
 bool AsmSourcefile::FoldLastLine(bool lineBefore) {
     const size_t count = lines_.size();
-    const std::span<const SkippedLineRuns::Run> runs = skipped_.Runs();
+    const SkippedLineRuns::RunArray& runs = skipped_.Runs();
     if (count == 0 || runs.empty() || runs.back().before != count - 1)
         return false;
     const SkippedLineRuns::Run run = runs.back();
@@ -142,7 +141,7 @@ AsmSourcefile::AllLines::Iterator& AsmSourcefile::AllLines::Iterator::operator++
 }
 
 void AsmSourcefile::AllLines::Iterator::EnterRun() {
-    const std::span<const SkippedLineRuns::Run> runs = file_->skipped_.Runs();
+    const SkippedLineRuns::RunArray& runs = file_->skipped_.Runs();
     if (index_ >= file_->Count() || run_ >= runs.size() || runs[run_].before != index_)
         return;
     inRun_ = 1;

@@ -69,6 +69,7 @@ public:
     T& operator[](size_t index) { return blocks_[BlockOf(index)][index - BlockStart(BlockOf(index))]; }
     const T& operator[](size_t index) const { return blocks_[BlockOf(index)][index - BlockStart(BlockOf(index))]; }
     T& back() { return (*this)[size_ - 1]; }
+    const T& back() const { return (*this)[size_ - 1]; }
     ConstIterator begin() const { return ConstIterator(this, 0); }
     ConstIterator end() const { return ConstIterator(this, size_); }
 

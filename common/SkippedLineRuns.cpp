@@ -78,7 +78,7 @@ void SkippedLineRuns::Finish(size_t before, int32_t firstLine, const std::string
     texts_.push_back(Texts{bytes_.size(), scratch_.size(), static_cast<uint32_t>(scratchCount_), name});
     bytes_ += scratch_;
     lastOwn_ = true;
-    runs_.push_back(Run{static_cast<uint32_t>(before), own, firstLine, static_cast<uint32_t>(linesBefore)});
+    runs_.emplace_back(Run{static_cast<uint32_t>(before), own, firstLine, static_cast<uint32_t>(linesBefore)});
 }
 
 void SkippedLineRuns::DropLast() {
@@ -91,11 +91,19 @@ void SkippedLineRuns::DropLast() {
 }
 
 size_t SkippedLineRuns::LinesUpTo(size_t index) const {
-    const auto after =
-        std::upper_bound(runs_.begin(), runs_.end(), index, [](size_t at, const Run& run) { return at < run.before; });
-    if (after == runs_.begin())
+    // The first run listed after the index.
+    size_t low = 0;
+    size_t high = runs_.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (index < runs_[middle].before)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (low == 0)
         return 0;
-    const Run& last = *(after - 1);
+    const Run& last = runs_[low - 1];
     return last.linesBefore + Count(last);
 }
 

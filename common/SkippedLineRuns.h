@@ -8,10 +8,10 @@
 // every run of the same texts.
 #pragma once
 #include "common/AsmSourceLine.h"
+#include "common/BlockArray.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,7 +78,10 @@ public:
     // Drops the last run, and its texts when they are its own.
     void DropLast();
 
-    std::span<const Run> Runs() const { return runs_; }
+    // The runs in blocks: a source may hold one per include of a guarded header, and a doubled
+    // array would hold a copy of all of them as it grows.
+    using RunArray = BlockArray<Run, 1024, 8192>;
+    const RunArray& Runs() const { return runs_; }
     bool Empty() const { return runs_.empty(); }
     size_t Count(const Run& run) const { return texts_[run.texts].count; }
     int32_t LastLine(const Run& run) const { return run.firstLine + static_cast<int32_t>(Count(run)) - 1; }
@@ -125,7 +128,7 @@ private:
     // The last run takes held texts equal to its own in their place, or its own become held.
     void SettleLast();
 
-    std::vector<Run> runs_;
+    RunArray runs_;
     // The held texts, then the last run's own when it has them (lastOwn_).
     std::vector<Texts> texts_;
     bool lastOwn_ = false;

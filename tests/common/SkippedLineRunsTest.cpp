@@ -165,7 +165,7 @@ TEST(SkippedLineRuns, FlagsAndNameComeBack) {
     add(4, &header, true);
     add(6, nullptr, true);
     add(8, &header, false);
-    const auto r = runs.Runs();
+    const auto& r = runs.Runs();
     EXPECT_EQ(r[0].texts, r[1].texts);
     EXPECT_NE(r[0].texts, r[2].texts);
     EXPECT_NE(r[0].texts, r[3].texts);

@@ -61,7 +61,7 @@ void KyvListing::Clear() {
 
 void KyvListing::ListSkippedBefore(int32_t lineIndex, int32_t debugLevel) {
     const SkippedLineRuns& skipped = in_.lines.Skipped();
-    const std::span<const SkippedLineRuns::Run> runs = skipped.Runs();
+    const SkippedLineRuns::RunArray& runs = skipped.Runs();
     while (skippedListed_ < runs.size() && runs[skippedListed_].before <= static_cast<uint32_t>(lineIndex)) {
         const SkippedLineRuns::Run& run = runs[skippedListed_++];
         // A run that starts a file opens its module as pass 2 opens one for an array line.
@@ -92,7 +92,7 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         return;
     }
     // Most lines have no run before them: the look costs a comparison.
-    const std::span<const SkippedLineRuns::Run> runs = lines.Skipped().Runs();
+    const SkippedLineRuns::RunArray& runs = lines.Skipped().Runs();
     if (skippedListed_ < runs.size() && runs[skippedListed_].before <= static_cast<uint32_t>(lineIndex))
         ListSkippedBefore(lineIndex, debugLevel);
     // Every run ends with a skipped branch's comment: a line after a run follows no directive.
