@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -53,6 +54,16 @@ protected:
     AssembleOutcome Run(const std::string& source, bool compilerOutput = false, bool checkOnly = false,
                         const std::vector<std::string>* lines = nullptr) {
         return AssembleFile(env, directory, cache, Request(source, compilerOutput, checkOnly, lines), log, failed);
+    }
+    // The request assembled on a source held whole (no loader: nothing used up), its parts kept
+    // for the test to read.
+    std::unique_ptr<KyvPartsRig> AssembleHeld(const AssembleRequest& request) {
+        auto assembler = std::make_unique<KyvPartsRig>(env, directory, cache, request);
+        AsmSourcefile held;
+        EXPECT_TRUE(LoadAssemblySource(request, held));
+        directory.Clear();
+        assembler->Build(held);
+        return assembler;
     }
 
     fs::path root;
@@ -238,14 +249,9 @@ TEST_F(AssembleFileTest, TheWrittenListingIsTheListingTheAssemblyHolds) {
         const AssembleOutcome outcome = Run(source, c.compilerOutput, false, &c.lines);
         EXPECT_EQ(outcome.errors, 0) << c.name;
 
-        const AssembleRequest request = Request(source, c.compilerOutput, false, &c.lines);
-        KyvPartsRig assembler(env, directory, cache, request);
-        AsmSourcefile held;
-        ASSERT_TRUE(LoadAssemblySource(request, held));
-        directory.Clear();
-        assembler.Build(held);
-        EXPECT_EQ(assembler.Parts().data.run.runCount, c.runs) << c.name;
-        const PackedLines& lines = assembler.Parts().listing->Lines();
+        const std::unique_ptr<KyvPartsRig> assembler = AssembleHeld(Request(source, c.compilerOutput, false, &c.lines));
+        EXPECT_EQ(assembler->Parts().data.run.runCount, c.runs) << c.name;
+        const PackedLines& lines = assembler->Parts().listing->Lines();
         ASSERT_GT(lines.Count(), ListingWriter::SinkBatchLines) << c.name;
         const std::string_view batchEnd = lines[ListingWriter::SinkBatchLines - 1];
         joinedAtBatchEnd = joinedAtBatchEnd || (batchEnd.starts_with("M") && batchEnd.ends_with("\tTWO"));
@@ -325,13 +331,8 @@ TEST_F(AssembleFileTest, ASourceUsedUpGivesTheOutputsOfACopiedOne) {
         const AssembleOutcome outcome = Run(source, c.compilerOutput, false, &c.lines);
         EXPECT_EQ(outcome.errors != 0, c.errors) << c.name;
 
-        const AssembleRequest request = Request(source, c.compilerOutput, false, &c.lines);
-        KyvPartsRig assembler(env, directory, cache, request);
-        AsmSourcefile held;
-        ASSERT_TRUE(LoadAssemblySource(request, held));
-        directory.Clear();
-        assembler.Build(held);
-        KyvAssemblerParts& parts = assembler.Parts();
+        const std::unique_ptr<KyvPartsRig> assembler = AssembleHeld(Request(source, c.compilerOutput, false, &c.lines));
+        KyvAssemblerParts& parts = assembler->Parts();
         EXPECT_EQ(parts.data.run.runCount, c.runs) << c.name;
 
         std::string listing;
