@@ -9,7 +9,9 @@
 #pragma once
 #include <algorithm>
 #include <bit>
+#include <compare>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -25,20 +27,56 @@ class BlockArray {
                   "the largest block is a power of two no smaller than the first");
 
 public:
+    // Random access, so that a search of the standard library over the elements takes steps of
+    // the array's index instead of walking it.
     class ConstIterator {
     public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+
+        ConstIterator() = default;
         ConstIterator(const BlockArray* array, size_t index) : array_(array), index_(index) {}
         const T& operator*() const { return (*array_)[index_]; }
         const T* operator->() const { return &(*array_)[index_]; }
+        const T& operator[](difference_type n) const { return *(*this + n); }
         ConstIterator& operator++() {
             ++index_;
             return *this;
         }
+        ConstIterator operator++(int) {
+            ConstIterator before = *this;
+            ++index_;
+            return before;
+        }
+        ConstIterator& operator--() {
+            --index_;
+            return *this;
+        }
+        ConstIterator operator--(int) {
+            ConstIterator before = *this;
+            --index_;
+            return before;
+        }
+        ConstIterator& operator+=(difference_type n) {
+            index_ = static_cast<size_t>(static_cast<difference_type>(index_) + n);
+            return *this;
+        }
+        ConstIterator& operator-=(difference_type n) { return *this += -n; }
+        friend ConstIterator operator+(ConstIterator it, difference_type n) { return it += n; }
+        friend ConstIterator operator+(difference_type n, ConstIterator it) { return it += n; }
+        friend ConstIterator operator-(ConstIterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const ConstIterator& a, const ConstIterator& b) {
+            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+        }
         bool operator==(const ConstIterator& other) const { return index_ == other.index_; }
+        auto operator<=>(const ConstIterator& other) const { return index_ <=> other.index_; }
 
     private:
-        const BlockArray* array_;
-        size_t index_;
+        const BlockArray* array_ = nullptr;
+        size_t index_ = 0;
     };
 
     BlockArray() = default;

@@ -91,19 +91,11 @@ void SkippedLineRuns::DropLast() {
 }
 
 size_t SkippedLineRuns::LinesUpTo(size_t index) const {
-    // The first run listed after the index.
-    size_t low = 0;
-    size_t high = runs_.size();
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        if (index < runs_[middle].before)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    if (low == 0)
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), index, [](size_t at, const Run& run) { return at < run.before; });
+    if (after == runs_.begin())
         return 0;
-    const Run& last = runs_[low - 1];
+    const Run& last = *(after - 1);
     return last.linesBefore + Count(last);
 }
 

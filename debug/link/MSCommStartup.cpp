@@ -297,7 +297,8 @@ int MSComm::SwitchToHighBaud() {
         // once something has come back the command has been taken at the old rate, which a host
         // switching on a timer alone cannot know of a slow or busy line.
         uint8_t acknowledge = 0;
-        WaitLineByte(acknowledge, IdentifyReplyMs);
+        if (sent)
+            WaitLineByte(acknowledge, IdentifyReplyMs);
         Sleep(20ms);
         if (!sent || !transport_.ApplySettings(FastSettings))
             return ErrorHighBaud;

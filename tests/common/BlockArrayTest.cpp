@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qor {
 namespace {
+
+// The standard library's searches step through the array by index.
+static_assert(std::random_access_iterator<BlockArray<int, 4, 16>::ConstIterator>);
 
 TEST(BlockArray, IndexesAcrossBlocksAndKeepsAddresses) {
     BlockArray<int, 4> array;
