@@ -94,6 +94,22 @@ bool AsmSourcefile::FoldLastLine(bool lineBefore) {
     return true;
 }
 
+bool AsmSourcefile::FoldLineBeforeRuns() {
+    const size_t count = lines_.size();
+    const SkippedLineRuns::RunArray& runs = skipped_.Runs();
+    if (count == 0 || runs.empty() || runs.back().before != count)
+        return false;
+    const AsmSourceLine& line = lines_[count - 1];
+    if (!SkippedLineRuns::Plain(line) || line.fileLine < 1)
+        return false;
+    const std::string& name = line.FileName();
+    skipped_.InsertLine(count - 1,
+                        SkippedLineRuns::Line{line.text.View(), line.fileLine, line.conditional, line.directive},
+                        name.empty() ? nullptr : &name);
+    lines_.pop_back();
+    return true;
+}
+
 bool AsmSourcefile::AddLines(std::string_view text) {
     const char* end = text.data() + text.size();
     return ForEachLine(text, [this, end](std::string_view line) {

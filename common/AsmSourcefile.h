@@ -95,6 +95,11 @@ public:
     // points at these lines any more and adds a line next. False, and nothing changes, when the
     // last line cannot join.
     bool FoldLastLine(bool lineBefore);
+    // The last line of the array, which runs follow that wait for the next line added, becomes
+    // a run of one line listed ahead of them when it is SkippedLineRuns::Plain; a name it has
+    // becomes the run's. The caller knows that the passes only list the line, that nothing
+    // points at it any more, and adds a line next. False, and nothing changes, when it cannot.
+    bool FoldLineBeforeRuns();
     // The runs of passive lines listed before lines of the array.
     const SkippedLineRuns& Skipped() const { return skipped_; }
     // The place of the array line at index among all lines, as Lines() gives them.

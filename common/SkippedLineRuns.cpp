@@ -90,6 +90,27 @@ void SkippedLineRuns::DropLast() {
     texts_.pop_back();
 }
 
+void SkippedLineRuns::InsertLine(size_t before, const Line& line, const std::string* name) {
+    // The new run is added last like any other, then takes the place of the runs that followed
+    // the line, which move up one place each.
+    size_t at = runs_.size();
+    while (at > 0 && runs_[at - 1].before > before)
+        --at;
+    Begin();
+    Append(line.text, line.conditional, line.directive);
+    Finish(before, line.fileLine, name);
+    SettleLast();
+    Run added = runs_.back();
+    added.linesBefore = at == 0 ? 0 : runs_[at - 1].linesBefore + Count(runs_[at - 1]);
+    for (size_t i = runs_.size() - 1; i > at; --i) {
+        Run moved = runs_[i - 1];
+        moved.before = static_cast<uint32_t>(before);
+        moved.linesBefore += 1;
+        runs_[i] = moved;
+    }
+    runs_[at] = added;
+}
+
 size_t SkippedLineRuns::LinesUpTo(size_t index) const {
     const auto after =
         std::upper_bound(runs_.begin(), runs_.end(), index, [](size_t at, const Run& run) { return at < run.before; });

@@ -1,11 +1,10 @@
 // The passive lines of an expanded source, held apart from its line array: lines no pass reads
 // and only the listing shows, such as the comments that skipped conditional branches leave (a
-// comment with the conditional flag and its number in its file) and the statement that opened
-// a skipped block. A guarded header included thousands of times leaves the same lines each
-// time, and a line of the array costs 24 bytes and more. Here a run of them costs one record:
-// the index of the array line it is listed before, the number of its first line, and its texts
-// with their flags and the name of the file when its first line starts one, held once for
-// every run of the same texts.
+// comment with the conditional flag and its number in its file), the statement that opened a
+// skipped block, and an $INCLUDE statement whose file left only such lines. A guarded header included thousands of
+// times leaves the same lines each time, and a line of the array costs 24 bytes and more. Here a run of them costs one
+// record: the index of the array line it is listed before, the number of its first line, and its texts with their flags
+// and the name of the file when its first line starts one, held once for every run of the same texts.
 #pragma once
 #include "common/AsmSourceLine.h"
 #include "common/BlockArray.h"
@@ -77,6 +76,10 @@ public:
     void Finish(size_t before, int32_t firstLine, const std::string* name);
     // Drops the last run, and its texts when they are its own.
     void DropLast();
+    // Adds a run of the one line, listed before the array line at index before and ahead of the
+    // runs listed after that line, which are then listed before it too: the line at before
+    // leaves the array, and these runs followed it.
+    void InsertLine(size_t before, const Line& line, const std::string* name);
 
     // The runs in blocks: a source may hold one per include of a guarded header, and a doubled
     // array would hold a copy of all of them as it grows.

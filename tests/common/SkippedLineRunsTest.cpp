@@ -285,5 +285,69 @@ TEST(AsmSourcefileSkipped, FollowingLinesJoinTheWaitingRun) {
     EXPECT_EQ(expanded[1].text, ";line 9");
 }
 
+// The last line of the array, which runs wait after, becomes a run of its own ahead of them
+// when it can be given back as it was; every line then reads as it did, in the same order.
+TEST(AsmSourcefileSkipped, FoldLineBeforeRuns) {
+    struct Case {
+        const char* what;
+        bool runBefore;   // a run is listed before the line
+        int waitingRuns;  // runs listed after it, waiting for the next line
+        const char* name; // the line's file name
+        bool generated;
+        bool message;
+        int32_t fileLine;
+        bool folded;
+    };
+    const Case cases[] = {
+        {"one run after", false, 1, "", false, false, 5, true},
+        {"a run before and two after", true, 2, "", false, false, 5, true},
+        {"a named line", true, 1, "a.asm", false, false, 5, true},
+        {"no run after", true, 0, "", false, false, 5, false},
+        {"a generated line", false, 1, "", true, false, 5, false},
+        {"a line with a message", false, 1, "", false, true, 5, false},
+        {"a line without a number", false, 1, "", false, false, -1, false},
+    };
+    for (const Case& c : cases) {
+        AsmSourcefile block;
+        for (int32_t n = 2; n <= 4; ++n)
+            block.AddLineCopy(SkippedLine(";before " + std::to_string(n), n));
+        // Two runs of a header, apart: its lines 1-3 and 11-13.
+        for (int32_t n : {1, 2, 3, 11, 12, 13})
+            block.AddLineCopy(SkippedLine(";header " + std::to_string(n), n));
+        const auto make = [&](AsmSourcefile& expanded) {
+            expanded.AddLine("\tNOP").fileLine = 1;
+            if (c.runBefore) {
+                expanded.AddSkippedRun(block, 0, 3);
+                EXPECT_TRUE(expanded.FoldLastLine(false)) << c.what;
+            }
+            AsmSourceLine& line = expanded.AddLine("$INCLUDE \"g.inc\"");
+            line.fileLine = c.fileLine;
+            if (*c.name)
+                line.SetFile(c.name, c.fileLine);
+            line.generated = c.generated;
+            if (c.message)
+                line.AddMessage("!E a.asm(5): bad");
+            for (int run = 0; run < c.waitingRuns; ++run) {
+                expanded.AddSkippedRun(block, 3 + 3 * static_cast<size_t>(run), 3);
+                EXPECT_TRUE(expanded.FoldLastLine(false)) << c.what;
+            }
+        };
+        AsmSourcefile kept;
+        make(kept);
+        AsmSourcefile expanded;
+        make(expanded);
+        EXPECT_EQ(expanded.FoldLineBeforeRuns(), c.folded) << c.what;
+        EXPECT_EQ(expanded.Count() + (c.folded ? 1 : 0), kept.Count()) << c.what;
+        kept.AddLine("\tNOP").fileLine = 6;
+        expanded.AddLine("\tNOP").fileLine = 6;
+        EXPECT_EQ(AllLines(expanded), AllLines(kept)) << c.what;
+        const size_t last = expanded.Count() - 1;
+        EXPECT_EQ(expanded.IndexAmongAllLines(last), kept.IndexAmongAllLines(kept.Count() - 1)) << c.what;
+        for (const SkippedLineRuns::Run& run : expanded.Skipped().Runs())
+            EXPECT_LE(run.before, last) << c.what;
+        EXPECT_EQ(expanded.Skipped().Runs().size(), kept.Skipped().Runs().size() + (c.folded ? 1 : 0)) << c.what;
+    }
+}
+
 } // namespace
 } // namespace qor

@@ -138,6 +138,7 @@ void KyvPreprocessor::Run(AsmSourcefile& source, const std::string& fileName) {
     foldArmed_ = false;
     foldAtReturn_ = false;
     blockOpening_ = -1;
+    includeStatement_ = -1;
     output_.Reset();
     fileName_.clear();
     segmentName_.clear();
@@ -281,14 +282,21 @@ void KyvPreprocessor::FoldWrittenRun(bool namedNext) {
     const int32_t last = static_cast<int32_t>(expanded_.Count()) - 1;
     if (last < 0 || output_.OutputIndex() != last || run_.lineIndex != last)
         return;
+    // A line that names its file may leave the array only when the next one names it again.
+    const auto mayLeave = [&](const AsmSourceLine& line) {
+        return line.FileName().empty() || (namedNext && !options_.autoDebugRecords);
+    };
     bool withOpening = false;
     if (blockOpening_ >= 0 && blockOpening_ == last - 1) {
         const AsmSourceLine& opening = expanded_[static_cast<size_t>(blockOpening_)];
-        withOpening = !opening.conditional && !opening.directive &&
-                      (opening.FileName().empty() || (namedNext && !options_.autoDebugRecords));
+        withOpening = !opening.conditional && !opening.directive && mayLeave(opening);
     }
     if (!expanded_.FoldLastLine(withOpening))
         return;
+    // The passes only list an $INCLUDE statement; once what it read is runs, it is one too.
+    if (includeStatement_ >= 0 && includeStatement_ == static_cast<int32_t>(expanded_.Count()) - 1 &&
+        mayLeave(expanded_[static_cast<size_t>(includeStatement_)]))
+        expanded_.FoldLineBeforeRuns();
     // Lines left the array: the indices after them are those of the lines to come.
     blockOpening_ = -1;
     output_.FollowLastLine();
@@ -384,6 +392,7 @@ std::string& KyvPreprocessor::ReadLines(std::string& result, AsmSourcefile& inpu
             foldArmed_ = false;
             FoldWrittenRun(placedAnew && !(fileName.empty() ? fileName_ : fileName).empty());
         }
+        includeStatement_ = -1;
         // A run of a skipped branch's lines goes to the output whole, as one record and its
         // last line: the features that read every statement do nothing with a comment, but
         // jump fixing looks each line's place up.
@@ -490,6 +499,7 @@ std::string& KyvPreprocessor::ReadLines(std::string& result, AsmSourcefile& inpu
                 result.clear();
                 return result;
             }
+            includeStatement_ = at.lineIndex;
         } else if (operation == Code::Equ) {
             if (statement.label.empty()) {
                 reporter_.ReportError(at, "No label for EQU");

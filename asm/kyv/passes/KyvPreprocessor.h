@@ -117,7 +117,9 @@ private:
     // the statement that opened the branch's block when it stands right before the run: the
     // passes only list them. The opening statement of a file (it names the file) joins only
     // when the next line names its file again (namedNext) and no debug records are written,
-    // the one thing the passes do with a file's name but open the listing's module.
+    // the one thing the passes do with a file's name but open the listing's module. So does an
+    // $INCLUDE statement that the run's lines and the runs before them all come from, as a run
+    // of its own ahead of them.
     void FoldWrittenRun(bool namedNext);
     // The location of the last output line, in the file being read: where a report of the whole
     // call goes (a call nested too deep, a $DO left open at its end).
@@ -202,6 +204,10 @@ private:
     // The output index of the last $IF/$IFDEF/$IFNDEF statement that opened a block; -1 when
     // none or when lines left the array since.
     int32_t blockOpening_ = -1;
+    // The output index of the $INCLUDE statement whose file was read last, from its return until
+    // the next line is written; -1 otherwise. A guarded header included again leaves only runs,
+    // and the statement then joins them (FoldWrittenRun).
+    int32_t includeStatement_ = -1;
 };
 
 } // namespace qor

@@ -130,6 +130,24 @@ TEST(KyvPassiveLineRuns, EveryReaderSeesWhatItSeesWithEveryLineInTheArray) {
          "prog.asm",
          {"$MACRO GUARDED", "$INCLUDE \"guard.inc\"", "$ENDMACRO", "$INCLUDE \"guard.inc\"", "\tGUARDED",
           "\tLJMP\tNOWHERE", "\tGUARDED", "\tGUARDED", "\tEND"}},
+        {"includes in taken branches, one the branch's last line",
+         "prog.asm",
+         {"$INCLUDE \"guard.inc\"", "$IF 1", "$INCLUDE \"guard.inc\"", "$ENDIF", "$IFDEF GUARD_DONE",
+          "$INCLUDE \"guard.inc\"", "A\tEQU\t1", "$ENDIF", "\tEND"}},
+        {"a header included again on the source's last line",
+         "prog.asm",
+         {"$INCLUDE \"guard.inc\"", "A\tEQU\t1", "$INCLUDE \"guard.inc\""}},
+        {"include statements written in other forms",
+         "prog.asm",
+         {"$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\" ; again", "$include (\"guard.inc\")",
+          "$INCLUDE (\"guard.inc\"", "A\tEQU\t1", "\tEND"}},
+        {"a header that includes itself inside its guard",
+         "prog.asm",
+         {"$INCLUDE \"self.inc\"", "A\tEQU\t1", "$INCLUDE \"self.inc\"", "\tEND"}},
+        {"includes nested too deep",
+         "prog.asm",
+         {"$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"loop.inc\"", "$INCLUDE \"guard.inc\"",
+          "\tEND"}},
         {"a $DO left open after a skipped branch at the end",
          "prog.asm",
          {"$INCLUDE \"guard.inc\"", "$DO", "$IF 0", "\tNOP", "\tNOP", "\tNOP", "$ENDIF"}},
@@ -149,6 +167,18 @@ TEST(KyvPassiveLineRuns, EveryReaderSeesWhatItSeesWithEveryLineInTheArray) {
             EXPECT_EQ(runs.results.objectLines, every.results.objectLines) << what;
             EXPECT_EQ(runs.results.debugRecords, every.results.debugRecords) << what;
         }
+}
+
+// A guarded header included again leaves nothing in the array: neither its lines nor the
+// statement that included it, whether that statement names its file (after an include) or not.
+TEST(KyvPassiveLineRuns, AHeaderIncludedAgainLeavesNoLineInTheArray) {
+    const Seen again = Assemble("prog.asm",
+                                {"$INCLUDE \"guard.inc\"", "A\tEQU\t1", "$INCLUDE \"guard.inc\"",
+                                 "$INCLUDE \"guard.inc\"", "B\tEQU\t1", "\tEND"},
+                                Mode::Plain, false);
+    const Seen once =
+        Assemble("prog.asm", {"$INCLUDE \"guard.inc\"", "A\tEQU\t1", "B\tEQU\t1", "\tEND"}, Mode::Plain, false);
+    EXPECT_EQ(again.arrayLines, once.arrayLines);
 }
 
 } // namespace

@@ -203,24 +203,27 @@ TEST(KyvSkippedBranchLines, IncludesAroundASkippedBranch) {
 
 // A guarded header included again is skipped whole each time: one run a time, from its
 // $IFNDEF (which names the header) to its $ENDIF, with the texts of the runs held once, and its
-// lines listed each time under the header's name; the array keeps only each $INCLUDE and the
-// line after it.
+// lines listed each time under the header's name; the $INCLUDE statement that read it is a run
+// of its own before it.
 TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     KyvRun run("prog.asm", "QOR_GENERIC", SkippedFixtures);
     run.Lines({"$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\"", "$INCLUDE \"guard.inc\""});
     EXPECT_EQ(run.Count("!E"), 0) << run.AllDiagnostics();
     EXPECT_EQ(run.Value("G2"), 4);
     const SkippedLineRuns& skipped = run.Parts().data.lines.Skipped();
-    ASSERT_EQ(skipped.Runs().size(), 4u);
-    // The last run's texts are its own until another run comes.
-    EXPECT_EQ(skipped.Runs()[1].texts, skipped.Runs()[2].texts);
-    EXPECT_EQ(skipped.Count(skipped.Runs()[1]), 11u);
-    EXPECT_EQ(skipped.Runs()[1].firstLine, 1);
-    ASSERT_NE(skipped.Name(skipped.Runs()[1]), nullptr);
-    EXPECT_EQ(PathFileName(*skipped.Name(skipped.Runs()[1])), "guard.inc");
-    // The first include: its lines but the run of its inner block (the $IF, two skipped lines
-    // and the $ELSE); the others: the $INCLUDE alone; END.
-    EXPECT_EQ(run.Parts().data.lines.Count(), 1u + (11 - 4) + 3 + 1);
+    // The run of the first include's inner block, then a statement and a header for each other.
+    ASSERT_EQ(skipped.Runs().size(), 1u + 3 * 2);
+    EXPECT_EQ(skipped.Runs()[2].texts, skipped.Runs()[4].texts);
+    EXPECT_EQ(skipped.Runs()[3].texts, skipped.Runs()[5].texts);
+    EXPECT_EQ(skipped.Count(skipped.Runs()[1]), 1u);
+    EXPECT_EQ(skipped.Runs()[1].firstLine, 2);
+    EXPECT_EQ(skipped.Count(skipped.Runs()[2]), 11u);
+    EXPECT_EQ(skipped.Runs()[2].firstLine, 1);
+    ASSERT_NE(skipped.Name(skipped.Runs()[2]), nullptr);
+    EXPECT_EQ(PathFileName(*skipped.Name(skipped.Runs()[2])), "guard.inc");
+    // The first include: its statement and its lines but the run of its inner block (the $IF,
+    // two skipped lines and the $ELSE); END.
+    EXPECT_EQ(run.Parts().data.lines.Count(), 1u + (11 - 4) + 1);
     const std::vector<std::string> listing = Listing(run);
     const auto listed = [&listing](const std::string& line) {
         return std::count(listing.begin(), listing.end(), line);
@@ -228,7 +231,7 @@ TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     EXPECT_EQ(listed("\t\tGUARD_DONE\tEQU\t1"), 3);
     EXPECT_EQ(listed("\t\t; the end of the header"), 4);
     EXPECT_EQ(listed("\t\t$ENDIF"), 8);
-    EXPECT_EQ(ShownLines(run).size(), run.Parts().data.lines.Count() + 4 + 3 * 11);
+    EXPECT_EQ(ShownLines(run).size(), run.Parts().data.lines.Count() + 4 + 3 * (1 + 11));
 }
 
 } // namespace
