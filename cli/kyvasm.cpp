@@ -17,6 +17,7 @@
 #include "common/Paths.h"
 #include "common/ReplacingFile.h"
 #include "common/SequentialFiles.h"
+#include "platform/ProcessHeap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -445,6 +446,7 @@ int RunBatch(const std::string& listPath) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qor::KeepFreedMemoryForReuse();
     // Objects, listings and export files are made again by the next assembly, as the build's
     // are: written without waiting for the disk, as GNU as writes its objects.
     const qor::RebuildableOutputs outputs;

@@ -17,6 +17,7 @@
 #include "platform/ConsolePrompt.h"
 #include "platform/InstallFolders.h"
 #include "platform/MonotonicClock.h"
+#include "platform/ProcessHeap.h"
 #include "platform/NoDocuments.h"
 #include "programmer/FlashDriverSet.h"
 #include "programmer/ProgrammerBoardList.h"
@@ -274,6 +275,7 @@ int Run(int argc, char** argv, int& writeFailure) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qor::KeepFreedMemoryForReuse();
     int writeFailure = 1;
     const int status = Run(argc, argv, writeFailure);
     return qor::cli::ExitStatusAfterOutput("qorbuild", status, writeFailure);

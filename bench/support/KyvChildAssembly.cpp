@@ -6,6 +6,7 @@
 #include "common/ChipClasses.h"
 #include "common/ReplacingFile.h"
 #include "common/SequentialFiles.h"
+#include "platform/ProcessHeap.h"
 
 #include <iostream>
 #include <system_error>
@@ -13,6 +14,8 @@
 namespace qor::bench {
 
 int AssembleKyvSource(const std::filesystem::path& source, const char* chip, bool compilerOutput) {
+    // As kyvasm's process keeps its heap.
+    KeepFreedMemoryForReuse();
     const std::filesystem::path folder = source.parent_path();
     HeadlessBuildEnvironment env;
     // The bar's positions are a record for tests, not part of an assembly's cost.
