@@ -299,20 +299,39 @@ bool CreateEmptyFile(const std::string& path) {
     return ::close(fd) == 0;
 }
 
-bool AppendToFile(const std::string& path, std::string_view data) {
+bool AppendingFile::Open(const std::string& path) {
+    Close();
     const int fd = ::open(WritePathFor(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status;
-    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (ok && !WriteAll(fd, data)) {
-        ok = false;
-        // A short write may have left part of the data; taking it off again is all that can be
-        // done, whether or not that works.
-        if (::ftruncate(fd, status.st_size) != 0) {
-        }
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return false;
     }
-    return (::close(fd) == 0) && ok;
+    fd_ = fd;
+    size_ = status.st_size;
+    return true;
+}
+
+bool AppendingFile::Append(std::string_view data) {
+    if (fd_ < 0)
+        return false;
+    if (WriteAll(fd_, data)) {
+        size_ += static_cast<int64_t>(data.size());
+        return true;
+    }
+    // A short write may have left part of the data; taking it off again is all that can be
+    // done, whether or not that works.
+    if (::ftruncate(fd_, size_) != 0) {
+    }
+    return false;
+}
+
+bool AppendingFile::Close() {
+    if (fd_ < 0)
+        return true;
+    return ::close(std::exchange(fd_, -1)) == 0;
 }
 
 } // namespace qor

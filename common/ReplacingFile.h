@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qor {
 
@@ -119,9 +120,38 @@ private:
 // is never truncated: then the result is false, as it is when the file cannot be created.
 bool CreateEmptyFile(const std::string& path);
 
-// Adds the data at the end of a regular file that is there (the file a replacement of the path
-// would write). A write that fails takes off what it added, so the file holds what it held
-// before: false then, as when there is no such file.
-bool AppendToFile(const std::string& path, std::string_view data);
+// A regular file that is there (the file a replacement of the path would write), held open to
+// add data at its end, as a file that gains a few lines at a time many times over: opening it
+// for each addition cost more than the addition.
+class AppendingFile {
+public:
+    AppendingFile() = default;
+    AppendingFile(AppendingFile&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+    AppendingFile& operator=(AppendingFile&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = std::exchange(other.fd_, -1);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    ~AppendingFile() { Close(); }
+
+    // False when there is no such regular file or it cannot be written.
+    bool Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Adds the data at the end. A write that fails takes off what it added, so the file holds
+    // what it held before: false then.
+    bool Append(std::string_view data);
+    // False when the file was open and closing it reported an error (a write that did not
+    // reach the file after all).
+    bool Close();
+
+private:
+    int fd_ = -1;
+    // What the file holds: the file is this program's own while it is held.
+    int64_t size_ = 0;
+};
 
 } // namespace qor

@@ -10,6 +10,7 @@
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/passes/KyvDebugRecords.h"
 #include "asm/kyv/passes/KyvPass1.h"
+#include "asm/kyv/passes/KyvPass2.h"
 #include "asm/kyv/passes/KyvPreprocessor.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/Numbers.h"
@@ -107,6 +108,7 @@ void CAsm16::RunOnce(AsmSourcefile& source, bool useUp) {
         segments.RaiseHighestCode();
         inputs_.environment.SetProgress(lineCount + run_.lineIndex);
     }
+    parts_.pass2->End();
 
     if (run_.relocatable)
         parts_.objectWriter->MarkHeader(run_.linkFirst);

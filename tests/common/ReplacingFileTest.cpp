@@ -171,26 +171,37 @@ TEST(ReplacingFile, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(FilesIn(folder), 1u);
 }
 
-// Data goes to the end of a file that is there and nowhere else; a write that fails part way
-// leaves the file as it was.
-TEST(AppendToFile, AddsToAnExistingFileOrLeavesItAsItWas) {
+// Data goes to the end of a file that is there and nowhere else, through the file held open; a
+// write that fails part way leaves the file as it was, and the next one adds to that.
+TEST(AppendingFile, AddsToAnExistingFileOrLeavesItAsItWas) {
     const std::string folder = test::ScratchFolder();
     const std::string path = folder + "exports.h";
     test::WriteFileBytes(path, "#define A 1\n");
-    EXPECT_TRUE(AppendToFile(path, "#define B 2\n"));
-    EXPECT_TRUE(AppendToFile(path, ""));
+    AppendingFile file;
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_TRUE(file.Append("#define B 2\n"));
+    EXPECT_TRUE(file.Append(""));
     EXPECT_EQ(test::ReadFileBytes(path), "#define A 1\n#define B 2\n");
-
-    EXPECT_FALSE(AppendToFile(folder + "missing.h", "#define C 3\n"));
-    EXPECT_FALSE(fs::exists(folder + "missing.h"));
-    fs::create_directory(folder + "folder.h");
-    EXPECT_FALSE(AppendToFile(folder + "folder.h", "#define C 3\n"));
-
     {
         test::FileSizeLimit limit(64);
-        EXPECT_FALSE(AppendToFile(path, std::string(100, 'x')));
+        EXPECT_FALSE(file.Append(std::string(100, 'x')));
     }
     EXPECT_EQ(test::ReadFileBytes(path), "#define A 1\n#define B 2\n");
+    // Moved, the file stays open once; the one moved from holds nothing.
+    AppendingFile moved = std::move(file);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.Append("#define X 0\n"));
+    EXPECT_TRUE(moved.Append("#define C 3\n"));
+    EXPECT_TRUE(moved.Close());
+    EXPECT_FALSE(moved.Append("#define D 4\n"));
+    EXPECT_EQ(test::ReadFileBytes(path), "#define A 1\n#define B 2\n#define C 3\n");
+
+    AppendingFile other;
+    EXPECT_FALSE(other.Open(folder + "missing.h"));
+    EXPECT_FALSE(fs::exists(folder + "missing.h"));
+    fs::create_directory(folder + "folder.h");
+    EXPECT_FALSE(other.Open(folder + "folder.h"));
+    EXPECT_TRUE(other.Close());
     EXPECT_EQ(FilesIn(folder), 2u);
 }
 

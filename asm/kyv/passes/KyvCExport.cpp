@@ -1,7 +1,7 @@
 // The C export file of an absolute assembly: CEXPORTFILE names it and creates it empty (through
 // a temporary file, so a failure leaves the previous file as it was), each CEXPORT adds
-// "#define name value" lines at its end. A write that fails takes off what it added: the file
-// never holds half a line.
+// "#define name value" lines at its end, through the file held open until the pass ends. A write
+// that fails takes off what it added: the file never holds half a line.
 #include "asm/kyv/passes/KyvPass2.h"
 
 #include "asm/base/SymbolHashMap.h"
@@ -29,7 +29,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
         reporter_.ReportError(at_, "CEXPORTFILE requires absolute addresses and C support");
     } else if (written.empty()) {
         reporter_.ReportError(at_, "Missing argument");
-    } else if (state_.cExportOpen) {
+    } else if (state_.cExport.IsOpen()) {
         reporter_.ReportError(at_, "File already opened");
     } else {
         const std::string name = PathIsAbsolute(written) ? written : options_.sourceFolder + written;
@@ -37,14 +37,12 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
         // A zero byte would cut the name short at the file system: that file is not the one
         // named. The message shows it as \0.
         const bool zeroByte = name.find('\0') != std::string::npos;
-        if (zeroByte || !ReplaceFileContents(path, std::string_view())) {
+        if (zeroByte || !ReplaceFileContents(path, std::string_view()) || !state_.cExport.Open(path)) {
             std::string shown;
             for (char c : name)
                 shown += c == '\0' ? std::string("\\0") : std::string(1, c);
             reporter_.ReportError(at_, shown + ": Cannot create file");
         } else {
-            state_.cExportOpen = true;
-            state_.cExportPath = path;
             state_.cExportPending.clear();
         }
     }
@@ -65,7 +63,7 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
         uint32_t flags = 1;
         if (!evaluator_.EvaluateScanned(at_, operand, value, flags)) {
             reporter_.ReportError(at_, operand + ": Argument does not resolve to value");
-        } else if (!state_.cExportOpen) {
+        } else if (!state_.cExport.IsOpen()) {
             reporter_.ReportError(at_, "Cannot write to file");
         } else {
             state_.cExportPending += "#define " + operand + " " + IntToString(value) + "\n";
@@ -78,12 +76,17 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
     // each statement, and lines a failed write could not add go with the next statement's.
     // Writing the whole file again for each statement cost time in the square of their count.
     if (written) {
-        if (AppendToFile(state_.cExportPath, state_.cExportPending))
+        if (state_.cExport.Append(state_.cExportPending))
             state_.cExportPending.clear();
         else
             reporter_.ReportError(at_, "Cannot write to file");
     }
     words_.ListText(text);
+}
+
+void KyvPass2::End() {
+    if (!state_.cExport.Close())
+        reporter_.ReportError(at_, "Cannot write to file");
 }
 
 } // namespace qor

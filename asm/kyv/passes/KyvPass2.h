@@ -6,6 +6,7 @@
 #pragma once
 #include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/kyv/front/KyvStatementFields.h"
+#include "common/ReplacingFile.h"
 
 #include <cstdint>
 #include <optional>
@@ -40,9 +41,9 @@ struct LocalVariableTable;
 struct Pass2State {
     std::vector<std::string> areaStack;
     bool xdataPageZero = true;
-    // The C export file: its path and the lines that a failed write has not added to it yet.
-    bool cExportOpen = false;
-    std::string cExportPath;
+    // The C export file, held open from its CEXPORTFILE to the end of the pass, and the lines
+    // that a failed write has not added to it yet.
+    AppendingFile cExport;
     std::string cExportPending;
     // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
     std::optional<int32_t> buildJumpFix;
@@ -55,6 +56,8 @@ public:
     // Emits the words, object records and listing lines of one statement (the first line
     // starts the pass).
     void Line(int32_t lineIndex);
+    // After the last line: the C export file is closed.
+    void End();
 
 private:
     void Begin();

@@ -3,6 +3,7 @@
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "support/KyvAssembly.h"
 #include "support/Pass2Harness.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -240,25 +241,26 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
 }
 
 // Each CEXPORT's lines are in the file once the statement is done; a statement whose lines
-// cannot be written is an error of its own, and its lines go with the next statement's.
+// cannot be written (the disk full) is an error of its own, leaves no part of them in the file,
+// and its lines go with the next statement's.
 TEST(KyvPass2, CExportLinesReachTheFileStatementByStatement) {
     const fs::path folder = test::ScratchFolder();
+    const std::string out = (folder / "out.h").string();
     Pass2Bench t;
     t.a.Options().sourceFolder = folder.string() + "/";
     t.a.Define("N", 10, SymbolFlag::Absolute);
     t.a.Run({"\tCEXPORTFILE\tout.h", "\tCEXPORT\tN"});
-    EXPECT_EQ(test::ReadFileBytes((folder / "out.h").string()), "#define N 10\n");
+    EXPECT_EQ(test::ReadFileBytes(out), "#define N 10\n");
 
-    fs::remove(folder / "out.h");
-    fs::create_directory(folder / "out.h");
-    t.a.Run({"\tCEXPORT\tN+1", "\tCEXPORT\tN+2"});
+    {
+        test::FileSizeLimit full(16);
+        t.a.Run({"\tCEXPORT\tN+1", "\tCEXPORT\tN+2"});
+    }
     EXPECT_EQ(t.a.Messages(), (std::vector<std::string>{"Cannot write to file", "Cannot write to file"}));
-    fs::remove(folder / "out.h");
-    test::WriteFileBytes((folder / "out.h").string(), "#define N 10\n");
+    EXPECT_EQ(test::ReadFileBytes(out), "#define N 10\n");
     t.a.Run({"\tCEXPORT\tN+3"});
     EXPECT_EQ(t.a.Messages().size(), 2u);
-    EXPECT_EQ(test::ReadFileBytes((folder / "out.h").string()),
-              "#define N 10\n#define N+1 11\n#define N+2 12\n#define N+3 13\n");
+    EXPECT_EQ(test::ReadFileBytes(out), "#define N 10\n#define N+1 11\n#define N+2 12\n#define N+3 13\n");
 }
 
 TEST(KyvPass2, FatalPlacesItsMessageAndCall) {
