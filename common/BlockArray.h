@@ -7,11 +7,11 @@
 // front can give back the blocks it has read (ReleaseBefore), so that what it held and what was
 // made from it are not both held whole.
 #pragma once
+#include "common/IndexIterator.h"
+
 #include <algorithm>
 #include <bit>
-#include <compare>
 #include <cstddef>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -29,55 +29,7 @@ class BlockArray {
 public:
     // Random access, so that a search of the standard library over the elements takes steps of
     // the array's index instead of walking it.
-    class ConstIterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = const T&;
-
-        ConstIterator() = default;
-        ConstIterator(const BlockArray* array, size_t index) : array_(array), index_(index) {}
-        const T& operator*() const { return (*array_)[index_]; }
-        const T* operator->() const { return &(*array_)[index_]; }
-        const T& operator[](difference_type n) const { return *(*this + n); }
-        ConstIterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        ConstIterator operator++(int) {
-            ConstIterator before = *this;
-            ++index_;
-            return before;
-        }
-        ConstIterator& operator--() {
-            --index_;
-            return *this;
-        }
-        ConstIterator operator--(int) {
-            ConstIterator before = *this;
-            --index_;
-            return before;
-        }
-        ConstIterator& operator+=(difference_type n) {
-            index_ = static_cast<size_t>(static_cast<difference_type>(index_) + n);
-            return *this;
-        }
-        ConstIterator& operator-=(difference_type n) { return *this += -n; }
-        friend ConstIterator operator+(ConstIterator it, difference_type n) { return it += n; }
-        friend ConstIterator operator+(difference_type n, ConstIterator it) { return it += n; }
-        friend ConstIterator operator-(ConstIterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const ConstIterator& a, const ConstIterator& b) {
-            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-        }
-        bool operator==(const ConstIterator& other) const { return index_ == other.index_; }
-        auto operator<=>(const ConstIterator& other) const { return index_ <=> other.index_; }
-
-    private:
-        const BlockArray* array_ = nullptr;
-        size_t index_ = 0;
-    };
+    using ConstIterator = IndexIterator<BlockArray, T>;
 
     BlockArray() = default;
     BlockArray(const BlockArray&) = delete;

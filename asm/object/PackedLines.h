@@ -5,11 +5,11 @@
 // move once written, so adding a line copies nothing written before.
 #pragma once
 #include "common/BlockArray.h"
+#include "common/IndexIterator.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,56 +19,7 @@ namespace qor {
 
 class PackedLines {
 public:
-    class Iterator {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = std::string_view;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = std::string_view;
-
-        Iterator() = default;
-        Iterator(const PackedLines* lines, size_t index) : lines_(lines), index_(index) {}
-        std::string_view operator*() const { return (*lines_)[index_]; }
-        std::string_view operator[](difference_type n) const {
-            return (*lines_)[static_cast<size_t>(static_cast<difference_type>(index_) + n)];
-        }
-        Iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++index_;
-            return before;
-        }
-        Iterator& operator--() {
-            --index_;
-            return *this;
-        }
-        Iterator operator--(int) {
-            Iterator before = *this;
-            --index_;
-            return before;
-        }
-        Iterator& operator+=(difference_type n) {
-            index_ = static_cast<size_t>(static_cast<difference_type>(index_) + n);
-            return *this;
-        }
-        Iterator& operator-=(difference_type n) { return *this += -n; }
-        friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
-        friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
-        friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const Iterator& a, const Iterator& b) {
-            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-        }
-        friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
-        friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.index_ <=> b.index_; }
-
-    private:
-        const PackedLines* lines_ = nullptr;
-        size_t index_ = 0;
-    };
+    using Iterator = IndexIterator<PackedLines, std::string_view, std::string_view>;
 
     size_t Count() const { return lines_.size(); }
     bool Empty() const { return lines_.empty(); }

@@ -207,16 +207,27 @@ TEST(ModuleLineTable, ChainsMatchTheOrderKeysWereTaken) {
     }
 }
 
+// A store shared as a directory's modules share it: a table with one record, then the table to
+// test, which starts empty behind it.
+struct TableAfterAnother {
+    TableAfterAnother() {
+        before.ShareStore(store);
+        before.Add(true, 1, 0x1);
+        table.ShareStore(store);
+    }
+    ModuleLineTable::RecordStore store;
+    ModuleLineTable before;
+    ModuleLineTable table;
+};
+
 // Tables sharing a store, as a directory's modules do: one filled after the other, or one whose
 // neighbour appends behind its records before it is full, which moves them to a store of its own.
 TEST(ModuleLineTable, TablesSharingAStoreKeepTheirOwnRecords) {
     for (const Case& c : Cases()) {
-        ModuleLineTable::RecordStore store;
-        ModuleLineTable before;
-        before.ShareStore(store);
-        before.Add(true, 1, 0x1);
-        ModuleLineTable table;
-        table.ShareStore(store);
+        TableAfterAnother tables;
+        ModuleLineTable::RecordStore& store = tables.store;
+        const ModuleLineTable& before = tables.before;
+        ModuleLineTable& table = tables.table;
         ModuleLineTable neighbour;
         neighbour.ShareStore(store);
         Replay(table, c, &neighbour, c.ops.size() / 2);
@@ -257,12 +268,10 @@ TEST(ModuleLineTable, WindowOnATablesOwnRecords) {
                          {{Step::Add, 1, -1}, {Step::Add, 2, 0x10}, {Step::Add, 2, -1}, {Step::Add, 5, 0x11}}});
     size_t windows = 0;
     for (const Case& c : cases) {
-        ModuleLineTable::RecordStore store;
-        ModuleLineTable before;
-        before.ShareStore(store);
-        before.Add(true, 1, 0x1);
-        ModuleLineTable table;
-        table.ShareStore(store);
+        TableAfterAnother tables;
+        ModuleLineTable::RecordStore& store = tables.store;
+        const ModuleLineTable& before = tables.before;
+        ModuleLineTable& table = tables.table;
         ModelTable model;
         Replay(table, c, nullptr, 0, &model);
         ModuleLineTable::RecordStore other;
