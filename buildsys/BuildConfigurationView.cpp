@@ -1,6 +1,13 @@
 // Values of the active configuration derived for the build.
 #include "buildsys/BuildConfigurationView.h"
 
+#include "common/TextHelpers.h"
+#include "project/ProjectFileItems.h"
+#include "project/ProjectFileText.h"
+
+#include <filesystem>
+#include <system_error>
+
 namespace qor {
 
 std::string BuildConfigurationView::OutputFolder() const {
@@ -58,6 +65,63 @@ std::vector<std::string> BuildConfigurationView::LibraryFolders() const {
 uint32_t BuildConfigurationView::XdataPage() const {
     const ProjectConfiguration& c = Values();
     return c.XdataAfterCode != 0 ? 0 : static_cast<uint32_t>(c.Xdata) >> 16;
+}
+
+namespace {
+
+// The folder as the file system names it, links and "." or ".." resolved as far as it exists.
+std::string ResolvedFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::weakly_canonical(PathToFileSystem(folder), error);
+    if (error)
+        path = std::filesystem::path(PathToFileSystem(folder)).lexically_normal();
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+// "$(CurrentConfig)" in another configuration's text names that configuration.
+std::string WithConfigurationName(std::string text, const std::string& name) {
+    static const std::string reference = "$(CurrentConfig)";
+    for (size_t at = 0; at + reference.size() <= text.size();) {
+        if (StrEqualNoCase(text.substr(at, reference.size()), reference)) {
+            text.replace(at, reference.size(), name);
+            at += name.size();
+        } else {
+            ++at;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> BuildConfigurationView::ConfigurationsSharingOutputFolder() const {
+    std::vector<std::string> sharing;
+    const ProjectFileText text(project_.State().ProjectLines);
+    const std::string own = ResolvedFolder(OutputFolder());
+    for (const std::string& name : text.ConfigurationNames()) {
+        if (name == ConfigurationName())
+            continue;
+        const size_t targetDir = text.FindSection("TARGETDIR", name);
+        if (targetDir == ProjectFileText::NotFound)
+            continue;
+        const std::vector<std::string> lines = text.SectionLines(targetDir);
+        if (lines.empty())
+            continue;
+        // A library configuration assembles into its library, not into objects.
+        if (const size_t library = text.FindSection("CREATELIB", name); library != ProjectFileText::NotFound) {
+            const std::vector<std::string> libraryLines = text.SectionLines(library);
+            const uint32_t mode = libraryLines.empty() ? 0 : static_cast<uint32_t>(ReadHexLine(libraryLines[0]));
+            if (mode >= 1 && mode <= 3)
+                continue;
+        }
+        const std::string folder = PathMakeAbsolute(ProjectFolder(), WithConfigurationName(lines[0], name), Expander());
+        if (ResolvedFolder(folder) == own)
+            sharing.push_back(name);
+    }
+    return sharing;
 }
 
 } // namespace qor

@@ -48,6 +48,9 @@ public:
     // The include and library folders, expanded and absolute, in order.
     std::vector<std::string> IncludeFolders() const;
     std::vector<std::string> LibraryFolders() const;
+    // The other program configurations of the project (as the project file was last read)
+    // whose output folder is this one's: their objects would carry this one's names.
+    std::vector<std::string> ConfigurationsSharingOutputFolder() const;
     // The XDATA page compiled code and the link agree on. XDATA located after CODE is linked in
     // page 0 whatever start the configuration holds (a New Project's default, or what the last
     // link wrote back), so code compiled for it must address page 0 as well.

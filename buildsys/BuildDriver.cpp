@@ -8,6 +8,7 @@
 #include "buildsys/AssembleStep.h"
 #include "buildsys/BuildFileList.h"
 #include "buildsys/BuildHost.h"
+#include "buildsys/BuildLock.h"
 #include "buildsys/BuildSettingsDigest.h"
 #include "buildsys/CCompileStep.h"
 #include "buildsys/ChipMemoryFacts.h"
@@ -29,6 +30,7 @@
 #include "common/ReplacingFile.h"
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
+#include "platform/FolderListings.h"
 #include "project/UserVariablesFile.h"
 
 #include <algorithm>
@@ -67,6 +69,10 @@ struct BuildDriver::Run {
     // The link failed, the map could not be read or the C tools could not run: the log ends
     // with the reason instead of the closing line.
     bool noClosingLine = false;
+    // Why the build did not start (a document not saved, no output folder): the log ends with
+    // it instead of a closing line that would count nothing.
+    std::string notStarted;
+    BuildLock lock;
     AssembleStepTarget target;
     ChipMemoryFacts chip;
     std::vector<std::string> userDefinitions;
@@ -75,6 +81,8 @@ struct BuildDriver::Run {
     int64_t originalTotal = 0;
     int64_t newTotal = 0;
     BuildSettingsDigest settings;
+    // The include folders' listings, read once for all assemblies of the build.
+    FolderListings listings;
 };
 
 const std::string& BuildDriver::BoardText() const {
@@ -83,14 +91,11 @@ const std::string& BuildDriver::BoardText() const {
 }
 
 std::vector<std::string> BuildDriver::BoardDefinitions() const {
-    const std::string& name = BoardText();
-    if (!parts_.boards || name.empty())
-        return {};
-    const std::optional<BoardMatch> board = parts_.boards->FindBoard(name);
-    return board ? board->userDefinitions : std::vector<std::string>();
+    return host_.BoardDefinitions();
 }
 
 BuildDriver::BuildDriver(BuildHost& host, BuildDriverParts parts) : host_(host), parts_(std::move(parts)) {
+    host_.boards = parts_.boards;
     if (!parts_.compile) {
         ownCompileStep_ = std::make_unique<CCompileStep>(host_, parts_.cToolFolder.empty() ? parts_.programFolder
                                                                                            : parts_.cToolFolder);
@@ -99,6 +104,10 @@ BuildDriver::BuildDriver(BuildHost& host, BuildDriverParts parts) : host_(host),
 }
 
 BuildDriver::~BuildDriver() = default;
+
+void BuildDriver::SetBoardList(const BoardListIf* boards) {
+    parts_.boards = host_.boards = boards;
+}
 
 std::string BuildDriver::EmbeddedImagePath() const {
     return host_.Configuration().EmbeddedImagePath();
@@ -125,6 +134,12 @@ bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
         return false;
     }
     flags.buildFailed = false;
+    // The assemblies of this build share the folder listings it keeps, and only they do.
+    struct SharedListings {
+        BuildEnvironment& environment;
+        ~SharedListings() { environment.buildListings = nullptr; }
+    } shared{host_.Environment()};
+    host_.Environment().buildListings = &run.listings;
 
     if (!Prepare(run)) {
         flags.buildFailed = true;
@@ -155,10 +170,7 @@ bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
         // by the next build.
         const RebuildableOutputs outputs;
         if (run.libraryMode) {
-            CVariant library(host_, &host_.Log(), run.userDefinitions);
-            const bool built = library.BuildLibrary(&host_.Log(), "", parts_.libraryHooks);
-            flags.buildFailed = flags.buildFailed || !built;
-            flags.imageUpToDate = !flags.buildFailed;
+            BuildLibrary(run);
         } else if (!BuildProgram(run)) {
             return false;
         }
@@ -187,11 +199,19 @@ bool BuildDriver::TargetChipKnown() {
 
 // Saves the open documents and makes sure the output folder exists; sets up the environment the
 // assembler reads its folders from.
-bool BuildDriver::Prepare(Run&) {
-    if (!SaveModifiedDocuments(host_.Documents()))
+bool BuildDriver::Prepare(Run& run) {
+    if (!SaveModifiedDocuments(host_.Documents())) {
+        run.notStarted = "a modified document could not be saved";
         return false;
-    if (!EnsureOutputFolder())
+    }
+    if (!EnsureOutputFolder()) {
+        run.notStarted = "the output folder " + host_.Configuration().OutputFolder() + " does not exist";
         return false;
+    }
+    if (std::string error; !run.lock.Acquire(host_.Configuration().OutputImagePath(), error)) {
+        run.notStarted = error;
+        return false;
+    }
     SetUpEnvironment();
     return true;
 }
@@ -230,6 +250,26 @@ void BuildDriver::WriteHeader(const Run& run) {
     host_.Log().AppendBuildLine(header + "  ----");
 }
 
+// A library that is current (its file newer than its sources and their include trees, made
+// with the settings it was made with) is left alone.
+void BuildDriver::BuildLibrary(Run& run) {
+    BuildFlags& flags = host_.flags;
+    if (!run.rebuild && !flags.buildFailed && parts_.upToDate && parts_.upToDate->CheckUpToDate()) {
+        flags.imageUpToDate = true;
+        return;
+    }
+    const std::string settingsPath = BuildSettingsDigestPath(host_);
+    const BuildSettingsDigest settings = DigestBuildSettings(host_);
+    RemoveFileIfPresent(settingsPath);
+    CVariant library(host_, &host_.Log(), run.userDefinitions);
+    const bool built = library.BuildLibrary(&host_.Log(), "", parts_.libraryHooks);
+    flags.buildFailed = flags.buildFailed || !built;
+    flags.imageUpToDate = !flags.buildFailed;
+    if (flags.imageUpToDate && !WriteBuildSettingsDigest(settingsPath, settings))
+        host_.Log().AppendBuildLine("!W " + settingsPath +
+                                    ": cannot be written, the next build builds the library again");
+}
+
 // The program build from the defined symbols to the memory checks; false when the output folder
 // vanished before the sources were built (the build then stops where it is).
 bool BuildDriver::BuildProgram(Run& run) {
@@ -242,6 +282,18 @@ bool BuildDriver::BuildProgram(Run& run) {
     run.chip = ChipMemoryFactsFor(run.target.profile);
     host_.FillDefines(run.target.symbols, run.userDefinitions);
     host_.Defines().WriteToLog(log);
+    // Objects are named after their sources alone: another configuration building into this
+    // folder writes the same names with its own settings, and either would link the other's.
+    if (const std::vector<std::string> sharing = host_.Configuration().ConfigurationsSharingOutputFolder();
+        !sharing.empty()) {
+        for (const std::string& other : sharing)
+            log.AppendBuildLine("!E " + host_.Configuration().OutputFolder() + ": the configurations " +
+                                host_.Configuration().ConfigurationName() + " and " + other +
+                                " share this output folder: give each its own Target Directory");
+        host_.flags.buildFailed = true;
+        host_.flags.imageUpToDate = false;
+        return true;
+    }
     // Taken before the link writes its values back: what the outputs are made from.
     run.settings = DigestBuildSettings(host_);
     if (!run.rebuild && parts_.upToDate && parts_.upToDate->CheckUpToDate() && !run.binaryImageOnly) {
@@ -349,9 +401,11 @@ bool BuildDriver::BuildSources(Run& run) {
                 parts_.optimiser->LoadProjectObject(path);
             continue;
         }
-        if (!run.rebuild && parts_.upToDate) {
+        if (parts_.upToDate) {
             const std::string object = ObjectPathFor(host_.Environment(), path);
-            if (std::filesystem::exists(PathToFileSystem(object)) && parts_.upToDate->ObjectUpToDate(path, object)) {
+            if (run.rebuild) {
+                parts_.upToDate->WillBuild(path, object);
+            } else if (parts_.upToDate->ObjectUpToDate(path, object)) {
                 if (parts_.optimiser)
                     parts_.optimiser->LoadProjectObject(object);
                 run.files.ReleaseOptimiser(i);
@@ -409,20 +463,14 @@ bool BuildDriver::BuildCSource(Run& run, size_t index, const std::string& path) 
     // variant built before it.
     host_.FillDefines(run.target.symbols, run.userDefinitions);
     bool failed = false;
-    if (!parts_.compile->CompileCFile(path, log, failed))
+    std::vector<std::string>& lines = run.files.GetLines(index);
+    if (!parts_.compile->CompileCFile(path, log, failed, &lines))
         return false;
     if (failed) {
         host_.flags.buildFailed = true;
         return true;
     }
-    const std::string output = projectFolder + PathBaseName(path) + ".s";
-    std::vector<std::string>& lines = run.files.GetLines(index);
-    if (!ReadTextFileLines(output, lines)) {
-        log.AppendBuildLine("!E " + output + ": Cannot find compiler generated source");
-        return false;
-    }
-    run.files[index].optimiser->LoadAndAnalyse(path, output, lines);
-    RemoveFileIfPresent(output);
+    run.files[index].optimiser->LoadAndAnalyse(path, CompilerOutputName(projectFolder, path), lines);
     if (host_.Configuration().Values().COptimizationLevel >= 3)
         return true;
     std::vector<std::string> scratch;
@@ -591,11 +639,14 @@ void BuildDriver::LinkAndCheck(Run& run) {
 void BuildDriver::Close(Run& run) {
     BuildLog& log = host_.Log();
     BuildFlags& flags = host_.flags;
-    if (!run.noClosingLine && !run.binaryImageOnly)
+    if (!run.notStarted.empty())
+        log.AppendBuildLine("!E Build not started: " + run.notStarted);
+    else if (!run.noClosingLine && !run.binaryImageOnly)
         log.AppendBuildLine("Build completed " + std::to_string(log.ErrorCount()) + " Error(s) " +
                             std::to_string(log.WarningCount()) + " Warning(s)");
     const std::string logPath = OutputSibling(".log");
-    if (!log.WriteBuildLog(logPath))
+    // A build that did not start keeps the log file of the last one (or of the one running).
+    if (run.started && !log.WriteBuildLog(logPath))
         host_.Prompt().MessageBox("Cannot write build log " + logPath, "Qorlan", PromptButtons::Ok, PromptIcon::Error);
     if (log.ErrorCount() > 0) {
         if (parts_.pane)

@@ -61,7 +61,7 @@ public:
     // program image and its debug file are deleted, so the next start asks for a build.
     void BuildSingleFile(const std::string& path);
     // The board list the next builds find the configuration's board in.
-    void SetBoardList(const BoardListIf* boards) { parts_.boards = boards; }
+    void SetBoardList(const BoardListIf* boards);
     // The board entries and the flash-device catalogue the next links read.
     void SetQspiSources(const BoardQspiListIf* boardQspi, QspiCatalogIf* catalog) {
         parts_.boardQspi = boardQspi;
@@ -85,6 +85,7 @@ private:
     // The output folder exists, or the user agreed to create it.
     bool EnsureOutputFolder();
     void WriteHeader(const Run& run);
+    void BuildLibrary(Run& run);
     bool BuildProgram(Run& run);
     void CleanOldOutputs();
     void FillFileList(Run& run);

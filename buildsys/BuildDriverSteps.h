@@ -14,16 +14,21 @@ namespace qor {
 class BuildHost;
 class BuildLog;
 
-// Runs the outside C preprocessor and compiler for one source; their assembler output lands in
-// the project folder as "<base>.s". CCompileStep is the one the programs run; without one named
-// the driver makes its own.
+// Runs the outside C preprocessor and compiler for one source. CCompileStep is the one the
+// programs run; without one named the driver makes its own.
 class CCompileStepIf {
 public:
     virtual ~CCompileStepIf() = default;
-    // False when the tools could not be run or were stopped (the build ends); `failed` is set
-    // when they ran and reported errors.
-    virtual bool CompileCFile(const std::string& sourcePath, BuildLog& log, bool& failed) = 0;
+    // False when the tools could not be run or were stopped, or (asked for the text) left no
+    // assembler text (the build ends); `failed` is set when they ran and reported errors. The
+    // compiler's assembler text goes to `assemblerText` when given and nothing failed.
+    virtual bool CompileCFile(const std::string& sourcePath, BuildLog& log, bool& failed,
+                              std::vector<std::string>* assemblerText) = 0;
 };
+
+// The name the compiler's assembler text of a source goes by in messages and as the optimiser's
+// module: "<project folder><base>.s".
+std::string CompilerOutputName(const std::string& projectFolder, const std::string& sourcePath);
 
 // The optimiser of one C file for one build.
 class FileOptimiserIf {
@@ -62,8 +67,12 @@ public:
     virtual ~BuildUpToDateIf() = default;
     // True when nothing must be built: the image is newer than every source, header and tool.
     virtual bool CheckUpToDate() = 0;
-    // True when the object is newer than the source and everything it includes.
+    // True when the object is newer than the source and everything it includes. A source found
+    // stale is noted as one the build makes (WillBuild).
     virtual bool ObjectUpToDate(const std::string& sourcePath, const std::string& objectPath) = 0;
+    // The build makes the object of the source (Rebuild All builds every source unasked): the
+    // times of what the source reads are taken now, before its tool runs.
+    virtual void WillBuild(const std::string& sourcePath, const std::string& objectPath) = 0;
     // Forgets the file times of this build.
     virtual void EndBuild() = 0;
 };

@@ -1,6 +1,8 @@
 // The build host's services and the refill of its build symbols.
 #include "buildsys/BuildHost.h"
 
+#include <optional>
+
 namespace qor {
 
 BuildHost::BuildHost(const BuildHostServices& services, ProjectModel& project)
@@ -8,6 +10,15 @@ BuildHost::BuildHost(const BuildHostServices& services, ProjectModel& project)
 
 ToolRunResult BuildHost::RunTool(const ToolCommand& command, std::vector<std::string>& output) {
     return services_.toolRunner(command, output, services_.prompt);
+}
+
+std::vector<std::string> BuildHost::BoardDefinitions() const {
+    const ProjectConfiguration& values = configuration_.Values();
+    const std::string& name = values.BoardName.empty() ? values.BoardLegacyName : values.BoardName;
+    if (!boards || name.empty())
+        return {};
+    const std::optional<BoardMatch> board = boards->FindBoard(name);
+    return board ? board->userDefinitions : std::vector<std::string>();
 }
 
 void BuildHost::FillDefines(const TargetProfile* profile, const std::vector<std::string>& userDefinitions) {

@@ -14,6 +14,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/Process.h"
 #include "platform/Prompt.h"
+#include "project/ProjectServices.h"
 
 #include <functional>
 #include <string>
@@ -71,6 +72,11 @@ public:
     std::vector<std::string> linkFirst;
     std::vector<std::string> wrapperObjects;
     std::vector<std::string> linkLibraries;
+    // Where the configuration's board is found, looked up again for each build and check since
+    // a saved board definition changes its definitions; null: no board definitions.
+    const BoardListIf* boards = nullptr;
+    // The user definitions of the configuration's board; empty without a board.
+    std::vector<std::string> BoardDefinitions() const;
 
 private:
     BuildHostServices services_;

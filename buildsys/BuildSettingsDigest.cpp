@@ -1,11 +1,13 @@
 // Each setting goes into its digest as a named line, so that two settings can never run into
 // each other and a value moved from one setting to another changes the digest. Values the link
-// writes back into the configuration (the code start it used, the stack top, the XDATA end and
-// the IRAM end) stay out: they follow from the settings, and taking them in would make every
-// link look like a change.
+// writes back into the configuration (the code start it used, the XDATA end, the IRAM end, and
+// the stack top when the stack is placed by its size) stay out: they follow from the settings,
+// and taking them in would make every link look like a change. A stack placed by its top ends
+// where the setting says, so the value written back is the one that went in.
 #include "buildsys/BuildSettingsDigest.h"
 
 #include "buildsys/BuildHost.h"
+#include "common/BoundedFileRead.h"
 #include "common/Key128.h"
 #include "common/KeyCheckValue.h"
 #include "common/LineListFiles.h"
@@ -47,6 +49,9 @@ private:
     uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
+// Far above any user variables file; a larger one counts as unreadable.
+constexpr size_t MaxUserVariablesFileBytes = size_t{64} << 20;
+
 std::string KeyName(const std::string& keyText) {
     if (keyText.empty())
         return "none";
@@ -70,6 +75,18 @@ BuildSettingsDigest DigestBuildSettings(const BuildHost& host) {
     objects.Line("board", board);
     objects.Lines("include", configuration.IncludeFolders());
     objects.Lines("uservars", c.UserDefinitions);
+    // A user variables file counts by what it holds: one put back from an older copy changes
+    // the definitions though its time is older than the image.
+    for (const std::string& entry : c.UserDefinitions) {
+        if (entry.empty() || entry[0] != '@')
+            continue;
+        std::string text;
+        std::string ignored;
+        const std::string path = PathToFileSystem(configuration.ProjectFolder() + entry.substr(1));
+        objects.Line("uservarsfile",
+                     ReadWholeFile(path, MaxUserVariablesFileBytes, text, ignored) ? text : "\x01missing");
+    }
+    objects.Lines("boarddefines", host.BoardDefinitions());
     objects.Lines("libraries", c.Libraries);
     objects.Lines("libraryfolders", libraryFolders);
     objects.Line("key", key);
@@ -101,6 +118,9 @@ BuildSettingsDigest DigestBuildSettings(const BuildHost& host) {
           c.OutputFileMode, c.SplitAddress, c.DfuVendorId, c.DfuProductId, c.DfuId, c.DfuLoadAddress,
           c.FixedSizeBootloader, c.BootloaderSize, c.ProtectedAreaStart, c.LibraryMode})
         link.Number("setting", value);
+    // The stack top the link is given, when it places the stack by its top.
+    if (c.StackBySize == 0)
+        link.Number("stacktop", c.XdataStack);
     for (const int32_t value : c.Fuses)
         link.Number("fuse", value);
     // What is linked, in the order it is linked: a source taken out of the build leaves the image.

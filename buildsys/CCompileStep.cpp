@@ -3,9 +3,9 @@
 #include "buildsys/CCompileStep.h"
 
 #include "buildsys/BuildHost.h"
+#include "buildsys/BuildScratchFolder.h"
 #include "common/LineListFiles.h"
 #include "common/Paths.h"
-#include "common/RemoveFile.h"
 #include "common/TextHelpers.h"
 
 #include <algorithm>
@@ -35,8 +35,8 @@ bool Stopped(BuildLog& log, const std::vector<std::string>& output, bool& failed
 } // namespace
 
 CCompileArguments MakeCCompileArguments(const std::string& source, const std::string& definitions,
-                                        const std::vector<std::string>& includeFolders) {
-    const std::string base = PathBaseName(source);
+                                        const std::vector<std::string>& includeFolders, const std::string& outputs) {
+    const std::string base = outputs + PathBaseName(source);
     CCompileArguments arguments;
     arguments.preprocessor = "-D_RODEVEVIZA_ -e" + definitions;
     for (const std::string& folder : includeFolders)
@@ -45,6 +45,10 @@ CCompileArguments MakeCCompileArguments(const std::string& source, const std::st
     arguments.compiler = "-e " + QuoteToolArgument("-l" + source) + ' ' + QuoteToolArgument(base + ".i") + ' ' +
                          QuoteToolArgument(base + ".s");
     return arguments;
+}
+
+std::string CompilerOutputName(const std::string& projectFolder, const std::string& sourcePath) {
+    return projectFolder + PathBaseName(sourcePath) + ".s";
 }
 
 CCompileStep::CCompileStep(BuildHost& host, std::string toolFolder) : host_(host), toolFolder_(std::move(toolFolder)) {}
@@ -62,42 +66,42 @@ std::vector<std::string> CCompileStep::IncludeFolders() const {
     return folders;
 }
 
-std::string CCompileStep::OverwrittenProjectFile(const std::string& base) const {
+void CCompileStep::KeepPreprocessedText(const std::string& preprocessed, const std::string& base) const {
     const BuildConfigurationView& configuration = host_.Configuration();
-    for (const char* extension : {".s", ".i", ".so"}) {
-        const std::string name = base + extension;
-        if (configuration.Files().Find(configuration.ProjectFolder() + name) != configuration.Files().End())
-            return name;
-    }
-    return {};
+    const std::string kept = PathToFileSystem(configuration.OutputFolder()) + base + ".i";
+    if (configuration.Files().Find(kept) != configuration.Files().End())
+        return;
+    std::error_code ignored;
+    std::filesystem::rename(preprocessed, kept, ignored);
 }
 
-bool CCompileStep::CompileCFile(const std::string& sourcePath, BuildLog& log, bool& failed) {
+bool CCompileStep::CompileCFile(const std::string& sourcePath, BuildLog& log, bool& failed,
+                                std::vector<std::string>* assemblerText) {
     const std::string folder = PathToFileSystem(host_.Configuration().ProjectFolder());
     const std::string base = PathBaseName(sourcePath);
-    // The tools write into the project folder under the source's base name: a hand-written
-    // "<base>.s" of the project there must never be replaced or deleted by them.
-    const std::string overwritten = OverwrittenProjectFile(base);
-    if (!overwritten.empty()) {
-        log.AppendBuildLine("!E " + sourcePath + ": compiler output " + overwritten +
-                            " would overwrite a project file");
+    BuildScratchFolder scratch;
+    std::string scratchError;
+    if (!scratch.Create(host_.Configuration().OutputFolder(), "qor-cc-", scratchError)) {
+        log.AppendBuildLine("!E " + sourcePath + ": " + scratchError);
+        log.AppendBuildLine("Unable to create Argument File");
         failed = true;
-        return true;
+        return false;
     }
-    const std::string preprocessed = folder + base + ".i";
-    const std::string compiled = folder + base + ".s";
-    // What an earlier run left must not be read as this run's output.
-    RemoveFileIfPresent(preprocessed);
-    RemoveFileIfPresent(compiled);
+    // The tools run in the project folder and are told where their files are from there.
+    std::string named = PathMakeRelative(scratch.Path(), folder);
+    if (!named.empty() && named.back() != '/')
+        named += '/';
+    const std::string preprocessorArguments = scratch.Path() + PreprocessorArguments;
+    const std::string compilerArguments = scratch.Path() + CompilerArguments;
+    const std::string preprocessed = scratch.Path() + base + ".i";
+    const std::string compiled = scratch.Path() + base + ".s";
 
     std::string definitions;
     host_.Defines().CompilerDefines(definitions);
     const CCompileArguments arguments =
-        MakeCCompileArguments(PathMakeRelative(sourcePath, folder), definitions, IncludeFolders());
-    const bool written = WriteTextFileLines({arguments.preprocessor}, folder + PreprocessorArguments, false);
-    if (!written || !WriteTextFileLines({arguments.compiler}, folder + CompilerArguments, false)) {
-        if (written)
-            RemoveFileIfPresent(folder + PreprocessorArguments);
+        MakeCCompileArguments(PathMakeRelative(sourcePath, folder), definitions, IncludeFolders(), named);
+    if (!WriteTextFileLines({arguments.preprocessor}, preprocessorArguments, false) ||
+        !WriteTextFileLines({arguments.compiler}, compilerArguments, false)) {
         log.AppendBuildLine("Unable to create Argument File");
         failed = true;
         return false;
@@ -106,32 +110,25 @@ bool CCompileStep::CompileCFile(const std::string& sourcePath, BuildLog& log, bo
     std::vector<std::string> output;
     ToolCommand command;
     command.folder = folder;
-    command.argv = {toolFolder_ + "icppw", "-D_KYV", std::string("@-") + PreprocessorArguments};
+    command.argv = {toolFolder_ + "icppw", "-D_KYV", "@-" + named + PreprocessorArguments};
     const ToolRunResult preprocessor = host_.RunTool(command, output);
-    RemoveFileIfPresent(folder + PreprocessorArguments);
-    if (!preprocessor.ran) {
-        RemoveFileIfPresent(folder + CompilerArguments);
-        RemoveFileIfPresent(preprocessed);
+    if (!preprocessor.ran)
         return Stopped(log, output, failed);
-    }
     std::string problem = ToolEndFailure(preprocessor);
     if (!problem.empty()) {
         problem = "icppw " + problem;
     } else {
-        command.argv = {toolFolder_ + "iccomkyv", "-g", std::string("@-") + CompilerArguments};
+        command.argv = {toolFolder_ + "iccomkyv", "-g", "@-" + named + CompilerArguments};
         const ToolRunResult compiler = host_.RunTool(command, output);
-        RemoveFileIfPresent(folder + base + ".so");
         if (!compiler.ran) {
-            RemoveFileIfPresent(folder + CompilerArguments);
-            // The text a stopped compiler left behind is no result.
-            RemoveFileIfPresent(compiled);
+            // The preprocessed text of a stopped compiler stays for inspection.
+            KeepPreprocessedText(preprocessed, base);
             return Stopped(log, output, failed);
         }
         problem = ToolEndFailure(compiler);
         if (!problem.empty())
             problem = "iccomkyv " + problem;
     }
-    RemoveFileIfPresent(folder + CompilerArguments);
 
     // A tool that exited non-zero or by a signal fails the source even when it said nothing.
     const bool errorLine = HoldsErrorLine(output);
@@ -139,11 +136,15 @@ bool CCompileStep::CompileCFile(const std::string& sourcePath, BuildLog& log, bo
     if (!errorLine && !problem.empty())
         log.AppendBuildLine("!E " + sourcePath + ": " + problem);
     if (errorLine || !problem.empty()) {
-        // The preprocessed text stays for inspection; the assembler text of a failed run goes.
-        RemoveFileIfPresent(compiled);
+        KeepPreprocessedText(preprocessed, base);
         failed = true;
-    } else {
-        RemoveFileIfPresent(preprocessed);
+        return true;
+    }
+    if (assemblerText && !ReadTextFileLines(compiled, *assemblerText)) {
+        log.AppendBuildLine("!E " + CompilerOutputName(host_.Configuration().ProjectFolder(), sourcePath) +
+                            ": Cannot find compiler generated source");
+        failed = true;
+        return false;
     }
     return true;
 }

@@ -1,9 +1,12 @@
 // The C compile step: one C source through the outside preprocessor "icppw" and compiler
-// "iccomkyv". Both read their options from one-line argument files that the step writes into
-// the project folder ("_PreProc_", "_Compile_") and run there, so the preprocessed text
-// "<base>.i" and the compiler's assembler text "<base>.s" land in the project folder whatever
-// folder the source is in. The build driver reads "<base>.s" afterwards; the step removes its
-// argument files, the compiler's "<base>.so" and, when nothing went wrong, "<base>.i".
+// "iccomkyv". Both run in the project folder (source and include names mean what they mean
+// there) and read their options from one-line argument files ("_PreProc_", "_Compile_"). The
+// argument files, the preprocessed text "<base>.i", the assembler text "<base>.s" and the
+// compiler's "<base>.so" all live in a folder of the step's own in the output folder, made
+// for this one compile and removed after it: a file of the user's that shares the source's
+// base name, or another build's files, are never written or removed. The step hands the
+// assembler text to the build driver as lines; the preprocessed text of a compile that reported
+// errors is kept as "<base>.i" in the output folder for inspection.
 //
 // Everything the project can put on those command lines (symbols, folders, the source's name)
 // goes in as quoted entries of the argument files: no project text adds an option or names an
@@ -26,9 +29,12 @@ struct CCompileArguments {
 };
 
 // The argument-file lines for the source: `source` as written into them (relative to the
-// project folder), `definitions` the build symbols' " -D..." text, `includeFolders` expanded.
+// project folder), `definitions` the build symbols' " -D..." text, `includeFolders` expanded,
+// `outputs` the folder the ".i" and ".s" files go to as the tools are to name it (relative to
+// the project folder, ending with '/'; empty: the project folder).
 CCompileArguments MakeCCompileArguments(const std::string& source, const std::string& definitions,
-                                        const std::vector<std::string>& includeFolders);
+                                        const std::vector<std::string>& includeFolders,
+                                        const std::string& outputs = {});
 
 class CCompileStep : public CCompileStepIf {
 public:
@@ -37,12 +43,13 @@ public:
 
     // Takes the build symbols as the host holds them: the caller fills them for the active
     // configuration (without a library variant) first.
-    bool CompileCFile(const std::string& sourcePath, BuildLog& log, bool& failed) override;
+    bool CompileCFile(const std::string& sourcePath, BuildLog& log, bool& failed,
+                      std::vector<std::string>* assemblerText) override;
 
 private:
-    // The name of the compiler output ("<base>.s", ".i" or ".so") that is a file of the project;
-    // empty when none is.
-    std::string OverwrittenProjectFile(const std::string& base) const;
+    // Keeps the preprocessed text of a compile that reported errors as "<base>.i" in the output
+    // folder, unless that name is a file of the project.
+    void KeepPreprocessedText(const std::string& preprocessed, const std::string& base) const;
     // The configuration's include folders, expanded, without separators at their end.
     std::vector<std::string> IncludeFolders() const;
 

@@ -70,8 +70,9 @@ public:
     // Whether FixSrc met any "$VARIANT" line.
     bool HadVariants() const { return hadVariants_; }
 
-    // Library builds: every assembler source of the project that is not excluded (or only
-    // sourcePath when it is not empty) into the configuration's library file.
+    // Library builds: every assembler source of the project that is not excluded into the
+    // configuration's library file. With a sourcePath only that source is assembled for its
+    // variants and its messages shown: the library file and its documentation stay as they are.
     bool BuildLibrary(BuildLog* messageTarget, const std::string& sourcePath, const LibraryBuildHooks& hooks = {});
 
     // The libraries the link takes, in place of the host's list; always true.

@@ -252,7 +252,6 @@ RecordAnswer RecordCheck::Check(const DependencyRecord::Entry& entry, int64_t ob
     };
     if (entry.objectTime != objectTime || entry.files.empty())
         return RecordAnswer::Unknown;
-    bool changed = false;
     for (size_t i = 0; i < entry.files.size(); ++i) {
         const DependencyRecord::Stamp& file = record_.stamps[entry.files[i]];
         const int64_t time = Now(entry.files[i], i == 0, false);
@@ -266,12 +265,14 @@ RecordAnswer RecordCheck::Check(const DependencyRecord::Entry& entry, int64_t ob
             reason(file.path + ": Object is older");
             return RecordAnswer::Rebuild;
         }
-        // Changed but older than the object (put back from a copy): its include lines may be
-        // others now.
-        changed = changed || time != file.time;
+        // Changed but older than the object: put back from a copy, or saved while the build
+        // that made the object ran (the record keeps the time read before the tool did). Either
+        // way the object may not be what the file now says.
+        if (time != file.time) {
+            reason(file.path + ": File changed since the object was made");
+            return RecordAnswer::Rebuild;
+        }
     }
-    if (changed)
-        return RecordAnswer::Unknown;
     for (const uint32_t folder : entry.folders)
         if (Now(folder, false, true) != record_.stamps[folder].time)
             return RecordAnswer::Unknown;

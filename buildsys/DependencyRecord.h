@@ -62,7 +62,7 @@ bool WriteDependencyRecord(const std::string& path, const DependencyRecord& reco
 
 enum class RecordAnswer {
     Current, // nothing the source reads changed
-    Rebuild, // a file it read is newer than the object, or gone
+    Rebuild, // a file it read is newer than the object, has another time than it had, or is gone
     Unknown, // something changed that only a scan can judge
 };
 

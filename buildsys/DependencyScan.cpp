@@ -13,14 +13,14 @@
 
 namespace qor {
 
-namespace {
-
 std::string FileSystemPathFrom(const std::string& path, const PathContext& context) {
     std::string where = PathToFileSystem(path);
     if (!PathIsAbsolute(where) && !context.projectFolder.empty())
         where = PathJoin(context.projectFolder, where);
     return where;
 }
+
+namespace {
 
 bool TimeOfFile(const FileStatus& status, int64_t& time) {
     if (status.kind == FileStatus::Kind::Folder)

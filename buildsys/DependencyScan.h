@@ -22,6 +22,10 @@ struct DependencySearch {
     PathContext context;                     // user variables; relative paths start at its project folder
 };
 
+// The file-system path of a path as the project names it: a relative one from the context's
+// project folder.
+std::string FileSystemPathFrom(const std::string& path, const PathContext& context);
+
 // The last-write time of a file in nanoseconds; false when there is no such file (a relative
 // path is taken from the context's project folder, a name that differs only in case is found).
 bool FileTimeOf(const std::string& path, const PathContext& context, int64_t& time);

@@ -2,6 +2,8 @@
 // second scan but never a wrong answer.
 #include "buildsys/FileTimeCache.h"
 
+#include <chrono>
+
 #include "common/TextHelpers.h"
 
 #include <filesystem>
@@ -114,8 +116,16 @@ bool FileTimeCache::Status(const std::string& fileSystemPath, FileStatus& status
     auto [slot, added] = statuses_.try_emplace(fileSystemPath);
     if (added) {
         FileStatus found;
-        if (GetFileStatus(fileSystemPath, found))
+        if (GetFileStatus(fileSystemPath, found)) {
             slot->second = found;
+            if (found.kind != FileStatus::Kind::Folder) {
+                const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+                if (found.modifiedTimeNs > now)
+                    futureFiles_.push_back({fileSystemPath, found.modifiedTimeNs - now});
+            }
+        }
     }
     if (!slot->second)
         return false;
@@ -125,6 +135,7 @@ bool FileTimeCache::Status(const std::string& fileSystemPath, FileStatus& status
 
 void FileTimeCache::Clear() {
     statuses_.clear();
+    futureFiles_.clear();
     resolved_.clear();
     folders_.clear();
     // Chains are unlinked one entry at a time: a long chain freed by recursion could exhaust

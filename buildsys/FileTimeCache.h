@@ -83,6 +83,15 @@ public:
     // change while it runs.
     bool Status(const std::string& fileSystemPath, FileStatus& status);
 
+    // The files Status found dated after the moment it looked (clock skew, or a copy from a
+    // machine whose clock runs ahead), with how far ahead in nanoseconds: an object made now
+    // is older than such a file, whatever it was made from.
+    struct FutureFile {
+        std::string path;
+        int64_t aheadNs = 0;
+    };
+    const std::vector<FutureFile>& FutureFiles() const { return futureFiles_; }
+
 private:
     size_t BucketIn(size_t buckets, const std::string& name) const;
     std::unique_ptr<Entry>& Bucket(const std::string& name) { return buckets_[BucketIn(buckets_.size(), name)]; }
@@ -94,6 +103,7 @@ private:
     std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
     std::unordered_map<std::string, Resolution> resolved_;
     std::unordered_map<std::string, std::optional<FileStatus>> statuses_; // nullopt: nothing there
+    std::vector<FutureFile> futureFiles_;
 };
 
 } // namespace qor

@@ -53,9 +53,13 @@ bool CVariant::BuildLibrary(BuildLog* messageTarget, const std::string& sourcePa
                 failed = true;
     }
 
-    const std::string libraryPath = host_.Configuration().OutputImagePath();
     currentLine_ = -1;
     lines_ = nullptr;
+    // One source (Compile Current File) shows its messages; the library keeps every module of
+    // the last build, which a library of that one source would lose.
+    if (!sourcePath.empty())
+        return !failed;
+    const std::string libraryPath = host_.Configuration().OutputImagePath();
     if (failed) {
         ReportError(PathMakeRelative(libraryPath, host_.Configuration().OutputFolder()) +
                     ": Errors found, library file not created");

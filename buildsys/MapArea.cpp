@@ -31,10 +31,6 @@ const std::array<MapAreaKind, MapAreaCount>& MapAreaKinds() {
     return Kinds;
 }
 
-const MapAreaKind& MapAreaKindOf(MapArea area) {
-    return Kinds[MapAreaIndex(area)];
-}
-
 std::optional<MapAreaToken> MatchMapAreaToken(std::string_view token) {
     // Whole names are compared, never prefixes: "iramh" is its own area, not "iram" with a
     // stray letter.

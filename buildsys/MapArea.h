@@ -48,7 +48,6 @@ struct MapAreaKind {
 
 // Every area kind, in the map's order (the order look-ups search them in).
 const std::array<MapAreaKind, MapAreaCount>& MapAreaKinds();
-const MapAreaKind& MapAreaKindOf(MapArea area);
 
 inline size_t MapAreaIndex(MapArea area) {
     return static_cast<size_t>(area);

@@ -8,6 +8,7 @@
 #include "buildsys/BuildDriver.h"
 #include "buildsys/BuildFileList.h"
 #include "buildsys/BuildHost.h"
+#include "buildsys/BuildLock.h"
 #include "buildsys/CVariant.h"
 #include "buildsys/DefinitionValue.h"
 #include "buildsys/LinkOutputs.h"
@@ -19,6 +20,9 @@
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 #include "project/UserVariablesFile.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace qor {
 
@@ -45,6 +49,15 @@ void BuildDriver::BuildSingleFile(const std::string& path) {
     // The program image, also in library mode, where the configuration's output is the library.
     std::string image = values.HexFile;
     configuration.Expand(image);
+    // Not beside a build of the configuration that runs: it would delete that build's image.
+    BuildLock lock;
+    std::error_code noFolder;
+    if (std::string error; std::filesystem::is_directory(PathToFileSystem(configuration.OutputFolder()), noFolder) &&
+                           !lock.Acquire(configuration.OutputImagePath(), error)) {
+        log.AppendBuildLine("!E Build not started: " + error);
+        flags.buildFailed = true;
+        return;
+    }
     bool noClosingLine = false;
     if (values.LibraryMode == 0)
         log.AppendBuildLine("---- Building file: " + PathMakeRelative(path, configuration.ProjectFolder()) +
@@ -88,15 +101,11 @@ void BuildDriver::BuildSingleFile(const std::string& path) {
                             flags.buildFailed);
         } else if (HasSuffixNoCase(path, ".c")) {
             ResetSymbolDirectory(entry);
-            if (!parts_.compile->CompileCFile(entry.path, log, flags.buildFailed)) {
+            // The compiler's text is neither optimised nor assembled here; it goes with the
+            // step's own folder.
+            if (!parts_.compile->CompileCFile(entry.path, log, flags.buildFailed, nullptr)) {
                 flags.buildFailed = true;
                 noClosingLine = true;
-            } else if (!flags.buildFailed) {
-                // The compiler writes its text into the project folder, never beside the source:
-                // "<source without extension>.s" may be the user's own assembler source. A
-                // failed compile removed its text itself, or refused to run because that name
-                // is a file of the project.
-                RemoveFileIfPresent(configuration.ProjectFolder() + PathBaseName(entry.path) + ".s");
             }
         }
     }

@@ -84,6 +84,9 @@ StandaloneProgramLayout LayoutOf(const KyvAssemblyResults& assembly, const Progr
         layout.xdataSize = use.xdataSize;
     }
     layout.target = assembly.target;
+    const TraceFifoState& trace = assembly.traceFifo;
+    if (trace.requested && trace.fifoSize != 0)
+        layout.traceFifo = static_cast<uint32_t>(trace.fifoStart);
     return layout;
 }
 

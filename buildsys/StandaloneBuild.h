@@ -61,6 +61,9 @@ struct StandaloneProgramLayout {
     TargetProfile target;
     // The value of the program's "XDATAPAGE" symbol, the page of its XDATA.
     std::optional<uint32_t> xdataPage;
+    // Where TRACEGEN placed the trace FIFO (page in the high half); none when the program has no
+    // TRACEGEN or places the FIFO itself.
+    std::optional<uint32_t> traceFifo;
 };
 
 struct StandaloneResult {

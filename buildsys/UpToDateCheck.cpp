@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "project/UserVariablesFile.h"
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -89,6 +90,14 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
         flags.imageUpToDate = false;
         return true;
     }
+    if (values.LibraryMode != 0)
+        return LibraryBuildNeeded(reasons);
+    // Objects another configuration writes over with its settings say nothing of this one.
+    if (const std::vector<std::string> sharing = configuration.ConfigurationsSharingOutputFolder(); !sharing.empty()) {
+        flags.imageUpToDate = false;
+        reason(configuration.OutputFolder() + ": Output folder shared with configuration " + sharing[0]);
+        return true;
+    }
     const std::string image = configuration.OutputImagePath();
     int64_t imageTime = 0;
     if (!FileTimeOf(image, context, imageTime)) {
@@ -152,6 +161,26 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
     for (const std::string& library : values.Libraries)
         if (libraryStale(library, library + ": Library file not found", library + ": New library version detected"))
             return true;
+    // Prebuilt objects and libraries of the project go into the image as they are.
+    const ProjectFileList& files = configuration.Files();
+    for (size_t i = 0; i < files.Size(); ++i) {
+        const ProjectFileEntry& entry = files[i];
+        if (entry.ignored || (entry.kind != FileKind::Object && entry.kind != FileKind::Library))
+            continue;
+        int64_t time = 0;
+        if (!FileTimeOf(entry.path, context, time)) {
+            reason(entry.path + ": File not found");
+            return true;
+        }
+        if (time > imageTime) {
+            if (deleting)
+                RemoveOutput(image);
+            flags.imageUpToDate = false;
+            reason(entry.path + (entry.kind == FileKind::Object ? ": Object is newer than Hex file"
+                                                                : ": New library version detected"));
+            return true;
+        }
+    }
     if (const std::string embedded = configuration.EmbeddedImagePath(); !embedded.empty()) {
         int64_t time = 0;
         if (!FileTimeOf(embedded, context, time)) {
@@ -220,6 +249,51 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
     }
     flags.imageUpToDate = true;
     FinishRecord();
+    return false;
+}
+
+// A library is made of the assembler sources alone, assembled in the build: the library file
+// against the assembling program, the user variables, the settings that reach the assembler
+// and every source's include tree.
+bool UpToDateCheck::LibraryBuildNeeded(std::vector<std::string>* reasons) {
+    const BuildConfigurationView& configuration = host_.Configuration();
+    const PathContext context{configuration.Expander(), configuration.ProjectFolder()};
+    const auto reason = [reasons](const std::string& text) {
+        if (reasons)
+            reasons->push_back(text);
+    };
+    host_.flags.imageUpToDate = false;
+    const std::string library = configuration.OutputImagePath();
+    int64_t libraryTime = 0;
+    if (!FileTimeOf(library, context, libraryTime)) {
+        reason(library + ": Library file is old or does not exist");
+        return true;
+    }
+    int64_t programTime = 0;
+    if (!FileTimeOf(tools_.ideProgram, context, programTime)) {
+        reason(PathFileName(tools_.ideProgram) + ": File not found in Bin folder");
+        return true;
+    }
+    if (programTime > libraryTime) {
+        reason("New Qorlan version detected");
+        return true;
+    }
+    if (UserVariableFilesChanged(configuration.Values().UserDefinitions, configuration.ProjectFolder(), libraryTime)) {
+        reason("User defined variables modified");
+        return true;
+    }
+    if (ChangedSettings() == SettingsChange::Objects) {
+        reason("Configuration settings changed");
+        return true;
+    }
+    FileTimeCache cache;
+    const DependencySearch search = Search();
+    const ProjectFileList& files = configuration.Files();
+    for (size_t i = 0; i < files.Size(); ++i)
+        if (!files[i].ignored && files[i].kind == FileKind::KyvSource &&
+            ScanDependencies(cache, search, PathDirectory(files[i].path), files[i].path, libraryTime, reasons))
+            return true;
+    host_.flags.imageUpToDate = true;
     return false;
 }
 
@@ -299,19 +373,53 @@ UpToDateCheck::SettingsChange UpToDateCheck::ChangedSettings() const {
     return stored->link != now.link ? SettingsChange::Link : SettingsChange::None;
 }
 
-bool UpToDateCheck::ObjectUpToDate(const std::string& sourcePath, const std::string& objectPath) {
-    if (!buildSearch_) {
-        buildSearch_ = Search();
-        objectsStale_ = ChangedSettings() == SettingsChange::Objects;
-        StartRecord(buildCache_, *buildSearch_);
+namespace {
+
+// The time of an object the build writes under its exact name. Only where its folder is not
+// there under the name as written is the name looked for ignoring case: a build of thousands
+// of sources asks for each object, most of them missing in a first build, and must not read
+// the output folder for each.
+bool ObjectTimeOf(const std::string& object, const PathContext& context, int64_t& time) {
+    const std::string direct = DirectFileSystemPath(FileSystemPathFrom(object, context));
+    FileStatus status;
+    if (!direct.empty() && GetFileStatus(direct, status)) {
+        time = status.modifiedTimeNs;
+        return status.kind != FileStatus::Kind::Folder;
     }
+    if (!direct.empty() && GetFileStatus(PathDirectory(direct), status) && status.kind == FileStatus::Kind::Folder)
+        return false;
+    return FileTimeOf(object, context, time);
+}
+
+} // namespace
+
+void UpToDateCheck::StartBuildQuestions() {
+    if (buildSearch_)
+        return;
+    buildSearch_ = Search();
+    objectsStale_ = ChangedSettings() == SettingsChange::Objects;
+    StartRecord(buildCache_, *buildSearch_);
+}
+
+bool UpToDateCheck::ObjectUpToDate(const std::string& sourcePath, const std::string& objectPath) {
+    StartBuildQuestions();
     int64_t objectTime = 0;
-    const bool exists = FileTimeOf(objectPath, buildSearch_->context, objectTime);
+    const bool exists = ObjectTimeOf(objectPath, buildSearch_->context, objectTime);
     const bool current =
         exists && !objectsStale_ && !SourceStale(buildCache_, *buildSearch_, sourcePath, objectTime, nullptr);
     if (!current)
-        toBuild_[sourcePath] = {objectPath, exists ? objectTime : INT64_MIN};
+        WillBuild(sourcePath, objectPath);
     return current;
+}
+
+void UpToDateCheck::WillBuild(const std::string& sourcePath, const std::string& objectPath) {
+    StartBuildQuestions();
+    int64_t objectTime = 0;
+    const bool exists = ObjectTimeOf(objectPath, buildSearch_->context, objectTime);
+    toBuild_[sourcePath] = {objectPath, exists ? objectTime : INT64_MIN};
+    // Everything the tool is about to read is timed now, before it runs: the record then keeps
+    // these times, and a file saved while the tool runs differs from them next time.
+    ScanDependencies(buildCache_, *buildSearch_, PathDirectory(sourcePath), sourcePath, INT64_MAX, nullptr);
 }
 
 // After a build that succeeded, a source it was to build whose object is new now is what the
@@ -320,13 +428,19 @@ bool UpToDateCheck::ObjectUpToDate(const std::string& sourcePath, const std::str
 // next time (and so are the build's own passing files, which cost one scan then). A source the
 // build was not asked about is left to the next check, which scans and records it.
 void UpToDateCheck::EndBuild() {
-    if (!buildSearch_) {
-        buildSearch_ = Search();
-        StartRecord(buildCache_, *buildSearch_);
+    StartBuildQuestions();
+    // As make does: such a file is rebuilt by every build until the clocks agree.
+    for (const FileTimeCache::FutureFile& file : buildCache_.FutureFiles()) {
+        char ahead[32];
+        const auto end = std::to_chars(ahead, ahead + sizeof ahead, static_cast<double>(file.aheadNs) / 1e9,
+                                       std::chars_format::fixed, 2)
+                             .ptr;
+        host_.Log().AppendBuildLine("!W " + file.path + ": File has modification time " + std::string(ahead, end) +
+                                    " s in the future (clock skew detected)");
     }
     for (const auto& [source, before] : toBuild_) {
         int64_t objectTime = 0;
-        if (host_.flags.buildFailed || !FileTimeOf(before.object, buildSearch_->context, objectTime) ||
+        if (host_.flags.buildFailed || !ObjectTimeOf(before.object, buildSearch_->context, objectTime) ||
             objectTime == before.time)
             continue;
         ScanDependencies(buildCache_, *buildSearch_, PathDirectory(source), source, INT64_MAX, nullptr);

@@ -47,6 +47,7 @@ public:
 
     bool CheckUpToDate() override { return !BuildNeeded(nullptr, StaleOutputs::Delete); }
     bool ObjectUpToDate(const std::string& sourcePath, const std::string& objectPath) override;
+    void WillBuild(const std::string& sourcePath, const std::string& objectPath) override;
     void EndBuild() override;
 
 private:
@@ -64,6 +65,10 @@ private:
                      int64_t objectTime, std::vector<std::string>* reasons);
     // Adds the source's entry from a complete scan in the cache; false when there is none.
     bool RecordScanned(FileTimeCache& cache, const std::string& source, int64_t objectTime);
+    // BuildNeeded for a library configuration.
+    bool LibraryBuildNeeded(std::vector<std::string>* reasons);
+    // The cache and search of this build, made at its first question.
+    void StartBuildQuestions();
     // Writes the record when it learned something; forgets both records.
     void FinishRecord();
     void DeleteObjects() const;

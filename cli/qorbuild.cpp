@@ -202,7 +202,12 @@ int Run(int argc, char** argv, int& writeFailure) {
     boards.projectFiles = [&model] { return ProjectBoardFiles(model); };
     std::string failure;
     const bool loaded = LoadProjectFile(model, prompt, projectPath, configuration, boards, failure);
-    if (!boards.Errors().empty())
+    // What the board definitions lack matters only to a configuration that names a board: an
+    // installation without any says so on every run otherwise.
+    const ProjectConfiguration& values = model.Configuration();
+    const bool boardAskedFor = !values.BoardName.empty() || !values.BoardLegacyName.empty() ||
+                               (!values.TargetText.empty() && values.TargetText != values.TargetProfileText);
+    if (boardAskedFor && !boards.Errors().empty())
         std::cerr << CrLfToLf(boards.Errors());
     if (!loaded) {
         std::cerr << "qorbuild: cannot load " << projectPath << (failure.empty() ? "" : ": " + failure) << "\n";

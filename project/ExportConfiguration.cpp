@@ -9,7 +9,9 @@
 #include "project/ProjectFileWriter.h"
 #include "project/ProjectSaver.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -61,7 +63,120 @@ int Message(PromptIf& prompt, const std::string& text) {
     return prompt.MessageBox(text, Caption, PromptButtons::Ok, PromptIcon::Error);
 }
 
+// A stored relative path (either separator) as it lies below the project folder; empty when it
+// is absolute or leads out of the project folder.
+std::string RelativeBelowProject(const std::string& text) {
+    const fs::path path = fs::path(PathToFileSystem(text)).lexically_normal();
+    if (path.empty() || path.is_absolute() || *path.begin() == "..")
+        return {};
+    return path.generic_string();
+}
+
+// The configuration's include or library folder, resolved; empty when it lies outside the
+// project folder (the exported project then names it by its absolute path).
+std::string FolderBelowProject(const ProjectModel& model, const std::string& folder, std::string& relative) {
+    const std::string& projectDir = model.State().ProjectDir;
+    const fs::path project = Resolved(projectDir);
+    const fs::path resolved = Resolved(PathMakeAbsolute(
+        projectDir, folder, [&model](const std::string& text) { return model.Variables().Expanded(text); }));
+    if (!IsWithin(resolved, project))
+        return {};
+    relative = resolved.lexically_relative(project).generic_string();
+    if (relative == ".")
+        relative.clear();
+    return resolved.string();
+}
+
+// The files of one kind directly in a folder, by name.
+std::vector<std::string> FilesOfKind(const std::string& folder, int kinds) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path(folder), error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error) && (FileKindOf(it->path().filename().string()) & kinds) != 0)
+            names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string JoinRelative(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+// What the configuration's build reads besides the listed files: headers beside the exported
+// sources, headers in the include folders and libraries in the library folders that lie inside
+// the project, and the '@' definition files. False with `problem` when a definition file is
+// missing.
+bool ConfigurationInputs(const ProjectModel& model, const std::vector<ExportedFile>& listed,
+                         std::vector<ExportedFile>& inputs, std::string& problem) {
+    constexpr int HeaderKinds = FileKind::Header | FileKind::Include;
+    constexpr int SourceKinds = FileKind::C | FileKind::KyvSource | HeaderKinds | FileKind::WyxSource;
+    const auto addFolder = [&inputs](const std::string& folder, const std::string& relative, int kinds) {
+        for (const std::string& name : FilesOfKind(folder, kinds))
+            inputs.push_back({(fs::path(folder) / name).string(), JoinRelative(relative, name)});
+    };
+    std::set<std::string> besideSources;
+    for (const ExportedFile& file : listed) {
+        if ((FileKindOf(file.source) & SourceKinds) == 0)
+            continue;
+        const std::string folder = fs::path(file.source).parent_path().string();
+        if (besideSources.insert(folder).second)
+            addFolder(folder, fs::path(PathToFileSystem(file.relative)).parent_path().generic_string(), HeaderKinds);
+    }
+    const ProjectConfiguration& c = model.Configuration();
+    std::string relative;
+    for (const std::string& folder : c.IncludeFolders)
+        if (const std::string inside = FolderBelowProject(model, folder, relative); !inside.empty())
+            addFolder(inside, relative, HeaderKinds);
+    for (const std::string& folder : c.LibraryFolders)
+        if (const std::string inside = FolderBelowProject(model, folder, relative); !inside.empty())
+            addFolder(inside, relative, FileKind::Library | FileKind::Object);
+    for (const std::string& entry : c.UserDefinitions) {
+        if (entry.empty() || entry[0] != '@')
+            continue;
+        const std::string path = ResolveExistingPath(PathToFileSystem(model.State().ProjectDir + entry.substr(1)));
+        std::error_code error;
+        if (path.empty() || !fs::is_regular_file(fs::path(path), error)) {
+            problem = "Can not copy " + PathToFileSystem(model.State().ProjectDir + entry.substr(1)) +
+                      "\r\nThe definitions file does not exist.\r\nAborting";
+            return false;
+        }
+        inputs.push_back({path, ExportedDefinitionEntry(entry).substr(1)});
+    }
+    return true;
+}
+
 } // namespace
+
+std::string ExportedDefinitionEntry(const std::string& entry) {
+    if (entry.empty() || entry[0] != '@')
+        return entry;
+    const std::string inside = RelativeBelowProject(entry.substr(1));
+    return inside.empty() ? "@" + PathFileName(PathToFileSystem(entry.substr(1))) : entry;
+}
+
+std::string ExportedFolderEntry(const ProjectModel& model, const std::string& folder) {
+    // A variable names the same folder wherever the project lies.
+    if (folder.find("$(") != std::string::npos || PathIsAbsolute(folder))
+        return folder;
+    std::string relative;
+    if (!FolderBelowProject(model, folder, relative).empty())
+        return folder;
+    return PathWithSeparator(Resolved(PathMakeAbsolute(model.State().ProjectDir, folder)).string());
+}
+
+std::string ExportProjectName(const std::string& projectName, const std::string& configName) {
+    // Refused by other file systems or awkward in a shell; spaces and dots at either end vanish
+    // or mislead in a folder name.
+    constexpr std::string_view unsafe = "<>:\"/\\|?*";
+    std::string config;
+    for (char c : configName)
+        if (static_cast<unsigned char>(c) >= 0x20 && unsafe.find(c) == std::string_view::npos)
+            config.push_back(c);
+    const size_t first = config.find_first_not_of(" .");
+    config =
+        first == std::string::npos ? std::string() : config.substr(first, config.find_last_not_of(" .") - first + 1);
+    return config.empty() ? projectName : projectName + "-" + config;
+}
 
 bool EraseFolderContents(const std::string& folder) {
     std::error_code error;
@@ -108,7 +223,7 @@ std::string ExportFolderProblem(const ProjectModel& model, const std::string& fo
 std::vector<ExportedFile> ExportedFiles(const ProjectModel& model, const std::string& newName, std::string& problem) {
     std::vector<ExportedFile> exported;
     // Compared as the file system will see them; the new project file is a name taken too.
-    std::set<std::string> taken{newName + ".dcp"};
+    std::map<std::string, fs::path> taken{{newName + ".dcp", fs::path()}};
     const ProjectFileList& files = model.State().ProjectFiles;
     for (size_t i = 0; i < files.Size(); ++i) {
         const ProjectFileEntry& entry = files[i];
@@ -125,12 +240,27 @@ std::vector<ExportedFile> ExportedFiles(const ProjectModel& model, const std::st
             problem = "Can not copy " + file.source + "\r\nThe file does not exist.\r\nAborting";
             return {};
         }
-        if (!taken.insert(PathToFileSystem(file.relative)).second) {
+        if (!taken.emplace(PathToFileSystem(file.relative), Resolved(file.source)).second) {
             problem = "Can not copy " + file.source + "\r\nAnother file of the export has the name " + file.relative +
                       ".\r\nAborting";
             return {};
         }
         exported.push_back(std::move(file));
+    }
+    std::vector<ExportedFile> inputs;
+    if (!ConfigurationInputs(model, exported, inputs, problem))
+        return {};
+    for (ExportedFile& file : inputs) {
+        // A header listed in the project, or found twice (beside a source and in an include
+        // folder), goes along once.
+        const auto [at, added] = taken.emplace(PathToFileSystem(file.relative), Resolved(file.source));
+        if (added) {
+            exported.push_back(std::move(file));
+        } else if (at->second != Resolved(file.source)) {
+            problem = "Can not copy " + file.source + "\r\nAnother file of the export has the name " + file.relative +
+                      ".\r\nAborting";
+            return {};
+        }
     }
     return exported;
 }
@@ -144,6 +274,14 @@ std::vector<std::string> ExportedProjectLines(const ProjectModel& model, Project
     k.targetDir = "build\\";
     k.os = "\"\"";
     k.ignored.clear();
+    for (std::string& folder : k.path)
+        folder = ExportedFolderEntry(model, folder);
+    for (std::string& folder : k.includePaths)
+        folder = ExportedFolderEntry(model, folder);
+    for (std::string& folder : k.libraryPaths)
+        folder = ExportedFolderEntry(model, folder);
+    for (std::string& entry : k.userVars)
+        entry = ExportedDefinitionEntry(entry);
     k.hex = newName + ".hex";
     const bool libraryName = newName.size() >= 3 && StrEqualNoCase(newName.substr(0, 3), "lib");
     k.createLib[1] = (libraryName ? newName : "lib" + newName) + ".a";
@@ -154,7 +292,7 @@ std::vector<std::string> ExportedProjectLines(const ProjectModel& model, Project
     k.trap.reset();
     std::vector<std::string> listed;
     for (const ExportedFile& file : files)
-        listed.push_back(file.relative);
+        listed.push_back(EscapeItemText(file.relative));
     return ExportedProjectFileLines(newName, listed, k);
 }
 

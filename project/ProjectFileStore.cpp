@@ -33,6 +33,20 @@ bool ReadProjectFile(const std::string& projectFile, PromptIf& prompt, ProjectFi
     return true;
 }
 
+void RememberProjectFileStamp(ProjectState& state) {
+    FileStatus status;
+    state.ProjectFileKnown = GetFileStatus(PathToFileSystem(state.ProjectFile), status);
+    state.ProjectFileTimeNs = state.ProjectFileKnown ? status.modifiedTimeNs : 0;
+    state.ProjectFileSize = state.ProjectFileKnown ? status.size : 0;
+}
+
+bool ProjectFileChangedOutside(const ProjectState& state) {
+    FileStatus status;
+    if (!state.ProjectFileKnown || !GetFileStatus(PathToFileSystem(state.ProjectFile), status))
+        return false;
+    return status.modifiedTimeNs != state.ProjectFileTimeNs || status.size != state.ProjectFileSize;
+}
+
 bool WriteProjectFile(const std::string& projectFile, const std::vector<std::string>& lines, PromptIf& prompt) {
     const std::string content = JoinProjectFileLines(lines);
     if (!ReplaceFileContents(PathToFileSystem(projectFile), content)) {

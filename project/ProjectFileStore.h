@@ -8,6 +8,7 @@
 #pragma once
 #include "platform/Prompt.h"
 #include "project/ProjectFileText.h"
+#include "project/ProjectState.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ bool ReadBackupCopy(const std::string& projectFile, ProjectFileText& text);
 // `error`, when given, receives the text shown.
 bool ReadProjectFile(const std::string& projectFile, PromptIf& prompt, ProjectFileText& text,
                      std::string* error = nullptr);
+
+// Notes the project file's time and size in the state (none when it is not there).
+void RememberProjectFileStamp(ProjectState& state);
+// True when the project file is there and is not what the state last noted of it.
+bool ProjectFileChangedOutside(const ProjectState& state);
 
 // Writes the lines (each ended by CR LF) as the project file, then as its backup copy. When the
 // project file cannot be written, "Cannot write project file" is shown and neither file changes.

@@ -95,6 +95,8 @@ int ProjectLoader::LoadProject(bool keepConfigName, bool configOnly, bool skipDe
     s_.debugger.DiscardDebugInfo();
     s_.breakpoints.ClearKyv();
 
+    // Taken before the read: a change made while it reads makes the next save ask.
+    RememberProjectFileStamp(state);
     std::string readError;
     if (!ReadProjectFile(state.ProjectFile, s_.prompt, text_, &readError))
         return Fail(LoadResult::Failed, readError);
@@ -171,7 +173,7 @@ int ProjectLoader::LoadProject(bool keepConfigName, bool configOnly, bool skipDe
         return Missing("OS", true);
     ReadEmbeddedImage(os);
     for (const std::string& line : ListLines(Section("IGNORED")))
-        state.ProjectFiles.SetIgnored(Absolute(line, state.ProjectDir), true);
+        state.ProjectFiles.SetIgnored(Absolute(UnescapeItemText(line), state.ProjectDir), true);
 
     const size_t map = Section("MAP");
     if (map == ProjectFileText::NotFound)
@@ -248,7 +250,7 @@ bool ProjectLoader::ReadFileListAndTree() {
     for (const std::string& line : text_.SectionLines(fileList)) {
         if (line.empty())
             continue;
-        const size_t index = files.Insert(Absolute(line, state.ProjectDir), false, 0);
+        const size_t index = files.Insert(Absolute(UnescapeItemText(line), state.ProjectDir), false, 0);
         if (index != files.End())
             tree.InsertFileItem(0, &files[index]);
     }

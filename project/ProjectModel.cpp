@@ -36,6 +36,8 @@ void ProjectModel::SetProjectFile(const std::string& path) {
     state_.ProjectFile = FromWorkingFolder(path);
     state_.ProjectDir = PathDirectory(state_.ProjectFile);
     variables_.Set("ProjectDir", state_.ProjectDir, true);
+    // Nothing is known of another file yet.
+    state_.ProjectFileKnown = false;
 }
 
 void ProjectModel::SetProjectName(const std::string& name) {
@@ -87,15 +89,6 @@ void ProjectModel::UpdateRecentProjects(SettingsStore& profile) {
 bool ProjectModel::AddFileToProject(const std::string& path, bool ignored, int folder) {
     ProjectFileList& files = state_.ProjectFiles;
     return files.Insert(path, ignored, folder) != files.End();
-}
-
-bool ProjectModel::RemoveFileFromProject(const ProjectFileEntry* entry) {
-    ProjectFileList& files = state_.ProjectFiles;
-    size_t index = files.FindEntry(entry);
-    if (index == files.End())
-        return false;
-    files.RemoveAt(index);
-    return true;
 }
 
 LibraryIndexRequest ProjectModel::LibraryIndexSources() const {

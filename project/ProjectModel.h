@@ -86,8 +86,6 @@ public:
 
     // Adds the file to the file list; false (nothing changes) when the list holds it already.
     bool AddFileToProject(const std::string& path, bool ignored, int folder);
-    // Removes the entry from the file list; false when it is not in the list.
-    bool RemoveFileFromProject(const ProjectFileEntry* entry);
 
     void SetLibraryIndexLoader(LibraryIndexLoaderIf* loader) { libraryIndex_ = loader; }
     // What the library index is to load for the current configuration.

@@ -24,7 +24,7 @@ ProjectWideSections ProjectWide(ProjectModel& model, ProjectServices& s) {
     p.currentConfig = state.CurrentConfigName;
     p.name = state.ProjectName;
     for (size_t i = 0; i < state.ProjectFiles.Size(); ++i)
-        p.files.push_back(Relative(state.ProjectFiles[i].path, dir));
+        p.files.push_back(EscapeItemText(Relative(state.ProjectFiles[i].path, dir)));
     model.Tree().EnumerateTree(state.ProjectFiles, dir, p.projectTree, p.fileTree);
 
     state.WindowList.clear();
@@ -98,7 +98,7 @@ ConfigurationSections SavedConfigurationSections(const ProjectState& state, Proj
     k.os = "\"" + (c.EmbeddedImage.empty() ? std::string() : Relative(c.EmbeddedImage, dir)) + "\"";
     for (size_t i = 0; i < state.ProjectFiles.Size(); ++i)
         if (state.ProjectFiles[i].ignored)
-            k.ignored.push_back(Relative(state.ProjectFiles[i].path, dir));
+            k.ignored.push_back(EscapeItemText(Relative(state.ProjectFiles[i].path, dir)));
     const int32_t internalRam = static_cast<int32_t>(c.Profile.GetInternalRamSize().usable);
     const int32_t map[] = {c.CodeSetting, c.Xdata,     c.XdataStack,     c.XdataAfterCode, c.StackBySize,
                            c.StackSize,   internalRam, c.IramStackLimit, c.XdataLinked};
@@ -166,7 +166,17 @@ bool SaveProject(ProjectModel& model, ProjectServices& services) {
         state.SkipNextSave = false;
         return true;
     }
-    return WriteProjectFile(state.ProjectFile, BuildProjectFileLines(model, services), services.prompt);
+    // Asked as for a document changed outside; the safe answer keeps the file on disk.
+    if (ProjectFileChangedOutside(state) &&
+        services.prompt.MessageBox(state.ProjectFile +
+                                       " : Project file has been modified outside Qorlan\nOverwrite it with the "
+                                       "project as Qorlan holds it ?",
+                                   "File modified", PromptButtons::YesNo, PromptIcon::Question) != PromptYes)
+        return false;
+    if (!WriteProjectFile(state.ProjectFile, BuildProjectFileLines(model, services), services.prompt))
+        return false;
+    RememberProjectFileStamp(state);
+    return true;
 }
 
 } // namespace qor

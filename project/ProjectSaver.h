@@ -21,7 +21,8 @@ ConfigurationSections SavedConfigurationSections(const ProjectState& state, Proj
 // becomes 0x1000, and without an embedded image a CODEHIGH start that is set puts CODE at 0x400.
 std::vector<std::string> BuildProjectFileLines(ProjectModel& model, ProjectServices& services);
 
-// Writes the project file and its backup; false when the file could not be written (reported).
+// Writes the project file and its backup; false when the file could not be written (reported),
+// or when it changed on disk since it was read or written and the user chose to keep it.
 // After a failed or refused load it writes nothing, clears SkipNextSave and gives true.
 bool SaveProject(ProjectModel& model, ProjectServices& services);
 

@@ -8,6 +8,7 @@
 #pragma once
 #include "project/ProjectFileList.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct ProjectState {
     ProjectFileList ProjectFiles;
     std::vector<std::string> WindowList;   // one [WINDOWS] line per open document
     std::vector<std::string> WarningsSeen; // once-per-project warnings already shown
+    // The project file as the last load read it or the last save wrote it, so that a save never
+    // writes over a file changed outside (a version-control update, another editor) unasked.
+    // Not known for a project that was never read or written.
+    bool ProjectFileKnown = false;
+    int64_t ProjectFileTimeNs = 0;
+    uint64_t ProjectFileSize = 0;
 };
 
 } // namespace qor

@@ -150,27 +150,6 @@ bool StoreSettingsDigest(const fs::path& root) {
     return WriteBuildSettingsDigest(BuildSettingsDigestPath(host), DigestBuildSettings(host));
 }
 
-// Each run's wall time and, beside it, its CPU time.
-struct TimedSide {
-    explicit TimedSide(const std::string& name) : wall(name), cpu(name + " CPU") {}
-    void Run(const std::vector<std::string>& args) {
-        qor::bench::RunFigures figures;
-        qor::bench::RunOnce(args, figures, true, true);
-        wall.ms.push_back(figures.seconds * 1000);
-        cpu.ms.push_back(figures.cpuSeconds * 1000);
-        wall.peakKiB = cpu.peakKiB = std::max(wall.peakKiB, figures.peakKiB);
-        wall.ok = cpu.ok = wall.ok && figures.ok;
-    }
-    qor::bench::Series wall;
-    qor::bench::Series cpu;
-};
-
-bool NinjaAtHand() {
-    qor::bench::RunFigures figures;
-    qor::bench::RunOnce({"sh", "-c", "command -v ninja"}, figures, true, true);
-    return figures.ok;
-}
-
 constexpr double RatioGoal = 1.5;
 constexpr double GrowthGoal = 1.5;
 
@@ -193,7 +172,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     qor::bench::Goals goals(options);
-    const bool ninja = NinjaAtHand();
+    const bool ninja = qor::bench::NinjaAtHand();
     goals.Require(ninja, "ninja, the peer, is not on the PATH");
     std::printf("no-op build, whole processes, alternating runs; wall and CPU times\n");
 
@@ -211,7 +190,7 @@ int main(int argc, char** argv) {
             ok = check.ok;
         }
         goals.Require(ok, "the generated project of " + Number(sources) + " sources is not up to date");
-        TimedSide ours{"qorbuild"}, peer{"ninja"};
+        qor::bench::TimedSide ours{"qorbuild"}, peer{"ninja"};
         if (ok) {
             const int runs = sources >= 8000 ? std::min(options.runs, 5) : options.runs;
             std::vector<std::function<void()>> sides{[&] {

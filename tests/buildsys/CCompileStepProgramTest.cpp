@@ -25,10 +25,13 @@ bool Contains(const std::string& text, const std::string& part) {
 
 class CCompileStepProgram : public test::QorbuildRun {
 protected:
-    // What the compile step may leave in the project folder after a run.
+    // The compile step's own folders are gone after a run, and it wrote nothing into the
+    // project folder.
     void ExpectNoArgumentFiles() {
-        for (const char* name : {"_PreProc_", "_Compile_", "main.so"})
+        for (const char* name : {"_PreProc_", "_Compile_", "main.so", "main.s", "main.i"})
             EXPECT_FALSE(Exists(name)) << name;
+        for (const auto& entry : fs::directory_iterator(folder + "build"))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".qor-cc-")) << entry.path();
     }
 };
 
@@ -36,20 +39,29 @@ TEST_F(CCompileStepProgram, HelloBuildsAndLinksWithTheStandInTools) {
     CopyFixture("c-hello");
     const std::string calls = folder + "calls.log";
     environment = test::EnvironmentWith({"QOR_STANDIN_LOG"}, {"QOR_STANDIN_LOG=" + calls});
+    // Files of the user's that share a C source's base name, and another run's argument files.
+    const char* users[] = {"twice.s", "twice.i", "twice.so", "_PreProc_", "_Compile_", "src/twice.s"};
+    for (const char* name : users)
+        test::WriteFileBytes(folder + name, std::string("kept ") + name);
     const test::ProgramResult result = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock"});
     EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
     EXPECT_EQ(result.output, test::ReadFileBytes(Fixtures + "c-hello/c-hello.expected.log"));
+    for (const char* name : users) {
+        EXPECT_EQ(test::ReadFileBytes(folder + name), std::string("kept ") + name) << name;
+        fs::remove(folder + name);
+    }
     EXPECT_EQ(test::ReadFileBytes(folder + "build/c-hello.log"), result.output);
 
-    // The tools ran in the project folder, the source named from there.
+    // The tools ran in the project folder, the source named from there, their files in a folder
+    // of the step's own in the output folder.
     const std::string called = test::ReadFileBytes(calls);
-    EXPECT_TRUE(Contains(called, "call icppw\nargv: [" + Bin + "/icppw] [-D_KYV] [@-_PreProc_]\nfolder: " +
-                                     folder.substr(0, folder.size() - 1) + "\n"))
-        << called;
-    EXPECT_TRUE(Contains(called, "argument file _PreProc_: -D_RODEVEVIZA_ -e -D_QORLAN_VERSION=0x")) << called;
-    EXPECT_TRUE(Contains(called, " \"-Iinclude\" \"src/main.c\" \"main.i\"\r\n")) << called;
-    EXPECT_TRUE(Contains(called, "argument file _Compile_: -e \"-lsrc/main.c\" \"main.i\" \"main.s\"\r\n")) << called;
-    EXPECT_TRUE(Contains(called, "argument file _Compile_: -e \"-lsrc/twice.c\" \"twice.i\" \"twice.s\"\r\n"));
+    const std::string own = "build/.qor-cc-";
+    EXPECT_TRUE(Contains(called, "call icppw\nargv: [" + Bin + "/icppw] [-D_KYV] [@-" + own)) << called;
+    EXPECT_TRUE(Contains(called, "/_PreProc_]\nfolder: " + folder.substr(0, folder.size() - 1) + "\n")) << called;
+    EXPECT_TRUE(Contains(called, "_PreProc_: -D_RODEVEVIZA_ -e -D_QORLAN_VERSION=0x")) << called;
+    EXPECT_TRUE(Contains(called, " \"-Iinclude\" \"src/main.c\" \"" + own)) << called;
+    EXPECT_TRUE(Contains(called, "_Compile_: -e \"-lsrc/main.c\" \"" + own)) << called;
+    EXPECT_TRUE(Contains(called, "_Compile_: -e \"-lsrc/twice.c\" \"" + own)) << called;
 
     ExpectNoArgumentFiles();
     for (const char* name : {"main.i", "main.s", "twice.i", "twice.s", "twice.so", "src/main.s", "src/main.i"})
@@ -65,7 +77,7 @@ TEST_F(CCompileStepProgram, RebuildShowsTheSizeTotalOnlyWhenWordsWereSaved) {
     // is dropped, yet the code grows and a rebuild shows no total.
     const test::ProgramResult first = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock", "--rebuild"});
     EXPECT_EQ(first.exitStatus, 0) << first.output;
-    EXPECT_TRUE(Contains(first.output, "\nOptimizing src/twice.c size= 13 new size= 17 [ EMUL +30% ] (0.00 +0.000)\n"))
+    EXPECT_TRUE(Contains(first.output, "\nOptimizing src/twice.c size= 15 new size= 18 [ EMUL +20% ] (0.00 +0.000)\n"))
         << first.output;
     EXPECT_FALSE(Contains(first.output, "TOTAL C:")) << first.output;
 
@@ -89,7 +101,7 @@ TEST_F(CCompileStepProgram, RebuildShowsTheSizeTotalOnlyWhenWordsWereSaved) {
     const test::ProgramResult saved = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock", "--rebuild"});
     EXPECT_EQ(saved.exitStatus, 0) << saved.output;
     EXPECT_TRUE(Contains(saved.output, "\nOptimizing src/twice.c size= 25 new size= 13 [ EMUL -48% ] (0.00 +0.000)\n"
-                                       "TOTAL C: Original size= 37 New size= 32 Saved: 5 [ EMUL 13% ] (0.00 +0.000)\n"
+                                       "TOTAL C: Original size= 39 New size= 33 Saved: 6 [ EMUL 15% ] (0.00 +0.000)\n"
                                        "Linking..."))
         << saved.output;
     // A build that is no rebuild never shows the total.
@@ -111,8 +123,8 @@ TEST_F(CCompileStepProgram, AtLevelFourEveryCFileIsLoadedBeforeAnyIsWritten) {
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     EXPECT_TRUE(Contains(result.output, "Compiling src/main.c (0.00 +0.000)\n"
                                         "Compiling src/twice.c (0.00 +0.000)\n"
-                                        "Optimizing src/main.c size= 12 new size= 19 [ EMUL +58% ] (0.00 +0.000)\n"
-                                        "Optimizing src/twice.c size= 13 new size= 17 [ EMUL +30% ] (0.00 +0.000)\n"
+                                        "Optimizing src/main.c size= 14 new size= 20 [ EMUL +42% ] (0.00 +0.000)\n"
+                                        "Optimizing src/twice.c size= 15 new size= 18 [ EMUL +20% ] (0.00 +0.000)\n"
                                         "Linking..."))
         << result.output;
     EXPECT_TRUE(Exists("build/c-hello.hex"));
@@ -145,7 +157,7 @@ TEST_F(CCompileStepProgram, CompilerFaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         fs::copy_file(folder + "faults/" + c.fault + ".c", folder + "src/main.c", fs::copy_options::overwrite_existing);
-        fs::remove(folder + "main.i");
+        fs::remove(folder + "build/main.i");
         // Only the hanging tool is stopped early; the others get the time a loaded machine needs.
         const bool hang = std::string(c.fault) == "hang";
         const test::ProgramResult result =
@@ -168,7 +180,7 @@ TEST_F(CCompileStepProgram, CompilerFaults) {
             EXPECT_TRUE(result.output.ends_with("\n" + shown.back() + "\n")) << result.output;
         }
         if (c.preprocessedKept) {
-            EXPECT_EQ(Exists("main.i"), *c.preprocessedKept);
+            EXPECT_EQ(Exists("build/main.i"), *c.preprocessedKept);
         }
         EXPECT_FALSE(Exists("main.s"));
         ExpectNoArgumentFiles();

@@ -1,7 +1,7 @@
 // The C compile step headless, with scripted tools in place of icppw and iccomkyv: the argument
-// files it writes, the folder the tools run in, which files it leaves, how the tools' lines and
-// ends judge the source, and the refusals (argument files that cannot be written, compiler
-// output that would replace a file of the project).
+// files it writes, the folder the tools run in, that it writes and removes nothing outside its
+// own folder, how the tools' lines and ends judge the source, and the refusal when its folder
+// cannot be made.
 #include "buildsys/CCompileStep.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "buildsys/BuildHost.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -36,8 +37,18 @@ struct ToolScript {
 struct ToolCall {
     std::vector<std::string> argv;
     std::string folder;
-    std::string argumentText; // the argument file named by "@-NAME" when the tool started
+    std::string argumentText;   // the argument file named by "@-NAME" when the tool started
+    std::string argumentFolder; // the folder that file is in, ending with '/'
 };
+
+// The names in the project folder and below, folders ending with '/'.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(entry.path().string().substr(folder.size()) + (entry.is_directory() ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // A project "proj" in a scratch folder; the tools are scripted by their file names.
 struct CompileRig {
@@ -46,6 +57,7 @@ struct CompileRig {
         scripts["icppw"].writes["main.i"] = "int main(void) { return 0; }\r\n";
         scripts["iccomkyv"].writes = {{"main.s", "\tPUBLIC\t_main\r\n"}, {"main.so", ""}};
         std::filesystem::create_directories(folder + "src");
+        std::filesystem::create_directories(folder + "build"); // as the build makes sure
         WriteFileBytes(source, "int main(void) { return 0; }\r\n");
         project.File(source);
     }
@@ -54,9 +66,12 @@ struct CompileRig {
         BuildHostServices services{prompt, clock, documents, environment};
         services.toolRunner = [this](const ToolCommand& command, std::vector<std::string>& output, PromptIf&) {
             const std::string tool = command.argv[0].substr(command.argv[0].rfind('/') + 1);
-            ToolCall call{command.argv, command.folder, {}};
-            if (command.argv.size() > 2 && command.argv[2].rfind("@-", 0) == 0)
-                call.argumentText = ReadFileBytes(command.folder + command.argv[2].substr(2));
+            ToolCall call{command.argv, command.folder, {}, command.folder};
+            if (command.argv.size() > 2 && command.argv[2].rfind("@-", 0) == 0) {
+                const std::string file = command.folder + command.argv[2].substr(2);
+                call.argumentText = ReadFileBytes(file);
+                call.argumentFolder = file.substr(0, file.rfind('/') + 1);
+            }
             calls.push_back(call);
             const ToolScript& script = scripts[tool];
             ToolRunResult result;
@@ -65,8 +80,9 @@ struct CompileRig {
                 output.push_back("Build aborted");
                 return result;
             }
+            // The outputs go where the argument file names them: beside it.
             for (const auto& [name, text] : script.writes)
-                WriteFileBytes(command.folder + name, text);
+                WriteFileBytes(call.argumentFolder + name, text);
             output.insert(output.end(), script.lines.begin(), script.lines.end());
             result.exited = script.signal == 0;
             result.exitStatus = script.exitStatus;
@@ -82,7 +98,8 @@ struct CompileRig {
         for (const auto& [name, value] : symbols)
             host.Defines().DefineText(name, value);
         CCompileStep step(host, "/tools/");
-        result = step.CompileCFile(source, host.Log(), failed);
+        assemblerText.clear();
+        result = step.CompileCFile(source, host.Log(), failed, &assemblerText);
         return host.Log().Lines();
     }
 
@@ -98,40 +115,51 @@ struct CompileRig {
     std::vector<ToolCall> calls;
     bool result = false;
     bool failed = false;
+    std::vector<std::string> assemblerText;
 };
 
-TEST(CCompileStep, ArgumentFilesToolsAndOutputsAllInTheProjectFolder) {
+// The step's own folder as the tools were told it, from the project folder.
+std::string ToolFolderOf(const ToolCall& call) {
+    const std::string& argument = call.argv.at(2);
+    return argument.substr(2, argument.rfind('/') - 1);
+}
+
+TEST(CCompileStep, ToolsRunInTheProjectFolderWithTheirFilesInAFolderOfTheirOwn) {
     CompileRig rig;
     rig.project.Model().Variables().Set("IncDir", "/opt/qorlan/include/", false);
     rig.project.Settings([](ProjectConfiguration& c) { c.IncludeFolders = {"include\\\\", "$(IncDir)", "a b/"}; });
     rig.symbols = {{"LEVEL", "2"}, {"%HIDDEN", "1"}, {"FLAG", ""}, {"GREETING", "a b"}};
+    const std::vector<std::string> before = FilesBelow(rig.folder);
     const std::vector<std::string> log = rig.Compile();
 
     EXPECT_TRUE(rig.result);
     EXPECT_FALSE(rig.failed);
     EXPECT_TRUE(log.empty());
     ASSERT_EQ(rig.calls.size(), 2u);
-    EXPECT_EQ(rig.calls[0].argv, (std::vector<std::string>{"/tools/icppw", "-D_KYV", "@-_PreProc_"}));
-    EXPECT_EQ(rig.calls[1].argv, (std::vector<std::string>{"/tools/iccomkyv", "-g", "@-_Compile_"}));
+    const std::string own = ToolFolderOf(rig.calls[0]);
+    EXPECT_TRUE(own.starts_with("build/.qor-cc-")) << own;
+    EXPECT_EQ(rig.calls[0].argv, (std::vector<std::string>{"/tools/icppw", "-D_KYV", "@-" + own + "_PreProc_"}));
+    EXPECT_EQ(rig.calls[1].argv, (std::vector<std::string>{"/tools/iccomkyv", "-g", "@-" + own + "_Compile_"}));
     EXPECT_EQ(rig.calls[0].folder, rig.folder);
     EXPECT_EQ(rig.calls[1].folder, rig.folder);
     // Include entries lose the separators at their end; the source is named from the project
-    // folder, the outputs without folder, so they land beside the argument files.
+    // folder, the outputs in the step's folder.
     EXPECT_EQ(rig.calls[0].argumentText, "-D_RODEVEVIZA_ -e -DLEVEL=2 -DFLAG \"-DGREETING=a b\" \"-Iinclude\" "
-                                         "\"-I/opt/qorlan/include\" \"-Ia b\" \"src/main.c\" \"main.i\"\r\n");
-    EXPECT_EQ(rig.calls[1].argumentText, "-e \"-lsrc/main.c\" \"main.i\" \"main.s\"\r\n");
+                                         "\"-I/opt/qorlan/include\" \"-Ia b\" \"src/main.c\" \"" +
+                                             own + "main.i\"\r\n");
+    EXPECT_EQ(rig.calls[1].argumentText, "-e \"-lsrc/main.c\" \"" + own + "main.i\" \"" + own + "main.s\"\r\n");
 
-    for (const char* gone : {"_PreProc_", "_Compile_", "main.i", "main.so"})
-        EXPECT_FALSE(std::filesystem::exists(rig.folder + gone)) << gone;
-    EXPECT_EQ(ReadFileBytes(rig.folder + "main.s"), "\tPUBLIC\t_main\r\n");
-    EXPECT_FALSE(std::filesystem::exists(rig.folder + "src/main.s"));
+    EXPECT_EQ(rig.assemblerText, std::vector<std::string>{"\tPUBLIC\t_main"});
+    // The step's folder went with everything in it; nothing else was written or removed.
+    EXPECT_EQ(FilesBelow(rig.folder), before);
 }
 
 TEST(CCompileStep, NoIncludeFoldersAndNoSymbolsGiveTheBareLine) {
     CompileRig rig;
     rig.Compile();
     ASSERT_FALSE(rig.calls.empty());
-    EXPECT_EQ(rig.calls[0].argumentText, "-D_RODEVEVIZA_ -e \"src/main.c\" \"main.i\"\r\n");
+    EXPECT_EQ(rig.calls[0].argumentText,
+              "-D_RODEVEVIZA_ -e \"src/main.c\" \"" + ToolFolderOf(rig.calls[0]) + "main.i\"\r\n");
 }
 
 // How the tools' lines and ends judge the source, and which outputs stay.
@@ -170,10 +198,13 @@ TEST(CCompileStep, ErrorLinesAndFailedToolEndsFailTheSourceAndKeepThePreprocesse
         EXPECT_EQ(log, expected);
         // A failed preprocessor leaves the compiler unrun.
         EXPECT_EQ(rig.calls.size(), c.preprocessorStatus != 0 ? 1u : 2u);
-        EXPECT_EQ(std::filesystem::exists(rig.folder + "main.i"), c.failed);
-        EXPECT_EQ(std::filesystem::exists(rig.folder + "main.s"), !c.failed);
-        for (const char* gone : {"_PreProc_", "_Compile_", "main.so"})
-            EXPECT_FALSE(std::filesystem::exists(rig.folder + gone)) << gone;
+        // The preprocessed text of a failed compile stays in the output folder; the step's own
+        // folder goes.
+        std::vector<std::string> left{"build/", "src/", "src/main.c"};
+        if (c.failed)
+            left.insert(left.begin() + 1, "build/main.i");
+        EXPECT_EQ(FilesBelow(rig.folder), left);
+        EXPECT_EQ(rig.assemblerText.empty(), c.failed);
     }
 }
 
@@ -189,55 +220,63 @@ TEST(CCompileStep, ToolsThatCannotRunOrAreStoppedEndTheBuild) {
         EXPECT_EQ(log, std::vector<std::string>{"Build aborted (0.00 +0.000)"});
         EXPECT_EQ(rig.calls.size(), preprocessorRuns ? 2u : 1u);
         // The preprocessed text stays only for a compiler that was stopped.
-        EXPECT_EQ(std::filesystem::exists(rig.folder + "main.i"), preprocessorRuns);
-        for (const char* gone : {"_PreProc_", "_Compile_", "main.s", "main.so"})
-            EXPECT_FALSE(std::filesystem::exists(rig.folder + gone)) << gone;
+        EXPECT_EQ(std::filesystem::exists(rig.folder + "build/main.i"), preprocessorRuns);
+        EXPECT_EQ(FilesBelow(rig.folder).size(), preprocessorRuns ? 4u : 3u);
     }
 }
 
-TEST(CCompileStep, OutputsOfAnEarlierRunAreNeverTakenForThisOnes) {
+TEST(CCompileStep, NoOutputIsAMissingCompilerTextNotAnEarlierRunsFile) {
     CompileRig rig;
     rig.scripts["iccomkyv"].writes.clear();
     WriteFileBytes(rig.folder + "main.s", "stale\r\n");
-    rig.Compile();
-    EXPECT_TRUE(rig.result);
-    EXPECT_FALSE(rig.failed);
-    EXPECT_FALSE(std::filesystem::exists(rig.folder + "main.s"));
+    WriteFileBytes(rig.folder + "build/main.s", "stale\r\n");
+    const std::vector<std::string> log = rig.Compile();
+    EXPECT_FALSE(rig.result);
+    EXPECT_TRUE(rig.failed);
+    EXPECT_EQ(log, std::vector<std::string>{"!E " + rig.folder + "main.s: Cannot find compiler generated source"});
+    EXPECT_EQ(ReadFileBytes(rig.folder + "main.s"), "stale\r\n");
 }
 
-TEST(CCompileStep, OutputThatWouldReplaceAProjectFileRunsNothingAndDeletesNothing) {
-    for (const char* name : {"main.s", "main.i", "main.so"}) {
-        SCOPED_TRACE(name);
+// Files that share the source's base name beside the project file or the source, project files
+// or not, and the argument files of another run, are never written or removed.
+TEST(CCompileStep, FilesSharingTheSourcesNameAreNeverTouched) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing compile" : "good compile");
         CompileRig rig;
-        WriteFileBytes(rig.folder + name, "; hand-written\r\n");
-        rig.project.File(rig.folder + name);
-        const std::vector<std::string> log = rig.Compile();
+        if (failing)
+            rig.scripts["iccomkyv"].lines = {"!E src/main.c(1): bad"};
+        for (const char* name : {"main.s", "main.i", "main.so", "_PreProc_", "_Compile_", "src/main.s", "src/main.i"})
+            WriteFileBytes(rig.folder + name, std::string("; the user's ") + name + "\r\n");
+        rig.project.File(rig.folder + "main.s");
+        const std::vector<std::string> before = FilesBelow(rig.folder);
+        rig.Compile();
 
         EXPECT_TRUE(rig.result);
-        EXPECT_TRUE(rig.failed);
-        EXPECT_EQ(log, std::vector<std::string>{"!E " + rig.source + ": compiler output " + name +
-                                                " would overwrite a project file"});
-        EXPECT_TRUE(rig.calls.empty());
-        EXPECT_EQ(ReadFileBytes(rig.folder + name), "; hand-written\r\n");
+        EXPECT_EQ(rig.failed, failing);
+        for (const char* name : {"main.s", "main.i", "main.so", "_PreProc_", "_Compile_", "src/main.s", "src/main.i"})
+            EXPECT_EQ(ReadFileBytes(rig.folder + name), std::string("; the user's ") + name + "\r\n") << name;
+        std::vector<std::string> expected = before;
+        if (failing) {
+            expected.push_back("build/main.i");
+            std::sort(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(FilesBelow(rig.folder), expected);
     }
 }
 
-TEST(CCompileStep, ArgumentFileThatCannotBeWrittenRunsNothing) {
-    for (const char* blocked : {"_PreProc_", "_Compile_"}) {
-        SCOPED_TRACE(blocked);
-        CompileRig rig;
-        // A folder of that name, with a file in it, cannot be replaced by a file.
-        std::filesystem::create_directories(rig.folder + blocked);
-        WriteFileBytes(rig.folder + blocked + "/keep", "");
-        const std::vector<std::string> log = rig.Compile();
+TEST(CCompileStep, AFolderOfItsOwnThatCannotBeMadeRunsNothing) {
+    CompileRig rig;
+    std::filesystem::remove_all(rig.folder + "build");
+    WriteFileBytes(rig.folder + "build", "not a folder");
+    const std::vector<std::string> log = rig.Compile();
 
-        EXPECT_FALSE(rig.result);
-        EXPECT_TRUE(rig.failed);
-        EXPECT_EQ(log, std::vector<std::string>{"Unable to create Argument File (0.00 +0.000)"});
-        EXPECT_TRUE(rig.calls.empty());
-        EXPECT_TRUE(std::filesystem::exists(rig.folder + blocked + "/keep"));
-        EXPECT_FALSE(std::filesystem::is_regular_file(rig.folder + "_PreProc_"));
-    }
+    EXPECT_FALSE(rig.result);
+    EXPECT_TRUE(rig.failed);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log[0].starts_with("!E " + rig.source + ": Cannot create a folder in ")) << log[0];
+    EXPECT_EQ(log[1], "Unable to create Argument File (0.00 +0.000)");
+    EXPECT_TRUE(rig.calls.empty());
+    EXPECT_EQ(ReadFileBytes(rig.folder + "build"), "not a folder");
 }
 
 TEST(CCompileArguments, QuotesKeepEveryProjectTextOneEntry) {

@@ -57,7 +57,15 @@ TEST(DependencyRecord, ChangesTheRecordCannotVouchForAreFound) {
              r.File("inc/extra.inc", 10);
              r.File("inc/chain.inc", 20, "$INCLUDE deep.inc\r\n$INCLUDE extra.inc\r\n");
          },
-         {"~src/main.s: Included files changed"}},
+         {"~inc/chain.inc: File changed since the object was made"}},
+        {"include put back with an older time and the same include lines",
+         [](UpToDateRig& r) { r.Touch("inc/deep.inc", 30); },
+         [](UpToDateRig& r, UpToDateTools&) { r.File("inc/deep.inc", 10, "DEPTH\tEQU\t3\r\n"); },
+         {"~inc/deep.inc: File changed since the object was made"}},
+        {"source put back with an older time",
+         [](UpToDateRig& r) { r.Touch("src/main.s", 30); },
+         [](UpToDateRig& r, UpToDateTools&) { r.Touch("src/main.s", 10); },
+         {"~src/main.s: File changed since the object was made"}},
         {"new include beside the source shadows the include folder's",
          none,
          [](UpToDateRig& r, UpToDateTools&) { r.File("src/chain.inc", 70); },
@@ -155,6 +163,29 @@ TEST(DependencyRecord, ABuildRecordsWhatItMade) {
         for (const uint32_t id : entry.files)
             files.push_back(record->stamps[id].path);
         EXPECT_EQ(files, (std::vector<std::string>{source, rig.folder + "inc/chain.inc", rig.folder + "inc/deep.inc"}));
+    }
+}
+
+// A source saved while the tool that builds it runs: the object is newer than the saved source,
+// yet made from the text before it. The record keeps the time the build read before the tool
+// ran, so the next check builds the source again.
+TEST(DependencyRecord, ASourceSavedWhileItWasBuiltIsBuiltAgain) {
+    UpToDateRig rig;
+    const std::string source = rig.folder + "src/main.s";
+    for (const bool objectThere : {true, false}) {
+        SCOPED_TRACE(objectThere ? "stale object" : "no object");
+        rig.File("src/main.s", 60, "$INCLUDE chain.inc\r\n");
+        if (!objectThere)
+            std::filesystem::remove(rig.folder + "build/main.o");
+        UpToDateCheck check(rig.host, rig.tools);
+        EXPECT_FALSE(check.ObjectUpToDate(source, rig.folder + "build/main.o"));
+        EXPECT_TRUE(check.ObjectUpToDate(rig.folder + "src/util.c", rig.folder + "build/util.o"));
+        // The tool runs: the user saves the source, then the tool writes the object.
+        rig.File("src/main.s", 70, "$INCLUDE chain.inc\r\nEXTRA\tEQU\t1\r\n");
+        rig.File("build/main.o", 80);
+        check.EndBuild();
+        EXPECT_EQ(Reasons(rig, rig.tools),
+                  std::vector<std::string>{source + ": File changed since the object was made"});
     }
 }
 

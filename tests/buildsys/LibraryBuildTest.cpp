@@ -105,20 +105,31 @@ TEST(LibraryBuild, ModeOneSkipsCxxxVariantsAndHasNoVersionLine) {
               (std::vector<std::string>{"M vsel.s _TARGET_IC==B7??", "M vsel.s <default>", "M plain.s"}));
 }
 
-TEST(LibraryBuild, OneSourceOnlyAndOnlyWhenItsExtensionIsS) {
+// Compile Current File of a library source: that source is assembled for its variants and its
+// messages shown, and the library of the last build keeps every module.
+TEST(LibraryBuild, OneSourceIsAssembledAndTheLibraryKeptWhole) {
     LibraryRig rig(test::ScratchFolder(), 2, {"vsel.s", "plain.s"});
     const std::string folder = rig.project.Model().State().ProjectDir;
     {
         CVariant variant(rig.Host(), &rig.Host().Log(), {});
-        ASSERT_TRUE(variant.BuildLibrary(&rig.Host().Log(), folder + "plain.s"));
-        bool allCrLf = false;
-        EXPECT_EQ(ModuleLines(SplitCrLf(VariantBuildRig::ReadText(rig.LibraryPath()), allCrLf)),
-                  std::vector<std::string>{"M plain.s"});
+        ASSERT_TRUE(variant.BuildLibrary(&rig.Host().Log(), ""));
     }
-    fs::copy_file(folder + "plain.s", folder + "PLAIN.S");
+    const std::string whole = VariantBuildRig::ReadText(rig.LibraryPath());
+    bool allCrLf = false;
+    ASSERT_EQ(ModuleLines(SplitCrLf(whole, allCrLf)).size(), 4u); // vsel.s in three variants, plain.s
+    rig.Host().Log().Clear();
     CVariant variant(rig.Host(), &rig.Host().Log(), {});
-    ASSERT_TRUE(variant.BuildLibrary(&rig.Host().Log(), folder + "PLAIN.S"));
-    EXPECT_EQ(VariantBuildRig::ReadText(rig.LibraryPath()), ".version 1203\r\n");
+    ASSERT_TRUE(variant.BuildLibrary(&rig.Host().Log(), folder + "plain.s"));
+    EXPECT_NE(std::find(rig.LogLines().begin(), rig.LogLines().end(), "Compiling plain.s"), rig.LogLines().end());
+    EXPECT_EQ(VariantBuildRig::ReadText(rig.LibraryPath()), whole);
+
+    // Only a source named *.s is assembled.
+    fs::copy_file(folder + "plain.s", folder + "PLAIN.S");
+    rig.Host().Log().Clear();
+    CVariant upper(rig.Host(), &rig.Host().Log(), {});
+    ASSERT_TRUE(upper.BuildLibrary(&rig.Host().Log(), folder + "PLAIN.S"));
+    EXPECT_TRUE(rig.LogLines().empty());
+    EXPECT_EQ(VariantBuildRig::ReadText(rig.LibraryPath()), whole);
 }
 
 TEST(LibraryBuild, AFailedSourceLeavesNoLibrary) {
@@ -174,11 +185,6 @@ TEST(LibraryBuild, VariantFaultsFailTheSourceOnTheirLines) {
                 diagnostics.push_back(line);
         const bool onlyWarnings = c.messages.front().starts_with("!W");
         EXPECT_EQ(built, onlyWarnings) << c.name;
-        if (!onlyWarnings) {
-            ASSERT_FALSE(diagnostics.empty()) << c.name;
-            EXPECT_EQ(diagnostics.back(), "!E VARIANT: libx.a: Errors found, library file not created") << c.name;
-            diagnostics.pop_back();
-        }
         EXPECT_EQ(diagnostics, c.messages) << c.name;
     }
 }

@@ -232,9 +232,12 @@ TEST_F(QorbuildOutcome, YesAnswersOkToo) {
     Lines& all = text.Lines();
     Lines other = text.ConfigurationBlock("Debug");
     other[1] = "Other";
-    for (size_t i = 0; i + 1 < other.size(); ++i)
+    for (size_t i = 0; i + 1 < other.size(); ++i) {
         if (other[i] == "[TARGET]")
             other[i + 1] = other[i + 2] = "QORB620 NOSUCHMODE";
+        if (other[i] == "[TARGETDIR]")
+            other[i + 1] = "build\\other\\"; // a folder of its own
+    }
     all.insert(all.end() - 1, other.begin(), other.end());
     test::WriteFileBytes(folder + "asm-two.dcp", JoinProjectFileLines(all));
 

@@ -44,13 +44,14 @@ TEST_F(QorbuildProgram, AnErrorInOneSourceLeavesNoImage) {
     EXPECT_FALSE(Exists("build/asm-two.dbg"));
 }
 
-TEST_F(QorbuildProgram, RefusedOutputFolderGivesTheClosingLineOnly) {
+// A build that does not start says why instead of a closing line that counts nothing.
+TEST_F(QorbuildProgram, RefusedOutputFolderSaysTheBuildDidNotStart) {
     fs::remove_all(folder + "build");
     const auto entries = [&] { return std::distance(fs::directory_iterator(folder), {}); };
     const auto before = entries();
     const test::ProgramResult result = Run({"asm-two.dcp", "--fixed-clock"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.output, "Build completed 0 Error(s) 0 Warning(s) (0.00 +0.000)\n");
+    EXPECT_EQ(result.output, "!E Build not started: the output folder " + folder + "build/ does not exist\n");
     EXPECT_NE(result.errors.find("[box] "), std::string::npos);
     EXPECT_NE(result.errors.find(" -> No\n"), std::string::npos) << result.errors;
     EXPECT_FALSE(Exists("build"));

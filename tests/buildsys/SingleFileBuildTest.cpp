@@ -48,7 +48,6 @@ TEST(SingleFileBuild, CSourceLeavesNoCompilerOutputAndNoImage) {
     EXPECT_EQ(log[1], "Defined variables: (0.00 +0.000)");
     EXPECT_EQ(log.back(), "Build completed 0 Error(s) 0 Warning(s) (0.00 +0.000)");
     EXPECT_EQ(rig.compile.calls, std::vector<std::string>{rig.folder + "src/util.c"});
-    EXPECT_FALSE(rig.Exists("util.s"));    // the compiler's output in the project folder
     EXPECT_TRUE(rig.Exists("src/util.s")); // the user's source beside the C file
     EXPECT_EQ(test::ReadFileBytes(rig.folder + "src/util.s"), "; written by hand\r\n");
     EXPECT_FALSE(rig.Exists("build/proj.hex"));
@@ -89,16 +88,6 @@ TEST(SingleFileBuild, CToolsThatCannotRunEndWithoutTheClosingLine) {
     EXPECT_FALSE(HoldsPrefix(rig.Log(), "Build completed"));
     EXPECT_TRUE(rig.Exists("build/proj.log"));
     EXPECT_FALSE(rig.Exists("build/proj.hex"));
-}
-
-TEST(SingleFileBuild, CompilerOutputNamedLikeAProjectFileIsRefusedAndTheFileKept) {
-    SingleFileRig rig;
-    rig.project.File(rig.File("util.s", rig.SourcesAt, "; the project's own\r\n"));
-    rig.Build(rig.folder + "src/util.c", true);
-    EXPECT_TRUE(HoldsPrefix(rig.Log(), "!E " + rig.folder + "src/util.c: compiler output util.s would overwrite"));
-    EXPECT_EQ(rig.Log().back(), "Build completed 1 Error(s) 0 Warning(s) (0.00 +0.000)");
-    EXPECT_EQ(test::ReadFileBytes(rig.folder + "util.s"), "; the project's own\r\n");
-    EXPECT_TRUE(rig.host.flags.buildFailed);
 }
 
 TEST(SingleFileBuild, OldTraceHeaderOnlyWarnsWhileTheProgramBuildRewritesIt) {

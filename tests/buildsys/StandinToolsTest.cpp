@@ -98,6 +98,66 @@ TEST(StandinTools, HelloCompilesToTextThatKyvasmAssemblesClean) {
     }
 }
 
+// What the debugger reads of the data: a record per parameter and local at its frame offset,
+// the frame reserved, globals, an array and a structure in the data area with their records,
+// and elements and members reached at their words.
+TEST(StandinTools, DataGetsTheRecordsAndPlacesTheDebuggerReads) {
+    const std::string folder = ScratchFolder();
+    WriteFileBytes(folder + "data.i", "struct point {\n int x;\n int y;\n};\n"
+                                      "int count;\nstatic long table[3];\nstruct point spots[2];\n"
+                                      "extern int outside;\n"
+                                      "int f(int a, long b, int c)\n{\n int r;\n struct point p;\n"
+                                      " table[2] = c;\n p.y = spots[1].x;\n r = count;\n outside = r;\n"
+                                      " return p.y;\n}\n");
+    WriteFileBytes(folder + "_Compile_", "-e \"-ldata.c\" \"data.i\" \"data.s\"\r\n");
+    const ToolRun compiled = Compile(folder);
+    ASSERT_TRUE(compiled.result.Succeeded()) << ::testing::PrintToString(compiled.lines);
+    const std::string text = ReadFileBytes(folder + "data.s");
+    for (const char* expected :
+         {"\t.dbstruct 0 2 point\n\t.dbfield 0 x I\n\t.dbfield 1 y I\n\t.dbend\n",
+          "\t.dbline\t-1\n\t.dbsym l a 2 I\n\t.dbsym l b 3 L\n\t.dbsym l c 5 I\n\tSXSP\t3\n",
+          "; r -> BP-1\n\t.dbsym l r -1 I\n", "; p -> BP-3\n\t.dbsym l p -3 S[point]\n",
+          "\tLXS\tR1,BP+5\n\tLI\tR3,_table+4\n\tSTX\tR1,DP0+R3\n",
+          "\tLI\tR3,_spots+2\n\tLX\tR1,DP0+R3\n\tSTXS\tR1,BP-2\n",
+          "\tLI\tR3,_count\n\tLX\tR1,DP0+R3\n\tSTXS\tR1,BP-1\n", "\tLXS\tR1,BP-2\n\t.dbline", "\tPUBLIC\t_count\n",
+          "\tPUBLIC\t_spots\n", "\tEXTRN\t_outside\n",
+          "\t.area\tbss\n_count\tDS\t1\n\t.dbsym e count _count I\n_table\tDS\t6\n"
+          "\t.dbsym s table _table A[6:3]L\n_spots\tDS\t4\n\t.dbsym e spots _spots A[4:2]S[point]\n"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
+    EXPECT_EQ(text.find("PUBLIC\t_table"), std::string::npos); // static
+    EXPECT_EQ(text.find("_outside\tDS"), std::string::npos);   // defined elsewhere
+
+    const ToolRun assembled =
+        RunIn(folder, {KYVASM_PROGRAM, "-t", "QORB630", "--compiler-output", "--debug", "-o", folder, "data.s"});
+    EXPECT_TRUE(assembled.result.Succeeded());
+    ASSERT_FALSE(assembled.lines.empty());
+    EXPECT_EQ(assembled.lines.back(), "0 error(s) 0 warning(s)") << ::testing::PrintToString(assembled.lines);
+}
+
+// What the stand-in cannot compile it says, instead of leaving code out unseen.
+TEST(StandinTools, DeclarationsOutsideTheSubsetAreErrors) {
+    const struct {
+        const char* source;
+        const char* error;
+    } cases[] = {
+        {"int g = 3;\n", "!E data.c(1): declaration the stand-in does not compile (initialised or of an unknown type)"},
+        {"struct nowhere n;\n",
+         "!E data.c(1): declaration the stand-in does not compile (initialised or of an unknown type)"},
+        {"int f(void)\n{\n int a[x];\n}\n", "!E data.c(3): declaration the stand-in does not compile"},
+        {"struct s {\n int a = 1;\n};\n", "!E data.c(3): member declaration expected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string folder = ScratchFolder();
+        WriteFileBytes(folder + "data.i", c.source);
+        WriteFileBytes(folder + "_Compile_", "-e \"-ldata.c\" \"data.i\" \"data.s\"\r\n");
+        const ToolRun compiled = Compile(folder);
+        EXPECT_FALSE(compiled.result.Succeeded());
+        EXPECT_EQ(compiled.lines, std::vector<std::string>{c.error});
+        EXPECT_FALSE(std::filesystem::exists(folder + "data.s"));
+    }
+}
+
 TEST(StandinTools, CompilerCopiesAGivenTextInstead) {
     const std::string folder = HelloProject();
     WriteArgumentFiles(folder);

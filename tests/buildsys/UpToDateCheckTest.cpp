@@ -120,6 +120,41 @@ TEST(DependencyScanUpToDate, EachRuleWithItsReasonAndWhatItDeletes) {
          [](UpToDateRig& r) { r.Touch("build/util.o", 150); },
          {"~build/proj.hex: Hex file is older than object"},
          {}},
+        {"prebuilt object of the project newer than the image",
+         [](UpToDateRig& r) { r.project.File(r.File("prebuilt/fast.o", 200)); },
+         {"~prebuilt/fast.o: Object is newer than Hex file"},
+         {"build/proj.hex"}},
+        {"prebuilt library of the project newer than the image",
+         [](UpToDateRig& r) { r.project.File(r.File("prebuilt/libfast.a", 200)); },
+         {"~prebuilt/libfast.a: New library version detected"},
+         {"build/proj.hex"}},
+        {"another configuration building into the same folder",
+         [](UpToDateRig& r) {
+             r.project.Model().State().ProjectLines = {
+                 "[CURRENTCONFIG]", "<default>", "[CONFIG]",    "<default>", "[TARGETDIR]", "build\\", "[CONFIGEND]",
+                 "[CONFIG]",        "Release",   "[TARGETDIR]", ".\\build",  "[CONFIGEND]", "[END]"};
+         },
+         {"~build/: Output folder shared with configuration Release"},
+         {}},
+        // Settings the link takes, changed in the project file after the link.
+        {"stack top moved",
+         [](UpToDateRig& r) {
+             r.project.Settings([](ProjectConfiguration& c) { c.StackBySize = 0; });
+             WriteBuildSettingsDigest(BuildSettingsDigestPath(r.host), DigestBuildSettings(r.host));
+             r.project.Settings([](ProjectConfiguration& c) { c.XdataStack += 0x100; });
+         },
+         {"~build/proj.hex: Configuration link settings changed"},
+         {"build/proj.hex"}},
+        // A user variables file put back from an older copy: its time says nothing.
+        {"user variables file put back with an older time",
+         [](UpToDateRig& r) {
+             r.File("vars.txt", 10, "LEVEL=2\r\n");
+             r.project.Settings([](ProjectConfiguration& c) { c.UserDefinitions = {"@vars.txt"}; });
+             WriteBuildSettingsDigest(BuildSettingsDigestPath(r.host), DigestBuildSettings(r.host));
+             r.File("vars.txt", 5, "LEVEL=3\r\n");
+         },
+         {"Configuration settings changed"},
+         {"build/main.o", "build/util.o"}},
     };
     for (const RuleCase& c : cases) {
         for (StaleOutputs stale : {StaleOutputs::Keep, StaleOutputs::Delete}) {
@@ -145,6 +180,34 @@ TEST(DependencyScanUpToDate, EachRuleWithItsReasonAndWhatItDeletes) {
             }
         }
     }
+}
+
+struct BoardWithDefines : BoardListIf {
+    void Rebuild() override {}
+    std::optional<BoardMatch> FindBoard(const std::string& text) const override {
+        if (text != board.name)
+            return std::nullopt;
+        return board;
+    }
+    BoardMatch board;
+};
+
+// The board definition's build symbols reach every source: a board file saved with other ones
+// makes every object stale, although no file of the project changed.
+TEST(DependencyScanUpToDate, BoardDefinitionsOfTheBuildCount) {
+    UpToDateRig rig;
+    BoardWithDefines boards;
+    boards.board.name = "DEVKIT";
+    boards.board.userDefinitions = {"CODEC=1"};
+    rig.host.boards = &boards;
+    rig.project.Settings([](ProjectConfiguration& c) { c.BoardName = "DEVKIT"; });
+    WriteBuildSettingsDigest(BuildSettingsDigestPath(rig.host), DigestBuildSettings(rig.host));
+    UpToDateCheck check(rig.host, rig.tools);
+    EXPECT_FALSE(check.BuildNeeded(nullptr, StaleOutputs::Keep));
+    boards.board.userDefinitions = {"CODEC=2"};
+    std::vector<std::string> reasons;
+    EXPECT_TRUE(check.BuildNeeded(&reasons, StaleOutputs::Keep));
+    EXPECT_EQ(reasons, std::vector<std::string>{"Configuration settings changed"});
 }
 
 TEST(DependencyScanUpToDate, ImageFlagFollowsTheRulesThatDecideIt) {

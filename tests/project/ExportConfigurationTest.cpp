@@ -80,6 +80,17 @@ TEST(ExportConfiguration, WritesTheNewProjectWithNamesFromTheNewName) {
     EXPECT_EQ(exported.Configuration().HexFile, f.target + "build/demo-Release.hex");
 }
 
+TEST(ExportConfiguration, ProposedNameHoldsNoCharacterAFolderNameShouldNot) {
+    struct Case {
+        const char* config;
+        const char* name;
+    };
+    for (const Case& c : {Case{"<default>", "first-default"}, Case{"Release", "first-Release"},
+                          Case{"a/b\\c:d*e?f\"g|h", "first-abcdefgh"}, Case{" .x. ", "first-x"}, Case{"<>", "first"},
+                          Case{"tab\there", "first-tabhere"}, Case{"v1.2 fast", "first-v1.2 fast"}})
+        EXPECT_EQ(ExportProjectName("first", c.config), c.name) << c.config;
+}
+
 TEST(ExportConfiguration, LibraryNamesAndEmbeddedImage) {
     struct Case {
         const char* name;
@@ -122,6 +133,56 @@ TEST(ExportConfiguration, FilesOutsideGoInByBareNameAndLibraryModeKeepsSourcesOn
     EXPECT_EQ(f.Section(f.target + "lib.dcp", "FILES"),
               (std::vector<std::string>{"src\\main.s", "src\\util.s", "inc\\defs.inc", "notes"}));
     EXPECT_FALSE(fs::exists(f.target + "src/main.c"));
+}
+
+// What the build reads without a listing goes along: headers beside the sources and in the
+// include folders inside the project, libraries of its library folders, '@' definition files.
+// Folders outside stay where they are, reached by absolute paths from the new folder.
+TEST(ExportConfiguration, WhatTheBuildReadsGoesAlongAndFoldersOutsideBecomeAbsolute) {
+    ExportFixture f;
+    const std::string outside = test::ScratchFolder("shared");
+    test::WriteFile(outside + "shared.h", "#define SHARED 1\n");
+    test::WriteFile(outside + "far.txt", "FAR=1\n");
+    const std::string up =
+        fs::path(outside).parent_path().lexically_relative(fs::path(f.dir).parent_path()).generic_string() + "/";
+    fs::create_directories(f.dir + "lib");
+    fs::create_directories(f.dir + "defs");
+    test::WriteFile(f.dir + "src/local.h", "#define LOCAL 1\n");
+    test::WriteFile(f.dir + "src/local.inc", "LOCAL EQU 1\n");
+    test::WriteFile(f.dir + "inc/more.h", "#define MORE 1\n");
+    test::WriteFile(f.dir + "inc/notes.txt", "not read by the build\n");
+    test::WriteFile(f.dir + "lib/dsp.a", "library\n");
+    test::WriteFile(f.dir + "lib/dsp.s", "its source, not read by the build\n");
+    test::WriteFile(f.dir + "defs/gain.txt", "GAIN=3\n");
+    f.SetSection("INCLUDEPATHS", std::vector<std::string>{"inc", up});
+    f.SetSection("USERVARS", std::vector<std::string>{"DEBUG", "@defs\\gain.txt", "@" + up + "far.txt"});
+    ASSERT_EQ(f.Load(), 1);
+    f.Config().LibraryFolders.push_back("lib");
+
+    ASSERT_TRUE(f.Export("full")) << (f.prompt.Messages().empty() ? "" : f.prompt.Messages().back().text);
+    for (const char* copied : {"src/local.h", "src/local.inc", "inc/more.h", "lib/dsp.a", "defs/gain.txt", "far.txt"})
+        EXPECT_TRUE(fs::exists(f.target + copied)) << copied;
+    for (const char* left : {"inc/notes.txt", "lib/dsp.s", "shared.h"})
+        EXPECT_FALSE(fs::exists(f.target + left)) << left;
+    EXPECT_EQ(test::ReadFile(f.target + "defs/gain.txt"), "GAIN=3\n");
+    const std::string file = f.target + "full.dcp";
+    EXPECT_EQ(f.Section(file, "INCLUDEPATHS"), (std::vector<std::string>{"inc", outside}));
+    EXPECT_EQ(f.Section(file, "LIBRARYPATHS"), std::vector<std::string>{"lib"});
+    EXPECT_EQ(f.Section(file, "USERVARS"), (std::vector<std::string>{"DEBUG", "@defs\\gain.txt", "@far.txt"}));
+    EXPECT_EQ(f.Section(file, "PATH"), (std::vector<std::string>{"$(LibDir)", "$(IncDir)"}));
+}
+
+TEST(ExportConfiguration, AMissingDefinitionsFileIsReportedBeforeAnythingIsCopied) {
+    ExportFixture f;
+    f.SetSection("USERVARS", std::vector<std::string>{"@gone.txt"});
+    ASSERT_EQ(f.Load(), 1);
+    const std::string target = test::ScratchFolder("target");
+    test::WriteFile(target + "old.txt", "old\n");
+    EXPECT_FALSE(f.Export("x", target));
+    EXPECT_TRUE(fs::exists(target + "old.txt"));
+    ASSERT_FALSE(f.prompt.Messages().empty());
+    EXPECT_EQ(f.prompt.Messages().back().text,
+              "Can not copy " + f.dir + "gone.txt\r\nThe definitions file does not exist.\r\nAborting");
 }
 
 TEST(ExportConfiguration, FolderOverlappingTheProjectIsRefusedBeforeAnythingIsDeleted) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qor {
@@ -196,6 +197,115 @@ TEST(ProjectKeepsItsData, AnEntryNamingTheProjectFolderKeepsTheFilesAfterIt) {
         ASSERT_EQ(again.LoadProject(false, false, false), LoadResult::Loaded);
         EXPECT_EQ(FilePaths(demo.model), paths) << cycle;
     }
+}
+
+} // namespace
+} // namespace qor
+
+namespace qor {
+namespace {
+
+// Files in the root folder whose names start with '[', hold ';' or '%' escapes keep their
+// "excluded" flag through loads and saves, whether the file lists them in [FILETREE] or only in
+// [FILES] (an older or hand-made file): an unescaped "[x].s" line would end the section and the
+// file would be built.
+TEST(ProjectKeepsItsData, AwkwardNamesKeepTheirExcludedFlagInEverySection) {
+    const Lines names = {"[old].s", "a;b.s", "%3B.s", "100%.s", "[x];%5B.c", "plain.s"};
+    for (const bool withTree : {true, false}) {
+        SCOPED_TRACE(withTree ? "[FILETREE]" : "[FILES] only");
+        LoadedDemo demo;
+        Lines files, tree;
+        for (const std::string& name : names) {
+            files.push_back(EscapeItemText(name));
+            tree.push_back("0;" + EscapeItemText(name));
+        }
+        demo.SetSection("FILES", files, "");
+        demo.SetSection("PROJECTTREE", Lines{}, "");
+        if (withTree)
+            demo.SetSection("FILETREE", tree, "");
+        else
+            demo.SetSection("FILETREE", std::nullopt, "");
+        demo.SetSection("IGNORED",
+                        Lines{EscapeItemText("[old].s"), EscapeItemText("a;b.s"), EscapeItemText("[x];%5B.c")});
+        ASSERT_EQ(demo.Load(), LoadResult::Loaded);
+
+        const auto flags = [&demo] {
+            std::vector<std::pair<std::string, bool>> all;
+            const ProjectFileList& list = demo.model.State().ProjectFiles;
+            for (size_t i = 0; i < list.Size(); ++i)
+                all.emplace_back(list[i].path, list[i].ignored);
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        std::vector<std::pair<std::string, bool>> expected;
+        for (const std::string& name : names)
+            expected.emplace_back(demo.dir + name, name == "[old].s" || name == "a;b.s" || name == "[x];%5B.c");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(flags(), expected);
+
+        // Saved and loaded twice: the same files, the same flags, the same bytes.
+        ASSERT_TRUE(demo.Save());
+        const std::string first = test::ReadFile(demo.file);
+        const Lines ignored = SavedSection(demo, "IGNORED");
+        EXPECT_EQ(ignored.size(), 3u);
+        Lines written = SavedSection(demo, "FILES", "");
+        EXPECT_EQ(written.size(), names.size());
+        written.insert(written.end(), ignored.begin(), ignored.end());
+        for (const std::string& line : written)
+            EXPECT_NE(line.substr(0, 1), "[") << line;
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            ProjectLoader again(demo.model, demo.fakes.services);
+            ASSERT_EQ(again.LoadProject(false, false, false), LoadResult::Loaded);
+            EXPECT_EQ(flags(), expected) << cycle;
+            ASSERT_TRUE(demo.Save());
+            EXPECT_EQ(test::ReadFile(demo.file), first) << cycle;
+        }
+        // A file that lists only [FILES] reads them the same way.
+        ProjectFileText saved = ProjectFileText::FromContent(first);
+        demo.text = saved;
+        demo.SetSection("FILETREE", std::nullopt, "");
+        demo.SetSection("PROJECTTREE", std::nullopt, "");
+        ASSERT_EQ(demo.Load(), LoadResult::Loaded);
+        EXPECT_EQ(flags(), expected);
+    }
+}
+
+} // namespace
+} // namespace qor
+
+namespace qor {
+namespace {
+
+// A project file changed on disk after it was read (a version-control update, another editor)
+// is never written over unasked: the save asks, No keeps the file as it is on disk, Yes writes.
+// A file that did not change is saved without a question.
+TEST(ProjectKeepsItsData, AProjectFileChangedOutsideIsOverwrittenOnlyWhenTheUserSaysSo) {
+    LoadedDemo demo;
+    ASSERT_EQ(demo.Load(), LoadResult::Loaded);
+    ASSERT_TRUE(demo.Save());
+    EXPECT_TRUE(demo.prompt.Messages().empty());
+
+    const std::string pulled = test::ReadFile(demo.file) + "; pulled\r\n";
+    // Same size and time would hide nothing here: the text grows.
+    test::WriteFile(demo.file, pulled);
+    EXPECT_FALSE(demo.Save());
+    ASSERT_EQ(demo.prompt.Messages().size(), 1u);
+    EXPECT_EQ(demo.prompt.Messages()[0].text,
+              demo.file + " : Project file has been modified outside Qorlan\nOverwrite it with the project as Qorlan "
+                          "holds it ?");
+    EXPECT_EQ(test::ReadFile(demo.file), pulled);
+    // Asked again at the next save, as long as the two differ.
+    demo.prompt.Answer(PromptNo);
+    EXPECT_FALSE(demo.Save());
+    EXPECT_EQ(test::ReadFile(demo.file), pulled);
+
+    demo.prompt.Answer(PromptYes);
+    EXPECT_TRUE(demo.Save());
+    EXPECT_NE(test::ReadFile(demo.file), pulled);
+    // Written by this save: the next one asks nothing.
+    const size_t asked = demo.prompt.Messages().size();
+    EXPECT_TRUE(demo.Save());
+    EXPECT_EQ(demo.prompt.Messages().size(), asked);
 }
 
 } // namespace

@@ -14,23 +14,41 @@
 namespace qor::test {
 
 struct ScriptedCompileStep : CCompileStepIf {
-    // What the compiler writes as "<project folder><base>.s" for a source; a source without an
-    // entry gets no output file.
+    // The compiler's text for a source; a source without an entry gets none, which ends the
+    // build as a missing compiler output does.
     std::map<std::string, std::string> outputs;
     std::string projectFolder;
     bool toolsRun = true;
     std::vector<std::string> calls;
 
-    bool CompileCFile(const std::string& sourcePath, BuildLog&, bool&) override {
+    bool CompileCFile(const std::string& sourcePath, BuildLog& log, bool& failed,
+                      std::vector<std::string>* assemblerText) override {
         calls.push_back(sourcePath);
         if (!toolsRun)
             return false;
+        if (!assemblerText)
+            return true;
         const auto found = outputs.find(sourcePath);
-        if (found != outputs.end()) {
-            const size_t slash = sourcePath.find_last_of('/');
-            const std::string base = sourcePath.substr(slash + 1, sourcePath.size() - slash - 3);
-            WriteFileBytes(projectFolder + base + ".s", found->second);
+        if (found == outputs.end()) {
+            log.AppendBuildLine("!E " + CompilerOutputName(projectFolder, sourcePath) +
+                                ": Cannot find compiler generated source");
+            failed = true;
+            return false;
         }
+        assemblerText->clear();
+        std::string line;
+        for (const char c : found->second) {
+            if (c == '\n') {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                assemblerText->push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        if (!line.empty())
+            assemblerText->push_back(line);
         return true;
     }
 };
