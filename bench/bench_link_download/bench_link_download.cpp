@@ -23,7 +23,7 @@
 //   --session       a project application loaded by the project session start
 //                   (DebugSessionStart::LoadApplication: a HEX image in 64-word blocks streamed
 //                   with verify, the guard words and the run to main), timed from the first block
-//                   to the stop at main.
+//                   to the stop at main. Its goal: the busier way at least 95% busy.
 //
 // Each rate runs three times (--runs R); the row shows the fastest run, the series line below it
 // the fastest and median time and the memory the host side added. --quick: a 4 KiB image at
@@ -285,6 +285,11 @@ int main(int argc, char** argv) {
         std::printf("%8u %9.3f %10llu %10llu %12.0f %11.1f%% %11.1f%%\n", baud, fastest.seconds,
                     static_cast<unsigned long long>(fastest.sent), static_cast<unsigned long long>(fastest.received),
                     static_cast<double>(image.size() * 2) / fastest.seconds, 100 * utilisation, 100 * busiest);
+        // The session's load keeps the busier way of the line at least 95% busy: the time the line
+        // goes unused is at most 5% of the load's.
+        if (mode == Mode::Session)
+            goals.AtMost(std::max(1 - busiest, 1e-4), 0.05,
+                         "time the busier way of the line goes unused at " + std::to_string(baud) + " baud");
     }
     qor::bench::PrintSeriesHeader();
     for (const qor::bench::Series& runs : series)

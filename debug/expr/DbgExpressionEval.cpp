@@ -539,10 +539,6 @@ bool EvaluateDbgExpression(DbgExpression& root, DbgExpression::Context& context,
     return Evaluator(context).Evaluate(root, record);
 }
 
-bool FetchDbgScalar(DbgExpression& node, DbgExpression::Context& context, TargetLocation& record, bool allowPointer) {
-    return Evaluator(context).Fetch(node, record, allowPointer);
-}
-
 int32_t DbgElementCount(const DbgExpression& node) {
     if (node.Kind() != DbgExpression::NodeKind::Type)
         return -1;

@@ -18,9 +18,6 @@ inline constexpr int MaxDbgExpressionDepth = 200;
 bool TypeDbgExpression(DbgExpression& root, DbgExpression::Context& context);
 // The typed tree's location; false with the reason reported to the context.
 bool EvaluateDbgExpression(DbgExpression& root, DbgExpression::Context& context, TargetLocation& record);
-// Evaluates the node and reads its value into the record, which becomes a literal. A literal
-// needs no read; with allowPointer a pointer is read too and a structure is kept as it is.
-bool FetchDbgScalar(DbgExpression& node, DbgExpression::Context& context, TargetLocation& record, bool allowPointer);
 
 // How many elements a cast covers; -1 for every other node.
 int32_t DbgElementCount(const DbgExpression& node);

@@ -55,6 +55,8 @@ public:
     static constexpr const char* RecoveredDownloadText =
         "Line faults during the download were recovered and every word was read back again;\n"
         "target state may be disturbed: reset recommended";
+    // The advice of an alert that ends a download: the monitor may have read data as commands.
+    static constexpr const char* StrayCommandsText = "the target may have executed stray commands; reset it";
     // The status line of a load that succeeded so.
     static constexpr const char* RecoveredLoadStatus =
         "Loaded after line faults: target state may be disturbed: reset recommended";
@@ -332,8 +334,21 @@ private:
     bool WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify, bool writtenBefore = false);
     // WriteBlock's pieces, without what ends a download.
     bool WritePieces(uint32_t address, size_t count, const uint16_t* words, bool verify);
-    // Downloads.
+    // Downloads. A scope marks one from its start to its end, however it ends.
     void BeginDownload();
+    class DownloadScope {
+    public:
+        explicit DownloadScope(MSComm& link) : link_(link) { link_.BeginDownload(); }
+        ~DownloadScope() { link_.downloading_ = false; }
+        DownloadScope(const DownloadScope&) = delete;
+        DownloadScope& operator=(const DownloadScope&) = delete;
+
+    private:
+        MSComm& link_;
+    };
+    // Whether the monitor answers a read of the last words of `last` and nothing more: false
+    // when a byte too many left it inside a command.
+    bool InStep(const DownloadPiece& last);
     // The whole written region read back after a recovery: the index of the piece that still
     // differs or could not be read, pieces.size() when all is right. Reports the recovery.
     size_t EndDownload(std::span<const DownloadPiece> pieces);
@@ -404,6 +419,7 @@ private:
     uint64_t recoveries_ = 0;
     uint64_t recoveriesAtDownload_ = 0;
     bool downloadRecovered_ = false;
+    bool downloading_ = false;
 
     std::bitset<monitor::CacheLines> dirtyLines_;
     int cacheWays_ = 0;

@@ -224,7 +224,7 @@ bool MSComm::WriteBlock(uint16_t lo, uint16_t hi, int count, const uint16_t* wor
     const uint32_t address = lo | (static_cast<uint32_t>(hi) << 16);
     if (!verify)
         return WritePieces(address, static_cast<size_t>(count), words, false);
-    BeginDownload();
+    const DownloadScope download(*this);
     if (!WritePieces(address, static_cast<size_t>(count), words, true))
         return false;
     std::vector<DownloadPiece> pieces;

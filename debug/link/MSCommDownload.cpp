@@ -3,16 +3,15 @@
 // reads it back) are kept on the line, and their replies are taken in the order sent. The
 // monitor takes its commands one after the other, so the replies come in that order too.
 //
-// What the monitor can keep is bounded by its receive buffer (MonitorProtocol.h): bytes wait
-// there only while it sends a reply, and the line brings one per character time. The pieces go
-// on the line in StreamPieceWords: a piece's read is answered with 128 bytes, which the buffer
-// holds with the turnaround, and the next piece's commands (142 bytes) take longer on the line
-// than that reply and the acknowledge that follows, so the monitor has taken all that waited
-// before its next reply begins. However many pieces are on the way, what waits is one reply's
-// worth. How far ahead the host writes is bounded for other reasons: it must cover a busy host's
-// delay in taking an acknowledge (2,304 bytes are 25 ms at 921600 baud), and a fault makes the
-// monitor read what is on the line as commands. The host counts the bytes the monitor may not
-// have taken yet (a write until its acknowledge is in, a read until its first word is).
+// What the host may keep on the line is bounded by what the monitor can hold while it does not
+// read (MonitorProtocol.h). The monitor reads nothing from the moment a command is complete until
+// the last byte of its reply has gone out, and nothing bounds how long that takes: a reply byte
+// may come late by any time. Whatever the host sent after that command then waits in the
+// receive buffer, so at every moment the bytes sent after the oldest command whose reply is not
+// yet all in must fit the buffer. The monitor is never behind the host's view of it, so what
+// waits in its buffer is never more than that. A late reply then only holds the host back, and
+// costs no byte. The host learns that a command's reply is over from its last byte (a write's
+// acknowledge, a read's last word).
 //
 // Between two replies nothing tells where one ends, so a byte lost or duplicated on the way
 // shifts every reply after it. The pieces are therefore streamed in runs: a run ends with the
@@ -40,16 +39,15 @@ using namespace monitor;
 
 namespace {
 
+// The words the check at a download's end reads back.
+constexpr size_t InStepWords = 4;
 // Pieces of one run: a fault costs at most this many pieces read again, each run one turnaround.
 constexpr size_t PiecesPerRun = 64;
-// The pieces as they go on the line (the caller's are split).
+// The pieces as they go on the line (the caller's are split). A read's reply keeps the monitor
+// from reading while it goes out, and the host sends no more until it is in: what is left of the
+// buffer beside the reply covers the host's delay in taking it.
 constexpr size_t StreamPieceWords = 64;
-// A read's reply and its turnaround fit in the monitor's buffer...
-static_assert(2 * StreamPieceWords + MonitorTurnaroundChars + 1 <= MonitorReceiveBytes);
-// ...and the next piece's commands take longer on the line than that reply, the acknowledge of
-// the next write and both turnarounds, so the replies never follow each other without a pause.
-static_assert(2 * BlockCommandBytes + 2 * StreamPieceWords >= 2 * StreamPieceWords + 1 + 2 * MonitorTurnaroundChars);
-constexpr size_t CommandBytesInFlight = 2304;
+static_assert(2 * StreamPieceWords <= MonitorReceiveBytes / 2);
 
 size_t WriteBytes(const MSComm::DownloadPiece& piece) {
     return BlockCommandBytes + 2 * piece.count;
@@ -82,38 +80,52 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
     sent = 0;
     answered = 0;
     const size_t ack = traits_.noAcknowledge ? 0 : 1;
-    // Bytes sent that the monitor may not have taken yet.
-    size_t untaken = 0;
+    // The run's commands as they go on the line, and where each piece's write and read end.
+    std::vector<uint8_t> line;
+    std::vector<size_t> writeEnd(pieces.size()), readEnd(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        AppendBlockCommand(line, WrBlock, pieces[i].address, pieces[i].count);
+        for (size_t w = 0; w < pieces[i].count; ++w)
+            AppendWord(line, pieces[i].words[w]);
+        writeEnd[i] = line.size();
+        AppendBlockCommand(line, RdBlock, pieces[i].address, pieces[i].count);
+        readEnd[i] = line.size();
+    }
+    size_t sentBytes = 0;
     // Reply bytes of pieces[answered] taken so far, and whether its words were all right.
     size_t taken = 0;
     bool same = true;
-    std::vector<uint8_t> bytes;
+    // The streaming ends on a fault: a piece cut where the buffer was full goes out whole first,
+    // so that the resynchronisation does not find the monitor waiting for the rest of a write.
+    auto stop = [&] {
+        const size_t end = sent == 0 ? 0 : readEnd[sent - 1];
+        if (linked_ && sentBytes < end && SendRaw(line.data() + sentBytes, end - sentBytes))
+            FlushCommand();
+        return false;
+    };
     while (answered < pieces.size()) {
-        while (sent < pieces.size()) {
-            const DownloadPiece& piece = pieces[sent];
-            const size_t length = WriteBytes(piece) + BlockCommandBytes;
-            if (sent > answered && untaken + length > CommandBytesInFlight)
-                break;
-            bytes.clear();
-            AppendBlockCommand(bytes, WrBlock, piece.address, piece.count);
-            for (size_t i = 0; i < piece.count; ++i)
-                AppendWord(bytes, piece.words[i]);
-            AppendBlockCommand(bytes, RdBlock, piece.address, piece.count);
-            untaken += length;
-            ++sent;
-            MarkCacheLines(piece.address, piece.count);
-            if (!SendRaw(bytes.data(), bytes.size())) {
+        // What may be sent after the oldest command whose reply is not all in: what waits in the
+        // monitor's buffer if that reply stalls now. The bytes go out as they fit, a command cut
+        // anywhere, so that the buffer is used to the last byte.
+        const size_t oldestEnd = taken < ack ? writeEnd[answered] : readEnd[answered];
+        const size_t until = std::min(line.size(), oldestEnd + MonitorReceiveBytes);
+        if (sentBytes < until) {
+            // A piece counts as sent once its first byte is.
+            for (; sent < pieces.size() && (sent == 0 ? 0 : readEnd[sent - 1]) < until; ++sent)
+                MarkCacheLines(pieces[sent].address, pieces[sent].count);
+            if (!SendRaw(line.data() + sentBytes, until - sentBytes)) {
                 LoseLink(nullptr);
                 return false;
             }
+            sentBytes = until;
         }
         if (!FlushCommand())
             return false;
         const DownloadPiece& piece = pieces[answered];
         const size_t reply = ack + 2 * piece.count;
-        // The acknowledge and the first word each let more go out; the rest of the reply is
-        // awaited whole.
-        const size_t wanted = taken <= ack ? 1 : reply - taken;
+        // The acknowledge lets the read's request count as taken; the read's words are awaited
+        // whole, as only their end lets more go out.
+        const size_t wanted = taken < ack ? 1 : reply - taken;
         // The commands and replies still ahead on the line come before these bytes are in.
         size_t ahead = 0;
         for (size_t i = answered; i < sent; ++i)
@@ -122,18 +134,15 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
         if (wait == Wait::Aborted)
             LoseLink(nullptr);
         if (wait != Wait::Ready)
-            return false;
+            return stop();
         uint8_t byte = 0;
         double stamp = 0;
         while (taken < reply && transport_.TakeReceivedByte(byte, stamp)) {
             if (taken < ack) {
                 if (byte != Acknowledge)
-                    return false;
-                untaken -= WriteBytes(piece);
+                    return stop();
             } else {
                 const size_t index = taken - ack;
-                if (index == 0)
-                    untaken -= BlockCommandBytes + (ack == 0 ? WriteBytes(piece) : 0);
                 const uint16_t expected = piece.words[index / 2];
                 same = same && byte == static_cast<uint8_t>(index % 2 == 0 ? expected : expected >> 8);
             }
@@ -142,7 +151,7 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
         if (taken < reply)
             continue;
         if (!same)
-            return false;
+            return stop();
         ++answered;
         taken = 0;
     }
@@ -165,9 +174,47 @@ bool MSComm::QuietenLine() {
 void MSComm::BeginDownload() {
     recoveriesAtDownload_ = recoveries_;
     downloadRecovered_ = false;
+    downloading_ = true;
+}
+
+bool MSComm::InStep(const DownloadPiece& last) {
+    // Over the modem lines the board clocks each byte; the QORA42x chips have no block read.
+    if (!Uart() || traits_.IsQorA42x())
+        return true;
+    const size_t count = std::min(InStepWords, last.count);
+    const size_t first = last.count - count;
+    std::vector<uint8_t> bytes;
+    AppendBlockCommand(bytes, RdBlock, last.address + static_cast<uint32_t>(first), count);
+    BeginCommand(0);
+    if (!SendRaw(bytes.data(), bytes.size()) || !FlushCommand())
+        return false;
+    if (WaitForCount(2 * count, ReplyTimeoutMs + LineTimeMs(bytes.size() + 2 * count)) != Wait::Ready)
+        return false;
+    bool same = true;
+    for (size_t i = 0; i < 2 * count; ++i) {
+        uint8_t byte = 0;
+        double stamp = 0;
+        if (!transport_.TakeReceivedByte(byte, stamp))
+            return false;
+        const uint16_t expected = last.words[first + i / 2];
+        same = same && byte == static_cast<uint8_t>(i % 2 == 0 ? expected : expected >> 8);
+    }
+    return same && CheckSurplus(0) == Wait::Ready;
 }
 
 size_t MSComm::EndDownload(std::span<const DownloadPiece> pieces) {
+    // Every reply came right, yet a byte too many at the very end (the last byte arrived twice)
+    // leaves the monitor inside a command that no reply shows, and the next command would be
+    // misframed: a request it must answer tells. Out of step, it is resynchronised, which counts
+    // as a recovery, so the download is read back whole.
+    if (!pieces.empty() && linked_ && !InStep(pieces.back())) {
+        if (!linked_ || !QuietenLine())
+            return pieces.size() - 1;
+        if (!InStep(pieces.back())) {
+            LoseLink("Timeout\nPlease Reset");
+            return pieces.size() - 1;
+        }
+    }
     downloadRecovered_ = recoveries_ != recoveriesAtDownload_;
     if (!downloadRecovered_)
         return pieces.size();
@@ -216,7 +263,7 @@ size_t MSComm::VerifyAfterRecovery(std::span<const DownloadPiece> pieces) {
 
 size_t MSComm::WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const DownloadProgress& progress) {
     verifyMismatch_ = UnknownValue;
-    BeginDownload();
+    const DownloadScope download(*this);
     if (pieces.empty())
         return 0;
     if (!linked_)

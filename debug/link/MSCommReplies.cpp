@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -38,8 +39,12 @@ void MSComm::LoseLink(const char* alert) {
         return;
     linked_ = false;
     comIf_->OnLinkLost();
-    if (alert)
-        prompt_.MessageBox(alert, AlertCaption, PromptButtons::Ok, PromptIcon::Warning);
+    if (!alert)
+        return;
+    // Lost in a download, the monitor may have read the data as commands and carried them out.
+    const std::string text =
+        downloading_ ? std::string(alert, std::strcspn(alert, "\n")) + "\n" + StrayCommandsText : std::string(alert);
+    prompt_.MessageBox(text, AlertCaption, PromptButtons::Ok, PromptIcon::Warning);
 }
 
 uint64_t MSComm::LineTimeMs(size_t bytes) const {

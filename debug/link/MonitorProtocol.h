@@ -93,13 +93,10 @@ inline constexpr size_t BlockCommandBytes = 7;
 // The monitor reads the line only between its replies: from the moment a command is complete
 // until the last byte of its reply has gone out, what the host sends waits in its receive
 // buffer, and a byte that finds it full is lost as in a UART overrun. Nothing the chip's
-// documentation says gives the buffer's size: 256 bytes (what one byte indexes) are assumed, and
-// a monitor that starts a reply within MonitorTurnaroundChars character times. The line brings
-// one byte per character time, so what waits while one reply goes out is at most that reply and
-// the turnaround: a host keeps its replies shorter than the buffer, and replies from running
-// into each other (MSCommDownload.cpp).
+// documentation says gives the buffer's size: 256 bytes (what one byte indexes) are assumed. A
+// reply may stall for any time, so a host never has more bytes sent after a command whose reply
+// is not all in than the buffer holds (MSCommDownload.cpp).
 inline constexpr size_t MonitorReceiveBytes = 256;
-inline constexpr size_t MonitorTurnaroundChars = 6;
 inline constexpr size_t FlashPageWords = 64;
 // A QORCxxx internal-RAM address travels with this bit set.
 inline constexpr uint16_t QorcIramAddressFlag = 0x8000;

@@ -68,6 +68,7 @@ void KyvRunControl::UnexpectedBreak(uint32_t address) {
 
 bool KyvRunControl::StartRunning(MSComm& link) {
     stopRequested_ = false;
+    pauseRequested_ = false;
     if (!link.GoRun())
         return false;
     access_.SetRunState(Running);
@@ -427,6 +428,7 @@ void KyvRunControl::OnKyvPause() {
         return;
     Link().SendCommand(PauseCommand, false, true);
     Link().Transport().FlushOutput();
+    pauseRequested_ = true;
 }
 
 // ---- The poll's stops -----------------------------------------------------------------------
@@ -481,8 +483,14 @@ bool KyvRunControl::HandleUnexpectedStop() {
             if (word != UnknownValue)
                 link.WriteWord(ip, static_cast<uint16_t>(word));
             link.WriteIram(TrapRecordCode, TrapRecordHandled);
+            pauseRequested_ = false;
             return code == TrapRecordQuietBreak;
         }
+    }
+    // The monitor leaves no record for a pause: the core stopped where it happened to be.
+    if (pauseRequested_) {
+        pauseRequested_ = false;
+        return false;
     }
     UnexpectedBreak(ip);
     return false;

@@ -118,8 +118,9 @@ public:
     bool PollKyvBreak();
     void ArmKyvBreakpointsAfterBreak();
     bool ResumeAfterTrap();
-    // A stand-alone stop without a breakpoint at the IP: the monitor's trap record is handled
-    // or the stop is reported. Answers true for a quiet stop (no marker move, no refresh).
+    // A stand-alone stop without a breakpoint at the IP: the monitor's trap record is handled,
+    // the stop the user's pause asked for is taken as it is, any other stop is reported.
+    // Answers true for a quiet stop (no marker move, no refresh).
     bool HandleUnexpectedStop();
     void RequestStopForBreakpoints();
 
@@ -172,6 +173,8 @@ private:
     bool stepOut_ = false;
     bool liveArm_ = false;
     bool stopRequested_ = false;
+    // The user's pause was sent since the core last started: the stop it brings is no surprise.
+    bool pauseRequested_ = false;
     bool pollArmed_ = false;
     bool registerBank_ = false;
     int32_t positionIndex_ = -1;

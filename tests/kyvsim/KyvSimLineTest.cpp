@@ -206,12 +206,31 @@ TEST(KyvSimLine, AFaultFindsTheByteOfTheCommandItNames) {
 
 TEST(KyvSimLine, FaultsThatCannotBeAimedSoAreRefused) {
     TranscribedSim s("QORB621");
-    for (const char* bad : {"fault drop out WrBlock 1", "fault corrupt 01 out cmd 1 at 2", "fault reset in cmd 2",
+    for (const char* bad : {"fault drop out WrBlock 1", "fault corrupt 01 out RdBlock 1 at 2", "fault reset in cmd 2",
                             "fault drop in Nothing 1", "fault drop in cmd 1 at 0", "fault drop in at 2"}) {
         EXPECT_EQ(s.Control(bad).rfind("error:", 0), 0u) << bad;
     }
     EXPECT_EQ(s.Control("fault drop in WrFlash 1 at 3"), "ok");
+    EXPECT_EQ(s.Control("fault late 5 out cmd 2 at 3"), "ok");
     EXPECT_EQ(s.Control("fault reset in rdblock 2 at 7"), "ok");
+}
+
+// One byte of a reply late: it and the bytes behind it come that much later, and the monitor
+// reads nothing meanwhile, so what the host sent behind the command waits in the buffer.
+TEST(KyvSimLine, AReplyByteLateKeepsTheMonitorFromReadingUntilTheReplyIsOut) {
+    TranscribedSim s("QORB621");
+    s.sim.SetByteTime(1.0);
+    ASSERT_EQ(s.Control("fault late 50 out cmd 1 at 3"), "ok");
+    // The read is in at 7; its reply's bytes 1 and 2 are due at 8 and 9, byte 3 at 60.
+    s.Send(BlockCommand(0x0B, 0x2000, 4));
+    s.Send(WriteBlock(0x3000, {0x1111}));
+    EXPECT_EQ(s.sim.TakeDue(9).size(), 2u);
+    EXPECT_EQ(s.sim.TakeDue(59).size(), 0u);
+    EXPECT_EQ(s.sim.Memory().ReadWord(0x3000), 0xFFFFu);
+    // The rest of the reply, then the write's acknowledge once the reply is out.
+    EXPECT_EQ(s.sim.TakeDue(70).size(), 7u);
+    EXPECT_EQ(s.sim.Memory().ReadWord(0x3000), 0x1111u);
+    EXPECT_EQ(s.Control("faults"), "0");
 }
 
 } // namespace

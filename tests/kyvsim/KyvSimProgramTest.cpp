@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qor {
@@ -112,6 +113,25 @@ TEST(KyvSimProgram, AnswersARawClientAndWritesItsTranscript) {
                                      "RdBlock lo=0200 hi=0000 n=1000 -> refused",
                                      "RdBlock lo=0200 hi=0000 n=488 -> 976 bytes",
                                  }));
+}
+
+// A host that stops reading: the replies wait for it (more than the pseudo-terminal holds, for
+// longer than any write would wait), and kyvsim is still there when the host reads again.
+TEST(KyvSimProgram, AHostThatStopsReadingLosesNothing) {
+    test::KyvSimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--chip", "QORB621"}, error)) << error;
+    RawClient client(sim.SlavePath());
+    ASSERT_TRUE(client.Valid());
+    constexpr size_t Requests = 100;
+    constexpr size_t ReplyBytes = 976;
+    for (size_t i = 0; i < Requests; ++i)
+        ASSERT_TRUE(client.Send({0x0B, 0x00, 0x02, 0x00, 0x00, 0xE8, 0x01}));
+    std::this_thread::sleep_for(6s);
+    EXPECT_EQ(client.Read(Requests * ReplyBytes, ReplyWait).size(), Requests * ReplyBytes);
+    ASSERT_TRUE(client.Send({0x04, 0x10}));
+    EXPECT_EQ(client.Read(2, ReplyWait).size(), 2u);
+    EXPECT_EQ(sim.Stop(), 0);
 }
 
 TEST(KyvSimProgram, PersonalitiesChangeTheLayoutAndTheAcknowledge) {

@@ -1,8 +1,9 @@
 // The simulated core running the program in memory: a loop and a call run to the trap word and
 // leave their registers in the stop frame, a hardware breakpoint stops before its instruction,
 // GR takes the registers the host changed in the frame, a program that never stops runs in
-// slices until the stop request (or goes free at its step limit), and a word the core cannot run
-// falls back to the look-ahead of a monitor without a core and says why. While a traced program
+// slices until the stop request (or stops at the step limit set), a word the core cannot run
+// stops the core there and says why, and every arithmetic, logic and shift instruction leaves
+// the flags the jumps read (the complete flag model). While a traced program
 // runs, the line sends the records its trace driver left in the driver's FIFO. A program the host
 // started reports through the monitor ROM's send routine and hands the chip back through its
 // debug return, after which the monitor reads commands again. A device on the bus answers
@@ -89,33 +90,68 @@ TEST(KyvSimRun, AProgramThatNeverStopsRunsInSlicesUntilTheStopRequest) {
     EXPECT_FALSE(s.sim.Executing());
 }
 
-TEST(KyvSimRun, AtItsStepLimitTheProgramGoesFreeUntilHalted) {
+TEST(KyvSimRun, AtItsStepLimitTheRunStopsWhereItIs) {
     RunningChip s("QORA420");
     ASSERT_EQ(s.Control("set-step-limit A"), "ok");
     ASSERT_EQ(s.Control("set-mem 300 7C20 78FE"), "ok");
-    EXPECT_TRUE(s.Go(0x300).empty());
-    EXPECT_FALSE(s.sim.Executing());
-    EXPECT_TRUE(s.sim.Decoder().Running());
+    EXPECT_EQ(s.Go(0x300), StopReply);
+    EXPECT_EQ(s.last, "GO a=0300 start=0300 stop=0300 step-limit -> AA 55");
+    EXPECT_FALSE(s.sim.Decoder().Running());
     EXPECT_EQ(s.sim.Memory().ReadIram(0x20), 5u);
-    ASSERT_EQ(s.Control("halt"), "ok");
-    EXPECT_EQ(s.sim.TakeDue(0), StopReply);
-    EXPECT_EQ(s.last, "halt start=0300 stop=0300 halt -> AA 55");
+    EXPECT_EQ(s.Control("core"), "run steps=10 stopped=step-limit at 0300");
+    // Without a limit the same program runs on, slice after slice, until the stop request.
+    ASSERT_EQ(s.Control("set-step-limit 0"), "ok");
+    EXPECT_TRUE(s.Resume().empty());
+    EXPECT_TRUE(s.sim.Executing());
 }
 
-TEST(KyvSimRun, AWordTheCoreCannotRunFallsBackToTheLookAheadAndSaysWhy) {
+TEST(KyvSimRun, AWordTheCoreCannotRunStopsItThereAndSaysWhy) {
     RunningChip s("QORB621");
-    // 0400 LFW 20H (no given effect), then nothing up to the trap word at 0405.
-    ASSERT_EQ(s.Control("set-mem 400 7B20"), "ok");
-    ASSERT_EQ(s.Control("set-mem 405 E710"), "ok");
+    // 0400 STW R1,21H; 0401 LFW 20H (no given effect); 0402 STW R1,22H; 0403 the trap word.
+    ASSERT_EQ(s.Control("set-mem 400 3921 7B20 3922 E710"), "ok");
+    ASSERT_EQ(s.Control("set-reg 1 77"), "ok");
     EXPECT_EQ(s.Go(0x400), StopReply);
-    EXPECT_NE(s.last.find("stop=0405 trap"), std::string::npos) << s.last;
-    EXPECT_EQ(s.Control("core"), "run steps=0 refused=at 0400: LFW: its effect is not given");
-    // In the sweep model nothing runs at all.
+    EXPECT_NE(s.last.find("stop=0401 refused"), std::string::npos) << s.last;
+    EXPECT_EQ(s.Control("core"), "run steps=1 refused=at 0401: LFW: its effect is not given");
+    EXPECT_EQ(s.sim.Memory().ReadIram(0x21), 0x77u);
+    EXPECT_EQ(s.sim.Memory().ReadIram(0x22), 0u);
+    // The return slot names the refused word, as it names a trap word.
+    EXPECT_EQ(s.sim.Memory().ReadIram(0x6C), 0x402u);
+    // In the sweep model nothing runs at all: the look-ahead stops at the trap word.
     ASSERT_EQ(s.Control("core sweep"), "ok");
-    ASSERT_EQ(s.Control(Program), "ok");
-    EXPECT_EQ(s.Go(0x100), StopReply);
-    EXPECT_EQ(s.sim.Memory().ReadIram(0x20), 0u);
-    EXPECT_EQ(s.Control("core"), "sweep steps=0 refused=at 0400: LFW: its effect is not given");
+    EXPECT_EQ(s.Go(0x400), StopReply);
+    EXPECT_NE(s.last.find("stop=0403 trap"), std::string::npos) << s.last;
+    EXPECT_EQ(s.Control("core"), "sweep steps=0");
+}
+
+// Each program loads R1 (or R7 and R1), runs one instruction and stops at the trap word; the
+// frame's context word keeps Z, S and CY in bits 8, 9 and 10. CY starts clear.
+TEST(KyvSimRun, ArithmeticLogicAndShiftsLeaveTheFlagsTheJumpsRead) {
+    struct Case {
+        const char* what;
+        const char* program;
+        uint32_t r1;
+        uint32_t flags; // Z 0x100, S 0x200, CY 0x400
+    };
+    const Case cases[] = {
+        {"INCW FFFF carries to 0", "7901 FFFF 7C01 E710", 0x0000, 0x500},
+        {"DECW 1 to 0 borrows nothing", "7901 0001 7D01 E710", 0x0000, 0x500},
+        {"DECW 0 borrows", "7901 0000 7D01 E710", 0xFFFF, 0x200},
+        {"NOT FFFF is 0, carry kept", "7901 FFFF C1C8 E710", 0x0000, 0x100},
+        {"SHL 8001 shifts its top bit out", "7901 8001 F191 E710", 0x0002, 0x400},
+        {"SHR 1 shifts its low bit out", "7901 0001 F1D1 E710", 0x0000, 0x500},
+        {"SAR 8000 keeps the sign", "7901 8000 F1C1 E710", 0xC000, 0x200},
+        {"MUL 100 by 100 does not fit a word", "7907 0100 7901 0100 C1CE E710", 0x0100, 0x500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunningChip s("QORB621");
+        ASSERT_EQ(s.Control(std::string("set-mem 100 ") + c.program), "ok");
+        EXPECT_EQ(s.Go(0x100), StopReply);
+        EXPECT_NE(s.last.find(" trap"), std::string::npos) << s.last;
+        EXPECT_EQ(s.sim.Memory().ReadIram(0x65), c.r1);
+        EXPECT_EQ(s.sim.Memory().ReadIram(12) & 0x700, c.flags);
+    }
 }
 
 // The line of a traced program: a trace driver's header at 0800 (entries jumping to its RET at

@@ -3,7 +3,7 @@
 // write and of the read that verifies it. Every run ends with the image in memory and success,
 // or with a failure; never with a success over memory that differs, and never with a plain
 // success once the fault was met. The monitor's receive buffer bounds what the link keeps on
-// the line.
+// the line, so a reply byte that comes late by any time costs nothing.
 #include "common/Numbers.h"
 #include "debug/link/MSComm.h"
 #include "tests/debug/support/DownloadFaultRuns.h"
@@ -52,6 +52,22 @@ TEST(DownloadFaults, SeededFaultsOnAPacedLine) {
         const test::DownloadRunResult result = test::RunFaultedDownload(fault, {921600, 1024});
         EXPECT_EQ(test::JudgeRun(result), "")
             << test::OutcomeName(result.outcome) << " " << ::testing::PrintToString(result.messages);
+    }
+}
+
+// A monitor that pauses inside a reply reads nothing meanwhile: what the host sent behind the
+// command waits in its receive buffer however long the pause. A late reply byte holds the
+// download back and costs nothing: plain success, no byte lost, at both rates.
+TEST(DownloadFaults, AReplyByteLateByAnyTimeCostsNothing) {
+    for (unsigned baud : {921600u, 115200u}) {
+        for (const DownloadFault& fault : test::LateReplyTable(1024)) {
+            SCOPED_TRACE(test::Describe(fault) + " at " + std::to_string(baud));
+            const test::DownloadRunResult result = test::RunFaultedDownload(fault, {baud, 1024});
+            EXPECT_EQ(test::JudgeRun(result), "")
+                << test::OutcomeName(result.outcome) << " " << ::testing::PrintToString(result.messages);
+            EXPECT_EQ(result.outcome, DownloadOutcome::Clean);
+            EXPECT_EQ(result.overruns, 0u);
+        }
     }
 }
 

@@ -105,11 +105,13 @@ TEST(TargetProtocol, WriteBlockOf300WordsGoesIn128_128_44AndReadsEveryPieceBack)
                                        "RdBlock lo=0280 hi=0000 n=128 -> 256 bytes",
                                        "WrBlock lo=0300 hi=0000 n=44 -> AC",
                                        "RdBlock lo=0300 hi=0000 n=44 -> 88 bytes",
+                                       // The monitor is in step: it answers the last words.
+                                       "RdBlock lo=0328 hi=0000 n=4 -> 4D C9 4E CA 4F CB 50 CC",
                                    }));
     EXPECT_EQ(Dump(target, 0x200, 300), words);
     // Each piece went out in one write with the request that reads it back.
     test::LinkCaptureContents capture = target.Capture();
-    ASSERT_EQ(capture.hostWrites.size(), 3u);
+    ASSERT_EQ(capture.hostWrites.size(), 4u);
     EXPECT_EQ(capture.hostWrites[0].size(), 7u + 256u + 7u);
     EXPECT_EQ(HexBytes(Bytes(capture.hostWrites[2].end() - 7, capture.hostWrites[2].end())), "0B 00 03 00 00 2C 00");
     EXPECT_EQ(capture.hostWrites[2].size(), 7u + 88u + 7u);
@@ -143,9 +145,11 @@ TEST(TargetProtocol, AVerifiedPieceIsResentWithItsReadBack) {
         }
         const std::string read = "RdBlock lo=3000 hi=0000 n=16 -> 32 bytes";
         EXPECT_EQ(blocks, (Lines{"WrBlock lo=3000 hi=0000 n=16 -> AC", read, "WrBlock lo=3000 hi=0000 n=16 -> AC", read,
-                                 read, read}));
+                                 "RdBlock lo=300C hi=0000 n=4 -> 0D 66 0E 67 0F 68 10 69", read, read}));
         const Bytes readBack(piece.end() - 7, piece.end());
-        EXPECT_EQ(HexBytes(target.Capture().hostBytes), HexBytes(Concat({piece, Resync, piece, readBack, readBack})));
+        const Bytes inStep = {0x0B, 0x0C, 0x30, 0x00, 0x00, 0x04, 0x00};
+        EXPECT_EQ(HexBytes(target.Capture().hostBytes),
+                  HexBytes(Concat({piece, Resync, piece, inStep, readBack, readBack})));
         EXPECT_TRUE(target.Link().Linked());
         EXPECT_TRUE(target.Link().LastDownloadRecovered());
         ASSERT_EQ(target.Prompt().Messages().size(), 1u);
@@ -406,12 +410,12 @@ TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
 }
 
 // A download keeps several pieces on the line, each with the request that reads it back: the
-// first write carries all ten of them. One
+// first write carries as many as the monitor's buffer holds behind the first command. One
 // fault per row: the streaming stops, the monitor is resynchronised, and the pieces that went out
 // are read again (and written again only where they differ), then the whole download is read
 // back once more, each read twice, so every word ends up right with the link still up and the
 // recovery reported; a dead line ends the download at the piece that got no answer with one
-// alert.
+// alert, which says that stray commands may have run.
 TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
     constexpr size_t Pieces = 10, Words = 16;
     // Command bytes of a piece (the write with its words and the read) and reply bytes.
@@ -464,12 +468,13 @@ TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
         EXPECT_EQ(reads, c.firstReads);
         const test::LinkCaptureContents capture = target.Capture();
         ASSERT_FALSE(capture.hostWrites.empty());
-        EXPECT_EQ(capture.hostWrites[0].size(), Pieces * PieceBytes);
+        EXPECT_GT(capture.hostWrites[0].size(), PieceBytes);
+        EXPECT_LE(capture.hostWrites[0].size() - (PieceBytes - 7), monitor::MonitorReceiveBytes);
         if (c.result < Pieces) {
             EXPECT_FALSE(target.Link().Linked());
             EXPECT_EQ(target.ComIf().Losses(), 1);
             ASSERT_EQ(target.Prompt().Messages().size(), 1u);
-            EXPECT_EQ(target.Prompt().Messages()[0].text, "Timeout\nPlease Reset");
+            EXPECT_EQ(target.Prompt().Messages()[0].text, std::string("Timeout\n") + MSComm::StrayCommandsText);
             EXPECT_TRUE(progress.empty());
             continue;
         }
@@ -486,7 +491,9 @@ TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
         const bool resynchronised = HexBytes(capture.hostBytes).find(HexBytes(Resync)) != std::string::npos;
         EXPECT_EQ(resynchronised, *c.fault != 0);
         if (!*c.fault) {
-            EXPECT_EQ(capture.targetBytes.size(), Pieces * ReplyBytes);
+            // The replies, and the last four words read back by the check that the monitor is
+            // in step.
+            EXPECT_EQ(capture.targetBytes.size(), Pieces * ReplyBytes + 2 * 4);
         }
     }
 }
@@ -639,8 +646,8 @@ TEST(TargetProtocol, VerifyReadsEveryWordBackAndRewritesRamOnce) {
          {"WrBlock lo=2000 hi=0000 n=16 -> AC", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
           "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
           "WrBlock lo=2000 hi=0000 n=16 -> AC", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
-          "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
-          "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes"}},
+          "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes", "RdBlock lo=200C hi=0000 n=4 -> 0D 48 0E 49 0F 4A 10 4B",
+          "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes"}},
         {"RAM, written wrong twice",
          {"--chip", "QORB621", "--fault", "corrupt 01 in byte 14", "--fault", "corrupt 01 in WrBlock 2 at 14"},
          monitor::FamilyQorB6xx,

@@ -23,7 +23,7 @@ using test::HaltedTarget;
 using test::RecordingRunViews;
 
 // 0500 nop; 0501 call 0600; 0503 jump back to 0500; 0505 a jump to itself; 0600 nop; 0601 return.
-constexpr const char* RunControlProgram = "set-mem 500 0000 C24C 0600 78FC 0000 78FF";
+constexpr const char* RunControlProgram = "set-mem 500 0000 D0CF 0600 78FC 0000 78FF";
 
 using test::Contains;
 
@@ -75,7 +75,7 @@ TEST(KyvRunControl, StepOverACallStopsAfterItAndPutsTheWordBack) {
     EXPECT_EQ(rig.Ip(), 0x503u);
     EXPECT_EQ(rig.control->RunState(), static_cast<int>(RunState::Halted));
     EXPECT_TRUE(Contains(rig.t.sim.Transcript(), "GR v=00 start=0501 stop=0503 trap"));
-    EXPECT_EQ(rig.Words(), "0000 C24C 0600 78FC 0000 78FF");
+    EXPECT_EQ(rig.Words(), "0000 D0CF 0600 78FC 0000 78FF");
     EXPECT_EQ(rig.control->PendingRepairs(), 0u);
     EXPECT_TRUE(rig.Messages().empty());
 }
@@ -87,7 +87,7 @@ TEST(KyvRunControl, AJumpToItselfIsNeverRun) {
     EXPECT_TRUE(rig.control->StepKyv(false, false, false));
     EXPECT_EQ(rig.Messages(), std::vector<std::string>{"Cannot Step/Run on Jump $ statement"});
     EXPECT_FALSE(Contains(rig.t.sim.Transcript(), "GR "));
-    EXPECT_EQ(rig.Words(), "0000 C24C 0600 78FC 0000 78FF");
+    EXPECT_EQ(rig.Words(), "0000 D0CF 0600 78FC 0000 78FF");
 }
 
 TEST(KyvRunControl, GoOnABreakpointStepsOffItFirstThenRuns) {
@@ -99,7 +99,7 @@ TEST(KyvRunControl, GoOnABreakpointStepsOffItFirstThenRuns) {
     rig.StopAt(0x500);
     rig.AddBreakpoint(0x500);
     rig.AddBreakpoint(0x504);
-    ASSERT_EQ(rig.Words(), "E710 C24C 0600 78FC E710 78FF");
+    ASSERT_EQ(rig.Words(), "E710 D0CF 0600 78FC E710 78FF");
     rig.control->OnGo();
     EXPECT_EQ(rig.control->RunState(), static_cast<int>(RunState::Running));
     ASSERT_TRUE(rig.PollUntilStopped());
@@ -108,7 +108,7 @@ TEST(KyvRunControl, GoOnABreakpointStepsOffItFirstThenRuns) {
     // One instruction with the breakpoint lifted, then the run from the next one.
     EXPECT_TRUE(Contains(transcript, "GR v=00 start=0500 stop=0501 trap"));
     EXPECT_TRUE(Contains(transcript, "GR v=00 start=0501 stop=0504 trap"));
-    EXPECT_EQ(rig.Words(), "E710 C24C 0600 78FC E710 78FF");
+    EXPECT_EQ(rig.Words(), "E710 D0CF 0600 78FC E710 78FF");
     EXPECT_TRUE(rig.Messages().empty());
 }
 
@@ -136,12 +136,12 @@ TEST(KyvRunControl, ABreakpointIsRemovedOnlyWhereItsWordCanBePutBack) {
     rig.control->SetLiveArm(true);
     rig.AddBreakpoint(0x503);
     EXPECT_NE(access.FindBreakpoint(0x503), nullptr);
-    EXPECT_EQ(rig.Words(), "0000 C24C 0600 E710 0000 78FF");
+    EXPECT_EQ(rig.Words(), "0000 D0CF 0600 E710 0000 78FF");
     // Halted without live arming: removed and the instruction word restored.
     rig.control->SetLiveArm(false);
     rig.AddBreakpoint(0x503);
     EXPECT_EQ(access.FindBreakpoint(0x503), nullptr);
-    EXPECT_EQ(rig.Words(), "0000 C24C 0600 78FC 0000 78FF");
+    EXPECT_EQ(rig.Words(), "0000 D0CF 0600 78FC 0000 78FF");
     EXPECT_EQ(rig.views.calls.back(), "UnmarkBreakpoint 1283");
 }
 
@@ -206,7 +206,7 @@ TEST(KyvRunControl, AFailedStepIsToldAndDisablesTheRunCommands) {
     rig.t.Access().SetRunState(static_cast<int>(RunState::Running));
     ASSERT_TRUE(rig.PollUntilStopped());
     EXPECT_EQ(rig.control->PendingRepairs(), 0u);
-    EXPECT_EQ(rig.Words(), "0000 C24C 0600 78FC 0000 78FF");
+    EXPECT_EQ(rig.Words(), "0000 D0CF 0600 78FC 0000 78FF");
 }
 
 TEST(KyvRunControl, LineStepsFollowTheProgramsSourceLines) {
@@ -238,7 +238,7 @@ TEST(KyvRunControl, LineStepsFollowTheProgramsSourceLines) {
     EXPECT_TRUE(Contains(rig.t.sim.Transcript(), "GR v=00 start=0501 stop=0503 trap"));
     EXPECT_NE(std::find(rig.views.calls.begin(), rig.views.calls.end(), "MarkExecutionLine prog.s 2 2"),
               rig.views.calls.end());
-    EXPECT_EQ(rig.Words(), "0000 C24C 0600 78FC 0000 78FF");
+    EXPECT_EQ(rig.Words(), "0000 D0CF 0600 78FC 0000 78FF");
 
     // Breakpoints on lines without code go at the session start, with a warning.
     rig.AddBreakpoint(0x503);
@@ -277,7 +277,7 @@ TEST(KyvRunControl, AStopWithoutBreakpointIsTheMonitorsTrapRecordOrUnexpected) {
     EXPECT_TRUE(qorc.sim.Prompt().Messages().empty());
 
     // A breakpoint added while the core ran asked it to stop: it runs on by itself (with the
-    // run-on bit), and Pause stops it again.
+    // run-on bit), and Pause stops it again, where it happened to be.
     control.RequestStopForBreakpoints();
     EXPECT_TRUE(control.StopRequested());
     ASSERT_TRUE(control.ResumeAfterTrap());
@@ -289,6 +289,14 @@ TEST(KyvRunControl, AStopWithoutBreakpointIsTheMonitorsTrapRecordOrUnexpected) {
     const auto transcript = qorc.sim.Transcript();
     EXPECT_TRUE(Contains(transcript, "WrIo r=A8 v=0002"));
     EXPECT_TRUE(Contains(transcript, "GR v=00"));
+    // The pause left no trap record (the last one is marked handled): the stop is the one the
+    // user asked for, and nothing is told.
+    EXPECT_EQ(qorc.Dump("iram 3E0"), "004149");
+    EXPECT_FALSE(control.HandleUnexpectedStop());
+    EXPECT_TRUE(qorc.sim.Prompt().Messages().empty());
+    // The pause counts for its own stop only: the next unexplained one is told.
+    EXPECT_FALSE(control.HandleUnexpectedStop());
+    EXPECT_EQ(qorc.sim.Prompt().Messages().size(), 1u);
 
     // Elsewhere a stop that no breakpoint explains is told.
     RunControlRig rig;

@@ -25,7 +25,7 @@ using test::HaltedTarget;
 // (12); 0504 call 0600 (13); 0506 nop (14); 0507 jump to itself. 0600 nop and 0601 return are
 // asm.s lines 5 and 6, known to the listing only. From 1000 on, jumps to the next word while
 // R0 = 0, without lines.
-constexpr const char* SourceRunProgram = "set-mem 500 0000 C24C 0700 0000 C24C 0600 0000 78FF";
+constexpr const char* SourceRunProgram = "set-mem 500 0000 D0CF 0700 0000 D0CF 0600 0000 78FF";
 
 struct SourceRunRig {
     HaltedTarget t;
@@ -94,7 +94,7 @@ TEST(KyvSourceRun, StepIntoACallWithoutLinesRunsTheWholeCall) {
     EXPECT_EQ(rig.Ip(), 0x503u);
     EXPECT_EQ(rig.source->CurrentLine(), 11);
     EXPECT_EQ(rig.views.Last(), "ShowExecutionLine main.c 11");
-    EXPECT_EQ(rig.t.Dump("mem 500 8"), "0000 C24C 0700 0000 C24C 0600 0000 78FF");
+    EXPECT_EQ(rig.t.Dump("mem 500 8"), "0000 D0CF 0700 0000 D0CF 0600 0000 78FF");
     EXPECT_GE(rig.stack.restores, 1);
     EXPECT_TRUE(rig.Messages().empty());
 }
@@ -177,7 +177,7 @@ TEST(KyvSourceRun, GoOnAShownBreakpointStepsFirstThenRuns) {
     EXPECT_EQ(rig.source->CurrentLine(), 13);
     EXPECT_EQ(rig.views.Last(), "ShowExecutionLine main.c 13");
     EXPECT_GE(rig.stack.checks, 1);
-    EXPECT_EQ(rig.t.Dump("mem 500 8"), "0000 C24C 0700 E710 C24C 0600 E710 78FF");
+    EXPECT_EQ(rig.t.Dump("mem 500 8"), "0000 D0CF 0700 E710 D0CF 0600 E710 78FF");
     EXPECT_TRUE(rig.Messages().empty());
 }
 

@@ -80,6 +80,8 @@ const char* FaultName(LineFault fault) {
         return "flip";
     case LineFault::Reset:
         return "reset at";
+    case LineFault::Late:
+        return "late";
     }
     return "";
 }
@@ -108,12 +110,15 @@ std::vector<uint16_t> Dump(LinkOnKyvSim& target, uint32_t address, size_t count)
 } // namespace
 
 std::string Describe(const DownloadFault& fault) {
+    const char* path = fault.path == DownloadPath::Pieces ? " (pieces)" : " (WriteMemory)";
+    if (fault.fault == LineFault::Late)
+        return "a reply byte late by " + std::to_string(fault.lateMs) + " ms: byte " + std::to_string(fault.byte) +
+               " of the read-back of piece " + std::to_string(fault.occurrence) + path;
     std::string text = FaultName(fault.fault);
     if (fault.fault == LineFault::FlipBit)
         text += " bit " + std::to_string(fault.bit) + " of";
     text += std::string(" ") + PlaceName(fault.place) + " byte " + std::to_string(fault.byte) + " of " +
-            (fault.inRead ? "RdBlock " : "WrBlock ") + std::to_string(fault.occurrence) +
-            (fault.path == DownloadPath::Pieces ? " (pieces)" : " (WriteMemory)");
+            (fault.inRead ? "RdBlock " : "WrBlock ") + std::to_string(fault.occurrence) + path;
     return text;
 }
 
@@ -132,6 +137,10 @@ std::string KyvSimFaultText(const DownloadFault& fault) {
     case LineFault::Reset:
         text = "reset";
         break;
+    case LineFault::Late:
+        // Each piece is answered with its write's acknowledge, then its read-back.
+        return "late " + std::to_string(fault.lateMs) + " out cmd " + std::to_string(2 * fault.occurrence) + " at " +
+               std::to_string(fault.byte + 1);
     }
     return text + " in " + (fault.inRead ? "RdBlock " : "WrBlock ") + std::to_string(fault.occurrence) + " at " +
            std::to_string(FirstByteOf(fault.place) + fault.byte);
@@ -180,6 +189,7 @@ DownloadRunResult RunFaultedDownload(const DownloadFault& fault, const DownloadR
         result.messages.push_back(shown.text);
     result.memoryRight = Dump(target, LoadAddress, image.size()) == image;
     result.faultHit = target.Control().Ask("faults") == "0";
+    result.overruns = std::stoull(target.Control().Ask("overruns"));
     return result;
 }
 
@@ -236,6 +246,33 @@ std::vector<DownloadFault> FaultTable(size_t imageWords) {
                     table.push_back(fault);
                 }
             }
+        }
+        // The download's very last byte twice: every reply comes right, and only a check at the
+        // end finds the monitor inside a command.
+        DownloadFault last;
+        last.path = path;
+        last.fault = LineFault::Duplicate;
+        last.place = BytePlace::Count;
+        last.inRead = true;
+        last.occurrence = Pieces(path, imageWords);
+        last.byte = CountBytes - 1;
+        table.push_back(last);
+    }
+    return table;
+}
+
+std::vector<DownloadFault> LateReplyTable(size_t imageWords) {
+    std::vector<DownloadFault> table;
+    for (DownloadPath path : {DownloadPath::WriteMemory, DownloadPath::Pieces}) {
+        for (unsigned lateMs : {5u, 20u, 50u, 300u}) {
+            DownloadFault fault;
+            fault.path = path;
+            fault.fault = LineFault::Late;
+            fault.occurrence = std::min(Pieces(path, imageWords), path == DownloadPath::Pieces ? 10u : 6u);
+            // A byte in the middle of the read-back's words.
+            fault.byte = static_cast<unsigned>(PieceWordsOf(path));
+            fault.lateMs = lateMs;
+            table.push_back(fault);
         }
     }
     return table;

@@ -16,7 +16,9 @@ namespace qor::test {
 // WriteMemory with verify in one call (128-word pieces, each with its read-back), or
 // WriteVerifiedPieces with 64-word pieces as the session's image load streams them.
 enum class DownloadPath { WriteMemory, Pieces };
-enum class LineFault { Drop, Duplicate, FlipBit, Reset };
+// Late: one byte of a read-back's reply (and what follows it) comes late; the monitor reads
+// nothing meanwhile.
+enum class LineFault { Drop, Duplicate, FlipBit, Reset, Late };
 // Where in the command: its opcode, its address, its word count, or one of its data words.
 enum class BytePlace { Command, Address, Count, Data };
 
@@ -27,9 +29,11 @@ struct DownloadFault {
     // The block write or the block read that carries the fault, and its occurrence (from 1).
     bool inRead = false;
     unsigned occurrence = 1;
-    // The byte within the place (from 0) and, for a flip, the bit.
+    // The byte within the place (from 0) and, for a flip, the bit. A late byte is one of the reply
+    // to the read-back of piece `occurrence`, and comes `lateMs` late.
     unsigned byte = 0;
     unsigned bit = 0;
+    unsigned lateMs = 0;
 };
 
 // "flip bit 6 of address byte 0 of WrBlock 5 (pieces)".
@@ -48,6 +52,8 @@ struct DownloadRunResult {
     bool faultHit = false;
     // What the link showed the user.
     std::vector<std::string> messages;
+    // Bytes from the host the monitor's full receive buffer lost.
+    uint64_t overruns = 0;
     std::string error; // the run itself could not be made
 };
 
@@ -68,8 +74,13 @@ std::string JudgeRun(const DownloadRunResult& result);
 // image of `imageWords`.
 DownloadFault RandomFault(std::mt19937& random, size_t imageWords);
 
-// One of each fault kind at each place of the write and (where it has the place) the read, on
-// both paths.
+// One of each fault kind at each place of the write and (where it has the place) the read, and
+// the download's last byte duplicated, on both paths.
 std::vector<DownloadFault> FaultTable(size_t imageWords);
+
+// A byte in the middle of a read-back's reply late by a few milliseconds (a monitor that
+// pauses) up to far longer than the line needs for the monitor's receive buffer, on both paths.
+// Run on a paced line, each must end in plain success with nothing lost.
+std::vector<DownloadFault> LateReplyTable(size_t imageWords);
 
 } // namespace qor::test

@@ -1,8 +1,11 @@
 // The debugger's run control against a program the simulated core really runs, without any
 // scripted stop: the app project (built by our own kyvasm and kyvbind) loaded and run to main,
 // then steps into its call and over the returns at instruction level, and the registers the program
-// itself changed between the stops; and a loop that changes a global and traces it each round,
-// stopped by a breakpoint each time, the trace driver's record of each round left in its FIFO.
+// itself changed between the stops; a loop that changes a global and traces it each round,
+// stopped by a breakpoint each time, the trace driver's record of each round left in its FIFO;
+// counted loops whose jumps read the flags of INCW and DECW, with calls and memory writes, run
+// to the breakpoint behind them; a delay loop longer than any slice reaches its breakpoint; and
+// an instruction the core refuses stops it there, which the debugger tells.
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "debug/target/CoreRegisters.h"
@@ -161,6 +164,123 @@ TEST(RealExecutionRun, ALoopStopsAtItsBreakpointEachRoundWithItsGlobalAndTraceMo
         EXPECT_EQ(record, (std::vector<uint8_t>{0x43, static_cast<uint8_t>(round), 0x00})) << round;
     }
     EXPECT_TRUE(t.sim.Prompt().Messages().empty());
+}
+
+// A halted QORB621 on kyvsim with the assembler-level run control the debug bar drives.
+struct RunOnKyvSim {
+    test::HaltedTarget t;
+    MonotonicClock clock;
+    test::RecordingRunViews views;
+    KyvRunControl run;
+    explicit RunOnKyvSim(std::vector<std::string> extra = {})
+        : t("QORB621", std::move(extra)), run(t.Access(), t.sim.Prompt(), clock, views) {
+        KyvRunSetup setup;
+        setup.chip = FindChipClass("QORB621");
+        run.SetSetup(setup);
+        run.SetRunWait(5000);
+    }
+    bool Break(uint32_t address) {
+        SourceLocation location;
+        location.address = static_cast<int32_t>(address);
+        location.line = 1;
+        location.fileName = "loop.s";
+        return run.ToggleBreakpoint(location);
+    }
+    // Go from the halted core's IP and wait for the stop, then look at it as the debug bar does.
+    bool GoAndStop() {
+        run.OnGo();
+        if (!test::WaitUntil([&] { return run.PollKyvBreak(); }, std::chrono::minutes(2)))
+            return false;
+        run.HandleUnexpectedStop();
+        return true;
+    }
+    uint32_t Register(int index) {
+        t.Access().ResetRegisterCache(false);
+        return t.Access().GetCoreRegister(index);
+    }
+    std::vector<std::string> Messages() {
+        std::vector<std::string> texts;
+        for (const auto& shown : t.sim.Prompt().Messages())
+            texts.push_back(shown.text);
+        return texts;
+    }
+};
+
+// 0100 LI R6,5; LI R1,0; LIW 08H,2000H; LIW 09H,0001H (DP0 = 0001:2000)
+// 0106 loop: LCALL 0113; STW R1,30H; STX R1,DP0; INCW 08H; LI R2,200
+// 010C delay: DECW R2; JNZ delay; DECW R6; JNZ loop; SHL R1,1; CMP R1,R6
+// 0112 done: SJMP done.   0113 addone: INCW R1; RET
+constexpr const char* CountedLoops = "set-mem 100 0605 0100 7908 2000 7909 0001 D0CF 0113 3930 C980 7C08 02C8 7D02 "
+                                     "E3FE 7D06 E3F6 F191 8906 78FF 7C01 D1CA";
+constexpr uint32_t CountedLoopsDone = 0x112;
+
+TEST(RealExecutionRun, CountedLoopsWithCallsAndMemoryWritesRunToTheBreakpointBehindThem) {
+    RunOnKyvSim k;
+    ASSERT_TRUE(k.t.ok);
+    ASSERT_EQ(k.t.Ask(CountedLoops), "ok");
+    ASSERT_TRUE(k.t.Access().GoUntil(0x100, 0x100));
+    ASSERT_TRUE(k.Break(CountedLoopsDone));
+    ASSERT_TRUE(k.GoAndStop());
+    EXPECT_EQ(k.Register(CoreRegister::IP), CountedLoopsDone);
+    EXPECT_EQ(k.Register(CoreRegister::R0 + 1), 10u); // five calls, then doubled
+    EXPECT_EQ(k.Register(CoreRegister::R0 + 2), 0u);
+    EXPECT_EQ(k.Register(CoreRegister::R0 + 6), 0u);
+    EXPECT_EQ(k.Register(CoreRegister::DP0L), 0x2005u);
+    // CMP 10 with 0: not zero, not negative, nothing borrowed.
+    EXPECT_EQ(k.Register(CoreRegister::Flags), CoreFlag::Carry);
+    EXPECT_EQ(k.t.Dump("iram 30"), "0005");
+    EXPECT_EQ(k.t.Dump("mem 12000 5"), "0001 0002 0003 0004 0005");
+    EXPECT_EQ(k.t.Ask("core").find("refused"), std::string::npos) << k.t.Ask("core");
+    EXPECT_TRUE(k.Messages().empty()) << ::testing::PrintToString(k.Messages());
+}
+
+// 0300 LI R3,70; outer: LI R1,0; inner: DJNZ R1,inner; DECW R3; JNZ outer; 0305 INCW 32H;
+// 0306 SJMP $: 70 times 65536 rounds of the inner loop, more than four million instructions.
+constexpr const char* LongDelay = "set-mem 300 0346 0100 69FF 7D03 E3FC 7C32 78FF";
+
+TEST(RealExecutionRun, ABreakpointBehindALongDelayLoopIsReached) {
+    RunOnKyvSim k;
+    ASSERT_TRUE(k.t.ok);
+    ASSERT_EQ(k.t.Ask(LongDelay), "ok");
+    ASSERT_TRUE(k.t.Access().GoUntil(0x300, 0x300));
+    ASSERT_TRUE(k.Break(0x306));
+    k.run.SetRunWait(120000);
+    ASSERT_TRUE(k.GoAndStop());
+    EXPECT_EQ(k.Register(CoreRegister::IP), 0x306u);
+    EXPECT_EQ(k.t.Dump("iram 32"), "0001");
+    EXPECT_TRUE(k.Messages().empty()) << ::testing::PrintToString(k.Messages());
+}
+
+// A step limit the user set stops the run as any stop does: the debugger shows where, and
+// kyvsim's control tells why.
+TEST(RealExecutionRun, AStepLimitStopsTheRunAndSaysSo) {
+    RunOnKyvSim k({"--step-limit", "1000"});
+    ASSERT_TRUE(k.t.ok);
+    ASSERT_EQ(k.t.Ask(LongDelay), "ok");
+    ASSERT_TRUE(k.t.Access().GoUntil(0x300, 0x300));
+    ASSERT_TRUE(k.Break(0x306));
+    ASSERT_TRUE(k.GoAndStop());
+    EXPECT_EQ(k.Register(CoreRegister::IP), 0x302u);
+    EXPECT_EQ(k.t.Ask("core"), "run steps=1000 stopped=step-limit at 0302");
+    EXPECT_EQ(k.Messages(), (std::vector<std::string>{"Kyv: Unexpected break at address: 0302\nPlease Reset"}));
+}
+
+// 0200 STW R1,30H; 0201 RDTR0 R2 (the timers, which the simulated target does not have);
+// 0202 STW R1,31H; 0203 SJMP $ with a breakpoint.
+TEST(RealExecutionRun, AnInstructionTheCoreRefusesStopsItThereAndTheDebuggerTells) {
+    RunOnKyvSim k;
+    ASSERT_TRUE(k.t.ok);
+    ASSERT_EQ(k.t.Ask("set-mem 200 3930 C2CD 3931 78FF"), "ok");
+    ASSERT_EQ(k.t.Ask("set-reg 1 1234"), "ok");
+    ASSERT_TRUE(k.t.Access().GoUntil(0x200, 0x200));
+    ASSERT_TRUE(k.Break(0x203));
+    ASSERT_TRUE(k.GoAndStop());
+    EXPECT_EQ(k.Register(CoreRegister::IP), 0x201u);
+    // The store before it ran, the one behind it did not.
+    EXPECT_EQ(k.t.Dump("iram 30"), "1234");
+    EXPECT_EQ(k.t.Dump("iram 31"), "0000");
+    EXPECT_NE(k.t.Ask("core").find("refused=at 0201: RDTR0"), std::string::npos) << k.t.Ask("core");
+    EXPECT_EQ(k.Messages(), (std::vector<std::string>{"Kyv: Unexpected break at address: 0201\nPlease Reset"}));
 }
 
 } // namespace

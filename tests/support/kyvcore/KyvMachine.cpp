@@ -11,18 +11,22 @@
 //   from their result and keep the carry; their overflow is open.
 // - The signed jumps JAS, JAES, JBS, JBES order by sign and overflow, as after a compare.
 // - MUL and UMUL leave the low word of R7 times the operand in R7; the shifts, rotations, NOT,
-//   INCW, DECW, CWD, SXSP and the 32-bit arithmetic other than DCMP and DTST leave every flag open.
+//   INCW, DECW, CWD, SXSP and the 32-bit arithmetic other than DCMP and DTST leave every flag open
+//   (in the complete model they have the effects KyvMachineFlags.cpp gives).
 // - The 32-bit register pair DRn holds its low word in the lower register (DR1 is R3:R2); the pair
 //   loads and stores (DLX, DLXS, DLXI, DSTX, ...) move the low word at the lower address, as
 //   constants (DD), far pointers and the runtime's "little-endian" routines keep them; SWAP
 //   exchanges a pair's two words.
 // - DJNZ decrements and leaves the flags alone.
+// - The timers, where the world has them: RDTR0 and RDTR1 load timer 0's or 1's count into a word
+//   register; RDT0 and RDT1 clear the zero flag when the timer has run out and set it when not (as
+//   the C library's __rdt0 and __rdt1 read it), leaving the other flags alone.
 //
 // Refused, because no description gives their effect (whole instructions: EffectIsOpen, KyvOps.h):
 // LFW, STL, the byte forms of internal-RAM and external-memory access (LBI, STBI, LX and STX of a
 // byte register, BLXI, BSTXI), LWHB, SMUL,
 // DMUL, DADC, DSBB, BSWAP, DPUSH, DPOP, DXPUSH, QPUSH, QPOP, CALL, ROM, the timers and the FIFO
-// (RDTR0, RDTR1, RDT0, RDT1, RDFIFO), FFL, FFR, DFFL, DFFR, DRDIO, DWRIO, the DSP and QOR
+// (in a world without timers, and RDFIFO), FFL, FFR, DFFL, DFFR, DRDIO, DWRIO, the DSP and QOR
 // transfers (RDQOR, WRQOR, RDSP, WDSP), the interrupt and flag instructions (DI, EI, IRET, RETS,
 // CPC, LDP1HS, LF, STF), PUSHS, POPS, LWIS, STWIS, TSET, TDEC, LXI24, STXI24, the internal-RAM
 // pair loads and stores (DLRL, DLRI, DLRU, DLRS, DST, DSTI, DSTL, DSTH), the auto-increment of the
@@ -56,8 +60,8 @@ bool IsWordRegister(const Operand& operand) {
 
 } // namespace
 
-Machine::Machine(bool cxxx, MachineWorldIf& world)
-    : cxxx_(cxxx), world_(world), iram_(cxxx ? CxxxIramWords : IramWords, 0) {}
+Machine::Machine(bool cxxx, MachineWorldIf& world, FlagModel model)
+    : cxxx_(cxxx), model_(model), world_(world), iram_(cxxx ? CxxxIramWords : IramWords, 0) {}
 
 void Machine::SetIram(uint32_t address, uint16_t value) {
     if (address >= iram_.size())
@@ -350,7 +354,7 @@ std::string Machine::Run(const Instruction& instruction) {
     case Op::DECW:
         if (!ReadWord(a, first, why) || !WriteWord(a, static_cast<uint16_t>(first + (op == Op::INCW ? 1 : -1)), why))
             return why;
-        OpenFlags();
+        ArithmeticFlags(op == Op::DECW, first, 1, 16);
         return {};
     case Op::LWI:
     case Op::STWI: {
@@ -431,7 +435,7 @@ std::string Machine::Run(const Instruction& instruction) {
             result = x + ((0u - y) & mask);
             SetAddFlags(x, (0u - y) & mask, bits);
             if (y == 0)
-                flags.carry = FlagState::Open;
+                flags.carry = CompleteFlags() ? FlagState::Set : FlagState::Open;
             break;
         case Op::SUB:
         case Op::CMP:
@@ -443,23 +447,23 @@ std::string Machine::Run(const Instruction& instruction) {
         case Op::AND:
             result = x & y;
             SetResultFlags(result, 1u << (bits - 1));
-            flags.overflow = FlagState::Open;
+            LogicOverflow();
             break;
         case Op::ORI:
         case Op::OR:
             result = x | y;
             SetResultFlags(result, 1u << (bits - 1));
-            flags.overflow = FlagState::Open;
+            LogicOverflow();
             break;
         case Op::XRI:
         case Op::XOR:
             result = x ^ y;
             SetResultFlags(result, 1u << (bits - 1));
-            flags.overflow = FlagState::Open;
+            LogicOverflow();
             break;
         default: // TSTI, TST
             SetResultFlags(x & y, 1u << (bits - 1));
-            flags.overflow = FlagState::Open;
+            LogicOverflow();
             break;
         }
         result &= mask;
@@ -489,16 +493,18 @@ std::string Machine::Run(const Instruction& instruction) {
             SetSubtractFlags(0, first, 16);
             SetReg(a.number, static_cast<uint16_t>(0u - first));
         } else {
-            OpenFlags();
             SetReg(a.number, static_cast<uint16_t>(~first));
+            LogicFlags(static_cast<uint16_t>(~first), 16);
         }
         return {};
     case Op::MUL:
     case Op::UMUL:
         if (!IsWordRegister(a))
             return Refused("an operand of a form the instruction does not take");
-        SetReg(7, static_cast<uint16_t>(static_cast<uint32_t>(Reg(7)) * Reg(a.number)));
-        OpenFlags();
+        first = Reg(7);
+        second = Reg(a.number);
+        SetReg(7, static_cast<uint16_t>(static_cast<uint32_t>(first) * second));
+        MultiplyFlags(op == Op::MUL, first, second);
         return {};
 
     // ---- Shifts and rotations -------------------------------------------------------------
@@ -538,9 +544,16 @@ std::string Machine::Run(const Instruction& instruction) {
                     carry = out;
                 }
             }
-            OpenFlags();
+            ShiftFlags(value, 16, carry != 0 ? 1 : 0);
+            // The carry a rotation goes through is given in either model.
             flags.carry = FlagOf(carry != 0);
         } else {
+            // The last bit shifted out, or rotated round; none for a count of 0.
+            int out = -1;
+            if (count > 0 && (op == Op::SHL || op == Op::RL))
+                out = static_cast<int>(value >> (16 - count) & 1);
+            else if (count > 0)
+                out = static_cast<int>(value >> (count - 1) & 1);
             switch (op) {
             case Op::SHL:
                 value = (value << count) & 0xFFFF;
@@ -558,7 +571,7 @@ std::string Machine::Run(const Instruction& instruction) {
                 value = (value >> count | value << ((16 - count) & 15)) & 0xFFFF;
                 break;
             }
-            OpenFlags();
+            ShiftFlags(value, 16, out);
         }
         SetReg(a.number, static_cast<uint16_t>(value));
         return {};
@@ -635,31 +648,31 @@ std::string Machine::Run(const Instruction& instruction) {
     case Op::LXCALL:
         if (a.kind != OperandKind::CodeAddress)
             return Refused("a call target that is no code address");
-        OpenFlags();
+        FlagsUntouched();
         return CallThroughXStack(static_cast<uint32_t>(a.value), next);
     case Op::XRCALL:
         if (!IsWordRegister(a))
             return Refused("an operand of a form the instruction does not take");
-        OpenFlags();
+        FlagsUntouched();
         return CallThroughXStack(Reg(a.number), next);
     case Op::LCALL:
     case Op::LLCALL:
     case Op::SCALL:
         if (a.kind != OperandKind::CodeAddress)
             return Refused("a call target that is no code address");
-        OpenFlags();
+        FlagsUntouched();
         return CallThroughIramStack(static_cast<uint32_t>(a.value), next);
     case Op::RCALL:
         if (!IsWordRegister(a))
             return Refused("an operand of a form the instruction does not take");
-        OpenFlags();
+        FlagsUntouched();
         return CallThroughIramStack(Reg(a.number), next);
     case Op::RET:
         return ReturnThroughIramStack();
     case Op::XRET:
         if (a.kind != OperandKind::None && a.kind != OperandKind::Immediate)
             return Refused("an operand of a form the instruction does not take");
-        OpenFlags();
+        FlagsUntouched();
         return ReturnThroughXStack(static_cast<uint16_t>(a.value));
 
     // ---- Stacks ---------------------------------------------------------------------------
@@ -701,7 +714,7 @@ std::string Machine::Run(const Instruction& instruction) {
         if (a.kind != OperandKind::Immediate)
             return Refused("an operand of a form the instruction does not take");
         SetIram(XSPL, static_cast<uint16_t>(Iram(XSPL) - a.value));
-        OpenFlags();
+        FlagsUntouched();
         return {};
 
     // ---- External memory ------------------------------------------------------------------
@@ -820,15 +833,16 @@ std::string Machine::Run(const Instruction& instruction) {
             break;
         case Op::DTST:
             SetResultFlags(x & y, 0x80000000u);
-            flags.overflow = FlagState::Open;
+            LogicOverflow();
+            break;
+        case Op::DADD:
+        case Op::DSUB:
+            SetPair(a.number, op == Op::DADD ? x + y : x - y);
+            ArithmeticFlags(op == Op::DSUB, x, y, 32);
             break;
         default:
-            SetPair(a.number, op == Op::DXOR   ? x ^ y
-                              : op == Op::DAND ? x & y
-                              : op == Op::DOR  ? x | y
-                              : op == Op::DADD ? x + y
-                                               : x - y);
-            OpenFlags();
+            SetPair(a.number, op == Op::DXOR ? x ^ y : op == Op::DAND ? x & y : x | y);
+            LogicFlags(PairValue(a.number), 32);
             break;
         }
         return {};
@@ -843,13 +857,15 @@ std::string Machine::Run(const Instruction& instruction) {
                                           : static_cast<uint32_t>(b.value));
         return {};
     case Op::DADI:
-    case Op::DSBI:
+    case Op::DSBI: {
         if (a.kind != OperandKind::Pair || b.kind != OperandKind::Immediate)
             return Refused("an operand of a form the instruction does not take");
-        SetPair(a.number, op == Op::DADI ? PairValue(a.number) + static_cast<uint32_t>(b.value & 0x7FFF)
-                                         : PairValue(a.number) - static_cast<uint32_t>(b.value & 0x7FFF));
-        OpenFlags();
+        const uint32_t x = PairValue(a.number);
+        const uint32_t y = static_cast<uint32_t>(b.value & 0x7FFF);
+        SetPair(a.number, op == Op::DADI ? x + y : x - y);
+        ArithmeticFlags(op == Op::DSBI, x, y, 32);
         return {};
+    }
     case Op::DNEG:
     case Op::DNOT:
     case Op::DINC:
@@ -863,7 +879,10 @@ std::string Machine::Run(const Instruction& instruction) {
             return {};
         }
         SetPair(a.number, op == Op::DNEG ? 0u - x : op == Op::DNOT ? ~x : op == Op::DINC ? x + 1 : x - 1);
-        OpenFlags();
+        if (op == Op::DNOT)
+            LogicFlags(~x, 32);
+        else
+            ArithmeticFlags(op != Op::DINC, op == Op::DNEG ? 0 : x, op == Op::DNEG ? x : 1, 32);
         return {};
     }
     case Op::DSHL:
@@ -884,7 +903,8 @@ std::string Machine::Run(const Instruction& instruction) {
         SetPair(a.number, op == Op::DSHL   ? x << count
                           : op == Op::DSHR ? x >> count
                                            : static_cast<uint32_t>(static_cast<int32_t>(x) >> count));
-        OpenFlags();
+        ShiftFlags(PairValue(a.number), 32,
+                   count == 0 ? -1 : static_cast<int>(op == Op::DSHL ? x >> (32 - count) & 1 : x >> (count - 1) & 1));
         return {};
     }
     case Op::CWD: {
@@ -894,7 +914,26 @@ std::string Machine::Run(const Instruction& instruction) {
         const int low = a.number & ~1;
         SetReg(low, value);
         SetReg(low + 1, (value & 0x8000) != 0 ? 0xFFFF : 0);
-        OpenFlags();
+        FlagsUntouched();
+        return {};
+    }
+
+    // ---- Timers ---------------------------------------------------------------------------
+    case Op::RDTR0:
+    case Op::RDTR1:
+    case Op::RDT0:
+    case Op::RDT1: {
+        const bool count = op == Op::RDTR0 || op == Op::RDTR1;
+        if (count && !IsWordRegister(a))
+            return Refused("an operand of a form the instruction does not take");
+        uint16_t value = 0;
+        bool runOut = false;
+        if (!world_.ReadTimer(op == Op::RDTR0 || op == Op::RDT0 ? 0 : 1, value, runOut))
+            return Refused("the timers, which this world does not have");
+        if (count)
+            SetReg(a.number, value);
+        else
+            flags.zero = FlagOf(!runOut);
         return {};
     }
 

@@ -15,6 +15,12 @@
 // and says so (Execute returns the reason). The same holds for a flag: an instruction whose effect
 // on a flag is not given leaves that flag open, and a conditional jump that reads an open flag is
 // refused. See KyvMachine.cpp for each instruction's effect and for the list of refused ones.
+//
+// That strict model judges compiled and optimised code, which must not lean on a flag no
+// description gives. A simulated target must instead run whatever a user's program does: it
+// takes the complete model (KyvMachineFlags.cpp), where every arithmetic, logic and shift
+// instruction sets the flags as a common 16-bit core does, and moves, calls and returns leave
+// them alone.
 #pragma once
 #include "tests/support/kyvcore/KyvInstruction.h"
 
@@ -74,13 +80,18 @@ public:
     virtual bool ReadsThrough() const { return false; }
     virtual uint16_t ReadPort(uint16_t port) = 0;
     virtual void WritePort(uint16_t port, uint16_t value) = 0;
+    // Timer 0 or 1 as RDTR0/RDTR1 and RDT0/RDT1 read it: its count, and whether it has run out.
+    // False for a world without timers (their instructions are then refused).
+    virtual bool ReadTimer(int /*timer*/, uint16_t& /*count*/, bool& /*runOut*/) { return false; }
     virtual void XdataWritten(uint32_t /*address*/, uint16_t /*value*/) {}
     virtual void IramWritten(uint32_t /*address*/, uint16_t /*value*/) {}
 };
 
+enum class FlagModel : uint8_t { Described, Complete };
+
 class Machine {
 public:
-    Machine(bool cxxx, MachineWorldIf& world);
+    Machine(bool cxxx, MachineWorldIf& world, FlagModel model = FlagModel::Described);
 
     bool Cxxx() const { return cxxx_; }
     uint32_t IramSize() const { return static_cast<uint32_t>(iram_.size()); }
@@ -138,8 +149,24 @@ private:
     void SetAddFlags(uint32_t first, uint32_t second, uint32_t bits);
     void SetSubtractFlags(uint32_t first, uint32_t second, uint32_t bits);
     void OpenFlags();
+    // The effects the descriptions leave open (KyvMachineFlags.cpp): open in the described model.
+    bool CompleteFlags() const { return model_ == FlagModel::Complete; }
+    // `x` plus or minus `y` in `bits`, as the additions and subtractions set them.
+    void ArithmeticFlags(bool subtract, uint32_t x, uint32_t y, uint32_t bits);
+    // Zero and sign from `result`, the carry kept.
+    void LogicFlags(uint32_t result, uint32_t bits);
+    // The overflow of a logic instruction, which set the zero and sign flags.
+    void LogicOverflow();
+    // Zero and sign from `result`; the carry from `carryOut` (the last bit shifted out, kept when
+    // -1).
+    void ShiftFlags(uint32_t result, uint32_t bits, int carryOut);
+    // R7 times `operand`: carry and overflow when the product does not fit a word.
+    void MultiplyFlags(bool isSigned, uint16_t r7, uint16_t operand);
+    // Moves, calls and returns.
+    void FlagsUntouched();
 
     bool cxxx_;
+    FlagModel model_;
     MachineWorldIf& world_;
     std::vector<uint16_t> iram_;
     std::unordered_map<uint32_t, uint16_t> xdata_;

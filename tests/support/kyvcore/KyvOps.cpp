@@ -57,10 +57,6 @@ bool EffectIsOpen(Op op) {
     case Op::QPOP:
     case Op::CALL:
     case Op::ROM:
-    case Op::RDTR0:
-    case Op::RDTR1:
-    case Op::RDT0:
-    case Op::RDT1:
     case Op::RDFIFO:
     case Op::FFL:
     case Op::FFR:

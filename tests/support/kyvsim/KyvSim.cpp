@@ -20,8 +20,11 @@ constexpr uint16_t MonitorBaudSlow = 0xF0;
 // What a byte sent at the wrong speed arrives as.
 constexpr uint8_t GarbleMask = 0xA5;
 
-bool HitsOutbound(const Fault& fault, uint64_t bytes, uint64_t replies) {
-    return fault.byCommand ? replies - fault.base == fault.number : bytes - fault.base == fault.number;
+// `position`: the byte's place in its reply, from 1.
+bool HitsOutbound(const Fault& fault, uint64_t bytes, uint64_t replies, uint64_t position) {
+    if (!fault.byCommand)
+        return bytes - fault.base == fault.number;
+    return replies - fault.base == fault.number && (fault.at == 0 || fault.at == position);
 }
 
 std::string ReplyText(const DecodedCommand& command) {
@@ -337,14 +340,16 @@ void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready, bool monitor
         return;
     ++outReplies_;
     const bool garble = Mismatched();
+    uint64_t position = 0;
     for (uint8_t byte : bytes) {
+        ++position;
         if (garble)
             byte = static_cast<uint8_t>(byte ^ GarbleMask);
         ++outBytes_;
         int copies = 1;
         double extra = 0;
         for (auto it = faults_.begin(); it != faults_.end();) {
-            if (it->inbound || !HitsOutbound(*it, outBytes_, outReplies_)) {
+            if (it->inbound || !HitsOutbound(*it, outBytes_, outReplies_, position)) {
                 ++it;
                 continue;
             }

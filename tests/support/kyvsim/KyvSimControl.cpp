@@ -43,6 +43,8 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
         std::string answer = std::string(c.Sweeping() ? "sweep" : "run") + " steps=" + std::to_string(c.Steps());
         if (!c.LastRefusal().empty())
             answer += " refused=" + c.LastRefusal();
+        if (c.LastStopReason() == KyvSimCore::StepLimitStop)
+            answer += " stopped=step-limit at " + HexMinWidth(static_cast<uint32_t>(c.StoppedAt()), 4);
         return answer;
     } else if (verb == "set-step-limit" && numbers.size() == 1) {
         sim.Core().SetStepLimit(numbers[0]);

@@ -19,9 +19,10 @@
 //                                  for the first trap word or enabled breakpoint (a monitor
 //                                  without a core, for scenarios of the host's own logic)
 //   core run                       runs run the program on the instruction core again (at start)
-//   core                           "run" or "sweep", the instructions of the last run and why
-//                                  the core last gave up ("steps=N refused=...")
-//   set-step-limit N               instructions a run takes before it runs free (hex)
+//   core                           "run" or "sweep", the instructions of the last run, why the
+//                                  core refused an instruction ("steps=N refused=...") and a stop
+//                                  at the step limit ("stopped=step-limit at ADDR")
+//   set-step-limit N               instructions a run takes before it stops (hex; 0: no limit)
 //   set-stop-reply WORD            the next stop is answered with WORD instead of 55AA
 //   set-trace BYTE...              what a free run streams (each AA doubled) until it is stopped
 //   set-trace-repeat N BYTE...     the same, the bytes N times over (N hex)

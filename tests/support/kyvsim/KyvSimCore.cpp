@@ -78,7 +78,7 @@ uint32_t KyvSimCore::ChipClass() const {
 // The program's registers: from the monitor's frame for GR (the host may have changed them
 // there), from the saved stop state for GO; the stack pointer just above the frame.
 void KyvSimCore::StartMachine(uint32_t start, bool fromFrame) {
-    machine_ = std::make_unique<kyv::Machine>(chip_.qorc, world_);
+    machine_ = std::make_unique<kyv::Machine>(chip_.qorc, world_, kyv::FlagModel::Complete);
     kyv::Machine& m = *machine_;
     const uint32_t words = std::min<uint32_t>(m.IramSize(), static_cast<uint32_t>(chip_.iramWords));
     world_.loading = true;
@@ -175,6 +175,8 @@ std::vector<uint8_t> KyvSimCore::Run(uint32_t start, bool fromFrame, std::string
     running_ = true;
     runStart_ = start;
     text.clear();
+    refusal_.clear();
+    steps_ = 0;
     machine_.reset();
     held_.clear();
     hostRun_ = hostProgram;
@@ -185,7 +187,10 @@ std::vector<uint8_t> KyvSimCore::Run(uint32_t start, bool fromFrame, std::string
         path_.pop_front();
         return Stop(at, "path", text);
     }
-    if (sweep_ && !hostProgram) {
+    // A run that starts where nothing was ever written has no program to run: the monitor without
+    // a core stands in, for scenarios about the host's own logic.
+    const bool noProgram = memory_.ReadWord(start) == 0xFFFF && !memory_.WasWritten(start);
+    if ((sweep_ || noProgram) && !hostProgram) {
         if (std::optional<std::vector<uint8_t>> reply = Sweep(start, text))
             return *reply;
         return RunFree();
@@ -227,20 +232,14 @@ std::optional<std::vector<uint8_t>> KyvSimCore::Execute(uint64_t steps, std::str
             SaveMachine();
             return Stop(at, "hw", text);
         }
-        if (steps_ >= stepLimit_) {
-            // Runs free from here: only a stop request ends the run.
-            SendTrace(at);
+        if (stepLimit_ != 0 && steps_ >= stepLimit_) {
             SaveMachine();
-            runStart_ = at;
-            machine_.reset();
-            return std::nullopt;
+            return Stop(at, StepLimitStop, text);
         }
         if (const KyvSimRom::Routine routine = rom_.At(at);
             routine != KyvSimRom::Routine::None && (hostRun_ || !memory_.WasWritten(at))) {
             if (std::optional<std::vector<uint8_t>> reply = EnterRom(routine, at, text))
                 return reply;
-            if (!machine_)
-                return Sweep(at, text);
             ++steps_;
             continue;
         }
@@ -259,8 +258,7 @@ std::optional<std::vector<uint8_t>> KyvSimCore::Execute(uint64_t steps, std::str
         if (!why.empty()) {
             refusal_ = "at " + HexMinWidth(at, 4) + ": " + why;
             SaveMachine();
-            machine_.reset();
-            return Sweep(at, text);
+            return Stop(at, RefusedStop, text);
         }
         ++steps_;
     }
@@ -299,7 +297,7 @@ std::optional<std::vector<uint8_t>> KyvSimCore::EnterRom(KyvSimRom::Routine rout
     if (std::string why = m.ReturnThroughIramStack(); !why.empty()) {
         refusal_ = "at " + HexMinWidth(at, 4) + ": the send routine's return: " + why;
         SaveMachine();
-        machine_.reset();
+        return Stop(at, RefusedStop, text);
     }
     return std::nullopt;
 }
@@ -374,6 +372,7 @@ std::vector<uint8_t> KyvSimCore::Stop(uint32_t at, const char* why, std::string&
     running_ = false;
     machine_.reset();
     stoppedAt_ = at;
+    stopWhy_ = why;
     text = " start=" + HexMinWidth(runStart_, 4) + " stop=" + HexMinWidth(at, 4) + " " + why;
     WriteFrame(at + 1);
     FillTraceFifo();

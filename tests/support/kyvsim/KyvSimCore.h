@@ -3,16 +3,19 @@
 // monitor's return slot below the stack pointer), it runs the program in memory on the Kyv
 // instruction core (tests/support/kyvcore) until it is about to run a trap word 0xE710 or an
 // address of an enabled hardware breakpoint (I/O 0xC0-0xC4, enable mask 0xA9), the host's stop
-// request (0xFF) or the control command "halt" stops it, or it has run its step limit; then it
-// runs free (idle) until a stop request. The core runs in slices (Continue) so that the monitor
+// request (0xFF) or the control command "halt" stops it, however long that takes; a step limit,
+// when one is set, stops it as well. The core runs in slices (Continue) so that the monitor
 // hears the line while the program runs. GO takes the registers a scenario gave (or the last stop
 // saved); GR takes them from the monitor's frame, where the host may have changed them.
 //
-// Where the core meets a word it cannot run (no program there, or an instruction whose effect is
-// open) the run goes on as a monitor without a core would see it: it looks ahead from there for
-// the first trap word or enabled hardware breakpoint (the sweep) and otherwise runs free;
-// LastRefusal() says why. A scripted path replaces the run: each run stops at the next address
-// of the list, for deterministic steps and fault scenarios.
+// Where the core meets a word it cannot run (no program there, or an instruction with no meaning
+// here: timers, FIFOs, interrupts) it stops there, before that instruction, with the stop reply:
+// the host sees a stop where no breakpoint is, and LastRefusal() says why. The instructions run
+// with the complete flag model (kyvcore's KyvMachineFlags.cpp). The look-ahead of a monitor
+// without a core (the sweep: the first trap word or enabled hardware breakpoint from the start,
+// else running free) is a mode of its own, and what a run that starts where nothing was ever
+// written does: there is no program to run, only the host's logic to try. A scripted path replaces the run: each run
+// stops at the next address of the list, for deterministic steps and fault scenarios.
 //
 // On a stop the monitor saves the registers in the frame the host's register table reads (the
 // context word in internal RAM 12, the frame at its base, which the program's stack pointer gives,
@@ -61,9 +64,11 @@ public:
     static constexpr uint16_t StopReply = 0x55AA;
     // How far a sweep looks before the run counts as running free.
     static constexpr uint32_t SweepWords = 0x10000;
-    // Instructions of one slice, and of one run before it counts as running free.
+    // Instructions of one slice.
     static constexpr uint64_t SliceSteps = 20000;
-    static constexpr uint64_t DefaultStepLimit = 4000000;
+    // What a run's stop text ends with when the core refused an instruction or ran its limit.
+    static constexpr const char* RefusedStop = "refused";
+    static constexpr const char* StepLimitStop = "step-limit";
     static constexpr uint16_t QorcStartFromFrame = 15;
 
     KyvSimCore(const KyvSimChip& chip, KyvSimMemory& memory);
@@ -96,10 +101,12 @@ public:
     // Runs look ahead for the first trap word or breakpoint instead of running the program.
     void SetSweep(bool on) { sweep_ = on; }
     bool Sweeping() const { return sweep_; }
-    // Instructions one run may take before it runs free.
+    // Instructions one run may take before it stops; 0 for no limit (the default).
     void SetStepLimit(uint64_t steps) { stepLimit_ = steps; }
-    // Why the core last gave up running the program (empty when it never did).
+    // Why the core refused to run an instruction in the last run (empty when it did not).
     const std::string& LastRefusal() const { return refusal_; }
+    // Why the last run stopped ("trap", "hw", "halt", RefusedStop, StepLimitStop, ...).
+    const std::string& LastStopReason() const { return stopWhy_; }
     // Instructions the last run executed.
     uint64_t Steps() const { return steps_; }
 
@@ -182,10 +189,11 @@ private:
     KyvSimRom rom_;
     KyvSimTraceLine traceLine_;
     std::unique_ptr<kyv::Machine> machine_;
-    uint64_t stepLimit_ = DefaultStepLimit;
+    uint64_t stepLimit_ = 0;
     bool sweep_ = false;
     uint64_t steps_ = 0;
     std::string refusal_;
+    std::string stopWhy_;
     // Bytes the program sent (its trace records) that have not gone out yet.
     std::vector<uint8_t> streamed_;
     std::optional<KyvSimAnswerShape> answerShape_;

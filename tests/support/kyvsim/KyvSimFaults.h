@@ -13,9 +13,9 @@
 //
 // "in" is host to target, "out" (the default) target to host. Bytes and commands are counted
 // from 1 from the moment the fault is armed; without a count the first one is meant. "cmd N"
-// applies to every byte of that command (in) or of its reply (out). Towards the target a fault
-// may also name one byte of a command, counted from 1 at its opcode ("cmd N at K"), and count
-// only the commands of one opcode by its name ("WrBlock N", "RdBlock N at 2"). Commands are
+// applies to every byte of that command (in) or of its reply (out). A fault may also name one
+// byte of a command or a reply, counted from 1 at its first ("cmd N at K"); towards the target it
+// may count only the commands of one opcode by its name ("WrBlock N", "RdBlock N at 2"). Commands are
 // counted as the host sent them, so a fault finds its byte however the target read the bytes
 // before it.
 #pragma once

@@ -32,7 +32,7 @@ namespace {
 
 const char Usage[] = "usage: kyvsim [--chip NAME] [--transcript FILE] [--control PATH] [--line-rate auto|off]\n"
                      "              [--latency MS] [--scenario FILE] [--fault FAULT]... [--cache WAYS,TAGBASE,LIMIT]\n"
-                     "              [--rx-buffer BYTES]\n"
+                     "              [--rx-buffer BYTES] [--step-limit N]\n"
                      "A simulated target for tests: prints \"pty <slave path>\" and answers the monitor protocol on\n"
                      "that pseudo-terminal. --line-rate auto paces bytes to the baud rate the host set; --fault\n"
                      "arms a fault as the control command \"fault FAULT\" does; --cache gives a QORCxxx chip the\n"
@@ -41,6 +41,10 @@ const char Usage[] = "usage: kyvsim [--chip NAME] [--transcript FILE] [--control
                      "default); a byte that finds it full is lost. It reads nothing while the core runs (a QORCxxx\n"
                      "takes the stop request FF). A reset forgets what the host wrote to RAM, internal RAM and the\n"
                      "I/O registers: the memories hold again what they held at start-up (a scenario's preloads).\n"
+                     "A program runs until a trap word, a breakpoint or the stop request however long it takes;\n"
+                     "--step-limit stops each run after N instructions (decimal) with the stop reply, and the\n"
+                     "control command \"core\" tells it. A host that stops reading loses nothing: what is due\n"
+                     "waits until the host reads again.\n"
                      "\n"
                      "Start-up personality:\n"
                      "  --board legacy|usb2|adapter|usb3|cboard  the debug-interface board in front of the chip\n"
@@ -60,6 +64,9 @@ const char Usage[] = "usage: kyvsim [--chip NAME] [--transcript FILE] [--control
 constexpr const char* DefaultChip = "QORB621";
 // How long a paced byte may wait for the ones after it to go out with it.
 constexpr double WriteBatchMs = 1.0;
+// Bytes for the host kept while it does not read. Beyond them the simulated target waits as a
+// chip's transmitter does: nothing more falls due and a running program's slices wait.
+constexpr size_t LineBacklogLimit = 64 * 1024;
 
 // Empty or unset where the command line said nothing, so a scenario file can fill it.
 struct Options {
@@ -81,6 +88,7 @@ struct Options {
     int banks = -1;
     bool sdramNeverReady = false;
     int stuckIram = -1;
+    uint64_t stepLimit = 0;
 };
 
 // A number in `base`, or -1 for "none" where that is allowed; false when it cannot be read or
@@ -126,6 +134,21 @@ unsigned HostBaud(int master, unsigned& bits) {
     }
     bits = 10 + ((state.c_cflag & (PARENB | CSTOPB)) ? 1 : 0);
     return baud;
+}
+
+// Writes what the line takes now and keeps the rest; false on an error other than a full line.
+bool WriteSomeTo(int fd, std::vector<uint8_t>& pending) {
+    while (!pending.empty()) {
+        const ssize_t wrote = write(fd, pending.data(), pending.size());
+        if (wrote > 0) {
+            pending.erase(pending.begin(), pending.begin() + wrote);
+            continue;
+        }
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        return wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    return true;
 }
 
 bool WriteAllTo(int fd, const std::vector<uint8_t>& bytes) {
@@ -247,6 +270,11 @@ int RunKyvSim(int argc, char** argv) {
         } else if (arg == "--stuck-iram") {
             if (!value(text) || !Number(text, 16, 0xFFFF, false, options.stuckIram))
                 return UsageError("--stuck-iram needs a hex address");
+        } else if (arg == "--step-limit") {
+            char* end = nullptr;
+            if (!value(text) || text.empty() || text[0] == '-' ||
+                (options.stepLimit = std::strtoull(text.c_str(), &end, 10), *end != 0))
+                return UsageError("--step-limit needs an instruction count");
         } else if (arg == "--fault") {
             if (!value(text))
                 return UsageError("--fault needs a fault");
@@ -284,6 +312,7 @@ int RunKyvSim(int argc, char** argv) {
     KyvSim sim(chip, options.board);
     sim.SetLatency(options.latency.value_or(scenario.latency.value_or(0)));
     sim.SetReceiveBuffer(options.receiveBuffer);
+    sim.Core().SetStepLimit(options.stepLimit);
     auto start = std::chrono::steady_clock::now();
     std::vector<std::string> setUp = scenario.preloads;
     for (const std::string& fault : scenario.faults)
@@ -341,9 +370,13 @@ int RunKyvSim(int argc, char** argv) {
         return 1;
 
     std::vector<Client> clients;
+    // Bytes due to the host that the line has not taken yet (a host that does not read).
+    std::vector<uint8_t> lineOut;
     bool quit = false;
     while (!quit) {
-        std::vector<pollfd> entries = {{master, POLLIN, 0}, {signals, POLLIN, 0}};
+        const bool backlogged = lineOut.size() >= LineBacklogLimit;
+        const short lineEvents = static_cast<short>(POLLIN | (lineOut.empty() ? 0 : POLLOUT));
+        std::vector<pollfd> entries = {{master, lineEvents, 0}, {signals, POLLIN, 0}};
         if (listener >= 0)
             entries.push_back({listener, POLLIN, 0});
         for (const Client& client : clients)
@@ -353,14 +386,14 @@ int RunKyvSim(int argc, char** argv) {
         // cost the machine more than the line.
         timespec wait{};
         timespec* timeout = nullptr;
-        if (sim.NextDue() >= 0) {
+        if (sim.NextDue() >= 0 && !backlogged) {
             double ms = std::max(0.0, sim.BatchDue(WriteBatchMs) - NowMs(start));
             wait.tv_sec = static_cast<time_t>(ms / 1000);
             wait.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
             timeout = &wait;
         }
         // A running program only looks at the line between its slices.
-        if (sim.Executing()) {
+        if (sim.Executing() && !backlogged) {
             wait = {};
             timeout = &wait;
         }
@@ -414,10 +447,13 @@ int RunKyvSim(int argc, char** argv) {
                 ++c;
             }
         }
-        if (sim.Executing())
-            sim.Tick(NowMs(start));
-        std::vector<uint8_t> due = sim.TakeDue(NowMs(start));
-        if (!due.empty() && !WriteAllTo(master, due)) {
+        if (lineOut.size() < LineBacklogLimit) {
+            if (sim.Executing())
+                sim.Tick(NowMs(start));
+            const std::vector<uint8_t> due = sim.TakeDue(NowMs(start));
+            lineOut.insert(lineOut.end(), due.begin(), due.end());
+        }
+        if (!WriteSomeTo(master, lineOut)) {
             std::fprintf(stderr, "kyvsim: cannot write to the line: %s\n", std::strerror(errno));
             return 1;
         }

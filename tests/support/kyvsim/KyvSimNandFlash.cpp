@@ -16,6 +16,7 @@ constexpr uint32_t ErrorFlags = 24;
 constexpr uint16_t DoneBit = 0x2;
 constexpr uint16_t EccBit = 0x4;
 constexpr uint16_t StatusReady = 0xE0;
+constexpr uint16_t StatusBusy = 0x80;
 constexpr uint16_t StatusFailed = 0x01;
 constexpr uint32_t PageBytes = 2 * PageWords;
 constexpr uint32_t SpareBytes = 64;
@@ -174,6 +175,10 @@ void KyvSimNandFlash::Run() {
     case 0x70:
         window_.fill(0xFFFF);
         window_[0] = status_;
+        if (busyReads_ > 0) {
+            window_[0] = StatusBusy;
+            --busyReads_;
+        }
         break;
     case 0xEC:
         ParameterPage();
@@ -220,6 +225,7 @@ void KyvSimNandFlash::Run() {
         for (auto it = flips_.lower_bound({row, 0}); it != flips_.end() && it->first == row; ++it)
             page[it->second / 16] ^= static_cast<uint16_t>(1u << (it->second % 16));
         status_ = StatusReady;
+        busyReads_ = slowProgram_;
         break;
     }
     case 0x00:
@@ -231,7 +237,9 @@ void KyvSimNandFlash::Run() {
     default:
         break;
     }
-    registers_[0] = static_cast<uint16_t>(result | (neverDone_ ? 0 : DoneBit));
+    const bool pageOperation = registers_[10] == 0x80 || registers_[10] == 0x00;
+    const bool hangs = neverDone_ || (pageOperation && neverDoneRow_ == row);
+    registers_[0] = static_cast<uint16_t>(result | (hangs ? 0 : DoneBit));
     registers_[1] = 0;
 }
 
@@ -268,12 +276,19 @@ std::string KyvSimNandFlash::Control(const std::vector<std::string>& words) {
         stuckRows_.clear();
         flips_.clear();
         notOnfi_ = neverDone_ = false;
+        neverDoneRow_.reset();
+        slowProgram_ = busyReads_ = 0;
     } else if (words.size() == 2 && words[0] == "fault" && words[1] == "not-onfi") {
         notOnfi_ = true;
     } else if (words.size() == 2 && words[0] == "fault" && words[1] == "never-done") {
         neverDone_ = true;
+    } else if (words.size() == 3 && words[0] == "fault" && words[1] == "never-done" && ParseHexWord(words[2], value)) {
+        neverDoneRow_ = value;
     } else if (words.size() == 3 && words[0] == "fault" && words[1] == "stuck-page" && ParseHexWord(words[2], value)) {
         stuckRows_.insert(value);
+    } else if (words.size() == 3 && words[0] == "fault" && words[1] == "slow-program" &&
+               ParseHexWord(words[2], value)) {
+        slowProgram_ = value;
     } else if (words.size() == 5 && words[0] == "fault" && words[1] == "flip" && ParseHexWord(words[2], value) &&
                ParseHexWord(words[3], word) && ParseHexWord(words[4], bit) && word < PageWords && bit < 16) {
         flips_.insert({value, word * 16 + bit});

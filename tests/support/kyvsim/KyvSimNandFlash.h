@@ -13,8 +13,11 @@
 // wrong bit in what it hands out, and reports bit 2 for a sector with more (or a damaged ECC).
 //
 //   nand attach [bus16] [pages N]   (hex) pages per block, default 4
-//   nand fault stuck-page ROW | flip ROW WORD BIT | not-onfi | never-done | clear
-//                                    flip: that bit of the page goes wrong once it is programmed
+//   nand fault stuck-page ROW | flip ROW WORD BIT | not-onfi | never-done [ROW] | slow-program N |
+//              clear                 flip: that bit of the page goes wrong once it is programmed;
+//                                    never-done ROW: only a program or read of that page;
+//                                    slow-program: (hex) status reads that show busy after each
+//                                    page program
 //   nand dump ADDR [N]               words of the part by word address (row = ADDR >> 10), as
 //                                    stored (wrong bits included)
 //   nand spare ROW                   the page's 64 spare bytes
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,6 +61,8 @@ private:
     std::map<uint32_t, std::vector<uint16_t>> pages_;
     std::map<uint32_t, std::vector<uint8_t>> spares_;
     uint16_t status_ = 0xE0;
+    uint32_t slowProgram_ = 0;
+    uint32_t busyReads_ = 0;  // status reads left that show the part busy
     uint16_t errorFlags_ = 0; // register 24 as read
     uint32_t beyond_ = 0;
     std::set<uint32_t> stuckRows_;
@@ -65,6 +71,7 @@ private:
     uint32_t corrected_ = 0;
     bool notOnfi_ = false;
     bool neverDone_ = false;
+    std::optional<uint32_t> neverDoneRow_;
 };
 
 } // namespace qor::kyvsim
