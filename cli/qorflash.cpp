@@ -7,6 +7,7 @@
 #include "cli/qorflash_console.h"
 #include "common/BoundedFileRead.h"
 #include "common/Key128.h"
+#include "common/Numbers.h"
 #include "common/TextHelpers.h"
 #include "platform/ComPortOpener.h"
 #include "platform/ConsolePrompt.h"
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,9 +45,14 @@ constexpr const char* Usage =
     "program, verify, erase and blank run on one programming target: embedded, embedded+parallel,\n"
     "embedded+serial, embedded+ram, parallel, serial, ram, qspi, mpqspi, nand (or its number\n"
     "1-10). IMAGE is Intel HEX (.hex) or a flat binary; a binary of an odd number of bytes is\n"
-    "padded with 0xFF to a whole word, with a warning. An image that does not fit the device from\n"
-    "the start address is refused before anything is erased. Each result line is printed;\n"
-    "questions go to standard error with their safe answer. Ctrl+C stops a running operation.\n"
+    "padded with 0xFF to a whole word, with a warning. An image that carries its own start\n"
+    "address (an Intel HEX file: its first record's; a firmware image, sound bank or the other\n"
+    "kinds with a header: the header's) goes there, as in the programmer dialog; --start sets\n"
+    "the start of a raw binary only and is refused for the others. An image that does not fit\n"
+    "the device from the start address is refused before anything is erased. Each result line\n"
+    "is printed; on a terminal the progress is shown on standard error (bytes and percent, at\n"
+    "most once a second). Questions go to standard error with their safe answer. Ctrl+C stops a\n"
+    "running operation.\n"
     "With --board the board definition gives the chip (unless --chip does) and the target's\n"
     "device with its settings (unless --device does); boards are read from the --bdl files,\n"
     "then from the installation's configuration folder.\n"
@@ -68,7 +75,7 @@ constexpr const char* Usage =
     "  --pins CODE[,CODE]    serial flash: the pin codes (hex) that select the device\n"
     "  --dual                QSPI: a pair of devices on both byte lanes\n"
     "  --single-bit          QSPI: one data line\n"
-    "  --start ADDR          the device's start address (hex words), default 0\n"
+    "  --start ADDR          raw binaries: the device's start address (hex words), default 0\n"
     "  --baud RATE           after the link start-up, the fast rate: RATE on the USB debug-interface\n"
     "                        boards, which take the host's rate; the serial boards' own (115200)\n"
     "  --key-file FILE       check an encrypted firmware image against this project key first\n"
@@ -139,6 +146,7 @@ struct Options {
     bool dual = false;
     bool singleBit = false;
     uint32_t start = 0;
+    bool startGiven = false;
     unsigned baud = 0;
     std::string keyFile;
     bool nandBoot = false;
@@ -183,6 +191,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
         } else if (a == "--start") {
             if (!ParseHex(arguments[++i], o.start))
                 return "--start takes a hex word address";
+            o.startGiven = true;
         } else if (a == "--pins") {
             const std::string& list = arguments[++i];
             for (size_t from = 0; from <= list.size();) {
@@ -334,12 +343,22 @@ int DumpBoards(const std::vector<std::string>& files) {
     return rejected || !messages.empty() ? 1 : 0;
 }
 
-bool LoadImage(qor::FlashDriverSet& set, const std::string& path, std::string& error) {
+// Loads the image and takes its start as the programmer dialog does: an image that carries its
+// own start goes there, and --start, which would send it elsewhere, is refused.
+bool LoadImage(qor::FlashDriverSet& set, Options& o, std::string& error) {
     qor::ProgrammingImageFile file;
-    if (!qor::LoadProgrammingImage(set, path, file, error))
+    if (!qor::LoadProgrammingImage(set, o.image, file, error))
         return false;
     if (!file.warning.empty())
-        std::cerr << "qorflash: " << path << ": " << file.warning << "\n";
+        std::cerr << "qorflash: " << o.image << ": " << file.warning << "\n";
+    if (file.ownStart) {
+        if (o.startGiven) {
+            error = "--start applies to raw binaries only: " + o.image + " carries its own start address " +
+                    qor::HexToString(*file.ownStart);
+            return false;
+        }
+        o.start = *file.ownStart;
+    }
     return true;
 }
 
@@ -393,7 +412,7 @@ int RunOperation(const std::vector<std::string>& arguments, const std::string& c
         std::cerr << "qorflash: " << error << "\n";
         return 2;
     }
-    if (!o.image.empty() && !LoadImage(set, o.image, error)) {
+    if (!o.image.empty() && !LoadImage(set, o, error)) {
         std::cerr << "qorflash: " << ConsoleLines(error) << "\n";
         return 2;
     }
@@ -411,6 +430,8 @@ int RunOperation(const std::vector<std::string>& arguments, const std::string& c
     bool succeeded = false;
     {
         qor::ConsoleFlashIf context(link, profile, port.number, o.baud, o.answers, o.start, std::cout, std::cerr);
+        if (::isatty(STDERR_FILENO))
+            context.ShowProgressOn(clock);
         qor::ConsoleFlashIf::CatchInterrupt();
         if (command == "program")
             started = set.ProgramDevice(context, error);

@@ -3,12 +3,14 @@
 #include "platform/ConsolePrompt.h"
 #include "programmer/FlashBoxButtons.h"
 
+#include <algorithm>
 #include <csignal>
 
 namespace qor {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
+constexpr uint64_t ProgressIntervalMs = 1000;
 
 extern "C" void OnInterrupt(int) {
     interrupted = 1;
@@ -21,7 +23,35 @@ ConsoleFlashIf::ConsoleFlashIf(MSComm& link, const TargetProfile& profile, unsig
     : FlashDriverIf(link, profile), port_(port), fastBaud_(fastBaud), answers_(answers), startAddress_(startAddress),
       out_(out), err_(err) {}
 
+void ConsoleFlashIf::ShowProgressOn(const ClockIf& clock) {
+    progressClock_ = &clock;
+    lastProgress_ = clock.NowMilliseconds();
+}
+
+// The counters of the phase shown: words for the image's phases, so bytes and percent; an erase
+// counts the device's units, so percent alone.
+void ConsoleFlashIf::SetProgress(bool phase) {
+    FlashDriverIf::SetProgress(phase);
+    if (!progressClock_)
+        return;
+    const uint64_t now = progressClock_->NowMilliseconds();
+    if (now - lastProgress_ < ProgressIntervalMs)
+        return;
+    const int64_t minimum = phase ? TotalMinimum() : StepMinimum(), maximum = phase ? TotalMaximum() : StepMaximum();
+    const int64_t position = phase ? TotalPosition() : StepPosition();
+    if (maximum <= minimum)
+        return;
+    lastProgress_ = now;
+    const int64_t done = std::clamp<int64_t>(position - minimum, 0, maximum - minimum), all = maximum - minimum;
+    err_ << (state_.empty() ? std::string("Working...") : state_) << " ";
+    if (StatusCode() != FlashStatus::Erasing)
+        err_ << 2 * done << " of " << 2 * all << " bytes ";
+    err_ << "(" << 100 * done / all << "%)\n";
+    err_.flush();
+}
+
 void ConsoleFlashIf::SetOperationState(std::string_view text) {
+    state_ = text;
     out_ << text << "\n";
     out_.flush();
 }

@@ -1,6 +1,7 @@
 // qorflash's own flash context: result lines go to standard output one per line, message boxes
 // to standard error as "[box] text -> answer" with the safe answer unless the user allowed more
-// in advance, and Ctrl+C asks the running operation to stop.
+// in advance, and Ctrl+C asks the running operation to stop. On a terminal the progress goes to
+// standard error, at most a line a second, so a long run at a slow rate is not silent.
 #pragma once
 #include "debug/link/MSComm.h"
 #include "platform/SerialPort.h"
@@ -23,6 +24,11 @@ public:
     ConsoleFlashIf(MSComm& link, const TargetProfile& profile, unsigned port, unsigned fastBaud, ConsoleAnswers answers,
                    uint32_t startAddress, std::ostream& out, std::ostream& err);
 
+    // Progress lines on `err` from now on (qorflash: when standard error is a terminal), timed by
+    // `clock`.
+    void ShowProgressOn(const ClockIf& clock);
+
+    void SetProgress(bool phase) override;
     void SetOperationState(std::string_view text) override;
     int ShowMessage(std::string_view text, std::string_view caption, unsigned flags) override;
     bool PollAbort() override;
@@ -44,6 +50,9 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     int connected_ = -1; // -1 not tried, else the link's error code
+    const ClockIf* progressClock_ = nullptr;
+    uint64_t lastProgress_ = 0;
+    std::string state_;
 };
 
 } // namespace qor

@@ -39,11 +39,11 @@ bool ImageInPlace(FlashDriverIf& context, const ProgramImage& image, uint32_t st
     if (low > 0xFFFF || high > 0xFFFF || (low | high << 16) != words.size())
         return false;
     std::string ignored;
-    uint32_t sum = 0;
+    QuickSum sum;
     if (!context.UploadTargetDriver(ignored) ||
         !context.TargetChecksum(sum, bank | FlashWindow, static_cast<uint32_t>(words.size())))
         return false;
-    return sum == HostChecksum(0, words.data(), words.size());
+    return sum == HostQuickSum({}, words.data(), words.size());
 }
 
 } // namespace

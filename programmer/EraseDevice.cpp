@@ -67,16 +67,14 @@ bool FlashDriverSet::WholeDevice(FlashDriverIf& context, bool erase) {
         ok = erase ? serial_.Erase(context) : serial_.BlankCheck(context);
         break;
     case T::Qspi:
-    case T::MpQspi:
-        if (erase) {
-            FlashDriverQSPI& driver = target_ == T::Qspi ? qspi_ : mpQspi_;
-            if (!driver.Configured())
-                return Refuse(context, "No QSPI Flash Driver Loaded");
-            context.SetKind(target_ == T::Qspi && driver.Dual() ? FlashMemory::DualQspi : FlashMemory::Qspi);
-            ok = driver.EraseAll(context);
-            break;
-        }
-        [[fallthrough]];
+    case T::MpQspi: {
+        FlashDriverQSPI& driver = target_ == T::Qspi ? qspi_ : mpQspi_;
+        if (!driver.Configured())
+            return Refuse(context, "No QSPI Flash Driver Loaded");
+        context.SetKind(target_ == T::Qspi && driver.Dual() ? FlashMemory::DualQspi : FlashMemory::Qspi);
+        ok = erase ? driver.EraseAll(context) : driver.BlankCheckAll(context);
+        break;
+    }
     default:
         context.ReportText(erase ? EraseUnavailableText : BlankCheckUnavailableText);
         break;

@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
+#include "debug/link/CommandBatch.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
@@ -32,9 +33,11 @@ constexpr uint16_t StatusBinary = 0x0100;         // status word: pages of a pow
 constexpr uint32_t PollReady = 0x80;              // status byte of the erase poll
 constexpr auto PollInterval = std::chrono::milliseconds(2);
 constexpr uint32_t CompareWords = 128;
+// Words of whole pages the driver programs per call from its buffer.
+constexpr uint32_t ProgramRunWords = 4096;
 // Parameter block words (counted from the tag at internal RAM 64).
 constexpr size_t SpiRegisterWord = 3, CxxxWord = 4, TypeWord = 8, AddressBytesWord = 9, SizeWord = 10,
-                 PageWordsWord = 12, ControlWord = 13, PinCountWord = 15, FirstPinWord = 16;
+                 PageWordsWord = 12, ControlWord = 13, PageShiftWord = 14, PinCountWord = 15, FirstPinWord = 16;
 
 bool Failed(uint32_t value) {
     return value > 0xFFFF;
@@ -276,7 +279,9 @@ bool FlashDriverDF::Prepare(FlashDriverIf& context, std::string& error) {
             return false;
         }
     }
-    if (device_.type == SerialDeviceType::DataFlash && cxxx_) {
+    // The page size the part uses now, on every chip: a part switched to binary pages has pages
+    // of 256 bytes, and addressing it by the description's 264 would write at the wrong places.
+    if (device_.type == SerialDeviceType::DataFlash) {
         uint32_t status = UnknownValue;
         if (Select(context, true) && SendByte(context, ReadStatus))
             status = ReceiveWord(context);
@@ -290,7 +295,7 @@ bool FlashDriverDF::Prepare(FlashDriverIf& context, std::string& error) {
         }
         if (status & StatusBinary)
             pageBytes &= ~0xFFu;
-        else if (!SwitchPageSize(context))
+        else if (cxxx_ && !SwitchPageSize(context))
             return false;
     }
     ComputePages(pageBytes);
@@ -310,6 +315,7 @@ bool FlashDriverDF::Prepare(FlashDriverIf& context, std::string& error) {
     word(SizeWord + 1) = static_cast<uint16_t>(sizeWords >> 16);
     word(PageWordsWord) = static_cast<uint16_t>(pageWords_);
     word(ControlWord) = control_;
+    word(PageShiftWord) = static_cast<uint16_t>(pageShift_);
     word(PinCountWord) = static_cast<uint16_t>(pins_.size());
     for (size_t i = 0; i < pins_.size(); ++i) {
         const size_t at = FirstPinWord + 4 * i;
@@ -394,11 +400,30 @@ bool FlashDriverDF::StartChecked(FlashDriverIf& context, uint32_t start) {
     return false;
 }
 
-bool FlashDriverDF::CallOnPage(FlashDriverIf& context, int routine, uint32_t word, uint32_t words) {
+bool FlashDriverDF::CallOnPage(FlashDriverIf& context, int routine, uint32_t word, uint32_t words, uint8_t* answer) {
     const uint32_t page = PageAddress(word);
     MSComm& link = context.Link();
     return link.WriteIram(td::AddressLowWord, page & 0xFFFF) && link.WriteIram(td::AddressHighWord, page >> 16) &&
-           CallDriverRoutine(context, routine, words);
+           CallDriverRoutine(context, routine, words, answer);
+}
+
+bool FlashDriverDF::ProgramFromBuffer(FlashDriverIf& context, uint32_t word, std::span<const uint16_t> words,
+                                      uint32_t pages, bool sent) {
+    MSComm& link = context.Link();
+    const uint16_t buffer = context.DriverImage().Word(td::BufferWord);
+    const QuickSum sum = HostQuickSum({}, words.data(), words.size());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!sent && !link.WriteMemory(buffer, static_cast<int>(words.size()), words.data(), true))
+            return false;
+        uint8_t answer = 0;
+        if (!link.WriteIram(td::SumCountWord, pages) || !WriteDriverSums(link, sum) ||
+            !CallOnPage(context, td::ProgramPage, word, static_cast<uint32_t>(words.size()), &answer))
+            return false;
+        if (answer != td::BufferWrong)
+            return true;
+        sent = false;
+    }
+    return false;
 }
 
 // A last page shorter than a page is read first, so the words after the image keep their values.
@@ -412,17 +437,40 @@ bool FlashDriverDF::Program(FlashDriverIf& context, const FlashImageRange& image
     MSComm& link = context.Link();
     const uint16_t buffer = context.DriverImage().Word(td::BufferWord);
     const uint32_t total = static_cast<uint32_t>(words.size());
+    const uint32_t runPages = std::max<uint32_t>(1, ProgramRunWords / pageWords_);
     for (uint32_t done = 0; done < total;) {
         const uint32_t address = start + done;
-        const uint32_t count = std::min(pageWords_, total - done);
+        const uint32_t fullPages = (total - done) / pageWords_;
+        const uint32_t count = fullPages > 0 ? std::min(runPages, fullPages) * pageWords_ : total - done;
         context.SetErrorAddress(address);
         if (context.PollAbort()) {
             context.SetResult(FlashStatus::Aborted);
             return false;
         }
-        const bool ok = (count == pageWords_ || CallOnPage(context, td::ReadPage, address, pageWords_)) &&
-                        link.WriteMemory(buffer, static_cast<int>(count), words.data() + done, true) &&
-                        CallOnPage(context, td::ProgramPage, address, pageWords_);
+        bool ok = false;
+        if (fullPages > 0) {
+            // Whole pages go to the buffer in one batch without a read-back; the driver checks them.
+            const std::span<const uint16_t> run = words.subspan(done, count);
+            CommandBatch batch;
+            for (size_t at = 0; at < run.size(); at += monitor::MaxWriteBlockWords)
+                batch.WriteBlock(buffer + static_cast<uint32_t>(at),
+                                 run.subspan(at, std::min(monitor::MaxWriteBlockWords, run.size() - at)));
+            const bool sent = link.RunBatch(batch);
+            ok = ProgramFromBuffer(context, address, run, count / pageWords_, sent);
+        } else {
+            // A last page shorter than a page keeps the rest of the page: the page is read into the
+            // buffer first, the image's words written over its start, and the page programmed as
+            // the buffer holds it.
+            std::vector<uint16_t> page(pageWords_);
+            ok = CallOnPage(context, td::ReadPage, address, pageWords_) &&
+                 link.WriteMemory(buffer, static_cast<int>(count), words.data() + done, true) &&
+                 link.ReadMemory(buffer, static_cast<int>(pageWords_), page.data()) &&
+                 ProgramFromBuffer(context, address, page, 1, true);
+        }
+        if (!ok && context.LastDriverFailure() == DriverCallFailure::Aborted) {
+            context.SetResult(FlashStatus::Aborted);
+            return false;
+        }
         if (!ok) {
             context.ShowMessage("Error programming Device", AlertCaption, FlashBox::Ok);
             context.SetExpectedValue(words[done]);
@@ -436,18 +484,23 @@ bool FlashDriverDF::Program(FlashDriverIf& context, const FlashImageRange& image
     }
     // Quick verify: the target's sum over the pages against the host's over the image.
     context.SetResult(FlashStatus::Verifying);
-    const uint32_t sum = HostChecksum(0, words.data(), words.size());
+    const QuickSum sum = HostQuickSum({}, words.data(), words.size());
     context.Window().Select(start);
-    if (!link.WriteIram(td::SumLowWord, 0) || !link.WriteIram(td::SumHighWord, 0)) {
+    if (!WriteDriverSums(link, {})) {
         context.SetResult(FlashStatus::QuickVerifyFailed);
         return false;
     }
     context.SetTotalRange(0, static_cast<int>(total));
+    // As many whole pages a call as the driver's 16-bit count takes.
+    const uint32_t runWords = std::max<uint32_t>(1, 0xFFFF / pageWords_) * pageWords_;
     for (uint32_t done = 0; done < total;) {
         const uint32_t address = start + done;
-        const uint32_t count = std::min(pageWords_, total - done);
+        const uint32_t count = std::min(runWords, total - done);
         if (!link.WriteIram(td::SumCountWord, count) || !CallOnPage(context, td::Checksum, address, count)) {
-            context.SetResult(FlashStatus::QuickVerifyFailed);
+            context.SetErrorAddress(address);
+            context.SetResult(context.LastDriverFailure() == DriverCallFailure::Aborted
+                                  ? FlashStatus::Aborted
+                                  : FlashStatus::QuickVerifyFailed);
             return false;
         }
         done += count;
@@ -455,8 +508,8 @@ bool FlashDriverDF::Program(FlashDriverIf& context, const FlashImageRange& image
         context.ShowStatus("DF:" + HexToString(start + done));
         context.AddTotal(static_cast<int>(count));
     }
-    const uint32_t low = link.ReadIram(td::SumLowWord), high = link.ReadIram(td::SumHighWord);
-    if (low == UnknownValue || high == UnknownValue || ((high & 0xFFFF) << 16 | (low & 0xFFFF)) != sum) {
+    QuickSum target;
+    if (!ReadDriverSums(link, target) || target != sum) {
         context.SetResult(FlashStatus::QuickVerifyFailed);
         return false;
     }
@@ -513,19 +566,25 @@ bool FlashDriverDF::Verify(FlashDriverIf& context, const FlashImageRange& image)
     return true;
 }
 
+// Runs of pages go to the driver's blank check at once, each as long as the offset of a word in
+// it fits the 16 bits the driver answers with.
 bool FlashDriverDF::BlankCheck(FlashDriverIf& context) {
-    if (context.Family() == FamilyCodeCxxx) {
-        context.ReportText("Serial Blank Check not available on this Chip!");
-        return false;
-    }
     if (!PrepareOrReport(context))
         return false;
+    return CheckPagesBlank(context);
+}
+
+bool FlashDriverDF::CheckPagesBlank(FlashDriverIf& context) {
     MSComm& link = context.Link();
     const uint32_t total = static_cast<uint32_t>(device_.deviceSize / 2);
+    const uint32_t runPages = std::max<uint32_t>(1, 0xFFFF / pageWords_);
     context.SetStepRange(0, static_cast<int>(total));
-    for (uint32_t address = 0; address < total; address += pageWords_) {
+    for (uint32_t address = 0; address < total;) {
+        const uint32_t pages = std::min(runPages, (total - address + pageWords_ - 1) / pageWords_);
         context.SetErrorAddress(address);
-        if (!CallOnPage(context, td::BlankCheck, address, pageWords_)) {
+        const bool blank =
+            link.WriteIram(td::SumCountWord, pages) && CallOnPage(context, td::BlankCheck, address, pages * pageWords_);
+        if (!blank && context.LastDriverFailure() == DriverCallFailure::Refused) {
             const uint32_t offset = link.ReadIram(td::CountWord), read = link.ReadIram(td::ReadValueWord);
             if (offset != UnknownValue)
                 context.SetErrorAddress(address + (offset & 0xFFFF));
@@ -534,11 +593,22 @@ bool FlashDriverDF::BlankCheck(FlashDriverIf& context) {
             context.SetResult(FlashStatus::NotBlank);
             return false;
         }
+        if (!blank) {
+            if (context.LastDriverFailure() == DriverCallFailure::Aborted)
+                context.SetResult(FlashStatus::Aborted);
+            else
+                context.ReportText(context.LastDriverFailure() == DriverCallFailure::NoAnswer
+                                       ? "Blank check FAILED: target driver did not answer"
+                                       : "Blank check FAILED: link to the target lost");
+            return false;
+        }
+        address += pages * pageWords_;
         if (context.PollAbort()) {
+            context.SetErrorAddress(address);
             context.SetResult(FlashStatus::Aborted);
             return false;
         }
-        context.AddStep(static_cast<int>(pageWords_));
+        context.SetStep(static_cast<int>(std::min(address, total)));
         context.ShowStatus("DF:" + HexToString(address));
     }
     return true;
@@ -585,8 +655,9 @@ bool FlashDriverDF::Erase(FlashDriverIf& context) {
     }
     if (!PrepareOrReport(context))
         return false;
+    // A part that took the erase commands and kept its words is no erased part.
     if (device_.type == SerialDeviceType::DataFlash)
-        return EraseChip(context);
+        return EraseChip(context) && CheckErased(context);
     const uint32_t total = static_cast<uint32_t>(device_.deviceSize / 2);
     const uint32_t addressBytes = std::clamp<uint32_t>(device_.addressBytes, 1, 4);
     context.SetStepRange(0, static_cast<int>(total));
@@ -625,7 +696,12 @@ bool FlashDriverDF::Erase(FlashDriverIf& context) {
         context.AddStep(static_cast<int>(pageWords_));
         context.ShowStatus("DF:" + HexToString(address));
     }
-    return true;
+    return CheckErased(context);
+}
+
+bool FlashDriverDF::CheckErased(FlashDriverIf& context) {
+    context.SetResult(FlashStatus::BlankChecking);
+    return CheckPagesBlank(context);
 }
 
 } // namespace qor

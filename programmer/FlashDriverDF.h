@@ -88,9 +88,19 @@ private:
     bool Identify(FlashDriverIf& context, std::vector<uint16_t>& words);
     bool SwitchPageSize(FlashDriverIf& context);
     bool EraseChip(FlashDriverIf& context);
+    // Every page of the device reads FFFF (the driver's blank check over runs of pages);
+    // "Device is NOT BLANK" at the first word that does not.
+    bool CheckPagesBlank(FlashDriverIf& context);
+    // After an erase: "Blank checking..." and CheckPagesBlank.
+    bool CheckErased(FlashDriverIf& context);
     void ComputePages(uint32_t pageBytes);
     bool StartChecked(FlashDriverIf& context, uint32_t start);
-    bool CallOnPage(FlashDriverIf& context, int routine, uint32_t word, uint32_t words);
+    bool CallOnPage(FlashDriverIf& context, int routine, uint32_t word, uint32_t words, uint8_t* answer = nullptr);
+    // Programs `pages` pages from word `word` out of the driver's buffer, which holds `words`
+    // (sent already unless `sent` is false). The driver checks the buffer against the host's sums
+    // first; a buffer that came wrong is sent once more with every word read back.
+    bool ProgramFromBuffer(FlashDriverIf& context, uint32_t word, std::span<const uint16_t> words, uint32_t pages,
+                           bool sent);
     // Shows the reason of a failed Prepare and leaves it as the result.
     bool PrepareOrReport(FlashDriverIf& context);
 

@@ -146,14 +146,14 @@ bool FlashDriverIf::UploadTargetDriver(std::string& error, std::span<const uint1
     return true;
 }
 
-bool FlashDriverIf::TargetChecksum(uint32_t& sum, uint32_t start, uint32_t count) {
+bool FlashDriverIf::TargetChecksum(QuickSum& sum, uint32_t start, uint32_t count) {
     // Whatever fails below without a routine call is the link's.
     driverFailure_ = DriverCallFailure::LinkLost;
     if (!driverLoaded_)
         return false;
     const uint32_t saved = window_.Address();
     window_.Select(start);
-    bool ok = link_.WriteIram(td::SumLowWord, sum & 0xFFFF) && link_.WriteIram(td::SumHighWord, sum >> 16);
+    bool ok = WriteDriverSums(link_, sum);
     uint32_t done = 0;
     while (ok && done < count) {
         // A block never crosses a 64K-word boundary of the window address.
@@ -167,16 +167,62 @@ bool FlashDriverIf::TargetChecksum(uint32_t& sum, uint32_t start, uint32_t count
             break;
         done += block;
         window_.Select(window_.Address() + block);
-        const uint32_t high = link_.ReadIram(td::SumHighWord);
-        const uint32_t low = link_.ReadIram(td::SumLowWord);
-        ok = high != UnknownValue && low != UnknownValue;
-        if (ok)
-            sum = ((high & 0xFFFF) << 16) | (low & 0xFFFF);
+        ok = ReadDriverSums(link_, sum);
     }
     window_.Select(saved);
     if (ok)
         driverFailure_ = DriverCallFailure::None;
     return ok;
+}
+
+bool FlashDriverIf::TargetBlankCheck(uint32_t start, uint32_t count) {
+    driverFailure_ = DriverCallFailure::LinkLost;
+    const uint32_t saved = window_.Address();
+    bool ok = driverLoaded_;
+    uint32_t done = 0;
+    while (ok && done < count) {
+        const uint32_t address = start + done;
+        window_.Select(address);
+        const uint32_t block = std::min(count - done, 0x10000 - (address & 0xFFFF));
+        const uint32_t target = window_.LinkAddress();
+        ok = link_.WriteIram(td::AddressLowWord, target & 0xFFFF) &&
+             link_.WriteIram(td::AddressHighWord, target >> 16) && link_.WriteIram(td::CountWord, block & 0xFFFF) &&
+             CallDriverRoutine(*this, td::BlankCheck, block);
+        if (!ok && driverFailure_ == DriverCallFailure::Refused) {
+            // The driver names the first word that is not blank.
+            const uint32_t offset = link_.ReadIram(td::FailOffsetWord);
+            const uint32_t at = address + (offset < block ? offset : 0);
+            window_.Select(at);
+            const uint32_t read = link_.ReadXtMemAt(window_.LinkAddress());
+            window_.Select(saved);
+            SetErrorAddress(at);
+            SetExpectedValue(0xFFFF);
+            SetReadValue(read == UnknownValue ? -1 : static_cast<int32_t>(read & 0xFFFF));
+            SetResult(FlashStatus::NotBlank);
+            return false;
+        }
+        if (!ok)
+            break;
+        done += block;
+        AddStep(static_cast<int>(block));
+        ShowStatus("EXT:" + HexToString(start + done));
+        if (PollAbort()) {
+            driverFailure_ = DriverCallFailure::Aborted;
+            ok = false;
+        }
+    }
+    window_.Select(saved);
+    if (ok)
+        return true;
+    if (driverFailure_ == DriverCallFailure::Aborted) {
+        SetErrorAddress(start + done);
+        SetResult(FlashStatus::Aborted);
+    } else {
+        ReportText(std::string("Blank check FAILED: ") + (driverFailure_ == DriverCallFailure::NoAnswer
+                                                              ? "target driver did not answer"
+                                                              : "link to the target lost"));
+    }
+    return false;
 }
 
 void FlashDriverIf::ReportDriverUnavailable(std::string_view reason) {
@@ -201,6 +247,15 @@ void FlashDriverIf::ReportChecksumFailure(uint32_t address) {
         break;
     }
     ReportText("Verify FAILED at " + HexString8(address) + ": " + cause);
+}
+
+QuickSum HostQuickSum(QuickSum sum, const uint16_t* words, size_t count) {
+    uint32_t c = sum.wrap & 0xFFFF, d = sum.wrap >> 16;
+    for (size_t i = 0; i < count; ++i) {
+        c = (c + words[i]) & 0xFFFF;
+        d = (d + c) & 0xFFFF;
+    }
+    return {HostChecksum(sum.adler, words, count), c | (d << 16)};
 }
 
 uint32_t HostChecksum(uint32_t sum, const uint16_t* words, size_t count) {

@@ -52,6 +52,16 @@ inline constexpr int IdYes = 6;
 inline constexpr int IdNo = 7;
 } // namespace FlashBox
 
+// The quick-verify sums of a run of words, as the target drivers' checksum routine makes them:
+// `adler` holds A + 65536 B (HostChecksum), `wrap` C + 65536 D, the same recurrence modulo
+// 0x10000. Modulo 65521 a word of FFF1-FFFF equals one of 0000-000E, so an erased page sums as a
+// page of such words would; the wrapping pair tells them apart.
+struct QuickSum {
+    uint32_t adler = 0;
+    uint32_t wrap = 0;
+    bool operator==(const QuickSum&) const = default;
+};
+
 // Why the last call of a target-driver routine failed.
 enum class DriverCallFailure {
     None,
@@ -152,10 +162,14 @@ public:
     // `parameters` (internal RAM 67 on; the rest of the block zero). False on chips before the
     // QORA43x without a message, else with the reason added to `error`.
     bool UploadTargetDriver(std::string& error, std::span<const uint16_t> parameters = {});
-    // The quick-verify sum of `count` words from word address `start` computed by the uploaded
-    // block driver, continuing from `sum` (A in the low half, B in the high half). A failure
-    // leaves its cause in LastDriverFailure.
-    bool TargetChecksum(uint32_t& sum, uint32_t start, uint32_t count);
+    // The quick-verify sums of `count` words from word address `start` computed by the uploaded
+    // block driver, continuing from `sum`. A failure leaves its cause in LastDriverFailure.
+    bool TargetChecksum(QuickSum& sum, uint32_t start, uint32_t count);
+    // Blank check of `count` words from word address `start` by the uploaded block driver, in
+    // blocks within 64K-word bounds, each advancing the step progress. Reports its own failure:
+    // "Device is NOT BLANK" at the first word that is not FFFF, an abort, or what kept the driver
+    // from checking.
+    bool TargetBlankCheck(uint32_t start, uint32_t count);
     DriverCallFailure LastDriverFailure() const { return driverFailure_; }
     void SetDriverFailure(DriverCallFailure failure) { driverFailure_ = failure; }
 
@@ -199,5 +213,7 @@ private:
 // The quick-verify sum of `words` continuing from `sum`: A = (A + w) mod 65521 and
 // B = (B + A) mod 65521 word by word; the result is A + 65536 B.
 uint32_t HostChecksum(uint32_t sum, const uint16_t* words, size_t count);
+// Both quick-verify sums of `words` continuing from `sum`, as the target drivers make them.
+QuickSum HostQuickSum(QuickSum sum, const uint16_t* words, size_t count);
 
 } // namespace qor

@@ -3,9 +3,12 @@
 #include "common/Numbers.h"
 #include "common/TargetProfile.h"
 #include "common/UnknownValue.h"
+#include "debug/link/CommandBatch.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
+#include "programmer/TargetDriverCalls.h"
+#include "programmer/TargetDriverProtocol.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,8 @@
 namespace qor {
 namespace {
 
+namespace td = targetdriver;
+
 // Controller registers (word offsets from the register block).
 constexpr uint32_t StatusLow = 0, StatusHigh = 1, Start = 2, StartHigh = 3, BusWidth = 8, BusTiming = 9;
 constexpr uint32_t Command = 10, Mode = 11, Count = 12, Layout = 13, Column = 14, RowLow = 15, RowHigh = 26,
@@ -23,8 +28,8 @@ constexpr uint16_t DoneBit = 0x2;
 constexpr uint16_t ErrorBits = 0x604;
 constexpr uint16_t ErrorRegisterBit = 0x4;
 
-constexpr uint16_t CmdReset = 0xFF, CmdStatus = 0x70, CmdParameterPage = 0xEC, CmdErase = 0x60, CmdProgram = 0x80,
-                   CmdRead = 0x00;
+// Page programs are the block driver's (block-driver-nand.inc), which writes the same registers.
+constexpr uint16_t CmdReset = 0xFF, CmdStatus = 0x70, CmdParameterPage = 0xEC, CmdErase = 0x60, CmdRead = 0x00;
 // The part's status byte: ready (both bits) and failed.
 constexpr uint16_t NandStatusReady = 0x60;
 constexpr uint16_t StatusFailed = 0x01;
@@ -37,6 +42,12 @@ constexpr uint32_t RowAddressMask = 0x3FFFFFFF;
 constexpr uint32_t EccMarker = 0x13400000;
 constexpr uint32_t ProgramErrorAddress = 0xE0000000;
 constexpr int PollPauseMs = 10;
+// Whole pages a program call takes from the block driver's buffer, and the words one call of the
+// quick verify reads and sums: the calls' round trips spread over many pages, a verify call
+// stays well inside its routine's time.
+constexpr uint32_t NandProgramRunWords = 4 * FlashDriverNAND::PageWords;
+constexpr uint32_t NandVerifyRunWords = 32 * FlashDriverNAND::PageWords;
+constexpr uint16_t NandStatusCount8 = 256, NandStatusCount16 = 512;
 
 uint16_t Le16(std::span<const uint8_t> page, size_t at) {
     return static_cast<uint16_t>(page[at] | (page[at + 1] << 8));
@@ -55,6 +66,12 @@ void Fail(FlashDriverIf& context, uint32_t address, int32_t expected, int32_t re
     context.SetExpectedValue(expected);
     context.SetReadValue(read);
     context.SetResult(code);
+}
+
+// A controller run that never ended or gave up goes to the capture log, wherever it ran.
+void NoteControllerFailure(MSComm& link, uint32_t result) {
+    if (result & FlashDriverNAND::ResultFailed)
+        link.Transport().NoteInCapture("FlashDriverNAND: Error " + HexToStringWidth(result, result > 0xFFFF ? 8 : 4));
 }
 
 } // namespace
@@ -117,8 +134,7 @@ uint32_t FlashDriverNAND::RunController(FlashDriverIf& context) {
             }
         }
     }
-    if (result & ResultFailed)
-        link.Transport().NoteInCapture("FlashDriverNAND: Error " + HexToStringWidth(result, result > 0xFFFF ? 8 : 4));
+    NoteControllerFailure(link, result);
     return result;
 }
 
@@ -139,8 +155,8 @@ bool FlashDriverNAND::WaitReady(FlashDriverIf& context, uint64_t timeoutMs, bool
     LinkDeadline deadline(context.Clock(), timeoutMs);
     for (;;) {
         if (!SetRegister(context, Command, CmdStatus) || !SetRegister(context, Mode, 0x1100) ||
-            !SetRegister(context, Count, onfi_.Bus16() ? 512 : 256) || !SetRegister(context, Layout, 0) ||
-            RunController(context) != 0)
+            !SetRegister(context, Count, onfi_.Bus16() ? NandStatusCount16 : NandStatusCount8) ||
+            !SetRegister(context, Layout, 0) || RunController(context) != 0)
             return false;
         const uint32_t status = context.Link().ReadXtMemAt(dataWindow_);
         if (status == UnknownValue)
@@ -228,6 +244,10 @@ uint32_t FlashDriverNAND::TargetAddress(FlashDriverIf& context) const {
     return dataWindow_ + context.Window().Address();
 }
 
+uint32_t FlashDriverNAND::Row(FlashDriverIf& context) const {
+    return (TargetAddress(context) & RowAddressMask) >> PageShift;
+}
+
 uint32_t FlashDriverNAND::PageOperation(FlashDriverIf& context, uint16_t command, uint16_t mode, uint32_t row) {
     const std::pair<uint32_t, uint16_t> writes[] = {{Command, command},
                                                     {Mode, mode},
@@ -249,6 +269,23 @@ bool FlashDriverNAND::Refuse(FlashDriverIf& context, const std::string& text) {
     return false;
 }
 
+bool FlashDriverNAND::UploadDriver(FlashDriverIf& context, bool verifying) {
+    const uint16_t parameters[td::NandParameterWords] = {static_cast<uint16_t>(dataWindow_),
+                                                         static_cast<uint16_t>(dataWindow_ >> 16),
+                                                         onfi_.Bus16() ? NandStatusCount16 : NandStatusCount8};
+    std::string error;
+    if (context.UploadTargetDriver(error, parameters))
+        return true;
+    if (error.empty())
+        error = "Unable to upload Driver";
+    context.ShowMessage(error, "NAND Flash", FlashBox::Ok);
+    if (verifying)
+        context.ReportDriverUnavailable(error);
+    else
+        context.ReportText(error);
+    return false;
+}
+
 bool FlashDriverNAND::Program(FlashDriverIf& context, std::span<const uint16_t> words) {
     if (!detected_)
         return Refuse(context, "No ONFI NAND device detected");
@@ -263,6 +300,9 @@ bool FlashDriverNAND::Program(FlashDriverIf& context, std::span<const uint16_t> 
         Fail(context, 0, 0, static_cast<int32_t>(status), FlashStatus::ProgramFailed);
         return false;
     }
+    // The pages go through the block driver: without it the block is not erased.
+    if (!UploadDriver(context, false))
+        return false;
     const std::pair<uint32_t, uint16_t> erase[] = {
         {Command, CmdErase}, {Mode, static_cast<uint16_t>((onfi_.addressCycles & 7) * 8192 + 0x5D0)},
         {Count, 0},          {Layout, 0},
@@ -285,44 +325,123 @@ bool FlashDriverNAND::Program(FlashDriverIf& context, std::span<const uint16_t> 
         return false;
     }
     context.SetStepRange(0, static_cast<int>(count));
-    std::vector<uint16_t> page(PageWords);
     for (uint32_t done = 0; done < count;) {
-        const uint32_t address = context.Window().Address();
-        const uint32_t size = std::min(PageWords, count - done);
-        // The rest of a short last page stays erased rather than taking the previous page's words.
-        std::fill(std::copy(words.begin() + done, words.begin() + done + size, page.begin()), page.end(), 0xFFFF);
-        if (!context.Link().WriteMemory(dataWindow_, static_cast<int>(PageWords), page.data(), false)) {
-            Fail(context, address, words[done], -1, FlashStatus::ProgramFailed);
+        const uint32_t address = start + done;
+        context.Window().Select(address);
+        uint32_t programmed = 0;
+        if (!ProgramRun(context, words.subspan(done, std::min(NandProgramRunWords, count - done)), programmed))
             return false;
-        }
-        const uint32_t row = (TargetAddress(context) & RowAddressMask) >> PageShift;
-        status = PageOperation(context, CmdProgram, 0xBD10, row);
-        if (status != 0) {
-            Fail(context, ProgramErrorAddress, 0, static_cast<int32_t>(status), FlashStatus::ProgramFailed);
-            return false;
-        }
-        if (!WaitReady(context, ReadyTimeoutMs, aborted)) {
-            Fail(context, address, words[done], -1, aborted ? FlashStatus::Aborted : FlashStatus::ProgramFailed);
-            return false;
-        }
         context.ShowStatus("EXT:" + HexString8(address));
-        context.AddStep(static_cast<int>(size));
-        done += size;
-        context.Window().Select(address + size);
+        context.AddStep(static_cast<int>(programmed));
+        done += programmed;
+        context.Window().Select(start + done);
         if (context.PollAbort()) {
-            Fail(context, address + size, 0, -1, FlashStatus::Aborted);
+            Fail(context, start + done, 0, -1, FlashStatus::Aborted);
             return false;
         }
     }
     context.SetResult(FlashStatus::Verifying);
     context.Window().Select(start);
-    if (!Verify(context, words))
+    // The block driver that programmed the pages is there still: it sums them too.
+    if (!VerifyBlock(context, words, false))
         return false;
     context.SetResult(FlashStatus::ProgramVerified);
     return true;
 }
 
+// The run goes to the driver's buffer in one batch without a read-back, each page's wrapping sums
+// behind the pages: the driver sums each page as it takes it and refuses one that came wrong,
+// which is sent again from there with every word read back.
+bool FlashDriverNAND::ProgramRun(FlashDriverIf& context, std::span<const uint16_t> words, uint32_t& programmed) {
+    MSComm& link = context.Link();
+    const uint32_t address = context.Window().Address(), firstRow = Row(context);
+    // The rest of a short last page stays erased rather than taking the previous page's words.
+    std::vector<uint16_t> pages(words.begin(), words.end());
+    pages.resize((pages.size() + PageWords - 1) / PageWords * PageWords, 0xFFFF);
+    const uint32_t pageCount = static_cast<uint32_t>(pages.size()) / PageWords;
+    const uint16_t buffer = context.DriverImage().Word(td::BufferWord);
+    uint32_t from = 0; // the first page not programmed yet
+    bool readBack = false;
+    for (;;) {
+        std::vector<uint16_t> load(pages.begin() + from * PageWords, pages.end());
+        for (uint32_t page = from; page < pageCount; ++page) {
+            const uint32_t wrap = HostQuickSum({}, pages.data() + page * PageWords, PageWords).wrap;
+            load.push_back(static_cast<uint16_t>(wrap));
+            load.push_back(static_cast<uint16_t>(wrap >> 16));
+        }
+        bool sent = false;
+        if (readBack) {
+            sent = link.WriteMemory(buffer, static_cast<int>(load.size()), load.data(), true);
+        } else {
+            CommandBatch batch;
+            const std::span<const uint16_t> all(load);
+            for (size_t at = 0; at < all.size(); at += monitor::MaxWriteBlockWords)
+                batch.WriteBlock(buffer + static_cast<uint32_t>(at),
+                                 all.subspan(at, std::min(monitor::MaxWriteBlockWords, all.size() - at)));
+            sent = link.RunBatch(batch);
+        }
+        const uint32_t row = firstRow + from, count = (pageCount - from) * PageWords;
+        uint8_t answer = 0;
+        const bool called = sent && link.WriteIram(td::AddressLowWord, row & 0xFFFF) &&
+                            link.WriteIram(td::AddressHighWord, row >> 16) && link.WriteIram(td::CountWord, count) &&
+                            CallDriverRoutine(context, td::NandProgram, count, &answer);
+        if (called && answer != td::BufferWrong) {
+            programmed = static_cast<uint32_t>(words.size());
+            return true;
+        }
+        // The page the driver stopped at.
+        uint32_t page = 0;
+        if ((!called && answer != td::Failed) || !StoppedPage(context, firstRow, pageCount, page))
+            break;
+        if (answer == td::BufferWrong) {
+            // Refused again after it was read back: the buffer does not keep it.
+            if (readBack && page == from)
+                break;
+            from = page;
+            readBack = true;
+            continue;
+        }
+        const uint32_t at = page * PageWords;
+        const uint32_t low = link.ReadIram(td::NandResultLowWord), high = link.ReadIram(td::NandResultHighWord);
+        if (low == UnknownValue || high == UnknownValue)
+            break;
+        const uint32_t result = (low & 0xFFFF) | (high & 0xFFFF) << 16;
+        if (result != 0) {
+            NoteControllerFailure(link, result);
+            Fail(context, ProgramErrorAddress, 0, static_cast<int32_t>(result), FlashStatus::ProgramFailed);
+            return false;
+        }
+        // The part did not show the page programmed while the driver polled it: the host waits
+        // for it as for any program, and a page that is done after all is done.
+        bool aborted = false;
+        if (!WaitReady(context, ReadyTimeoutMs, aborted)) {
+            Fail(context, address + at, words[at], -1, aborted ? FlashStatus::Aborted : FlashStatus::ProgramFailed);
+            return false;
+        }
+        programmed = std::min(at + PageWords, static_cast<uint32_t>(words.size()));
+        return true;
+    }
+    const uint32_t at = from * PageWords;
+    Fail(context, address + at, words[at], -1,
+         context.LastDriverFailure() == DriverCallFailure::Aborted ? FlashStatus::Aborted : FlashStatus::ProgramFailed);
+    return false;
+}
+
+bool FlashDriverNAND::StoppedPage(FlashDriverIf& context, uint32_t firstRow, uint32_t pages, uint32_t& page) {
+    MSComm& link = context.Link();
+    const uint32_t low = link.ReadIram(td::AddressLowWord), high = link.ReadIram(td::AddressHighWord);
+    const uint32_t row = (low & 0xFFFF) | (high & 0xFFFF) << 16;
+    if (low == UnknownValue || high == UnknownValue || row < firstRow || row - firstRow >= pages)
+        return false;
+    page = row - firstRow;
+    return true;
+}
+
 bool FlashDriverNAND::Verify(FlashDriverIf& context, std::span<const uint16_t> words) {
+    return VerifyBlock(context, words, true);
+}
+
+bool FlashDriverNAND::VerifyBlock(FlashDriverIf& context, std::span<const uint16_t> words, bool upload) {
     if (!detected_)
         return Refuse(context, "No ONFI NAND device detected");
     const uint32_t start = context.Window().Address(), count = static_cast<uint32_t>(words.size());
@@ -333,26 +452,64 @@ bool FlashDriverNAND::Verify(FlashDriverIf& context, std::span<const uint16_t> w
         Fail(context, 0, 0, static_cast<int32_t>(status), FlashStatus::VerifyFailed);
         return false;
     }
-    std::string error;
-    if (!context.UploadTargetDriver(error)) {
-        context.ShowMessage(error, "NAND Flash", FlashBox::Ok);
-        context.ReportDriverUnavailable(error);
+    if (upload && !UploadDriver(context, true))
         return false;
-    }
     context.SetTotalRange(0, static_cast<int>(count));
-    uint32_t host = 0, sum = 0;
-    std::vector<uint16_t> back(PageWords);
+    QuickSum host;
     for (uint32_t done = 0; done < count;) {
-        const uint32_t address = context.Window().Address();
-        const uint32_t size = std::min(PageWords, count - done);
+        const uint32_t address = start + done;
+        const std::span<const uint16_t> run = words.subspan(done, std::min(NandVerifyRunWords, count - done));
+        context.Window().Select(address);
+        const QuickSum before = host;
+        host = HostQuickSum(host, run.data(), run.size());
+        QuickSum sum = before;
+        if (!QuickSumRun(context, static_cast<uint32_t>(run.size()), sum) || sum != host) {
+            if (context.LastDriverFailure() == DriverCallFailure::Aborted) {
+                context.ReportChecksumFailure(TargetAddress(context));
+                return false;
+            }
+            // Page by page the host names the first page and word that differ.
+            if (!ComparePages(context, run, before))
+                return false;
+        }
+        context.AddTotal(static_cast<int>(run.size()));
+        context.ShowStatus("EXT:" + HexString8(address));
+        done += static_cast<uint32_t>(run.size());
+        context.Window().Select(start + done);
+        if (context.PollAbort()) {
+            Fail(context, start + done, 0, -1, FlashStatus::Aborted);
+            return false;
+        }
+    }
+    context.Window().Select(start);
+    context.SetResult(FlashStatus::VerifySuccess);
+    return true;
+}
+
+bool FlashDriverNAND::QuickSumRun(FlashDriverIf& context, uint32_t words, QuickSum& sum) {
+    MSComm& link = context.Link();
+    const uint32_t row = Row(context);
+    context.SetDriverFailure(DriverCallFailure::LinkLost);
+    return link.WriteIram(td::AddressLowWord, row & 0xFFFF) && link.WriteIram(td::AddressHighWord, row >> 16) &&
+           link.WriteIram(td::CountWord, words & 0xFFFF) && WriteDriverSums(link, sum) &&
+           CallDriverRoutine(context, td::NandChecksum, words) && ReadDriverSums(link, sum);
+}
+
+bool FlashDriverNAND::ComparePages(FlashDriverIf& context, std::span<const uint16_t> words, QuickSum host) {
+    const uint32_t first = context.Window().Address();
+    QuickSum sum = host;
+    std::vector<uint16_t> back(PageWords);
+    for (uint32_t done = 0; done < words.size();) {
+        const uint32_t size = std::min(PageWords, static_cast<uint32_t>(words.size()) - done);
+        context.Window().Select(first + done);
         const uint32_t target = TargetAddress(context);
-        const uint32_t read = PageOperation(context, CmdRead, 0xB530, (target & RowAddressMask) >> PageShift);
+        const uint32_t read = PageOperation(context, CmdRead, 0xB530, Row(context));
         if (read != 0) {
             Fail(context, (target & RowAddressMask) - EccMarker, 0, static_cast<int32_t>(read),
                  FlashStatus::VerifyFailed);
             return false;
         }
-        host = HostChecksum(host, words.data() + done, size);
+        host = HostQuickSum(host, words.data() + done, size);
         if (!context.TargetChecksum(sum, dataWindow_, size)) {
             context.ReportChecksumFailure(target);
             return false;
@@ -372,17 +529,8 @@ bool FlashDriverNAND::Verify(FlashDriverIf& context, std::span<const uint16_t> w
                 Fail(context, target + i, words[done + i], back[i], FlashStatus::VerifyFailed);
             return false;
         }
-        context.AddTotal(static_cast<int>(size));
-        context.ShowStatus("EXT:" + HexString8(address));
         done += size;
-        context.Window().Select(address + size);
-        if (context.PollAbort()) {
-            Fail(context, address + size, 0, -1, FlashStatus::Aborted);
-            return false;
-        }
     }
-    context.Window().Select(start);
-    context.SetResult(FlashStatus::VerifySuccess);
     return true;
 }
 

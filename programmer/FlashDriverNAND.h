@@ -1,8 +1,10 @@
 // The NAND flash driver: block 0 of an ONFI NAND flash behind the chip's NAND controller (a boot
 // image, for example). The part is recognised by its ONFI parameter page, not by a description;
 // the controller is driven through its register block and page data pass through the data
-// window. Programming erases block 0 and writes it in pages of 1024 words; verification sums
-// every page in the block driver and reads a page back where the sums differ.
+// window. Programming erases block 0 and writes it in pages of 1024 words, runs of pages at a time
+// through the block driver, which takes a run from its buffer and drives the controller for each
+// page itself; verification has the block driver read and sum runs of pages, and goes page by
+// page where a run's sums differ, reading back the page whose sums differ.
 //
 // Nothing is ever written outside block 0: an image that does not fit is refused before the
 // erase. Diagnostics of the controller go to the link's capture log.
@@ -16,6 +18,7 @@
 namespace qor {
 
 class FlashDriverIf;
+struct QuickSum;
 struct TargetProfile;
 
 // What the ONFI parameter page says (byte offsets in the comments).
@@ -84,7 +87,27 @@ private:
     // Writes the command registers of a page operation on `row` and runs the controller.
     uint32_t PageOperation(FlashDriverIf& context, uint16_t command, uint16_t mode, uint32_t row);
     uint32_t TargetAddress(FlashDriverIf& context) const;
+    // The row (page) of the window's address.
+    uint32_t Row(FlashDriverIf& context) const;
     bool Refuse(FlashDriverIf& context, const std::string& text);
+    // The block driver with this part's data window and status read; a failure is shown and left
+    // as the result ("Verify FAILED: " and the reason when `verifying`).
+    bool UploadDriver(FlashDriverIf& context, bool verifying);
+    // Programs `words` (at most a run, from the window's address) through the block driver and
+    // answers the words programmed: all of them, or those up to a page the part showed programmed
+    // only after the driver stopped waiting for it. A failure is reported.
+    bool ProgramRun(FlashDriverIf& context, std::span<const uint16_t> words, uint32_t& programmed);
+    // The page of a run of `pages` from `firstRow` at which the driver stopped (its row in the
+    // call words); false when it cannot be read or lies outside the run.
+    static bool StoppedPage(FlashDriverIf& context, uint32_t firstRow, uint32_t pages, uint32_t& page);
+    // Verify with the block driver uploaded first, or the one that is there (`upload` false).
+    bool VerifyBlock(FlashDriverIf& context, std::span<const uint16_t> words, bool upload);
+    // The quick-verify sums of `words` words of the pages from the window's address on, read and
+    // summed by the block driver in one call, continuing from `sum`.
+    bool QuickSumRun(FlashDriverIf& context, uint32_t words, QuickSum& sum);
+    // Page by page from the window's address, the sums continuing from `host`: the first page
+    // that cannot be read or whose words differ is reported with its first differing word.
+    bool ComparePages(FlashDriverIf& context, std::span<const uint16_t> words, QuickSum host);
 
     OnfiParameters onfi_;
     uint32_t dataWindow_ = 0;

@@ -139,15 +139,23 @@ uint32_t FlashDriverQSPI::ReadDeviceId(FlashDriverIf& context, bool allowDual, b
     dual_ = identified_ = false;
     singleBit_ = singleBit;
     ChooseController(context);
+    idWait_ = Wait::LinkDown;
     const uint32_t r2 = link.ReadIo(static_cast<uint8_t>(controller_ + 2));
-    if (ReadFailed(r2) || !WriteRegister(context, 2, static_cast<uint16_t>(r2 & ~OpenBit)) ||
-        WaitClear(context, 2, BusyBit) != Wait::Done || !WriteRegister(context, 3, TransferR3) ||
-        !SetUpTransfer(context, 0x019F, 0, 0x0C90))
+    if (ReadFailed(r2) || !WriteRegister(context, 2, static_cast<uint16_t>(r2 & ~OpenBit)))
+        return 0;
+    idWait_ = WaitClear(context, 2, BusyBit);
+    if (idWait_ != Wait::Done)
+        return 0;
+    idWait_ = Wait::LinkDown;
+    if (!WriteRegister(context, 3, TransferR3) || !SetUpTransfer(context, 0x019F, 0, 0x0C90))
         return 0;
     std::array<uint16_t, 8> words{};
     // The transfer hands out the next bytes at each read: asked for once.
     const bool read = link.ReadStream(TargetAddress(context), 8, words.data());
-    if (CloseTransfer(context) != Wait::Done || !read)
+    idWait_ = CloseTransfer(context);
+    if (idWait_ == Wait::Done && !read)
+        idWait_ = Wait::LinkDown;
+    if (idWait_ != Wait::Done)
         return 0;
     std::array<uint8_t, 8> id{};
     for (size_t i = 0; i < id.size(); ++i)
@@ -175,6 +183,21 @@ bool FlashDriverQSPI::CheckDevice(FlashDriverIf& context, std::string& error) {
     const QspiDeviceParams& p = Params();
     const uint32_t manufacturer = static_cast<uint32_t>(p.manufacturerId) & 0xFFFF;
     const uint32_t id = ReadDeviceId(context, dualRequested_, singleBit_);
+    // A controller that never got idle, or a link that went, read no id at all.
+    switch (idWait_) {
+    case Wait::TimedOut:
+        error += "QSPI controller busy (I/O " + std::to_string(controller_ + 2) +
+                 " stays busy): the device could not be identified";
+        return false;
+    case Wait::LinkDown:
+        error += "Link to the target lost while identifying the QSPI device";
+        return false;
+    case Wait::Aborted:
+        error += "Aborted by User";
+        return false;
+    case Wait::Done:
+        break;
+    }
     if (id != (manufacturer << 16 | p.deviceId)) {
         error += "DeviceID Mismatch:, read " + HexMinWidth(id >> 16, 4) + ":" + HexMinWidth(id & 0xFFFF, 4) +
                  ",\r\nexpected " + HexMinWidth(manufacturer, 4) + ":" + HexMinWidth(p.deviceId, 4);
@@ -322,7 +345,63 @@ bool FlashDriverQSPI::EraseAll(FlashDriverIf& context) {
     }
     context.SetStep(static_cast<int>(eraseUnits_.back()));
     context.ShowStatus("EXT:" + HexToString(base));
+    // A part that took the erase command and kept its words is no erased part.
+    context.SetResult(FlashStatus::BlankChecking);
+    if (!BlankCheckAll(context))
+        return false;
     context.SetResult(FlashStatus::ChipEraseSuccess);
+    return true;
+}
+
+bool FlashDriverQSPI::BlankCheckAll(FlashDriverIf& context) {
+    if (!entry_ || eraseUnits_.empty()) {
+        context.ReportText("No QSPI Flash Driver Loaded");
+        return false;
+    }
+    context.Window().Select(context.Window().Address() / DeviceWords() * DeviceWords());
+    return BlankCheck(context, DeviceWords());
+}
+
+bool FlashDriverQSPI::BlankCheck(FlashDriverIf& context, uint32_t words) {
+    const uint32_t start = context.Window().Address();
+    if (!StartMappedCheck(context))
+        return false;
+    context.SetStepRange(0, static_cast<int>(words));
+    const bool blank = context.TargetBlankCheck(start, words);
+    context.Window().Select(start);
+    // The controller is left in memory-mapped reading for whoever reads the flash next.
+    const bool closed = CloseTransfer(context) == Wait::Done && WriteMappedSettings(context);
+    if (blank && !closed) {
+        context.ReportText("Blank check FAILED: QSPI controller did not return to reading");
+        return false;
+    }
+    return blank;
+}
+
+bool FlashDriverQSPI::WriteMappedSettings(FlashDriverIf& context) {
+    const std::array<uint16_t, 4> mapped = ComputeQspiControllerSettings(Params(), dual_, singleBit_);
+    for (int i = 0; i < 4; ++i) {
+        if (!WriteRegister(context, i, mapped[static_cast<size_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
+bool FlashDriverQSPI::StartMappedCheck(FlashDriverIf& context) {
+    if (!entry_ || !identified_) {
+        context.ReportText("No QSPI Flash Driver Loaded");
+        return false;
+    }
+    std::string error;
+    if (!context.UploadTargetDriver(error)) {
+        context.ShowMessage(error.empty() ? "Unable to upload Driver" : error, "QSPI Flash", FlashBox::Ok);
+        context.ReportDriverUnavailable(error);
+        return false;
+    }
+    if (!WriteMappedSettings(context)) {
+        context.ReportText("QSPI controller did not take the reading set-up");
+        return false;
+    }
     return true;
 }
 
@@ -368,7 +447,8 @@ bool FlashDriverQSPI::EraseRange(FlashDriverIf& context, uint32_t words) {
         }
     }
     context.Window().Select(start);
-    context.SetResult(FlashStatus::ChipEraseSuccess);
+    // Only the units the range needs were erased, not the chip.
+    context.SetResult(FlashStatus::EraseSuccess);
     return true;
 }
 
@@ -391,33 +471,13 @@ bool FlashDriverQSPI::Program(FlashDriverIf& context, const FlashImageRange& ima
 
 bool FlashDriverQSPI::Verify(FlashDriverIf& context, const FlashImageRange& image) {
     const std::span<const uint16_t> words = image.Words();
-    if (!entry_ || !identified_) {
-        context.ReportText("No QSPI Flash Driver Loaded");
+    if (!StartMappedCheck(context))
         return false;
-    }
-    std::string error;
-    if (!context.UploadTargetDriver(error)) {
-        context.ShowMessage(error.empty() ? "Unable to upload Driver" : error, "QSPI Flash", FlashBox::Ok);
-        context.ReportDriverUnavailable(error);
-        return false;
-    }
-    const std::array<uint16_t, 4> mapped = ComputeQspiControllerSettings(Params(), dual_, singleBit_);
-    auto writeSettings = [&] {
-        for (int i = 0; i < 4; ++i) {
-            if (!WriteRegister(context, i, mapped[static_cast<size_t>(i)]))
-                return false;
-        }
-        return true;
-    };
-    if (!writeSettings()) {
-        context.SetResult(FlashStatus::VerifyFailed);
-        return false;
-    }
     MSComm& link = context.Link();
     const uint32_t start = context.Window().Address();
     const uint32_t total = static_cast<uint32_t>(words.size());
     context.SetTotalRange(0, static_cast<int>(total));
-    uint32_t targetSum = 0, hostSum = 0;
+    QuickSum targetSum, hostSum;
     bool equal = true;
     for (uint32_t done = 0; done < total && equal;) {
         const uint32_t count = std::min(QspiVerifyBlockWords, total - done);
@@ -428,7 +488,7 @@ bool FlashDriverQSPI::Verify(FlashDriverIf& context, const FlashImageRange& imag
             equal = false;
             break;
         }
-        hostSum = HostChecksum(hostSum, words.data() + done, count);
+        hostSum = HostQuickSum(hostSum, words.data() + done, count);
         if (targetSum != hostSum) {
             // Name the first differing word; a block whose words all read back equal still
             // failed its sum, and fails at its start.
@@ -465,7 +525,7 @@ bool FlashDriverQSPI::Verify(FlashDriverIf& context, const FlashImageRange& imag
         done += count;
     }
     // The controller is left in memory-mapped reading for whoever reads the flash next.
-    if (CloseTransfer(context) != Wait::Done || !writeSettings()) {
+    if (CloseTransfer(context) != Wait::Done || !WriteMappedSettings(context)) {
         if (equal)
             context.SetResult(FlashStatus::VerifyFailed);
         return false;

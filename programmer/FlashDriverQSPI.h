@@ -45,9 +45,15 @@ public:
     // place (asking first). False with the reason added to `error`.
     bool CheckDevice(FlashDriverIf& context, std::string& error);
 
+    // The whole device, then checked blank.
     bool EraseAll(FlashDriverIf& context);
     // Every erase unit overlapping `words` words from the current address.
     bool EraseRange(FlashDriverIf& context, uint32_t words);
+    // `words` words from the current address read FFFF (the block driver's blank check in
+    // memory-mapped mode); "Device is NOT BLANK" at the first word that does not.
+    bool BlankCheck(FlashDriverIf& context, uint32_t words);
+    // BlankCheck over the whole device.
+    bool BlankCheckAll(FlashDriverIf& context);
     // Programs the image from the current address (erased before) and verifies it.
     bool Program(FlashDriverIf& context, const FlashImageRange& image);
     bool Verify(FlashDriverIf& context, const FlashImageRange& image);
@@ -101,6 +107,8 @@ private:
     // The pages of the image from `start` (QspiPageProgram.cpp); false after reporting the failure.
     bool ProgramPages(FlashDriverIf& context, uint32_t start, std::span<const uint16_t> words);
     struct PageBatch;
+    struct ReadyStatus;
+    ReadyStatus ReadyStatusOf() const;
     // One page's sequence as a batch, after `statusReads` reads of the status of the page before.
     void BuildPageBatch(FlashDriverIf& context, std::span<const uint16_t> words, int statusReads, PageBatch& out);
     bool ControllerWasIdle(const PageBatch& b) const;
@@ -109,6 +117,11 @@ private:
     void ReportPageFailure(FlashDriverIf& context, uint32_t address, uint16_t expected, bool aborted);
     bool EraseUnit(FlashDriverIf& context, uint32_t address, bool& aborted);
     bool EraseChip(FlashDriverIf& context, uint32_t base, bool& aborted);
+    // The block driver uploaded and the controller in memory-mapped reading, for the checks
+    // that read the device through the window; false after reporting why not.
+    bool StartMappedCheck(FlashDriverIf& context);
+    // Writes the memory-mapped settings into R0-R3.
+    bool WriteMappedSettings(FlashDriverIf& context);
     uint16_t Lanes(uint16_t single, uint16_t pair) const { return dual_ ? pair : single; }
     uint32_t WordsPerKiB() const { return dual_ ? 1024 : 512; }
     uint32_t PageWords() const;
@@ -122,6 +135,8 @@ private:
     bool singleBit_ = false;
     bool identified_ = false;
     uint16_t lastStatus_ = 0;
+    // How the last identification's controller waits ended.
+    Wait idWait_ = Wait::Done;
 };
 
 } // namespace qor

@@ -4,6 +4,7 @@
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
+#include "debug/link/CommandBatch.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
 #include "programmer/FlashDriverTDF.h"
@@ -21,7 +22,8 @@ namespace td = targetdriver;
 
 // Words below this address are not reached by the host on chips before the QORA43x.
 constexpr uint32_t A42xFirstWord = 1024;
-constexpr uint32_t DriverBlockWords = 256;
+// Words the block driver programs per call: the call's round trips and wait spread over more words.
+constexpr uint32_t DriverBlockWords = 4096;
 constexpr uint32_t Bank = 0x10000;
 constexpr uint32_t TdfVerifyBlockWords = 0x4000;
 constexpr uint32_t ReadPieceWords = 128;
@@ -91,15 +93,32 @@ bool FlashDriverTDF::ProgramBlock(FlashDriverIf& context, std::span<const uint16
     return false;
 }
 
+// The block goes to the driver's buffer in one batch without a read-back: the driver sums the
+// buffer against the host's sums before it programs anything, and a buffer that came wrong is sent
+// again with every word read back.
 bool FlashDriverTDF::ProgramByDriver(FlashDriverIf& context, std::span<const uint16_t> block) {
     MSComm& link = context.Link();
     const uint32_t address = context.Window().Address(), target = context.Window().LinkAddress();
     const uint32_t words = static_cast<uint32_t>(block.size());
     const uint16_t buffer = context.DriverImage().Word(td::BufferWord);
-    const bool ok =
-        link.WriteMemory(buffer, static_cast<int>(words), block.data(), true) &&
-        link.WriteIram(td::AddressLowWord, target & 0xFFFF) && link.WriteIram(td::AddressHighWord, target >> 16) &&
-        link.WriteIram(td::CountWord, words & 0xFFFF) && CallDriverRoutine(context, td::ProgramBlock, words);
+    CommandBatch batch;
+    for (size_t at = 0; at < block.size(); at += monitor::MaxWriteBlockWords)
+        batch.WriteBlock(buffer + static_cast<uint32_t>(at),
+                         block.subspan(at, std::min(monitor::MaxWriteBlockWords, block.size() - at)));
+    bool sent = link.RunBatch(batch);
+    const QuickSum sum = HostQuickSum({}, block.data(), block.size());
+    bool ok = false;
+    for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
+        if (!sent && !link.WriteMemory(buffer, static_cast<int>(words), block.data(), true))
+            break;
+        uint8_t answer = 0;
+        ok = link.WriteIram(td::AddressLowWord, target & 0xFFFF) && link.WriteIram(td::AddressHighWord, target >> 16) &&
+             link.WriteIram(td::CountWord, words & 0xFFFF) && WriteDriverSums(link, sum) &&
+             CallDriverRoutine(context, td::ProgramBlock, words, &answer);
+        if (!ok || answer != td::BufferWrong)
+            break;
+        ok = sent = false;
+    }
     if (ok)
         return true;
     const uint32_t reported = link.ReadIram(td::FailOffsetWord);
@@ -168,10 +187,10 @@ bool FlashDriverTDF::Program(FlashDriverIf& context, std::span<const uint16_t> w
 bool FlashDriverTDF::QuickVerify(FlashDriverIf& context, uint32_t start, std::span<const uint16_t> words) {
     const uint32_t count = static_cast<uint32_t>(words.size());
     context.SetResult(FlashStatus::Verifying);
-    const uint32_t host = HostChecksum(0, words.data(), words.size());
+    const QuickSum host = HostQuickSum({}, words.data(), words.size());
     context.Window().Select(start);
     context.SetTotalRange(0, static_cast<int>(count));
-    uint32_t sum = 0;
+    QuickSum sum;
     for (uint32_t done = 0; done < count;) {
         const uint32_t address = start + done;
         const uint32_t block = InBank(address, count - done);
@@ -251,7 +270,7 @@ bool FlashDriverTDF::Verify(FlashDriverIf& context, std::span<const uint16_t> wo
         return false;
     }
     context.SetTotalRange(0, static_cast<int>(count));
-    uint32_t sum = 0, host = 0;
+    QuickSum sum, host;
     for (uint32_t done = 0; done < count;) {
         const uint32_t address = start + done;
         const uint32_t block = std::min(TdfVerifyBlockWords, count - done);
@@ -261,7 +280,7 @@ bool FlashDriverTDF::Verify(FlashDriverIf& context, std::span<const uint16_t> wo
             context.ReportChecksumFailure(address);
             return false;
         }
-        host = HostChecksum(host, words.data() + done, block);
+        host = HostQuickSum(host, words.data() + done, block);
         if (sum != host) {
             if (ReadBackCompare(context, address, words.subspan(done, block), false)) {
                 context.SetErrorAddress(address);

@@ -78,10 +78,8 @@ bool ProgrammerModel::LoadImage(const std::string& path) {
     isHex_ = file.hex;
     // A HEX file's records carry their addresses, and its start edits are locked: its data go where
     // its first record says.
-    if (image.Kind() != ImageKind::RawData)
-        ShowStartAddress(image.StartValue());
-    else if (isHex_)
-        ShowStartAddress(image.Base());
+    if (file.ownStart)
+        ShowStartAddress(*file.ownStart);
     kindText_ = ImageKindText(image);
     SelectDefaultDestination();
     sizeText_ = HexToString(static_cast<uint32_t>(engine_.ImageEnd() - engine_.ImageStart()));

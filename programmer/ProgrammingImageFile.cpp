@@ -23,6 +23,10 @@ bool LoadProgrammingImage(FlashDriverSet& set, const std::string& path, Programm
     if (!messages.empty())
         file.warning = OddImageWarning;
     image.DetectImageKind();
+    if (image.Kind() != ImageKind::RawData)
+        file.ownStart = image.StartValue();
+    else if (file.hex)
+        file.ownStart = image.Base();
     set.ImageLoaded();
     return true;
 }

@@ -4,6 +4,8 @@
 // byte is kept with 0xFF above it and the user is told so, rather than losing that byte behind a
 // success line.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qor {
@@ -17,6 +19,10 @@ struct ProgrammingImageFile {
     bool hex = false;
     // Empty, or the warning to show next to the loaded image.
     std::string warning;
+    // The device start address the file carries, where it carries one: a firmware image, sound
+    // bank and the other kinds their header's, an Intel HEX file its first record's. A raw binary
+    // carries none and goes where the user says.
+    std::optional<uint32_t> ownStart;
 };
 
 // Loads `path` into the set's image and marks it loaded (start offset 0, end the image's length).

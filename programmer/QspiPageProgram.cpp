@@ -13,8 +13,11 @@
 // step by step. Programming the same words once more leaves a NOR page as once. A status error
 // bit fails the page before the batch that saw it.
 //
-// Parts that report their readiness through the flag status or a DataFlash status are waited for
-// after every page's batch.
+// The status read at the head of a batch is the one the part reports its readiness by: the
+// status register's write-in-progress bit, the flag status register's ready bit (followed by one
+// read of the status register when the description names error bits there, as WaitReady checks
+// them), or a DataFlash-style status's ready bit. The last two transfers are ended by a write, as
+// WaitReady ends them.
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
 #include "debug/link/CommandBatch.h"
@@ -45,9 +48,29 @@ struct FlashDriverQSPI::PageBatch {
     size_t page = 0;
     CommandBatch batch;
     size_t firstStatus = 0;
-    int statusReads = 0; // reads of the page before's status at the start; 0 for none
+    int statusReads = 0;    // reads of the page before's status at the start; 0 for none
+    size_t errorStatus = 0; // flag-status parts: the status register read after them
     size_t enabled = 0, sent = 0, closed = 0;
 };
+
+// How the part tells it is ready: the transfer of the status that shows it and the bits.
+struct FlashDriverQSPI::ReadyStatus {
+    uint16_t r0 = StatusR0;
+    uint16_t r2 = StatusR2;
+    bool untilSet = false;
+    uint16_t bits = StatusBusy;
+    bool errorBits = false; // the status register is read after it for its error bits
+    bool endsByWrite = false;
+};
+
+FlashDriverQSPI::ReadyStatus FlashDriverQSPI::ReadyStatusOf() const {
+    const uint32_t options = Params().options;
+    if (options & QspiOption::DataFlashStatus)
+        return {0x50D7, Lanes(0x0088, 0x0890), true, 0x80, false, true};
+    if (options & QspiOption::MicronFlagStatus)
+        return {0x5070, Lanes(0x0088, 0x0890), true, 0x80, (Params().statusErrorMask & 0xFF) != 0, true};
+    return {};
+}
 
 bool FlashDriverQSPI::ProgramPageStepwise(FlashDriverIf& context, std::span<const uint16_t> words, bool& aborted) {
     const QspiDeviceParams& p = Params();
@@ -71,10 +94,17 @@ void FlashDriverQSPI::BuildPageBatch(FlashDriverIf& context, std::span<const uin
     };
     out.statusReads = statusReads;
     if (statusReads > 0) {
-        setUp(StatusR0, 0, StatusR2);
+        const ReadyStatus ready = ReadyStatusOf();
+        setUp(ready.r0, 0, ready.r2);
         out.firstStatus = batch.ReadWord(target);
         for (int i = 1; i < statusReads; ++i)
             batch.ReadWord(target);
+        if (ready.endsByWrite)
+            batch.WriteWord(target, 0);
+        if (ready.errorBits) {
+            setUp(StatusR0, 0, StatusR2);
+            out.errorStatus = batch.ReadWord(target);
+        }
     }
     setUp(static_cast<uint16_t>(WriteEnable << 8 | 5), 0, Lanes(0x0080, 0x0880));
     batch.WriteWord(target, 0);
@@ -106,8 +136,7 @@ void FlashDriverQSPI::ReportPageFailure(FlashDriverIf& context, uint32_t address
 
 bool FlashDriverQSPI::ProgramPages(FlashDriverIf& context, uint32_t start, std::span<const uint16_t> words) {
     MSComm& link = context.Link();
-    const QspiDeviceParams& p = Params();
-    const bool plainStatus = !(p.options & (QspiOption::MicronFlagStatus | QspiOption::DataFlashStatus));
+    const ReadyStatus ready = ReadyStatusOf();
     // Pages from the start address up to the next page boundary each, so a start inside a page
     // never wraps round inside the part's page buffer.
     std::vector<std::pair<uint32_t, uint32_t>> pages; // offset in the image, words
@@ -164,44 +193,37 @@ bool FlashDriverQSPI::ProgramPages(FlashDriverIf& context, uint32_t start, std::
             }
             PageBatch& b = line.emplace_back();
             b.page = next;
-            BuildPageBatch(context, pageWordsOf(next), plainStatus && busyBefore ? statusReads : 0, b);
+            BuildPageBatch(context, pageWordsOf(next), busyBefore ? statusReads : 0, b);
             ++next;
             busyBefore = true;
             if (!link.SendBatch(b.batch))
                 break;
-            if (!plainStatus)
-                break; // waited for below, one page at a time
         }
         if (line.empty())
             break;
         PageBatch& b = line.front();
         bool good = link.TakeBatch(b.batch) && ControllerWasIdle(b);
         if (good && b.statusReads > 0) {
-            int ready = -1;
-            for (int i = 0; i < b.statusReads && ready < 0; ++i) {
-                if (StatusReached(b.batch.Value(b.firstStatus + static_cast<size_t>(i)), false, StatusBusy))
-                    ready = i;
+            int readAt = -1;
+            for (int i = 0; i < b.statusReads && readAt < 0; ++i) {
+                if (StatusReached(b.batch.Value(b.firstStatus + static_cast<size_t>(i)), ready.untilSet, ready.bits))
+                    readAt = i;
             }
             // The last read tells the state at the write enable; an earlier ready one shows the reads
             // were enough, the last one alone that more are needed.
             const uint16_t last = b.batch.Value(b.firstStatus + static_cast<size_t>(b.statusReads) - 1);
-            good = StatusReached(last, false, StatusBusy);
-            if (ready < 0)
+            good = StatusReached(last, ready.untilSet, ready.bits);
+            // A flag-status part shows its error bits in the status register, read after the flag.
+            if (good && ready.errorBits)
+                good = StatusReached(b.batch.Value(b.errorStatus), false, StatusBusy);
+            if (readAt < 0)
                 statusReads = std::min(2 * statusReads, MostStatusReads);
-            else if (ready == b.statusReads - 1)
+            else if (readAt == b.statusReads - 1)
                 statusReads = std::min(statusReads + 1, MostStatusReads);
             if (good && StatusShowsError()) {
                 drain();
                 return fail(b.page - 1, false);
             }
-        }
-        if (good && !plainStatus) {
-            bool aborted = false;
-            if (!WaitReady(context, PageProgramMs, aborted)) {
-                line.clear();
-                return fail(b.page, aborted);
-            }
-            busyBefore = false;
         }
         if (good) {
             line.pop_front();
@@ -215,7 +237,7 @@ bool FlashDriverQSPI::ProgramPages(FlashDriverIf& context, uint32_t start, std::
             return false;
         busyBefore = false;
     }
-    if (busyBefore && plainStatus) {
+    if (busyBefore) {
         bool aborted = false;
         if (!WaitReady(context, PageProgramMs, aborted))
             return fail(pages.size() - 1, aborted);

@@ -1,6 +1,7 @@
 #include "programmer/TargetDriverCalls.h"
 
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
+#include "common/UnknownValue.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
@@ -64,12 +65,12 @@ bool WriteDriverParameters(FlashDriverIf& context, uint16_t tag, std::span<const
 }
 
 uint64_t DriverRoutineTimeLimitMs(int routine, uint32_t words) {
-    if (routine == td::ProgramPage || routine == td::ProgramBlock)
+    if (routine == td::ProgramPage || routine == td::ProgramBlock || routine == td::NandProgram)
         return RoutineBaseMs + uint64_t{words} * ProgramMsPerWord;
     return RoutineBaseMs + words / CheckWordsPerMs;
 }
 
-bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words) {
+bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words, uint8_t* answered) {
     auto fail = [&context](DriverCallFailure failure) {
         context.SetDriverFailure(failure);
         return false;
@@ -108,9 +109,29 @@ bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words) {
     if (taken > 1)
         link.Transport().NoteInCapture("driver routine " + std::to_string(routine) + ": " + std::to_string(taken - 1) +
                                        " bytes before its answer");
+    if (answered)
+        *answered = answer;
     if (answer == td::Failed)
         return fail(DriverCallFailure::Refused);
     context.SetDriverFailure(DriverCallFailure::None);
+    return true;
+}
+
+bool WriteDriverSums(MSComm& link, const QuickSum& sum) {
+    return link.WriteIram(td::SumLowWord, sum.adler & 0xFFFF) && link.WriteIram(td::SumHighWord, sum.adler >> 16) &&
+           link.WriteIram(td::WrapLowWord, sum.wrap & 0xFFFF) && link.WriteIram(td::WrapHighWord, sum.wrap >> 16);
+}
+
+bool ReadDriverSums(MSComm& link, QuickSum& sum) {
+    uint32_t words[4];
+    const uint16_t at[4] = {td::SumLowWord, td::SumHighWord, td::WrapLowWord, td::WrapHighWord};
+    for (int i = 0; i < 4; ++i) {
+        words[i] = link.ReadIram(at[i]);
+        if (words[i] == UnknownValue)
+            return false;
+    }
+    sum.adler = (words[0] & 0xFFFF) | (words[1] & 0xFFFF) << 16;
+    sum.wrap = (words[2] & 0xFFFF) | (words[3] & 0xFFFF) << 16;
     return true;
 }
 

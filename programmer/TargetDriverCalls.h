@@ -1,13 +1,15 @@
 // Running a target driver: its image written to the chip, its parameter block, and one routine
 // started with GO and waited for until it answers.
 #pragma once
+#include "programmer/FlashDriverIf.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace qor {
 
-class FlashDriverIf;
+class MSComm;
 
 // Writes the context's image from word address 0 upward in verified pieces of 128 words,
 // advancing the total progress over the image; false as soon as a piece fails. An empty image
@@ -27,6 +29,12 @@ uint64_t DriverRoutineTimeLimitMs(int routine, uint32_t words);
 // earlier ones are what the routine let slip and are thrown away. True unless the answer is
 // 0xEE. An image without that routine, a lost link, an abort (the answer is not read) and a
 // routine that never answers are failures.
-bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words);
+// `answer`, when given, receives the answer byte of a routine that answered.
+bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words, uint8_t* answer = nullptr);
+
+// The running sums of the checksum routine in internal RAM: written before a run of calls, read
+// after it. False when a word was not acknowledged or could not be read.
+bool WriteDriverSums(MSComm& link, const QuickSum& sum);
+bool ReadDriverSums(MSComm& link, QuickSum& sum);
 
 } // namespace qor

@@ -6,7 +6,11 @@
 ; 0DF01H, the monitor's debug return and send routine, then the SPI register, the QORCxxx flag,
 ; the device's type, address bytes, size and page words, the controller's mode value and the
 ; select pins) and starts a routine at its entry in the header with the page address in internal
-; RAM 56 (low) and 57 (high). Each routine reports one byte through the monitor's send routine
+; RAM 56 (low) and 57 (high). The checksum adds the words of the pages from there to the running
+; sums in 61 (A), 62 (B), 59 (C) and 60 (D). Program and blank check take a run of pages, as many
+; as internal RAM 63 says (0 is 1); the program takes them from the buffer one after the other
+; and first checks that the buffer sums (C, D) to what the host left in 59 and 60: a buffer that
+; came wrong is not programmed and answered with 0EBH. Each routine reports one byte through the monitor's send routine
 ; (the byte in R0), 0EEH for a failure and 0 otherwise, and hands the chip back to the monitor.
 ;
 ; On the bus a word is two bytes, the high one first, as the controller receives a word. A
@@ -36,9 +40,11 @@ ADDRLOW EQU     56              ; the page address
 ADDRHIGH EQU    57
 COUNT   EQU     58              ; blank check: the offset of the first word not blank
 READVALUE EQU   59              ; blank check: that word
-SUMA    EQU     61
+SUMA    EQU     61              ; A, B: modulo MODULUS
 SUMB    EQU     62
-SUMCOUNT EQU    63              ; checksum: the words to add
+SUMC    EQU     59              ; C, D: modulo 10000H (checksum; the blank check's READVALUE)
+SUMD    EQU     60
+SUMCOUNT EQU    63              ; checksum: the words to add; program, blank check: the pages (0 is 1)
 ; The parameter block.
 TAG     EQU     64
 DBGRETURN EQU   65
@@ -49,6 +55,7 @@ DEVTYPE EQU     72              ; 1 SPI EEPROM, 2 and 3 DataFlash
 ADDRBYTES EQU   73
 PAGEWORDS EQU   76
 CONTROL EQU     77              ; the controller's mode value
+PAGESHIFT EQU   78              ; the page address of page n is n << PAGESHIFT
 PINCOUNT EQU    79
 FIRSTPIN EQU    80              ; per pin: select register (low, high), bit word, free
 ; Words of the driver's own, between the monitor's words and the call words, and its stack below
@@ -68,6 +75,7 @@ STACKTOP EQU    56
 
 DFTAG   EQU     0DF01H
 FAILED  EQU     0EEH
+BUFFERWRONG EQU 0EBH            ; the buffer does not sum as the host's: nothing was programmed
 EEPROM  EQU     1
 PROGRAM EQU     3
 READ    EQU     4
@@ -123,8 +131,10 @@ Modes   OR      R2, R1
         CPI     R6, PROGRAM
         JZ      DoProgram
 
-; Read, blank check and checksum read the page's words in one transfer.
-        LI      R1, SELECTED
+; Read, blank check and checksum read the page's words in one transfer; the blank check goes on
+; with the next page while pages are left, R3 counting the words from the first page on.
+        LI      R3, 0
+NextPage LI     R1, SELECTED
         LI      R7, Select
         RCALL   R7
         LW      R0, DEVTYPE@IRAM
@@ -141,18 +151,24 @@ DfRead  LI      R1, 0D2H
         RCALL   R7
         LI      R7, SendAddr
         RCALL   R7
-        LI      R3, 4
+        LI      R4, 4
 Dummy   LI      R1, 0
         LI      R7, SendR1
         RCALL   R7
-        DJNZ    R3, Dummy
+        DJNZ    R4, Dummy
 ReadWords LW    R4, PAGEWORDS@IRAM
         LW      R0, ROUTINE@IRAM
         CPI     R0, SUM
         JNZ     Counted
+        ; The checksum: this page's words, at most those left.
         LW      R4, SUMCOUNT@IRAM
-Counted LI      R3, 0           ; the offset in the page
-        LW      R5, SUMA@IRAM
+        CMP     R4, PAGEWORDS@IRAM
+        JNC     SumThisPage
+        LW      R4, PAGEWORDS@IRAM
+SumThisPage LW  R0, SUMCOUNT@IRAM
+        SUB     R0, R4
+        STW     R0, SUMCOUNT@IRAM
+Counted LW      R5, SUMA@IRAM
         LW      R6, SUMB@IRAM
         JRZ     R4, ReadDone
 ReadWord LI     R7, RecvWord
@@ -168,7 +184,14 @@ NotRead CPI     R0, BLANK
         JNZ     NotBlank
         INCW    R3
         SJMP    ReadNext
-SumWord ADD     R5, R1
+        ; Modulo MODULUS the words 0FFF1H-0FFFFH are 0-0EH again; C and D, which wrap at 10000H,
+        ; tell them apart, so an unprogrammed word never sums as a 0EH.
+SumWord LW      R0, SUMC@IRAM
+        ADD     R0, R1
+        STW     R0, SUMC@IRAM
+        ADD     R0, SUMD@IRAM
+        STW     R0, SUMD@IRAM
+        ADD     R5, R1
         JNC     SumA
         ADI     R5, FOLD        ; the carry was worth 10000H, that is FOLD modulo MODULUS
 SumA    CPI     R5, MODULUS
@@ -186,10 +209,21 @@ ReadDone LI     R1, IDLE
         RCALL   R7
         LW      R0, ROUTINE@IRAM
         CPI     R0, SUM
-        JNZ     Success
+        JNZ     NotSum
         STW     R5, SUMA@IRAM
         STW     R6, SUMB@IRAM
-        SJMP    Success
+        LW      R0, SUMCOUNT@IRAM ; the words left
+        JRZ     R0, SumDone
+        LI      R7, AdvancePage
+        RCALL   R7
+        LJMP    NextPage
+SumDone LJMP    Success
+NotSum  CPI     R0, BLANK
+        JNZ     SumDone
+        LI      R7, PagesLeft
+        RCALL   R7
+        JRZ     R0, SumDone
+        LJMP    NextPage
 NotBlank STW    R3, COUNT@IRAM
         STW     R1, READVALUE@IRAM
         LI      R1, IDLE
@@ -197,9 +231,29 @@ NotBlank STW    R3, COUNT@IRAM
         RCALL   R7
         SJMP    Failure
 
-; The page from the buffer: an EEPROM is write-enabled in a transfer of its own; the device
-; programs at the deselect, and the routine waits until it is ready again.
-DoProgram LI    R1, SELECTED
+; The pages from the buffer: an EEPROM is write-enabled in a transfer of its own; the device
+; programs at the deselect, and the routine waits until it is ready again. First the buffer's
+; wrapping sums over the pages, against the host's.
+DoProgram LW    R2, SUMCOUNT@IRAM
+        JRNZ    R2, Pages
+        LI      R2, 1
+        STW     R2, SUMCOUNT@IRAM
+Pages   LI      R3, 0
+        LI      R5, 0
+        LI      R6, 0
+SumPage LW      R4, PAGEWORDS@IRAM
+SumBuffer LX    R0, DP0+R3++
+        ADD     R5, R0
+        ADD     R6, R5
+        DJNZ    R4, SumBuffer
+        DJNZ    R2, SumPage
+        CMP     R5, SUMC@IRAM
+        JNZ     SumsDiffer
+        CMP     R6, SUMD@IRAM
+        JZ      NextProgramPage
+SumsDiffer LI   R0, BUFFERWRONG
+        LJMP    Report
+NextProgramPage LI R1, SELECTED
         LI      R7, Select
         RCALL   R7
         LW      R0, DEVTYPE@IRAM
@@ -264,6 +318,16 @@ Polled  LI      R1, IDLE
         LI      R7, Select
         RCALL   R7
         JRZ     R4, Failure
+        ; The next page of the buffer, while pages are left.
+        LI      R7, PagesLeft
+        RCALL   R7
+        JRZ     R0, Success
+        LW      R0, DP0L
+        ADD     R0, PAGEWORDS@IRAM
+        STW     R0, DP0L
+        JNC     BufferPage
+        INCW    DP0H
+BufferPage LJMP NextProgramPage
 
 ; Each routine reports 0EEH for a failure, else 0, on the monitor's stack again.
 Success LI      R0, 0
@@ -275,6 +339,32 @@ Report  LW      R1, MONITORSP@IRAM
         RCALL   R7
         LW      R7, DBGRETURN@IRAM
         RJMP    R7
+
+; Counts the page done off SUMCOUNT: R0 := 0 when it was the last, else 1 with the page address
+; moved to the next page (changes R2).
+PagesLeft LW    R0, SUMCOUNT@IRAM
+        CPI     R0, 2
+        JNC     NoPageLeft
+        SBI     R0, 1
+        STW     R0, SUMCOUNT@IRAM
+        LI      R7, AdvancePage
+        RCALL   R7
+        LI      R0, 1
+        RET
+NoPageLeft LI   R0, 0
+        RET
+
+; The page address in ADDRLOW and ADDRHIGH to the next page's (changes R0 and R2).
+AdvancePage LW  R2, PAGESHIFT@IRAM
+        LI      R0, 1
+        SHL     R0, R2
+        ADD     R0, ADDRLOW@IRAM
+        STW     R0, ADDRLOW@IRAM
+        JNC     Advanced
+        LW      R0, ADDRHIGH@IRAM
+        INCW    R0
+        STW     R0, ADDRHIGH@IRAM
+Advanced RET
 
 ; Sends the low byte of R1 (changes R0 and R2).
 SendR1  LW      R0, SPIREG@IRAM

@@ -1,11 +1,13 @@
 ; The block driver (resource "DEVICE_DRIVER" 11002): checksum and blank check of a block of
-; memory-mapped flash (QSPI NOR verify, the engine's quick verify, parallel flash) and the
-; programming of parallel flash by the command table the host leaves in the parameter block.
+; memory-mapped flash (QSPI NOR verify, the engine's quick verify, parallel flash), the
+; programming of parallel flash by the command table the host leaves in the parameter block, and
+; the pages of a NAND flash behind the QORCxxx's NAND controller (block-driver-nand.inc).
 ;
 ; The host loads the image at word 0, writes the parameter block to internal RAM 64 (the tag
 ; 0B102H, the monitor's debug return and send routine, the driver's parameters) and starts a
 ; routine at its entry in the header with the call words in internal RAM: the block's address
-; (56 low, 57 high), its length in words (58, 0 for 10000H), the running checksum (61 A, 62 B).
+; (56 low, 57 high), its length in words (58, 0 for 10000H), the running checksum (61 A, 62 B,
+; 59 C, 60 D).
 ; Each routine reports one byte through the monitor's send routine (the byte in R0), 0EEH for a
 ; failure and 0 otherwise, and hands the chip back to the monitor.
         SEGMENT CODE
@@ -19,7 +21,9 @@ Header  DW      4B45H           ; signature
         DW      0               ; 9
         DW      ProgramBlock    ; 10
         DW      Checksum        ; 11
-        DW      0, 0, 0, 0      ; 12-15
+        DW      NandProgram     ; 12
+        DW      NandChecksum    ; 13
+        DW      0, 0            ; 14, 15
 ; The monitor ROM answers code fetches below 400H, where the host's upload puts only this header:
 ; the code lies above it.
         ORG     400H
@@ -33,6 +37,8 @@ ADDRHIGH EQU    57
 COUNT   EQU     58
 SUMA    EQU     61
 SUMB    EQU     62
+SUMC    EQU     59
+SUMD    EQU     60
 FAILOFFSET EQU  24
 ; Words of the driver's own, between the monitor's words and the call words: the routines use no
 ; stack beyond the monitor's send routine, whose return address goes where the monitor's stack is.
@@ -58,6 +64,7 @@ POLLS   EQU     10000           ; reads of the part before a program counts as f
 
 BLOCKTAG EQU    0B102H
 FAILED  EQU     0EEH
+BUFFERWRONG EQU 0EBH            ; the buffer's sums are not the host's: nothing was programmed
 MODULUS EQU     65521
 ; 10000H - MODULUS: adding it wraps a value of MODULUS or more down by MODULUS.
 FOLD    EQU     15
@@ -76,32 +83,47 @@ $MACRO TAKECALL
         STW     R0, DP0H
 $ENDMACRO
 
-; A, B = A + w, B + A modulo MODULUS over the block, from and back to the call words.
+; A, B = A + w, B + A modulo MODULUS and C, D = C + w, D + C modulo 10000H over the block, from
+; and back to the call words. The host never lets a block cross a 10000H-word boundary, so the
+; words are indexed from the block's start. Modulo MODULUS the words 0FFF1H-0FFFFH are 0-0EH again; the second
+; pair, which wraps at 10000H, tells them apart, so an unprogrammed word never sums as a 0EH.
 Checksum TAKECALL
         LW      R7, COUNT@IRAM
-        LW      R1, SUMA@IRAM
+        LI      R6, Success
+; R7 words (0: 10000H) from DP0 on added to the sums in the call words; then on at R6 (changes
+; R0-R5 and R7). Inside the loop A and B stay below 10000H, equal to the sums modulo MODULUS but
+; not reduced: a carry, worth 10000H, is FOLD modulo MODULUS (and a carry of that addition once
+; more); they are reduced once behind the loop.
+SumWords LW     R1, SUMA@IRAM
         LW      R2, SUMB@IRAM
-SumWord LX      R0, DP0
+        LW      R5, SUMC@IRAM
+        LW      R4, SUMD@IRAM
+        LI      R3, 0           ; the word in the block, which never crosses a 10000H boundary
+SumWord LX      R0, DP0+R3++
+        ADD     R5, R0
+        ADD     R4, R5
         ADD     R1, R0
-        JNC     SumA
-        ADI     R1, FOLD        ; the carry was worth 10000H, that is FOLD modulo MODULUS
-SumA    CPI     R1, MODULUS
+        JNC     SumB
+        ADI     R1, FOLD
         JNC     SumB
         ADI     R1, FOLD
 SumB    ADD     R2, R1
-        JNC     SumB2
-        ADI     R2, FOLD
-SumB2   CPI     R2, MODULUS
         JNC     SumNext
         ADI     R2, FOLD
-SumNext INCW    DP0L            ; the next word, over a page end
-        LW      R0, DP0L
-        JRNZ    R0, SumMore
-        INCW    DP0H
-SumMore DJNZ    R7, SumWord
-        STW     R1, SUMA@IRAM
+        JNC     SumNext
+        ADI     R2, FOLD
+SumNext DJNZ    R7, SumWord
+        CPI     R1, MODULUS
+        JNC     ReducedA
+        ADI     R1, FOLD        ; wraps a value of MODULUS or more down by MODULUS
+ReducedA CPI    R2, MODULUS
+        JNC     ReducedB
+        ADI     R2, FOLD
+ReducedB STW    R1, SUMA@IRAM
         STW     R2, SUMB@IRAM
-        SJMP    Success
+        STW     R5, SUMC@IRAM
+        STW     R4, SUMD@IRAM
+        RJMP    R6
 
 ; Every word of the block reads 0FFFFH; else the offset of the first that does not.
 BlankCheck TAKECALL
@@ -131,12 +153,27 @@ Report  LW      R6, SENDBYTE@IRAM
 ; The block from the buffer into parallel flash, one program (a word, or a write-buffer page of
 ; the data block's count) at a time: the command pairs are written in order, then the part is
 ; polled until the program's first word reads back (or its status register is ready); a failed
-; program leaves its offset in the block.
+; program leaves its offset in the block. The host sends the buffer without reading it back and
+; leaves its wrapping sums (C, D) in SUMC and SUMD: a buffer that does not sum so is not
+; programmed, and the answer BUFFERWRONG asks for it again.
 ProgramBlock TAKECALL
         LI      R0, Buffer
         STW     R0, DP1L
         CLRW    DP1H
-        LW      R7, COUNT@IRAM  ; words left (0: 10000H)
+        LW      R7, COUNT@IRAM
+        LI      R2, 0
+        LI      R3, 0
+        LI      R4, 0
+SumBuffer LX    R0, DP1+R2++
+        ADD     R3, R0
+        ADD     R4, R3
+        DJNZ    R7, SumBuffer
+        CMP     R3, SUMC@IRAM
+        JNZ     SumsDiffer
+        CMP     R4, SUMD@IRAM
+        JZ      SumsAgree
+SumsDiffer LJMP BufferWrong
+SumsAgree LW    R7, COUNT@IRAM  ; words left (0: 10000H)
         ; R4 := words per program: the data block's count, else 1.
         LI      R4, 1
         LW      R3, PAIRCOUNT@IRAM
@@ -273,10 +310,14 @@ ProgramFailed LW R3, DP1L
         LI      R0, FAILED
         SJMP    ProgramReport
 ProgramDone LI  R0, 0
+        SJMP    ProgramReport
+BufferWrong LI  R0, BUFFERWRONG
 ProgramReport LW R6, SENDBYTE@IRAM
         RCALL   R6
         LW      R6, DBGRETURN@IRAM
         RJMP    R6
+
+$INCLUDE block-driver-nand.inc
 
 End
 Buffer

@@ -117,6 +117,32 @@ TEST(DataFlashDriver, ThreePagesAreProgrammedAndVerified) {
     EXPECT_TRUE(t.driver.Verify(t.Flash(), {image, 0, image.size()})) << t.LastResult();
 }
 
+// Whole pages go to the driver's buffer without a read-back, many a call; a word changed on the
+// line makes the driver refuse the buffer before it programs a page, and the pages come again,
+// read back this time: the part holds the image word for word.
+TEST(DataFlashDriver, PagesThatCameWrongOnTheLineAreSentAgain) {
+    DataFlashTarget t;
+    ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.Ask("spi binary yes"), "ok");
+    ASSERT_TRUE(t.Use("AT45TINY"));
+    const std::vector<uint16_t> image = TestImage(16 * 128 + 5);
+    // After the twelve pieces of the driver's upload, a piece of the pages.
+    ASSERT_EQ(t.Ask("fault corrupt 10 in WrBlock 16 at 90"), "ok");
+    EXPECT_TRUE(t.driver.Program(t.Flash(), {image, 0, image.size()})) << t.LastResult();
+    EXPECT_EQ(t.LastResult(), "Serial Flash: Program and Verify Success");
+    for (uint32_t at : {0u, 0xA7u, 0x7FFu, 0x800u})
+        EXPECT_EQ(t.Serial(at, 1), HexWords(image, at, 1)) << at;
+    EXPECT_EQ(t.Serial(0x804, 2), HexWords(image, 0x804, 1) + " FFFF");
+    // The sixteen whole pages in one call, refused once; the last page in one of its own.
+    t.sim.Settle();
+    size_t programs = 0;
+    for (const std::string& line : t.sim.Transcript())
+        programs += line.find(" driver 3 ") != std::string::npos;
+    EXPECT_EQ(programs, 3u);
+    t.Flash().Window().Select(0);
+    EXPECT_TRUE(t.driver.Verify(t.Flash(), {image, 0, image.size()})) << t.LastResult();
+}
+
 TEST(DataFlashDriver, StartInsideAPageIsRefused) {
     DataFlashTarget t;
     ASSERT_TRUE(t.ok);
@@ -288,12 +314,60 @@ TEST(DataFlashDriver, DetectFindsTheDeviceById) {
     EXPECT_EQ(error, "Unable to detect DataFlash");
 }
 
-TEST(DataFlashDriver, BlankCheckOnAQorcChipFailsWithAStatus) {
+// An erase is checked blank, on a QORCxxx too: a page that kept its words fails the erase at its
+// first word, and the blank check finds it.
+TEST(DataFlashDriver, EraseIsCheckedBlankOnAQorcChip) {
     DataFlashTarget t;
     ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.Ask("spi binary yes"), "ok");
     ASSERT_TRUE(t.Use("AT45TINY"));
+    ASSERT_EQ(t.Ask("set-serial 0 1234"), "ok");
+    EXPECT_TRUE(t.driver.Erase(t.Flash())) << t.LastResult();
+    EXPECT_TRUE(t.driver.BlankCheck(t.Flash())) << t.LastResult();
+
+    ASSERT_EQ(t.Ask("set-serial 485 4321"), "ok");
+    ASSERT_EQ(t.Ask("spi stuck-page 485"), "ok");
+    EXPECT_FALSE(t.driver.Erase(t.Flash()));
+    EXPECT_EQ(t.LastResult(), "Serial Flash: Device is NOT BLANK - Addr= 00000485: Read=4321");
     EXPECT_FALSE(t.driver.BlankCheck(t.Flash()));
-    EXPECT_EQ(t.Flash().StatusCode(), FlashStatus::Custom);
+    EXPECT_EQ(t.LastResult(), "Serial Flash: Device is NOT BLANK - Addr= 00000485: Read=4321");
+}
+
+// Ctrl+C while the pages are programmed and checked, wherever it comes (between pages or while
+// the target driver works on one), ends the run as cancelled, never as a failed program.
+TEST(DataFlashDriver, AnAbortIsReportedAsCancelled) {
+    const std::vector<uint16_t> image = TestImage(6 * 128);
+    for (int polls = 0; polls < 8; ++polls) {
+        SCOPED_TRACE(polls);
+        DataFlashTarget t;
+        ASSERT_TRUE(t.ok);
+        ASSERT_EQ(t.Ask("spi binary yes"), "ok");
+        ASSERT_TRUE(t.Use("AT45TINY"));
+        t.Flash().AbortAfterPolls(polls);
+        // A run quick enough to end before the poll that stops it has succeeded.
+        if (t.driver.Program(t.Flash(), {image, 0, image.size()})) {
+            EXPECT_EQ(t.LastResult(), "Serial Flash: Program and Verify Success");
+        } else {
+            EXPECT_EQ(t.Flash().StatusCode(), FlashStatus::Aborted) << t.LastResult();
+        }
+        EXPECT_FALSE(t.Logged("message Dataflash-Driver Alert: Error programming Device"));
+    }
+}
+
+// A DataFlash switched to binary pages is addressed by 256-byte pages on every chip, not by the
+// description's 264: its pages land where the image has them.
+TEST(DataFlashDriver, BinaryPagesAreReadFromThePartOnEveryChip) {
+    DataFlashTarget t("QORB620");
+    ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.Ask("spi select 9 5 0"), "ok");
+    ASSERT_EQ(t.Ask("spi binary yes"), "ok");
+    ASSERT_TRUE(t.Use("AT45TINY", SerialPinKind::Dfcs));
+    const std::vector<uint16_t> image = TestImage(3 * 128);
+    EXPECT_TRUE(t.driver.Program(t.Flash(), {image, 0, image.size()})) << t.LastResult();
+    EXPECT_EQ(t.LastResult(), "Serial Flash: Program and Verify Success");
+    EXPECT_EQ(t.driver.PageWords(), 128u);
+    EXPECT_EQ(t.Serial(0x7F, 2), HexWords(image, 0x7F, 2));
+    EXPECT_EQ(t.Serial(0x17F, 2), HexWords(image, 0x17F, 1) + " FFFF");
 }
 
 // A QORB6xx reaches the device through I/O 16 and the dedicated select DFCS, and can blank-check.

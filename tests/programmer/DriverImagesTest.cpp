@@ -180,9 +180,9 @@ TEST(DriverImages, TargetChecksumRunsInBlocksWithinA64kBoundary) {
     ASSERT_EQ(t.Ask("set-mem 8000 1234 0 FFFE 7"), "ok");
     ASSERT_EQ(t.Ask("set-mem 1FFFF 4321"), "ok");
     words[0] = 0x1234, words[1] = 0, words[2] = 0xFFFE, words[3] = 7, words[0x17FFF] = 0x4321;
-    uint32_t sum = 0;
+    QuickSum sum;
     ASSERT_TRUE(t.Flash().TargetChecksum(sum, start, 0x18000));
-    EXPECT_EQ(sum, HostChecksum(0, words.data(), words.size()));
+    EXPECT_EQ(sum, HostQuickSum({}, words.data(), words.size()));
     const std::vector<std::string> calls = t.DriverCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_NE(calls[0].find("driver 11 a=8000 n=8000 "), std::string::npos) << calls[0];
@@ -195,21 +195,54 @@ TEST(DriverImages, TargetChecksumRunsInBlocksWithinA64kBoundary) {
     EXPECT_EQ(t.Flash().Window().Address(), 0u) << "the window address comes back";
 
     // Continuing from the first half's sum gives the same.
-    uint32_t first = 0;
+    QuickSum first;
     ASSERT_TRUE(t.Flash().TargetChecksum(first, start, 0x8000));
     ASSERT_TRUE(t.Flash().TargetChecksum(first, start + 0x8000, 0x10000));
     EXPECT_EQ(first, sum);
 
     // A routine that answers EE fails the sum.
     ASSERT_EQ(t.Ask("set-driver-reply EE"), "ok");
-    uint32_t failed = 0;
+    QuickSum failed;
     EXPECT_FALSE(t.Flash().TargetChecksum(failed, start, 16));
+}
+
+// The driver keeps A and B below 10000H inside its loop and reduces them once behind it: its sums
+// equal the host's from any start, over words whose additions carry once, twice (a fold that
+// carries again) or never, and over a QORA43x's chip class as over a QORCxxx's.
+TEST(DriverImages, TargetChecksumEqualsTheHostsOverEveryCarry) {
+    struct Case {
+        const char* what;
+        QuickSum start;
+        std::vector<uint16_t> words;
+    };
+    std::vector<uint16_t> mixed(700);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        mixed[i] = static_cast<uint16_t>(i * 40503u + (i >> 3));
+    const Case cases[] = {
+        {"nothing carries", {}, {1, 2, 3, 0x000E, 0}},
+        {"erased words from sums just below the modulus", {0xFFF0FFF0, 0}, std::vector<uint16_t>(300, 0xFFFF)},
+        {"a fold that carries again", {0xFFF0FFF0, 0xFFFFFFFF}, {0xFFFF, 0xFFFF, 0xFFF1, 0xFFFF, 0x000E}},
+        {"words of every size", {0x12345678, 0x9ABCDEF0}, mixed},
+    };
+    for (const char* chip : {"QORC220", "QORB620"}) {
+        Target t(chip);
+        ASSERT_TRUE(t.ok);
+        std::string error;
+        ASSERT_TRUE(t.Flash().UploadTargetDriver(error)) << error;
+        for (const Case& c : cases) {
+            const uint32_t at = 0x10000;
+            ASSERT_TRUE(t.Link().WriteMemory(at, static_cast<int>(c.words.size()), c.words.data(), true));
+            QuickSum sum = c.start;
+            ASSERT_TRUE(t.Flash().TargetChecksum(sum, at, static_cast<uint32_t>(c.words.size()))) << c.what;
+            EXPECT_EQ(sum, HostQuickSum(c.start, c.words.data(), c.words.size())) << chip << ": " << c.what;
+        }
+    }
 }
 
 TEST(DriverImages, ChecksumNeedsTheUploadedDriver) {
     Target t("QORC220");
     ASSERT_TRUE(t.ok);
-    uint32_t sum = 0;
+    QuickSum sum;
     EXPECT_FALSE(t.Flash().TargetChecksum(sum, 0, 16));
     EXPECT_TRUE(t.DriverCalls().empty());
 }
@@ -294,14 +327,25 @@ TEST(DriverImages, BlockDriverProgramsAndChecksBlocks) {
     const uint16_t buffer = flash.DriverImage().Word(td::BufferWord);
     const std::vector<uint16_t> data = {0x1111, 0x2222, 0x3333, 0x4444};
     ASSERT_TRUE(link.WriteMemory(buffer, 4, data.data(), true));
+    // The program routine takes the buffer only with the host's wrapping sums of it.
+    const QuickSum sums = HostQuickSum({}, data.data(), data.size());
+    uint8_t answer = 0;
     auto call = [&](int routine, uint32_t address, uint32_t count) {
         EXPECT_TRUE(link.WriteIram(td::AddressLowWord, address & 0xFFFF));
         EXPECT_TRUE(link.WriteIram(td::AddressHighWord, address >> 16));
         EXPECT_TRUE(link.WriteIram(td::CountWord, count & 0xFFFF));
-        return CallDriverRoutine(flash, routine, count);
+        EXPECT_TRUE(WriteDriverSums(link, sums));
+        return CallDriverRoutine(flash, routine, count, &answer);
     };
     EXPECT_TRUE(call(td::BlankCheck, 0x30000, 4));
+    // A buffer that does not sum as the host's is not programmed, and the answer says so.
+    ASSERT_EQ(t.Ask("set-mem " + HexToString(buffer + 2u) + " 3334"), "ok");
     EXPECT_TRUE(call(td::ProgramBlock, 0x30000, 4));
+    EXPECT_EQ(answer, td::BufferWrong);
+    EXPECT_EQ(t.Ask("nor dump 0 4"), "FFFF FFFF FFFF FFFF");
+    ASSERT_TRUE(link.WriteMemory(buffer, 4, data.data(), true));
+    EXPECT_TRUE(call(td::ProgramBlock, 0x30000, 4));
+    EXPECT_EQ(answer, 0);
     EXPECT_EQ(t.Ask("nor dump 0 4"), "1111 2222 3333 4444");
     EXPECT_EQ(t.Ask("nor state"), "array");
     EXPECT_FALSE(call(td::BlankCheck, 0x2FFFE, 4));
@@ -348,7 +392,8 @@ TEST(DriverImages, DataFlashDriverPageRoutines) {
         put(9, c.addressBytes);
         put(12, c.pageWords);
         put(13, 200); // the controller's mode value
-        put(15, 1);   // one select pin: I/O E0 bit 3, low selects, high while idle
+        put(14, static_cast<uint16_t>(c.shift));
+        put(15, 1); // one select pin: I/O E0 bit 3, low selects, high while idle
         put(16, 0xE0);
         put(18, 0x8000 | 0x200 | 3);
         ASSERT_TRUE(WriteDriverParameters(flash, td::DataFlashTag, parameters));
@@ -357,9 +402,16 @@ TEST(DriverImages, DataFlashDriverPageRoutines) {
         for (size_t i = 0; i < page.size(); ++i)
             page[i] = static_cast<uint16_t>(0xA000 + i);
         ASSERT_TRUE(link.WriteMemory(buffer, c.pageWords, page.data(), true));
+        // One page a call; a program with the host's wrapping sums of the buffer.
         auto call = [&](int routine, uint32_t pageAddress) {
             EXPECT_TRUE(link.WriteIram(td::AddressLowWord, pageAddress & 0xFFFF));
             EXPECT_TRUE(link.WriteIram(td::AddressHighWord, pageAddress >> 16));
+            if (routine == td::ProgramPage || routine == td::BlankCheck) {
+                EXPECT_TRUE(link.WriteIram(td::SumCountWord, 1));
+            }
+            if (routine == td::ProgramPage) {
+                EXPECT_TRUE(WriteDriverSums(link, HostQuickSum({}, page.data(), page.size())));
+            }
             return CallDriverRoutine(flash, routine, c.pageWords);
         };
         const uint32_t page2 = 2u << c.shift, words2 = 2u * c.pageWords, last = words2 + c.pageWords - 1;
@@ -381,13 +433,13 @@ TEST(DriverImages, DataFlashDriverPageRoutines) {
         ASSERT_TRUE(link.ReadMemory(buffer, c.pageWords, back.data()));
         EXPECT_EQ(back, page);
         // The sum over the page from 0.
-        ASSERT_TRUE(link.WriteIram(td::SumLowWord, 0));
-        ASSERT_TRUE(link.WriteIram(td::SumHighWord, 0));
+        ASSERT_TRUE(WriteDriverSums(link, {}));
         ASSERT_TRUE(link.WriteIram(td::SumCountWord, c.pageWords));
         EXPECT_TRUE(call(td::Checksum, page2));
-        const uint32_t sum = HostChecksum(0, page.data(), page.size());
-        EXPECT_EQ(link.ReadIram(td::SumLowWord), sum & 0xFFFF);
-        EXPECT_EQ(link.ReadIram(td::SumHighWord), sum >> 16);
+        const QuickSum sum = HostQuickSum({}, page.data(), page.size());
+        QuickSum read;
+        ASSERT_TRUE(ReadDriverSums(link, read));
+        EXPECT_EQ(read, sum);
         // Another driver's parameter block is refused before the device is touched.
         t.Ask("spi sent"); // forgets what went before
         ASSERT_TRUE(link.WriteIram(td::TagWord, td::BlockTag));
@@ -398,10 +450,10 @@ TEST(DriverImages, DataFlashDriverPageRoutines) {
         // that never gets ready again fails the program (it may not answer in time at all).
         ASSERT_EQ(t.Ask("spi stuck-page " + HexToString(3u * c.pageWords)), "ok");
         EXPECT_TRUE(call(td::ProgramPage, 3u << c.shift));
-        ASSERT_TRUE(link.WriteIram(td::SumLowWord, 0));
-        ASSERT_TRUE(link.WriteIram(td::SumHighWord, 0));
+        ASSERT_TRUE(WriteDriverSums(link, {}));
         EXPECT_TRUE(call(td::Checksum, 3u << c.shift));
-        EXPECT_NE(link.ReadIram(td::SumLowWord), sum & 0xFFFF);
+        ASSERT_TRUE(ReadDriverSums(link, read));
+        EXPECT_NE(read.adler & 0xFFFF, sum.adler & 0xFFFF);
         ASSERT_EQ(t.Ask("spi never-ready"), "ok");
         EXPECT_FALSE(call(td::ProgramPage, 4u << c.shift));
     }

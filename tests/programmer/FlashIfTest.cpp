@@ -174,5 +174,23 @@ TEST(FlashIf, HostChecksum) {
     EXPECT_EQ(HostChecksum(0, high, 2), (42u << 16) | 28u);
 }
 
+// Modulo 65521 the erased word FFFF is 000E, and FFF1 is 0: the wrapping sums tell every such
+// pair apart, in a page of them as in a page where two of them changed places.
+TEST(FlashIf, QuickSumTellsErasedWordsFromSmallValues) {
+    for (uint16_t low = 0; low <= 0xE; ++low) {
+        const std::vector<uint16_t> image(256, low), erased(256, static_cast<uint16_t>(low + 65521));
+        EXPECT_EQ(HostChecksum(0, image.data(), image.size()), HostChecksum(0, erased.data(), erased.size()));
+        EXPECT_NE(HostQuickSum({}, image.data(), image.size()), HostQuickSum({}, erased.data(), erased.size()));
+    }
+    const uint16_t pair[] = {0x000E, 0x1234, 0xFFFF}, swapped[] = {0xFFFF, 0x1234, 0x000E};
+    EXPECT_EQ(HostChecksum(0, pair, 3), HostChecksum(0, swapped, 3));
+    EXPECT_NE(HostQuickSum({}, pair, 3), HostQuickSum({}, swapped, 3));
+    // The wrapping pair: C = 0xFFFF + 1 wraps to 0, D = 0xFFFF + 0.
+    const uint16_t wrap[] = {0xFFFF, 1};
+    EXPECT_EQ(HostQuickSum({}, wrap, 2).wrap, 0xFFFFu << 16);
+    // Continuing gives the same as one go.
+    EXPECT_EQ(HostQuickSum(HostQuickSum({}, pair, 1), pair + 1, 2), HostQuickSum({}, pair, 3));
+}
+
 } // namespace
 } // namespace qor

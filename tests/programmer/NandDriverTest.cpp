@@ -2,9 +2,14 @@
 // page, erase and program of block 0 and its verification, and the failures of a part that is
 // not ONFI, a page that does not program or read back, and a controller that never finishes; the
 // ECC the controller keeps in the spare area, which corrects one wrong bit a sector and reports
-// more.
+// more. The pages are programmed and summed by the block driver's NAND routines, run by the
+// simulated core: runs of pages that came wrong on the line, a part slower than the driver waits
+// for, a controller that hangs inside the driver and verify runs that differ in one word.
 #include "common/Numbers.h"
 #include "programmer/FlashDriverNAND.h"
+#include "programmer/TargetDriverCalls.h"
+#include "programmer/TargetDriverImage.h"
+#include "programmer/TargetDriverProtocol.h"
 #include "tests/programmer/support/FlashTarget.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +47,11 @@ std::string Dump(const std::vector<uint16_t>& words, size_t first, size_t count)
     for (size_t i = first; i < first + count; ++i)
         text += (i > first ? " " : "") + (i < words.size() ? HexString4(words[i]) : std::string("FFFF"));
     return text;
+}
+
+// The driver calls of the transcript so far whose text holds `routine` (" driver 12 ").
+size_t Calls(NandChip& t, const char* routine) {
+    return t.Lines(routine).size();
 }
 
 TEST(NandDriver, SixteenBitPartIsDetectedAndSetsTheBusWidth) {
@@ -205,6 +215,150 @@ TEST(NandDriver, ControllerThatNeverFinishesFailsAfterOneSecond) {
                                 return note.find("FlashDriverNAND: Error 8000") != std::string::npos;
                             }),
               2);
+}
+
+// Runs of four pages go to the block driver in one call each, and one call sums up to 32 pages
+// for the verify: 6 pages and a part of a page are two program calls and one verify call.
+TEST(NandDriver, PagesGoInRunsOfFourAndAreSummedInOneCall) {
+    NandChip t("pages 8");
+    ASSERT_TRUE(t.ok);
+    FlashDriverNAND nand;
+    std::string error;
+    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+    const std::vector<uint16_t> image = NandPattern(6 * 1024 + 300);
+    ASSERT_TRUE(nand.Program(t.Flash(), image)) << t.LastResult();
+    EXPECT_EQ(t.LastResult(), "Program and Verify Success");
+    const std::vector<std::string> programs = t.Lines(" driver 12 ");
+    ASSERT_EQ(programs.size(), 2u);
+    EXPECT_NE(programs[0].find(" a=0 n=1000 "), std::string::npos) << programs[0];
+    EXPECT_NE(programs[1].find(" a=4 n=C00 "), std::string::npos) << programs[1];
+    const std::vector<std::string> sums = t.Lines(" driver 13 ");
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_NE(sums[0].find(" a=0 n=192C "), std::string::npos) << sums[0];
+    for (size_t at : {size_t{0}, size_t{0xFFE}, size_t{0x1000}, size_t{0x192A}})
+        EXPECT_EQ(t.Ask("nand dump " + HexToString(static_cast<uint32_t>(at)) + " 4"), Dump(image, at, 4)) << at;
+    EXPECT_EQ(t.Ask("nand dump 1BFE 2"), "FFFF FFFF");
+    EXPECT_EQ(t.Ask("nand beyond"), "0");
+}
+
+// The run goes to the driver's buffer without a read-back; a word changed on the line makes the
+// driver refuse its page before programming it, and the run comes again from that page, read back
+// this time: the pages before it are not programmed twice and the part holds the image.
+TEST(NandDriver, PageThatCameWrongOnTheLineIsSentAgainFromThere) {
+    struct Case {
+        const char* what;
+        uint32_t piece;    // of the run's upload, from 1: pieces of 128 words
+        const char* at;    // the byte of its command, from 1: its words start at byte 8
+        const char* again; // the call that sends the run again
+    };
+    const Case cases[] = {
+        {"a word of the third page", 2 * 8 + 3, "90", " a=2 n=800 "},
+        {"the fourth page's sums behind the pages", 4 * 8 + 1, "21", " a=3 n=400 "},
+    };
+    TargetDriverImage driver;
+    std::string error;
+    ASSERT_TRUE(LoadDriverImage(driver, targetdriver::BlockImage, error)) << error;
+    const size_t uploadPieces = (driver.Length() + 127) / 128;
+    for (const Case& c : cases) {
+        NandChip t("");
+        ASSERT_TRUE(t.ok);
+        FlashDriverNAND nand;
+        ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+        t.Tell("fault corrupt 10 in WrBlock " + std::to_string(uploadPieces + c.piece) + " at " + c.at);
+        const std::vector<uint16_t> image = NandPattern(4096);
+        ASSERT_TRUE(nand.Program(t.Flash(), image)) << c.what << ": " << t.LastResult();
+        EXPECT_EQ(t.LastResult(), "Program and Verify Success") << c.what;
+        const std::vector<std::string> programs = t.Lines(" driver 12 ");
+        ASSERT_EQ(programs.size(), 2u) << c.what;
+        EXPECT_NE(programs[1].find(c.again), std::string::npos) << c.what << ": " << programs[1];
+        for (size_t at : {size_t{0}, size_t{0x800}, size_t{0x847}, size_t{0xFFC}})
+            EXPECT_EQ(t.Ask("nand dump " + HexToString(static_cast<uint32_t>(at)) + " 4"), Dump(image, at, 4))
+                << c.what << " at " << at;
+    }
+}
+
+// A part that stays busy after each program longer than the driver polls it: the driver stops at
+// the page, the host waits for the part as for any program, and the run goes on from the next
+// page, one call a page.
+TEST(NandDriver, PartSlowerThanTheDriversPollsIsWaitedForByTheHost) {
+    NandChip t("");
+    ASSERT_TRUE(t.ok);
+    t.Tell("nand fault slow-program 3EB"); // 1003 status reads
+    FlashDriverNAND nand;
+    std::string error;
+    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+    const std::vector<uint16_t> image = NandPattern(3000);
+    ASSERT_TRUE(nand.Program(t.Flash(), image)) << t.LastResult();
+    EXPECT_EQ(t.LastResult(), "Program and Verify Success");
+    EXPECT_EQ(Calls(t, " driver 12 "), 3u);
+    for (size_t at : {size_t{0}, size_t{0x400}, size_t{0xBB4}})
+        EXPECT_EQ(t.Ask("nand dump " + HexToString(static_cast<uint32_t>(at)) + " 4"), Dump(image, at, 4)) << at;
+}
+
+// A controller that never ends the program of a page inside the driver: the driver gives up on
+// it and the result names the controller's status as the host's own controller run would.
+TEST(NandDriver, ControllerThatHangsOnAPageInsideTheDriverFailsThere) {
+    NandChip t("");
+    ASSERT_TRUE(t.ok);
+    t.Tell("nand fault never-done 1");
+    FlashDriverNAND nand;
+    std::string error;
+    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+    const std::vector<uint16_t> image = NandPattern(3000);
+    EXPECT_FALSE(nand.Program(t.Flash(), image));
+    EXPECT_EQ(t.LastResult(), "Program FAILED at E0000000: Exp=0000 Read=8000");
+    const std::vector<std::string> notes = t.sim.Capture().notes;
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                            [](const std::string& note) {
+                                return note.find("FlashDriverNAND: Error 8000") != std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(t.Ask("nand dump 3FF 1"), HexString4(image[0x3FF]));
+    EXPECT_EQ(t.Ask("nand dump 800 1"), "FFFF");
+    EXPECT_EQ(Calls(t, " driver 13 "), 0u);
+}
+
+// The program routine takes whole pages only: a count that would end inside a page, or none, is
+// refused before anything reaches the part.
+TEST(NandDriver, ProgramRoutineRefusesACountOfPartPages) {
+    NandChip t("");
+    ASSERT_TRUE(t.ok);
+    FlashDriverNAND nand;
+    std::string error;
+    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+    const uint16_t parameters[] = {0, 0x4000, 256};
+    ASSERT_TRUE(t.Flash().UploadTargetDriver(error, parameters)) << error;
+    for (uint32_t count : {0x500u, 0x3FFu, 0u}) {
+        ASSERT_TRUE(t.Link().WriteIram(targetdriver::AddressLowWord, 0));
+        ASSERT_TRUE(t.Link().WriteIram(targetdriver::AddressHighWord, 0));
+        ASSERT_TRUE(t.Link().WriteIram(targetdriver::CountWord, count));
+        uint8_t answer = 0;
+        EXPECT_FALSE(CallDriverRoutine(t.Flash(), targetdriver::NandProgram, count, &answer)) << count;
+        EXPECT_EQ(answer, targetdriver::Failed) << count;
+    }
+    EXPECT_EQ(t.Ask("nand dump 0 2"), "FFFF FFFF");
+}
+
+// A part that holds another image than the one verified, one word apart: the run's sums differ,
+// and page by page the host names the word, in the first and in a later verify run, in the last
+// word of a part page.
+TEST(NandDriver, VerifyNamesTheOneWordThatDiffers) {
+    NandChip t("pages 28");
+    ASSERT_TRUE(t.ok);
+    FlashDriverNAND nand;
+    std::string error;
+    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+    const std::vector<uint16_t> image = NandPattern(0x9E00);
+    ASSERT_TRUE(nand.Program(t.Flash(), image)) << t.LastResult();
+    for (size_t at : {size_t{0}, size_t{0x1234}, size_t{0x8001}, size_t{0x9DFF}}) {
+        std::vector<uint16_t> other = image;
+        other[at] ^= 0x0100;
+        t.Flash().Window().Select(0);
+        EXPECT_FALSE(nand.Verify(t.Flash(), other)) << at;
+        EXPECT_EQ(t.LastResult(), "Verify FAILED at " + HexString8(0x40000000u + static_cast<uint32_t>(at)) +
+                                      ": Exp=" + HexString4(other[at]) + " Read=" + HexString4(image[at]))
+            << at;
+    }
 }
 
 } // namespace

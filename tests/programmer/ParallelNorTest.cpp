@@ -286,6 +286,30 @@ TEST(ParallelNor, BlockDriverProgramsPagesAndQuickVerifies) {
               "Parallel Flash: Program FAILED at 00020020: Exp=" + HexString4(image[0x20]) + " Read=FFFF");
 }
 
+// The block goes to the driver's buffer without a read-back; a word changed on the line makes the
+// driver's sums differ from the host's, so nothing of that block is programmed before it came
+// again, read back this time, and the part holds the image word for word.
+TEST(ParallelNor, BlockDriverRefusesABufferThatCameWrongAndGetsItAgain) {
+    NewChip t("0001 227E 3Fx8000,8x1000 cfi buffer 10");
+    ASSERT_TRUE(t.ok);
+    FlashDriverTDF driver = Driver("Cfi.TDF");
+    std::string error;
+    ASSERT_TRUE(driver.Prepare(t.Flash(), error)) << error;
+    const std::vector<uint16_t> image = test::Pattern(0x1800, 0x5A00);
+    t.Flash().Window().Select(0);
+    ASSERT_TRUE(driver.EraseRange(t.Flash(), static_cast<uint32_t>(image.size()))) << LastResult(t);
+    // The 40th word of the second buffer piece of the first block.
+    t.Tell("fault corrupt 10 in WrBlock 2 at 90");
+    ASSERT_TRUE(driver.Program(t.Flash(), image)) << LastResult(t);
+    EXPECT_EQ(LastResult(t), "Parallel Flash: Program and Verify Success");
+    EXPECT_EQ(t.Ask("nor dump 0 2"), Dump({image[0], image[1]}));
+    EXPECT_EQ(t.Ask("nor dump 17FF 2"), HexString4(image.back()) + " FFFF");
+    // Two blocks, the first one called twice.
+    EXPECT_EQ(t.Lines(" driver 10 ").size(), 3u);
+    for (uint32_t at : {0x80u, 0xA7u, 0x1000u})
+        EXPECT_EQ(t.Ask("nor dump " + HexMinWidth(at, 1) + " 1"), HexString4(image[at])) << at;
+}
+
 TEST(ParallelNor, BlockDriverTakesTheProgramTableWithItsCodes) {
     FlashDriverTDF words = Driver("Parts.TDF");
     std::string error;

@@ -194,6 +194,39 @@ TEST(ProgrammingEngine, TargetsWithoutBlankCheckOrEraseSaySoInsteadOfSucceeding)
     EXPECT_FALSE(t.Succeeded());
 }
 
+// An erased part against an image of 000E words: the sums modulo 65521 are the same, the verify
+// of each memory that checks by sums still names the first word.
+TEST(ProgrammingEngine, ErasedPartNeverVerifiesAsAnImageOf000E) {
+    struct Case {
+        const char* chip;
+        std::vector<std::string> setup;
+        int target;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"QORB620",
+         {"nor attach 0001 227E 3Fx8000,8x1000 cfi buffer 10 at 1000000:0:10000 at 10000:10000:1F0000"},
+         T::Parallel,
+         "Parallel Flash: Verify FAILED at 00000000: Exp=000E Read=FFFF"},
+        {"QORC220", {"nand attach"}, T::Nand, "Verify FAILED at 40000000: Exp=000E Read=FFFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip);
+        EngineTarget t(c.chip);
+        ASSERT_TRUE(t.ok);
+        for (const std::string& command : c.setup)
+            t.Tell(command);
+        if (c.target == T::Parallel)
+            t.set.ParallelDriver().UseDescription(test::ParallelDescription("Cfi.TDF"));
+        t.Load(std::vector<uint16_t>(0x400, 0x000E));
+        t.set.SetTarget(c.target);
+        std::string error;
+        ASSERT_TRUE(t.set.VerifyDevice(t.Flash(), error)) << error;
+        EXPECT_EQ(t.LastResult(), c.result);
+        EXPECT_FALSE(t.Succeeded());
+    }
+}
+
 TEST(ProgrammingEngine, ResultLinesAndQuickVerifySum) {
     EXPECT_EQ(ComposeFlashResult(FlashMemory::Parallel, FlashStatus::Ready, {}), "Ready");
     EXPECT_EQ(ComposeFlashResult(FlashMemory::ExternalRam, FlashStatus::VerifyFailed, {0x100, 0x1234, -1, {}}),
@@ -215,6 +248,7 @@ struct FailureCase {
     std::vector<std::string> setup; // control commands, the fault last
     int abortAfterPolls;            // -1: never
     const char* result;             // the start of the last result line
+    int fill = -1;                  // every image word this value; -1: a pattern
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -238,7 +272,7 @@ TEST_P(ProgrammingEngineFailure, EndsWithAFailureLineAndNeverWithSuccess) {
     } else if (c.target == T::Qspi) {
         ASSERT_NO_FATAL_FAILURE(t.UseQspiDevice("Winbond:W25Q128", T::Qspi));
     }
-    t.Load(test::Pattern(c.words, 0x4321));
+    t.Load(c.fill < 0 ? test::Pattern(c.words, 0x4321) : std::vector<uint16_t>(c.words, static_cast<uint16_t>(c.fill)));
     set.SetTarget(c.target);
     t.Flash().AbortAfterPolls(c.abortAfterPolls);
     ASSERT_TRUE(set.ProgramDevice(t.Flash(), error)) << error;
@@ -342,7 +376,56 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgrammingEngineFailure,
                                          0x800,
                                          {"nand attach", "nand fault stuck-page 1"},
                                          -1,
-                                         ""}),
+                                         ""},
+                             // Stopped while the block driver programs a run of pages.
+                             FailureCase{"AbortInTheNandRun",
+                                         "QORC220",
+                                         {"--chip", "QORC220"},
+                                         T::Nand,
+                                         0x2000,
+                                         {"nand attach pages 8"},
+                                         3,
+                                         "Aborted by User - Addr=00000000"},
+                             // A page that stays erased where the image holds 000E: modulo 65521
+                             // the erased FFFF is 000E, so only the wrapping sums see it (the
+                             // parallel part's data polling already sees it while programming).
+                             FailureCase{"StuckPageOf000EParallel",
+                                         "QORB620",
+                                         {"--chip", "QORB620"},
+                                         T::Parallel,
+                                         0x400,
+                                         {B6xxNor, "nor fault stuck-page 100"},
+                                         -1,
+                                         "Parallel Flash: Program FAILED at 00000100: Exp=000E Read=FFFF",
+                                         0x000E},
+                             FailureCase{"StuckPageOf000EDataFlash",
+                                         "QORC220",
+                                         {"--scenario", test::FixturePath("serialflash/kyvsim/dataflash.ini")},
+                                         T::Serial,
+                                         0x200,
+                                         {"spi binary yes", "spi stuck-page 90"},
+                                         -1,
+                                         "Serial Flash: Quick-Verify FAILED!!",
+                                         0x000E},
+                             FailureCase{"StuckPageOf000EQspi",
+                                         "QORC220",
+                                         {"--scenario", test::FixturePath("serialflash/kyvsim/qspi16m.ini")},
+                                         T::Qspi,
+                                         0x800,
+                                         {"qspi stuck-page 400"},
+                                         -1,
+                                         "QSPI Flash: Verify FAILED at 00000200: Exp=000E Read=FFFF",
+                                         0x000E},
+                             // The NAND part reports the page it did not program in its status.
+                             FailureCase{"StuckPageOf000ENand",
+                                         "QORC220",
+                                         {"--chip", "QORC220"},
+                                         T::Nand,
+                                         0x800,
+                                         {"nand attach", "nand fault stuck-page 1"},
+                                         -1,
+                                         "Program FAILED at 00000400: Exp=000E",
+                                         0x000E}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // One row of the refusal table: a run that must stop after the checks, before anything is erased

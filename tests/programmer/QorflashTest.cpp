@@ -1,6 +1,7 @@
 // qorflash over a simulated chip on a pseudo-terminal: a QSPI image programmed and verified and
-// found on the device byte for byte, a target without a blank check saying so, and failures
-// that exit 1 without a success line. The HEX file comes from objcopy, not from our own writer.
+// found on the device byte for byte, placed where the file's own start says, an erase checked
+// blank, and failures that exit 1 without a success line. The HEX files come from objcopy, not
+// from our own writer.
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
@@ -24,8 +25,9 @@ std::vector<uint16_t> Image(size_t words) {
     return image;
 }
 
-// The image as a flat binary and, through objcopy, as Intel HEX; answers the HEX path.
-std::string WriteImage(const std::vector<uint16_t>& image, const std::string& folder) {
+// The image as a flat binary and, through objcopy, as Intel HEX whose first record is at byte
+// address `at`; answers the HEX path.
+std::string WriteImage(const std::vector<uint16_t>& image, const std::string& folder, uint32_t at = 0) {
     std::string bytes;
     for (uint16_t word : image) {
         bytes += static_cast<char>(word & 0xFF);
@@ -33,7 +35,15 @@ std::string WriteImage(const std::vector<uint16_t>& image, const std::string& fo
     }
     test::WriteFileBytes(folder + "app.bin", bytes);
     test::ProgramRequest request;
-    request.argv = {"objcopy", "-I", "binary", "-O", "ihex", folder + "app.bin", folder + "app.hex"};
+    request.argv = {"objcopy",
+                    "-I",
+                    "binary",
+                    "-O",
+                    "ihex",
+                    "--change-addresses",
+                    "0x" + HexToString(at),
+                    folder + "app.bin",
+                    folder + "app.hex"};
     EXPECT_EQ(test::RunProgram(request).exitStatus, 0);
     return folder + "app.hex";
 }
@@ -70,6 +80,7 @@ TEST(ProgrammingEngine, QorflashProgramsAndVerifiesQspiOverThePort) {
     EXPECT_EQ(programmed.exitStatus, 0) << programmed.output << programmed.errors;
     EXPECT_NE(programmed.output.find("QSPI Flash: Program and Verify Success\n"), std::string::npos)
         << programmed.output;
+    EXPECT_EQ(programmed.errors.find("bytes ("), std::string::npos) << "no progress through a pipe";
 
     std::vector<std::string> verify = {"verify", "qspi", hex};
     verify.insert(verify.end(), common.begin(), common.end());
@@ -90,7 +101,74 @@ TEST(ProgrammingEngine, QorflashProgramsAndVerifiesQspiOverThePort) {
     blank.insert(blank.end(), common.begin(), common.end());
     const test::ProgramResult checked = test::RunQorflash(blank);
     EXPECT_EQ(checked.exitStatus, 1);
-    EXPECT_TRUE(checked.output.ends_with("Blank check not available for this target\n")) << checked.output;
+    EXPECT_TRUE(checked.output.ends_with(
+        "QSPI Flash: Device is NOT BLANK - Addr= 00000000: Read=" + HexMinWidth(image[0], 4) + "\n"))
+        << checked.output;
+}
+
+// An image that carries its own start goes where the programmer dialog puts it: a HEX file at its
+// first record's address. --start would send it elsewhere and is refused; it places a raw binary.
+TEST(ProgrammingEngine, QorflashPlacesAnImageWhereItsOwnStartSays) {
+    PtyBoard board({"--scenario", test::FixturePath(QspiScenario)});
+    ASSERT_TRUE(board.ok);
+    const std::string folder = test::ScratchFolder();
+    const std::vector<uint16_t> image = Image(0x80);
+    const std::string hex = WriteImage(image, folder, 0x2000); // word 0x1000
+    const std::vector<std::string> common = {"--chip",     "QORC220",         "--port",
+                                             board.Port(), "--driver-dir",    test::FixturePath("serialflash/tdf"),
+                                             "--device",   "Winbond:W25Q128", "--yes"};
+    auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), common.begin(), common.end());
+        return test::RunQorflash(arguments);
+    };
+    const std::string first = HexMinWidth(image[0] & 0xFF, 2) + " " + HexMinWidth(image[0] >> 8, 2);
+    const test::ProgramResult programmed = run({"program", "qspi", hex});
+    EXPECT_EQ(programmed.exitStatus, 0) << programmed.output << programmed.errors;
+    EXPECT_EQ(board.Ask("qspi dump 0 2000 2"), first);
+    EXPECT_EQ(board.Ask("qspi dump 0 0 2"), "FF FF");
+
+    const test::ProgramResult refused = run({"verify", "qspi", hex, "--start", "0"});
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(
+        refused.errors.find("--start applies to raw binaries only: " + hex + " carries its own start address 1000"),
+        std::string::npos)
+        << refused.errors;
+    EXPECT_EQ(refused.output, "");
+
+    const test::ProgramResult raw = run({"program", "qspi", folder + "app.bin", "--start", "2000"});
+    EXPECT_EQ(raw.exitStatus, 0) << raw.output << raw.errors;
+    EXPECT_EQ(board.Ask("qspi dump 0 4000 2"), first);
+}
+
+// An erase is checked blank: a page that kept its words fails the erase, and the blank check finds
+// it. The small part keeps the check of the whole device short.
+TEST(ProgrammingEngine, QorflashEraseIsCheckedBlank) {
+    PtyBoard board({"--scenario", test::FixturePath(QspiScenario)});
+    ASSERT_TRUE(board.ok);
+    for (const char* setup : {"qspi id EF 30 10", "qspi size 10000", "qspi sector 1000", "qspi poke 0 3000 12 34"})
+        ASSERT_EQ(board.Ask(setup), "ok") << setup;
+    auto run = [&](const char* command) {
+        return test::RunQorflash({command, "qspi", "--chip", "QORC220", "--port", board.Port(), "--driver-dir",
+                                  test::FixturePath("serialflash/tdf"), "--device", "Winbond:W25X05", "--yes"});
+    };
+    const test::ProgramResult erased = run("erase");
+    EXPECT_EQ(erased.exitStatus, 0) << erased.output << erased.errors;
+    EXPECT_TRUE(erased.output.ends_with("QSPI Flash: Erase Success\n")) << erased.output;
+    const test::ProgramResult empty = run("blank");
+    EXPECT_TRUE(empty.output.ends_with("QSPI Flash: Device is empty\n")) << empty.output;
+
+    // Page 0x3000 (word 0x1800) ignores the erase and keeps its words.
+    ASSERT_EQ(board.Ask("qspi poke 0 3000 12 34"), "ok");
+    ASSERT_EQ(board.Ask("qspi stuck-page 3000"), "ok");
+    const test::ProgramResult stuck = run("erase");
+    EXPECT_EQ(stuck.exitStatus, 1);
+    EXPECT_EQ(stuck.output.find("Erase Success"), std::string::npos) << stuck.output;
+    EXPECT_TRUE(stuck.output.ends_with("QSPI Flash: Device is NOT BLANK - Addr= 00001800: Read=3412\n"))
+        << stuck.output;
+    const test::ProgramResult checked = run("blank");
+    EXPECT_EQ(checked.exitStatus, 1);
+    EXPECT_TRUE(checked.output.ends_with("QSPI Flash: Device is NOT BLANK - Addr= 00001800: Read=3412\n"))
+        << checked.output;
 }
 
 // A binary of an odd number of bytes: its last byte is programmed below the erased value, and
@@ -149,6 +227,90 @@ TEST(ProgrammingEngine, QorflashRunsTheLinkAtTheFastRate) {
               2);
 }
 
+// On a terminal the progress goes to standard error, a line a second at most: 16 KiB at 57600
+// baud take about three seconds of the line alone. Through a pipe (the other tests) there is none.
+TEST(ProgrammingEngine, QorflashShowsProgressOnATerminalOnly) {
+    PtyBoard board({"--scenario", test::FixturePath(QspiScenario), "--line-rate", "auto"}, "cboard");
+    ASSERT_TRUE(board.ok);
+    const std::string folder = test::ScratchFolder();
+    WriteImage(Image(0x2000), folder);
+    const std::vector<std::string> arguments = {QORFLASH_PROGRAM,
+                                                "program",
+                                                "qspi",
+                                                folder + "app.bin",
+                                                "--chip",
+                                                "QORC220",
+                                                "--port",
+                                                board.Port(),
+                                                "--yes",
+                                                "--driver-dir",
+                                                test::FixturePath("serialflash/tdf"),
+                                                "--device",
+                                                "Winbond:W25Q128",
+                                                "--baud",
+                                                "57600"};
+    test::ProgramRequest request;
+    std::string command;
+    for (const std::string& argument : arguments)
+        command += (command.empty() ? "'" : " '") + argument + "'";
+    // script gives the program a terminal for its output and copies what it shows.
+    request.argv = {"script", "-qec", command, "/dev/null"};
+    request.timeout = std::chrono::seconds(60);
+    const test::ProgramResult shown = test::RunProgram(request);
+    EXPECT_EQ(shown.exitStatus, 0) << shown.output << shown.errors;
+    EXPECT_NE(shown.output.find("QSPI Flash: Program and Verify Success"), std::string::npos) << shown.output;
+    size_t lines = 0;
+    for (size_t at = shown.output.find("Programming... "); at != std::string::npos;
+         at = shown.output.find("Programming... ", at + 1)) {
+        const size_t end = shown.output.find('\n', at);
+        const std::string line = shown.output.substr(at, end - at);
+        EXPECT_NE(line.find(" of 16384 bytes ("), std::string::npos) << line;
+        EXPECT_NE(line.find("%)"), std::string::npos) << line;
+        ++lines;
+    }
+    EXPECT_GE(lines, 1u) << shown.output;
+    EXPECT_LE(lines, 10u) << shown.output;
+}
+
+// The descriptions an installation ships read without a message, and their parts program the
+// simulated devices of the same ids: a QSPI NOR flash whose quad mode is configured first, and a
+// DataFlash of 264-byte pages.
+TEST(ProgrammingEngine, QorflashProgramsWithTheShippedDescriptions) {
+    const std::string list = test::ScratchFolder() + "devices.csv";
+    const test::ProgramResult listed =
+        test::RunQorflash({"devlist", "--csv", "--driver-dir", QOR_SHIPPED_DRIVERS, "-o", list});
+    EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
+    EXPECT_EQ(listed.errors, "");
+    const std::string devices = test::ReadFileBytes(list);
+    for (const char* row :
+         {"(Q)SPI NOR;Winbond;W25Q128JV", "(Q)SPI NOR;Micron;MT25QL256ABA", "DataFlash;Adesto;AT45DB041E",
+          "DataFlash;Microchip;25LC256", "par. NOR;Infineon;S29GL512S"})
+        EXPECT_NE(devices.find(row), std::string::npos) << row << "\n" << devices;
+
+    struct Case {
+        const char* scenario;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"serialflash/kyvsim/qspi16m.ini", {"qspi", "--device", "Winbond:W25Q128JV", "--yes"}},
+        {"serialflash/kyvsim/dataflash.ini", {"serial", "--device", "AT45DB041E", "--pins", "83"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        PtyBoard board({"--scenario", test::FixturePath(c.scenario)});
+        ASSERT_TRUE(board.ok);
+        const std::string folder = test::ScratchFolder();
+        WriteImage(Image(0x210), folder);
+        std::vector<std::string> arguments = {"program",    c.arguments[0], folder + "app.bin",
+                                              "--chip",     "QORC220",      "--port",
+                                              board.Port(), "--driver-dir", QOR_SHIPPED_DRIVERS};
+        arguments.insert(arguments.end(), c.arguments.begin() + 1, c.arguments.end());
+        const test::ProgramResult run = test::RunQorflash(arguments);
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_TRUE(run.output.ends_with("Flash: Program and Verify Success\n")) << run.output;
+    }
+}
+
 TEST(ProgrammingEngine, QorflashTakesChipAndDeviceFromTheBoard) {
     PtyBoard board({"--scenario", test::FixturePath(QspiScenario)});
     ASSERT_TRUE(board.ok);
@@ -184,6 +346,7 @@ TEST(ProgrammingEngine, QorflashFailuresExitOneWithoutASuccessLine) {
         const char* target;
         const char* last;     // the start of the last result line, or of the refusal
         bool refused = false; // the refusal goes to standard error, before any result line
+        bool binary = false;  // the raw binary instead of the HEX file (a start of the user's)
     };
     const std::vector<Case> cases = {
         {"stuck QSPI page",
@@ -218,6 +381,7 @@ TEST(ProgrammingEngine, QorflashFailuresExitOneWithoutASuccessLine) {
           "--start", "7F00"},
          "qspi",
          "qorflash: Image too big for selected QSPI Flash!",
+         true,
          true},
         {"QSPI configuration that does not take",
          {"--scenario", test::FixturePath(QspiScenario)},
@@ -234,8 +398,10 @@ TEST(ProgrammingEngine, QorflashFailuresExitOneWithoutASuccessLine) {
         ASSERT_TRUE(board.ok);
         for (const std::string& fault : c.faults)
             ASSERT_EQ(board.Ask(fault), "ok") << fault;
-        const std::string hex = WriteImage(Image(0x300), test::ScratchFolder());
-        std::vector<std::string> arguments = {"program", c.target, hex, "--port", board.Port()};
+        const std::string folder = test::ScratchFolder();
+        const std::string hex = WriteImage(Image(0x300), folder);
+        std::vector<std::string> arguments = {"program", c.target, c.binary ? folder + "app.bin" : hex, "--port",
+                                              board.Port()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const test::ProgramResult run = test::RunQorflash(arguments);
         EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;

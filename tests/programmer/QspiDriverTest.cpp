@@ -83,10 +83,10 @@ struct QspiTarget {
         return words;
     }
     // Checks the device (answering Yes to configuring it) and erases the image's range.
-    bool CheckAndErase(size_t words) {
+    bool CheckAndErase(size_t words, const char* device = "Winbond:W25Q128") {
         Flash().AnswerMessages({FlashBox::IdYes});
         std::string error;
-        if (!Select("Winbond:W25Q128") || !driver.CheckDevice(Flash(), error)) {
+        if (!Select(device) || !driver.CheckDevice(Flash(), error)) {
             ADD_FAILURE() << error;
             return false;
         }
@@ -171,14 +171,20 @@ TEST(QspiDriver, VerifyWithoutItsTargetDriverNamesTheCause) {
 
 // A page's commands go out together; when a reply of the batch is lost or doubled on the line the
 // page is done again step by step, and the image still ends up in the device word for word. A
-// part that stays busy past the batch's status reads is polled on.
+// part that stays busy past the batch's status reads is polled on; that holds for the parts that
+// report readiness by their flag status or a DataFlash-style status as well.
 TEST(QspiDriver, PageBatchThatGoesWrongIsDoneAgain) {
     const std::vector<uint16_t> image = TestImage();
-    for (const char* fault : {"fault drop out cmd 300", "fault dup out cmd 420", "qspi busy-polls 6"}) {
-        SCOPED_TRACE(fault);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Winbond:W25Q128", "fault drop out cmd 300"}, {"Winbond:W25Q128", "fault dup out cmd 420"},
+        {"Winbond:W25Q128", "qspi busy-polls 6"},      {"Winbond:W25Q128FS", "fault drop out cmd 300"},
+        {"Winbond:W25Q128FS", "qspi busy-polls 6"},    {"Winbond:W25Q128DS", "qspi busy-polls 6"},
+    };
+    for (const auto& [device, fault] : cases) {
+        SCOPED_TRACE(std::string(device) + ": " + fault);
         QspiTarget t;
         ASSERT_TRUE(t.ok);
-        ASSERT_TRUE(t.CheckAndErase(image.size()));
+        ASSERT_TRUE(t.CheckAndErase(image.size(), device));
         ASSERT_EQ(t.Ask(fault), "ok");
         EXPECT_TRUE(t.driver.Program(t.Flash(), {image, 0, image.size()})) << t.LastResult();
         EXPECT_EQ(t.LastResult(), "QSPI Flash: Program and Verify Success");
@@ -210,6 +216,23 @@ TEST(QspiDriver, ProgramStopsAtAStatusErrorBit) {
     EXPECT_FALSE(t.driver.Program(t.Flash(), {image, 0, image.size()}));
     EXPECT_EQ(t.LastResult().rfind("QSPI Flash: Program FAILED at 00000000: Exp=1234", 0), 0u) << t.LastResult();
     EXPECT_EQ(t.driver.LastStatus() & 0x20, 0x20);
+}
+
+// A controller that never gets idle reads no id: that is what the check says, not a mismatch of
+// ids. An erase of the image's units is no chip erase, and says so.
+TEST(QspiDriver, BusyControllerAndRangeEraseSayWhatHappened) {
+    QspiTarget t;
+    ASSERT_TRUE(t.ok);
+    ASSERT_TRUE(t.Select("Winbond:W25Q128"));
+    ASSERT_EQ(t.Ask("qspi controller-busy yes"), "ok");
+    t.Flash().SetClock(t.clock);
+    std::string error;
+    EXPECT_FALSE(t.driver.CheckDevice(t.Flash(), error));
+    EXPECT_EQ(error, "QSPI controller busy (I/O 102 stays busy): the device could not be identified");
+    ASSERT_EQ(t.Ask("qspi controller-busy no"), "ok");
+    ASSERT_TRUE(t.CheckAndErase(0x100));
+    EXPECT_EQ(t.Flash().StatusCode(), FlashStatus::EraseSuccess);
+    EXPECT_EQ(t.LastResult(), "QSPI Flash: Erase Success");
 }
 
 TEST(QspiDriver, ADeviceThatStaysBusyTimesOut) {
