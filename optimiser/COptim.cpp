@@ -10,7 +10,7 @@ namespace qor {
 COptim::COptim(const OptimOptions& optimOptions, bool isCxxxChip, OptimReportSinkIf& sink,
                LibrarySymbolSinkIf* symbolTable, std::string projectFolder)
     : options(optimOptions), isCxxx(isCxxxChip), symbols(symbolTable),
-      reports(current, compilerLines, sourcePath, sink, std::move(projectFolder), edits) {}
+      reports(current, compilerLines, sourcePath, sink, std::move(projectFolder)) {}
 
 void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, const std::vector<std::string>& lines) {
     // A fresh start, so that nothing of an earlier file leaks into this one's output.
@@ -20,6 +20,8 @@ void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, 
     jumpTargets.ForgetTables();
     referencedNames.clear();
     definedNames.clear();
+    referencedNameSet_.clear();
+    definedNameSet_.clear();
     sourcePath = path;
     moduleName = module;
     nameCounter = 0;
@@ -45,6 +47,7 @@ bool COptim::Compact() {
 void COptim::FreeFunctions() {
     current = nullptr;
     functions.clear();
+    functionNames.clear();
     unoptimisedFunctions.clear();
 }
 
@@ -59,16 +62,16 @@ std::string COptim::NewTempName() {
 }
 
 void COptim::AddReference(const std::string& name) {
-    if (std::ranges::find(definedNames, name) != definedNames.end() ||
-        std::ranges::find(referencedNames, name) != referencedNames.end())
+    if (definedNameSet_.contains(name) || !referencedNameSet_.insert(name).second)
         return;
     referencedNames.push_back(name);
 }
 
 void COptim::AddDefinition(const std::string& name) {
-    if (std::ranges::find(definedNames, name) != definedNames.end())
+    if (!definedNameSet_.insert(name).second)
         return;
-    std::erase(referencedNames, name);
+    if (referencedNameSet_.erase(name) != 0)
+        std::erase(referencedNames, name);
     definedNames.push_back(name);
 }
 

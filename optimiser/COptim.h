@@ -15,7 +15,7 @@
 #include "optimiser/OptimOptions.h"
 #include "optimiser/OptimReports.h"
 #include "optimiser/PassContext.h"
-#include "optimiser/PassRegistry.h"
+#include "optimiser/PassIds.h"
 #include "optimiser/PassServices.h"
 #include "optimiser/PeepholeState.h"
 #include "optimiser/RegionMap.h"
@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qor {
@@ -39,6 +40,7 @@ class BuildDefines;
 class BuildLineIf;
 class LibrarySymbolSinkIf;
 class OptimReportSinkIf;
+struct PassEntry;
 
 class COptim final : public PassOutputsIf, public PassStepsIf {
 public:
@@ -134,6 +136,8 @@ public:
     LabelBitTable labelBits;
     // The functions to optimise, in text order.
     std::vector<std::unique_ptr<Function>> functions;
+    // Their names.
+    std::unordered_set<std::string> functionNames;
     // Functions that never reached their XRET: written back as the compiler wrote them.
     std::vector<std::unique_ptr<Function>> unoptimisedFunctions;
     // The jump and switch tables: "START label" before the entries of a labelled table, and
@@ -161,7 +165,14 @@ private:
     // The step of every function's write phase with the optimiser on, and with it off.
     void RunEnabledWriteSteps();
     void RunDisabledWriteSteps();
+    // The register copy removal, under one jump index.
+    void RunRegisterCopies();
     void TraceStep(const PassEntry& entry, const PassArguments& arguments);
+
+    // The names of referencedNames and definedNames, for look-ups that do not walk the lists (a
+    // file of many functions defines and refers to many names).
+    std::unordered_set<std::string> referencedNameSet_;
+    std::unordered_set<std::string> definedNameSet_;
 
     // While the frame accesses are converted: the lines in front of which a load of the frame base
     // into R3 waits to be inserted. The lines go in together at the end; until then a liveness

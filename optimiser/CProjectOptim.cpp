@@ -233,8 +233,13 @@ void CProjectOptim::LoadProjectObject(const std::string& path) {
         ReportError(path, -1, "File not found", false);
         return;
     }
+    // The assembler writes the wrapper object beside the object under this very name; most
+    // objects have none, and a look for another spelling would read the whole output folder
+    // for each of them.
     const std::string companion = PathWithoutExtension(found) + "_XW.o";
-    if (WrapperModule wrapper{companion, {}}; ReadTextFileLines(companion, wrapper.lines))
+    FileStatus companionStatus;
+    if (WrapperModule wrapper{companion, {}};
+        GetFileStatus(PathToFileSystem(companion), companionStatus) && ReadTextFileLines(companion, wrapper.lines))
         wrappers_.push_back(std::move(wrapper));
     size_t position = 0;
     ReadModule({}, PathMakeRelative(found, inputs_.projectFolder, inputs_.expand), position);

@@ -255,27 +255,54 @@ int CodeMoveWalk::CountJumpsTo(int labelLine) {
         --before;
     if (before < 0 || !context_.GetJumpTargets(before, nullptr, true))
         return 2;
-    int count = 0;
+    GatherLabelUses();
+    if (labelUses_.dollarJump || labelUses_.named.contains(name))
+        return 2;
+    const auto jumps = labelUses_.jumps.find(name);
+    return jumps == labelUses_.jumps.end() ? 0 : std::min(jumps->second, 2);
+}
+
+void CodeMoveWalk::GatherLabelUses() {
+    if (labelUses_.known)
+        return;
+    labelUses_.known = true;
+    // Every token of the operand, and a token ending in "L" or "H" without it too (as
+    // RenameInOperand finds a name before a byte suffix).
+    const auto addTokens = [this](const std::string& operand) {
+        for (size_t at = 0; at < operand.size();) {
+            if (!IsNameCharacter(operand[at])) {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < operand.size() && IsNameCharacter(operand[end]))
+                ++end;
+            const std::string token = operand.substr(at, end - at);
+            if (token.size() > 1 && (token.back() == 'L' || token.back() == 'H'))
+                labelUses_.named.insert(token.substr(0, token.size() - 1));
+            labelUses_.named.insert(token);
+            at = end;
+        }
+    };
+    std::vector<std::string> targets;
     for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
         const Line& line = lines_[static_cast<size_t>(i)];
         if (line.label || line.opcode == OpNone)
             continue;
-        // A "$" jump may land anywhere; a label named as a value may be jumped to through it.
         if (IsJumpOpcode(line.opcode) && line.operand3.starts_with('$'))
-            return 2;
-        std::vector<std::string> targets;
+            labelUses_.dollarJump = true;
         if (line.opcode == OpRJMP && context_.GetJumpTargets(i, &targets, true)) {
             std::sort(targets.begin(), targets.end());
             targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+            for (const std::string& target : targets)
+                ++labelUses_.jumps[target];
         } else if (IsJumpOpcode(line.opcode)) {
-            targets = {line.operand3};
-        } else if (RenameInOperand(line.operand1, name, "#") != line.operand1 ||
-                   RenameInOperand(line.operand2, name, "#") != line.operand2) {
-            return 2;
+            ++labelUses_.jumps[line.operand3];
+        } else {
+            addTokens(line.operand1);
+            addTokens(line.operand2);
         }
-        count += static_cast<int>(std::count(targets.begin(), targets.end(), name));
     }
-    return std::min(count, 2);
 }
 
 } // namespace qor

@@ -8,6 +8,8 @@
 #include "optimiser/RegisterUse.h"
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qor {
@@ -76,10 +78,25 @@ private:
     // The loads inserted before the compare or the jump; the count inserted (jump moves).
     int InsertIfLoads(int& jump, const std::vector<LOAD>& loads);
 
+    // What CountJumpsTo counts, gathered in one pass over the function the first time it is
+    // asked: the walk only inserts copies of loads, so no jump, label or "$" jump comes or goes
+    // and a label a load names as a value stays named.
+    struct LabelUses {
+        bool known = false;
+        // A "$" jump may land anywhere.
+        bool dollarJump = false;
+        // The jumps to each label (a switch counts each of its targets once).
+        std::unordered_map<std::string, int> jumps;
+        // The names an operand other than a jump's target holds as a token.
+        std::unordered_set<std::string> named;
+    };
+    void GatherLabelUses();
+
     std::vector<Line>& lines_;
     RegisterFacts& facts_;
     RegisterValueTable& values_;
     PassContext& context_;
+    LabelUses labelUses_;
 };
 
 } // namespace qor

@@ -1,6 +1,11 @@
 // The compiler loads a constant into a scratch register and uses it once as the second operand
 // of a compare, an addition, an AND or an OR. The constant goes into the using instruction's
 // immediate form and the load goes. R1-R3 hold register variables and are never taken.
+//
+// The scan for the use ends at every label, "X" joins too: a jump to the label brings the
+// register's value from another path (the two ends of an intrinsic's expansion, a compiler's or
+// a hand-written join), so a use behind it is no use of this load alone. A protected load (the
+// values an intrinsic's expansion leaves) is never taken.
 #include "optimiser/CompareImmediate.h"
 
 #include "common/RegisterNames.h"
@@ -42,16 +47,16 @@ bool MergeCompareImmediate(Function& function, RegisterFacts& facts, PassContext
     for (int k = 0; k < count; ++k) {
         const Line& load = lines[static_cast<size_t>(k)];
         const int e = WordOrPairRegister(load.operand1);
-        if (load.opcode != OpLI || load.locked || e < 0 || (e >= 1 && e <= 3) || load.operand2.empty())
+        if (load.opcode != OpLI || load.locked || load.isProtected || e < 0 || (e >= 1 && e <= 3) ||
+            load.operand2.empty())
             continue;
         int user = -1;
         int uses = 0;
         bool apply = false;
         for (int i = k + 1; i < count; ++i) {
             const Line& line = lines[static_cast<size_t>(i)];
-            if ((line.label && !line.label->name.starts_with('X')) || line.opcode == OpXCALL ||
-                line.opcode == OpXRCALL || facts.IsRegisterReturn(i) || (line.opcode == OpXRET && e != 0) ||
-                facts.LoadsRegister(i, e)) {
+            if (line.label || line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(i) ||
+                (line.opcode == OpXRET && e != 0) || facts.LoadsRegister(i, e)) {
                 apply = true;
                 break;
             }

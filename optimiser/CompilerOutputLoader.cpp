@@ -59,6 +59,22 @@ std::string SymbolOfOperand(const std::string& operand) {
     return operand.substr(0, operand.find_first_of("+-", 1));
 }
 
+// The words of a DW line: "DW L21,L22,L23" is a table of three entries.
+std::vector<std::string> TableWords(const LineFields& fields) {
+    std::string all = fields.operand1;
+    for (const std::string* more : {&fields.operand2, &fields.operand3})
+        if (!more->empty())
+            all += "," + *more;
+    std::vector<std::string> words;
+    for (size_t start = 0;;) {
+        const size_t comma = all.find(',', start);
+        words.push_back(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            return words;
+        start = comma + 1;
+    }
+}
+
 } // namespace
 
 void COptim::SplitFunctions(const std::vector<std::string>& lines) {
@@ -78,6 +94,9 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
         ParseLine(open->lines.back());
     };
 
+    // A label on a line of its own just before a table outside the functions: the table's label.
+    std::string labelAbove;
+    int labelAboveAt = -1;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int position = static_cast<int>(i);
         std::string line = lines[i];
@@ -94,12 +113,17 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
         }
         if (fields.mnemonic == "DW") {
             if (fields.operand1.starts_with('L')) {
-                if (!fields.label.empty()) {
-                    dataLines.push_back("START " + fields.label);
+                const std::string& label =
+                    !fields.label.empty() || inFunction || labelAboveAt != position - 1 ? fields.label : labelAbove;
+                if (!label.empty()) {
+                    dataLines.push_back("START " + label);
                     dataLinePositions.push_back(position);
                 }
-                dataLines.push_back(fields.operand1);
-                dataLinePositions.push_back(position);
+                // Every word of the line is an entry: a case label a later word names is used.
+                for (std::string& word : TableWords(fields)) {
+                    dataLines.push_back(std::move(word));
+                    dataLinePositions.push_back(position);
+                }
             } else if (fields.operand1.starts_with('_')) {
                 const std::string name = SymbolOfOperand(fields.operand1);
                 AddReference(name);
@@ -140,8 +164,13 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
             inFunction = true;
             runningSize = 0;
         }
-        if (!inFunction)
+        if (!inFunction) {
+            if (!fields.label.empty() && fields.mnemonic.empty()) {
+                labelAbove = fields.label;
+                labelAboveAt = position;
+            }
             continue;
+        }
         // A label that shares its line with an instruction gets a line of its own, so that
         // neither is lost when the line is rebuilt.
         if (!fields.label.empty() && !fields.mnemonic.empty()) {
@@ -155,6 +184,7 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
         open->lastLine = position;
         if (fields.mnemonic == "XRET") {
             open->originalSize = runningSize;
+            functionNames.insert(open->name);
             functions.push_back(std::move(open));
             inFunction = false;
             current = nullptr;
@@ -172,7 +202,7 @@ void COptim::PassThroughOpenFunction(std::unique_ptr<Function> function) {
     reports.ReportWarning(static_cast<int>(function->lines.size()) - 1,
                           "function " + function->name + " not optimised: no XRET");
     // Written back as it stands, its code still needs the names it calls declared.
-    qor::CollectReferences(*function, functions, symbols, moduleName, services);
+    qor::CollectReferences(*function, functionNames, symbols, moduleName, services);
     unoptimisedFunctions.push_back(std::move(function));
     current = nullptr;
 }

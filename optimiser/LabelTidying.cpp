@@ -6,10 +6,20 @@
 #include "optimiser/OptimModel.h"
 #include "optimiser/PassContext.h"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qor {
+
+namespace {
+
+// The label a table word names: "L21" of "L21" and of "L21+2".
+std::string_view WordLabel(std::string_view word) {
+    return word.substr(0, word.find_first_of("+-", 1));
+}
+
+} // namespace
 
 void RemoveUnusedLabels(Function& function, const std::vector<std::string>& tables, PassContext& context) {
     // Jump targets, and also labels an instruction names as a value (a table or return
@@ -23,11 +33,13 @@ void RemoveUnusedLabels(Function& function, const std::vector<std::string>& tabl
         used.insert(line.operand1);
         used.insert(line.operand2);
     }
+    for (const std::string& word : tables)
+        used.emplace(WordLabel(word));
     for (Line& line : function.lines) {
         if (!line.label || line.label->name.starts_with('_'))
             continue;
         const std::string& name = line.label->name;
-        if (used.contains(name) || std::ranges::find(tables, name) != tables.end())
+        if (used.contains(name))
             continue;
         context.EmptyLine(line);
     }
@@ -35,6 +47,9 @@ void RemoveUnusedLabels(Function& function, const std::vector<std::string>& tabl
 
 void MergeAdjacentLabels(Function& function, std::vector<std::string>& tables, PassContext& context) {
     std::vector<Line>& lines = function.lines;
+    // Each merged label and the label kept in its place, renamed in one pass at the end: the first
+    // label of a run is never merged itself, so no rename leads to another.
+    std::unordered_map<std::string, std::string> renamed;
     size_t a = 0;
     while (a < lines.size()) {
         if (!lines[a].label) {
@@ -49,14 +64,32 @@ void MergeAdjacentLabels(Function& function, std::vector<std::string>& tables, P
                 // A public name is known outside this file and stays.
                 if (line.label->name.starts_with('_'))
                     continue;
-                const std::string merged = line.label->name;
-                RenameLabel(function, tables, merged, kept, context);
+                renamed.emplace(line.label->name, kept);
                 context.EmptyLine(lines[next]);
             } else if (line.opcode != 0 || line.unknownInstruction) {
                 break;
             }
         }
         a = next + 1;
+    }
+    if (renamed.empty())
+        return;
+    for (Line& line : lines) {
+        if (line.label)
+            continue;
+        bool changed = false;
+        for (std::string* operand : {&line.operand1, &line.operand2, &line.operand3})
+            if (const auto to = renamed.find(*operand); to != renamed.end()) {
+                *operand = to->second;
+                changed = true;
+            }
+        if (changed)
+            context.RebuildLine(line);
+    }
+    for (std::string& entry : tables) {
+        const std::string_view label = WordLabel(entry);
+        if (const auto to = renamed.find(std::string(label)); to != renamed.end())
+            entry = to->second + entry.substr(label.size());
     }
 }
 
@@ -76,8 +109,8 @@ void RenameLabel(Function& function, std::vector<std::string>& tables, const std
             context.RebuildLine(line);
     }
     for (std::string& entry : tables)
-        if (entry == from)
-            entry = to;
+        if (WordLabel(entry) == from)
+            entry = to + entry.substr(from.size());
 }
 
 } // namespace qor

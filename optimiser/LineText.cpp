@@ -25,12 +25,12 @@ bool LocalsCommentToLine(std::string& line) {
     return true;
 }
 
+} // namespace
+
 bool IsNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
            c == '.';
 }
-
-} // namespace
 
 std::string RenameInOperand(const std::string& operand, const std::string& from, const std::string& to) {
     std::string result;

@@ -47,6 +47,9 @@ bool IsSystemTableName(std::string_view name);
 // the data page 0 base left out.
 std::string MemoryAddressText(const std::string& operand);
 
+// A character of a name token in an operand (letters, digits, "_", "$" and ".").
+bool IsNameCharacter(char c);
+
 // The operand with every register token `from` (also as a byte half: R4L) written as `to`; names
 // that merely contain the text (DR4, _R1x) stay.
 std::string RenameInOperand(const std::string& operand, const std::string& from, const std::string& to);

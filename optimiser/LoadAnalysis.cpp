@@ -89,6 +89,49 @@ bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
     return true;
 }
 
+void LoadAnalysis::AnalyseInSweep() {
+    if (sweeping_ && sweepAnalysed_)
+        return;
+    Analyse(0);
+    sweepAnalysed_ = sweeping_;
+    forgotten_ = 0;
+}
+
+void LoadAnalysis::ForgetInSweep(int reg) {
+    if (sweeping_ && reg >= 0 && reg < 8)
+        forgotten_ |= RegisterBit(reg);
+}
+
+LoadAnalysisSweep::LoadAnalysisSweep(LoadAnalysis& loads) : loads_(loads) {
+    // Following one region at a time the analysis walks again only from the first changed line.
+    loads_.sweeping_ = loads_.options_.scope != 0;
+    loads_.sweepAnalysed_ = false;
+    loads_.forgotten_ = 0;
+}
+
+LoadAnalysisSweep::~LoadAnalysisSweep() {
+    loads_.sweeping_ = false;
+    loads_.sweepAnalysed_ = false;
+    loads_.forgotten_ = 0;
+}
+
+void LoadAnalysis::NoteInputLoads() {
+    inputUnloaded_ = 0;
+    // The check reports nothing below level 2 or following one region at a time.
+    if (options_.level < 2 || options_.scope == 0)
+        return;
+    regions_.Refresh();
+    const std::vector<Region> regions = function_->regions;
+    const RegisterTable registers = values_.registers;
+    const std::vector<std::string> stack = values_.stack;
+    notingInput_ = true;
+    Analyse(1);
+    notingInput_ = false;
+    function_->regions = regions;
+    values_.registers = registers;
+    values_.stack = stack;
+}
+
 void LoadAnalysis::Analyse(int check) {
     regions_.Refresh();
     const JumpLandingScope landings(landings_);

@@ -3,6 +3,7 @@
 // LoadWalk's.
 #pragma once
 #include "optimiser/JumpLandings.h"
+#include "optimiser/RegisterUse.h"
 
 namespace qor {
 
@@ -33,7 +34,24 @@ public:
     // fall-through); with check set, needed registers nobody loads are reported.
     void Analyse(int check);
 
+    // Notes, before the passes change the current function, the registers it already reads
+    // somewhere without a load on the way in (an uninitialised variable, a pair pushed whole): the
+    // load check reports only loads the passes lost, so its report always means a fault of
+    // theirs. Leaves the entry tables and the register values as it found them.
+    void NoteInputLoads();
+
+    // The region clean-up's sweep over the regions of a function following the whole function
+    // (LoadAnalysisSweep): one analysis serves every region, instead of a walk of the whole
+    // function for each. The sweep's edits keep every register's value except where it removes a
+    // load or the frame-address load of R3; such a register is forgotten (an unknown value) at
+    // every region's entry until the next analysis, so no entry table claims what no longer holds.
+    // Outside a sweep, or following one region at a time, AnalyseInSweep is Analyse(0).
+    void AnalyseInSweep();
+    void ForgetInSweep(int reg);
+    RegisterMask ForgottenInSweep() const { return sweeping_ ? forgotten_ : 0; }
+
 private:
+    friend class LoadAnalysisSweep;
     friend class LoadWalk;
 
     // The branch-scope load analysis walked again from the recorded point before the changed
@@ -49,6 +67,24 @@ private:
     JumpLandingCache& landings_;
     RegisterFollowing& following_;
     PassContext& context_;
+    // The registers NoteInputLoads found unloaded in the function as it came in.
+    RegisterMask inputUnloaded_ = 0;
+    bool notingInput_ = false;
+    bool sweeping_ = false;
+    bool sweepAnalysed_ = false;
+    RegisterMask forgotten_ = 0;
+};
+
+// The region clean-up's sweep, for as long as the object lives.
+class LoadAnalysisSweep {
+public:
+    explicit LoadAnalysisSweep(LoadAnalysis& loads);
+    ~LoadAnalysisSweep();
+    LoadAnalysisSweep(const LoadAnalysisSweep&) = delete;
+    LoadAnalysisSweep& operator=(const LoadAnalysisSweep&) = delete;
+
+private:
+    LoadAnalysis& loads_;
 };
 
 } // namespace qor

@@ -249,14 +249,36 @@ void LoadWalk::CheckRegionLoads(int region, int check) {
     if (o_.options_.level < 2 || check == 0)
         return;
     const Region& record = regions_[static_cast<size_t>(region)];
+    const auto unloaded = [&record](int reg) {
+        return record.neededAtEntry[static_cast<size_t>(reg)] && record.entryValues[static_cast<size_t>(reg)].empty();
+    };
+    if (o_.notingInput_) {
+        for (int reg = 0; reg < 8; ++reg)
+            if (unloaded(reg))
+                o_.inputUnloaded_ |= RegisterBit(reg);
+        return;
+    }
+    // A register the compiler's own code reads unloaded is no loss of the passes'.
     int missing = -1;
     for (int reg = 0; reg < 8 && missing < 0; ++reg)
-        if (record.neededAtEntry[static_cast<size_t>(reg)] && record.entryValues[static_cast<size_t>(reg)].empty())
+        if (unloaded(reg) && !(o_.inputUnloaded_ & RegisterBit(reg)))
             missing = reg;
     if (missing < 0)
         return;
     const int count = count_;
-    int at = (record.start ? record.start->definingLine : -1) + 1;
+    const int first = (record.start ? record.start->definingLine : -1) + 1;
+    // A char kept in a byte half of the register leaves the other half as it found it, so the
+    // register counts as read where nothing loaded it: no fault of the optimiser's.
+    for (int i = first; i < count; ++i) {
+        const Line& line = lines_[static_cast<size_t>(i)];
+        if (line.opcode == OpNone)
+            continue;
+        if (IsByteRegister(line.operand1) && OperandRegister(line.operand1) == missing)
+            return;
+        if (o_.facts_.ReadsRegister(i, missing, false) || o_.facts_.LoadedRegister(i) == missing)
+            break;
+    }
+    int at = first;
     for (; at < count; ++at) {
         const Line& line = lines_[static_cast<size_t>(at)];
         if (line.opcode == OpPseudoXCALL) {

@@ -4,6 +4,7 @@
 
 #include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/RegisterUse.h"
 
 #include <array>
 #include <cstdint>
@@ -90,6 +91,45 @@ int InstructionSize(int opcode, std::string_view operand1, std::string_view oper
         return operand2.empty() ? 1 : 2;
     }
     return 0;
+}
+
+bool TakesOperands(int opcode, std::string_view operand1, std::string_view operand2) {
+    switch (opcode) {
+    // The byte forms of the short immediates, of the indexed accesses (the Cxxx byte accesses
+    // too), of the bit jumps, shifts and rotations, of NOT and NEG, and the moves of a byte from a
+    // byte register.
+    case OpLI:
+    case OpCPI:
+    case OpADI:
+    case OpANI:
+    case OpORI:
+    case OpTSTI:
+    case OpLX:
+    case OpSTX:
+    case OpBLXI:
+    case OpBSTXI:
+    case OpJBZ:
+    case OpJBNZ:
+    case OpSTL:
+    case OpSHL:
+    case OpRL:
+    case OpRLC:
+    case OpSAR:
+    case OpSHR:
+    case OpRR:
+    case OpRRC:
+    case OpLBI:
+    case OpSTBI:
+    case OpNOT:
+    case OpNEG:
+    case OpLBB:
+    case OpADB:
+    case OpLWHB:
+    case OpLWBS:
+        return true;
+    default:
+        return !IsByteRegister(operand1) && !IsByteRegister(operand2);
+    }
 }
 
 } // namespace qor

@@ -1,6 +1,6 @@
 // What the optimiser knows of each opcode without looking at its operands' meaning: whether it
 // is a jump (its target is kept in operand 3 and takes part in label use, flow and range
-// checks) and how many 16-bit words it takes.
+// checks), how many 16-bit words it takes, and where it takes a byte register.
 #pragma once
 #include <string_view>
 
@@ -13,5 +13,9 @@ int IsJumpOpcode(int opcode);
 // without an extra word, RDIO/WRIO with a second operand need the long form; an operand that
 // does not evaluate counts as the longer form.
 int InstructionSize(int opcode, std::string_view operand1, std::string_view operand2);
+
+// False when a byte register ("R4L") stands where the instruction takes only whole registers, as
+// in DJNZ, JRZ, LW, SBI or CMP: the assembler refuses such a line, so a rewrite must not make one.
+bool TakesOperands(int opcode, std::string_view operand1, std::string_view operand2);
 
 } // namespace qor

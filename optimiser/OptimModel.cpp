@@ -8,16 +8,6 @@
 
 namespace qor {
 
-namespace {
-constexpr size_t LabelBuckets = 1021;
-constexpr size_t InitialLineCapacity = 128;
-} // namespace
-
-Function::Function() {
-    labelMap.reserve(LabelBuckets);
-    lines.reserve(InitialLineCapacity);
-}
-
 LabelAtom& Function::FindOrAddLabel(const std::string& name) {
     auto [at, added] = labelMap.try_emplace(name);
     if (added)

@@ -97,8 +97,10 @@ struct LOAD {
 };
 
 // One C function as the compiler wrote it, from its first instruction line to its XRET.
+// Its lines and labels grow as they come: a file of many small functions pays for no room a
+// large one would need.
 struct Function {
-    Function();
+    Function() = default;
     Function(const Function&) = delete;
     Function& operator=(const Function&) = delete;
 

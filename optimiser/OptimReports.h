@@ -1,5 +1,5 @@
 // The optimiser's reports about the current function, at the C source line of the line they
-// concern, and the one decision that needs the C text's comments.
+// concern.
 #pragma once
 #include <string>
 #include <vector>
@@ -7,7 +7,6 @@
 namespace qor {
 
 struct Function;
-class LineEdits;
 class OptimReportSinkIf;
 
 class OptimReports {
@@ -16,9 +15,9 @@ public:
     // compilerLines and sourcePath: the optimiser's, as loaded. Reports name the C file relative to
     // projectFolder when it is not empty.
     OptimReports(Function* const& function, const std::vector<std::string>& compilerLines,
-                 const std::string& sourcePath, OptimReportSinkIf& sink, std::string projectFolder, LineEdits& edits)
+                 const std::string& sourcePath, OptimReportSinkIf& sink, std::string projectFolder)
         : function_(function), compilerLines_(compilerLines), sourcePath_(sourcePath), sink_(sink),
-          projectFolder_(std::move(projectFolder)), edits_(edits) {}
+          projectFolder_(std::move(projectFolder)) {}
     OptimReports(const OptimReports&) = delete;
     OptimReports& operator=(const OptimReports&) = delete;
 
@@ -26,9 +25,6 @@ public:
     // beyond the end; C line 1 for a warning with a negative index).
     void ReportError(int index, const std::string& text);
     void ReportWarning(int index, const std::string& text);
-    // A JZBUG line becomes JZ when the C condition behind it was "<", disappears when it was
-    // "<=", and is reported when the comments do not tell.
-    void ResolveLessOrEqual(int index);
     // Reports at the C line of the compiler line at position (an index of the compiler's lines).
     void ReportAtPosition(bool error, int position, const std::string& text);
     // The C file as reports and the size line name it.
@@ -40,7 +36,6 @@ private:
     const std::string& sourcePath_;
     OptimReportSinkIf& sink_;
     const std::string projectFolder_;
-    LineEdits& edits_;
 };
 
 } // namespace qor

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qor {
 
@@ -218,7 +219,8 @@ private:
                 if (!dropped)
                     KeepStrayInstruction(i);
             } else if (!fields.label.empty() && fields.mnemonic.empty())
-                dropped = fields.label.starts_with('L') || fields.label == lastFunctionLabel_;
+                dropped = (fields.label.starts_with('L') && !IsNamed(fields.label)) ||
+                          fields.label == lastFunctionLabel_ || LabelsTableBelow(i, fields.label);
         }
         if (tableEntryAt_.contains(i)) {
             WriteTableLine(i, raw);
@@ -281,19 +283,61 @@ private:
         }
     }
 
+    // A compiler label outside the functions is dropped unless code or a table still names it (code
+    // the walk keeps outside every function jumps to its own labels there).
+    bool IsNamed(const std::string& label) {
+        if (!namedKnown_) {
+            for (const auto& function : optim_.functions)
+                for (const Line& line : function->lines)
+                    if (!line.label)
+                        named_.insert({line.operand1, line.operand2, line.operand3});
+            for (const std::string& word : optim_.dataLines)
+                named_.insert(word.substr(0, word.find_first_of("+-", 1)));
+            // The functions lie in text order: one pointer walks their ranges along the lines.
+            const auto& functions = optim_.functions;
+            size_t f = 0;
+            for (size_t i = 0; i < lines_.size(); ++i) {
+                const int at = static_cast<int>(i);
+                while (f < functions.size() && functions[f]->lastLine < at)
+                    ++f;
+                if (f < functions.size() && functions[f]->firstLine >= 0 && at >= functions[f]->firstLine)
+                    continue;
+                std::string normal = lines_[i];
+                if (!NormalizeLine(normal, false))
+                    continue;
+                const LineFields fields = SplitLine(normal);
+                if (LookupOpcode(fields.mnemonic) != OpNone)
+                    named_.insert({fields.operand1, fields.operand2, fields.operand3});
+            }
+            namedKnown_ = true;
+        }
+        return named_.contains(label);
+    }
+
+    // The loader took a label on the line above a table as the table's own: it is written with
+    // the table, wherever the table goes.
+    bool LabelsTableBelow(int i, const std::string& label) const {
+        const auto table = tableEntryAt_.find(i + 1);
+        return table != tableEntryAt_.end() && optim_.dataLines[table->second] == "START " + label;
+    }
+
+    // Every entry of the line's position, as one DW line: a line of several words stays one.
     void WriteTableLine(int i, const std::string& raw) {
-        const size_t k = tableEntryAt_.at(i);
+        size_t k = tableEntryAt_.at(i);
         const auto& entries = optim_.dataLines;
+        const auto& positions = optim_.dataLinePositions;
         std::string text;
         if (entries[k].starts_with("START")) {
-            if (k + 1 >= entries.size()) {
-                output_.push_back(raw);
-                return;
-            }
-            text = entries[k].substr(6) + " DW " + entries[k + 1];
-        } else {
-            text = " DW " + entries[k];
+            text = entries[k].substr(6);
+            ++k;
         }
+        if (k >= entries.size() || positions[k] != i) {
+            output_.push_back(raw);
+            return;
+        }
+        text += " DW " + entries[k];
+        for (++k; k < entries.size() && positions[k] == i; ++k)
+            text += "," + entries[k];
         const std::string blanks = Replaced(raw, '\t', ' ');
         if (text != blanks && showOriginal_)
             text += "\t\t\t;! " + blanks;
@@ -305,6 +349,8 @@ private:
     std::vector<std::string>& output_;
     const bool showOriginal_;
     std::unordered_map<int, size_t> tableEntryAt_;
+    std::unordered_set<std::string> named_;
+    bool namedKnown_ = false;
     size_t nextFunction_ = 0;
     Function* inside_ = nullptr;
     size_t nextLine_ = 0;

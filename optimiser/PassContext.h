@@ -72,9 +72,6 @@ public:
     // Reports at the C line of the function's line index.
     virtual void ReportError(int index, const std::string& text) = 0;
     virtual void ReportWarning(int index, const std::string& text) = 0;
-    // A JZBUG line becomes JZ when the C condition behind it was "<", disappears when it was
-    // "<=", and is reported when the comments do not tell.
-    virtual void ResolveLessOrEqual(int index) = 0;
     // A name the output refers to (declared EXTRN when nothing defines it).
     virtual void AddReference(const std::string& name) = 0;
     // The compiler constant the label names moves into the constant area.

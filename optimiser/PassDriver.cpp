@@ -3,6 +3,7 @@
 // off. Steps are reached through the pass registry, so a step that is not built yet is skipped
 // (and shown as such in a trace) instead of being imitated.
 #include "optimiser/COptim.h"
+#include "optimiser/PassRegistry.h"
 
 namespace qor {
 
@@ -76,6 +77,7 @@ void COptim::RunLoadPhase() {
 
 void COptim::RunPasses() {
     phase_ = "pass";
+    loads.NoteInputLoads();
     const int threshold = LxsThreshold(defines);
     if (options.lxsStxs || options.emulateLxs)
         RunStep(PassId::LxsConversion, {.value = threshold});
@@ -87,8 +89,12 @@ void COptim::RunPasses() {
         RunStep(PassId::ScrambleRegisters);
     if (options.liLxStx)
         ForEachRegion([this](PassArguments& region) { RunStep(PassId::LiLxStx, region); });
-    if (options.ifSwitchMove)
+    if (options.ifSwitchMove) {
+        // The code move inserts copies of loads but makes no jump and no label: one jump index
+        // serves the joins of its register following.
+        const JumpLandingScope landings(jumpLandings);
         RunStep(PassId::IfSwitchMove);
+    }
     RunStep(PassId::AnalyseLoads, {.value = 0});
     {
         // The following and the push merging insert lines but make no jump to a new place and
@@ -109,14 +115,15 @@ void COptim::RunPasses() {
     if (options.pushPopRemoval)
         RunStep(PassId::PushPop);
     if (options.lwRemoval)
-        RunStep(PassId::RegisterCopies);
+        RunRegisterCopies();
     RunStep(PassId::AnalyseLoads, {.value = 1});
     // The custom level is below 2, so picked passes never include this one.
     if (isCxxx && options.level >= 2)
         RunStep(PassId::CxxxSymbolRegisters);
     if (options.cleanup2) {
-        // One jump index for the whole sweep: the clean-up makes no jump.
+        // One jump index for the whole sweep: the clean-up makes no jump. One load analysis too.
         const JumpLandingScope landings(jumpLandings);
+        const LoadAnalysisSweep sweep(loads);
         ForEachRegion([this](PassArguments& region) {
             region.value = 1;
             RunStep(PassId::RegionCleanup, region);
@@ -126,6 +133,13 @@ void COptim::RunPasses() {
     RunStep(PassId::Compact);
 }
 
+void COptim::RunRegisterCopies() {
+    // The copy removal renames registers and empties copies but makes no jump and no label: one
+    // jump index, and one numbering of the regions, serves all its questions of liveness.
+    const JumpLandingScope landings(jumpLandings);
+    RunStep(PassId::RegisterCopies);
+}
+
 void COptim::RunEnabledWriteSteps() {
     RunPasses();
     phase_ = "write";
@@ -133,7 +147,7 @@ void COptim::RunEnabledWriteSteps() {
         RunStep(PassId::UselessStxs);
     RunStep(PassId::Compact);
     if (options.lwRemoval)
-        RunStep(PassId::RegisterCopies);
+        RunRegisterCopies();
     RunStep(PassId::Compact);
     RunStep(PassId::LatePatterns, {.value = 1});
     if (options.unreachableCode)

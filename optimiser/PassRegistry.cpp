@@ -44,7 +44,7 @@ bool RunCompact(COptim& optim, PassArguments&) {
 }
 
 bool RunCollectReferences(COptim& optim, PassArguments&) {
-    CollectReferences(*optim.current, optim.functions, optim.symbols, optim.moduleName, optim.services);
+    CollectReferences(*optim.current, optim.functionNames, optim.symbols, optim.moduleName, optim.services);
     return false;
 }
 

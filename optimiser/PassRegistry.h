@@ -4,65 +4,14 @@
 // which the sequences skip and a trace lists as such. qoroptim selects and traces steps by these
 // names.
 #pragma once
-#include <cstddef>
+#include "optimiser/PassIds.h"
+
 #include <span>
 #include <string_view>
 
 namespace qor {
 
 class COptim;
-
-enum class PassId {
-    // Load phase.
-    JumpPatterns,
-    CxxxPatterns,
-    PatternMatch,
-    AnalyseLxs,
-    AnalyseFrame,
-    FarPointers,
-    CallMethods,
-    Compact,
-    CollectReferences,
-    // Passes of each function.
-    LxsConversion,
-    CompareImmediate,
-    CallParameters,
-    ScrambleRegisters,
-    LiLxStx,
-    IfSwitchMove,
-    AnalyseLoads,
-    RegisterFollow,
-    XPush,
-    PushPop,
-    RegisterCopies,
-    CxxxSymbolRegisters,
-    RegionCleanup,
-    // Write phase.
-    UselessStxs,
-    LatePatterns,
-    UnreachableCode,
-    LowerPseudo,
-    EmulateExtended,
-    TraceCalls,
-    JumpRanges,
-    LongAccess,
-    UncalledFunctions,
-};
-
-inline constexpr size_t PassCount = static_cast<size_t>(PassId::UncalledFunctions) + 1;
-
-// What a step works on: the current function, each region of it, or the whole file.
-enum class PassScope { Function, Region, File };
-
-// The arguments of one call. `value` is the step's own number (the LXS threshold, the
-// load-analysis mode, the pattern stage); region steps get the region's number and lines, and
-// may move `last`.
-struct PassArguments {
-    int value = 0;
-    int region = -1;
-    int first = 0;
-    int last = 0;
-};
 
 // Runs the step on the optimiser's current function (or file); true when it changed something.
 using PassFunction = bool (*)(COptim& optim, PassArguments& arguments);

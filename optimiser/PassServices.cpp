@@ -92,10 +92,6 @@ void PassServices::ReportWarning(int index, const std::string& text) {
     reports_.ReportWarning(index, text);
 }
 
-void PassServices::ResolveLessOrEqual(int index) {
-    reports_.ResolveLessOrEqual(index);
-}
-
 void PassServices::AddReference(const std::string& name) {
     outputs_.AddReference(name);
 }

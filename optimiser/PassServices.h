@@ -73,7 +73,6 @@ public:
     void LabelsMoved() override;
     void ReportError(int index, const std::string& text) override;
     void ReportWarning(int index, const std::string& text) override;
-    void ResolveLessOrEqual(int index) override;
     void AddReference(const std::string& name) override;
     void MarkPooled(std::string_view labelText) override;
     void MarkLocked(std::string_view labelText) override;

@@ -3,6 +3,7 @@
 // tables that the load and write phases run.
 #include "optimiser/PeepholeEngine.h"
 
+#include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
@@ -59,6 +60,20 @@ std::string ComposeLine(const CompiledRule& rule, const RuleRecord& record, cons
     return text;
 }
 
+// A rule whose variables bound a byte register where a produced instruction takes only whole
+// registers (a counter in R4L and DJNZ) does not apply: the assembler would refuse the line.
+bool ProducesValidOperands(const CompiledRule& rule, const PatternBindings& bindings) {
+    for (const RuleRecord& record : rule.replace) {
+        if (record.fields[0] != 0)
+            continue;
+        const int opcode = LookupOpcode(FieldValue(rule, record.fields[1], bindings));
+        if (!TakesOperands(opcode, FieldValue(rule, record.fields[2], bindings),
+                           FieldValue(rule, record.fields[3], bindings)))
+            return false;
+    }
+    return true;
+}
+
 void ReplaceAll(std::string& text, std::string_view from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -74,6 +89,19 @@ bool ApplyRule(Function& function, PassContext& context, PeepholeState& state, i
     const int replaceCount = static_cast<int>(rule.replace.size());
     if (position < 0 || position + findCount > static_cast<int>(lines.size()))
         return false;
+    // Most rules fail on a literal field (the mnemonic) at most places: those fields bind
+    // nothing, so they are compared before any binding is cleared or made.
+    for (int k = 0; k < findCount; ++k) {
+        const LineFields& fields = lines[static_cast<size_t>(position + k)].parsed;
+        const RuleRecord& record = rule.find[static_cast<size_t>(k)];
+        for (size_t f = 0; f < record.fields.size(); ++f) {
+            const uint8_t index = record.fields[f];
+            const std::string_view pattern = rule.texts[index];
+            if (index == 0 ? !Field(fields, f).empty()
+                           : !pattern.starts_with('!') && !pattern.starts_with('%') && Field(fields, f) != pattern)
+                return false;
+        }
+    }
     PatternBindings& bindings = state.bindings;
     for (size_t t = 0; t < rule.texts.size(); ++t)
         bindings[t].reset();
@@ -86,6 +114,8 @@ bool ApplyRule(Function& function, PassContext& context, PeepholeState& state, i
                 return false;
         }
     }
+    if (!ProducesValidOperands(rule, bindings))
+        return false;
     const std::string uniqueName = "XL" + std::to_string(state.attempts);
     if (replaceCount > findCount) {
         // The new lines are copies of the last matched line, so they carry its source position.
@@ -149,9 +179,6 @@ void ApplyLoadTables(Function& function, PassContext& context, PeepholeState& st
     SweepRuleTable(function, context, state, PeepholeTable(T0));
     context.Compact();
     SweepRuleTable(function, context, state, PeepholeTable(T1));
-    for (int index = 0; index < static_cast<int>(function.lines.size()); ++index)
-        if (function.lines[static_cast<size_t>(index)].opcode == OpJZBUG)
-            context.ResolveLessOrEqual(index);
     context.Compact();
 }
 

@@ -21,7 +21,7 @@ bool ApplyRuleTable(Function& function, PassContext& context, PeepholeState& sta
 // The table applied at every line of the function, top to bottom.
 void SweepRuleTable(Function& function, PassContext& context, PeepholeState& state, const RuleTable& table);
 
-// The load phase's jump tables (T0, T1 and the JZBUG markers), the Cxxx compare table with the
+// The load phase's jump tables (T0 and T1), the Cxxx compare table with the
 // locking of register pairs, the general peephole (T4, T3, T5) and the write phase's tables.
 void ApplyLoadTables(Function& function, PassContext& context, PeepholeState& state);
 void ApplyCxxxTable(Function& function, RegisterFacts& facts, PassContext& context, PeepholeState& state);

@@ -3,6 +3,7 @@
 #include "optimiser/PseudoLowering.h"
 
 #include "common/Numbers.h"
+#include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/PassContext.h"
@@ -13,8 +14,11 @@ namespace {
 
 // The loader holds "SBI R,n" as "ADI R,-n"; the short immediate form only takes 0 to 255. A
 // symbol the loader negated ("SBI R,_size" held as "ADI R,-_size") goes back to SBI as well:
-// the assembler cannot negate a relocatable symbol.
+// the assembler cannot negate a relocatable symbol. SBI has no byte form: a byte register keeps
+// its ADI.
 bool LowerNegativeAdd(Line& line) {
+    if (!TakesOperands(OpSBI, line.operand1, {}))
+        return false;
     int32_t value = 0;
     if (EvalNumber(line.operand2, value)) {
         if (value < -255 || value > -1)

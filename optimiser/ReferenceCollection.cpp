@@ -6,8 +6,6 @@
 #include "optimiser/OptimSinks.h"
 #include "optimiser/PassContext.h"
 
-#include <algorithm>
-
 namespace qor {
 
 namespace {
@@ -29,7 +27,7 @@ std::string ReferencedSymbol(const Line& line) {
 
 } // namespace
 
-void CollectReferences(const Function& function, const std::vector<std::unique_ptr<Function>>& functions,
+void CollectReferences(const Function& function, const std::unordered_set<std::string>& functionNames,
                        LibrarySymbolSinkIf* symbols, const std::string& moduleName, PassContext& context) {
     for (const Line& line : function.lines) {
         const std::string symbol = ReferencedSymbol(line);
@@ -38,9 +36,7 @@ void CollectReferences(const Function& function, const std::vector<std::unique_p
         if (symbols)
             symbols->AddSymbol(symbol, {}, moduleName, false, {});
         // A jump to a function's own label (a label run merged into it) names no outside symbol.
-        const bool ownFunction =
-            std::ranges::any_of(functions, [&](const std::unique_ptr<Function>& each) { return each->name == symbol; });
-        if (!ownFunction)
+        if (!functionNames.contains(symbol))
             context.AddReference(symbol);
     }
 }

@@ -42,7 +42,7 @@ constexpr int NoLine = -1;
 // ends, is removed, and a store loaded straight back becomes a register copy (or goes). A register
 // the region's record lists as used beyond the lines' operands keeps its loads.
 void RemoveDeadLoads(int region, int first, int last, Function& function, RegisterFacts& facts, JumpLandingCache& cache,
-                     PassContext& context) {
+                     LoadAnalysis& loads, PassContext& context) {
     std::vector<Line>& lines = function.lines;
     const Region* record =
         region >= 0 && static_cast<size_t>(region) < function.regions.size() ? &function.regions[region] : nullptr;
@@ -56,6 +56,7 @@ void RemoveDeadLoads(int region, int first, int last, Function& function, Regist
             context.IsCarryUsed(k + 1))
             return;
         context.EmptyLine(line);
+        loads.ForgetInSweep(reg);
     };
 
     std::array<int, 8> pending;
@@ -135,11 +136,11 @@ void CleanUpRegion(int region, int first, int last, bool secondWalk, Function& f
     // The clean-up empties and rewrites lines but makes no jump.
     const JumpLandingScope landings(cache);
     const bool inRegion = region >= 0 && static_cast<size_t>(region) < function.regions.size();
-    RemoveDeadLoads(region, first, last, function, facts, cache, context);
+    RemoveDeadLoads(region, first, last, function, facts, cache, loads, context);
     if (!secondWalk)
         return;
-    loads.Analyse(0);
-    FollowAndFoldRegion(region, inRegion, first, last, function, facts, values, context);
+    loads.AnalyseInSweep();
+    FollowAndFoldRegion(region, inRegion, first, last, function, facts, values, loads, context);
 }
 
 } // namespace qor

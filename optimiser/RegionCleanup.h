@@ -22,7 +22,8 @@ void CleanUpRegion(int region, int first, int last, bool secondWalk, Function& f
 // entry table (inRegion: region names a region record), the lines the register following finds
 // redundant emptied, known small constants loaded immediately, and a frame-address load of R3 with
 // one use folded into LXS/STXS.
+// Registers the load analysis's sweep forgot count as unknown at the entry, and a fold forgets R3.
 void FollowAndFoldRegion(int region, bool inRegion, int first, int last, Function& function, RegisterFacts& facts,
-                         RegisterValueTable& values, PassContext& context);
+                         RegisterValueTable& values, LoadAnalysis& loads, PassContext& context);
 
 } // namespace qor

@@ -6,6 +6,7 @@
 #include "common/Numbers.h"
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
+#include "optimiser/LoadAnalysis.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
@@ -20,6 +21,8 @@ namespace qor {
 namespace {
 
 constexpr int NoFrameLine = -1;
+// The register of the frame window, which a $LWBPADI loads with a frame address.
+constexpr int FrameBaseRegister = 3;
 
 // The $LWBPADI at start removed and its use (if any) made frame-relative at base+displacement.
 void MergeFrameAccess(Function& function, PassContext& context, int start, int use, int base, int displacement,
@@ -39,12 +42,15 @@ void MergeFrameAccess(Function& function, PassContext& context, int start, int u
 } // namespace
 
 void FollowAndFoldRegion(int region, bool inRegion, int first, int last, Function& function, RegisterFacts& facts,
-                         RegisterValueTable& values, PassContext& context) {
+                         RegisterValueTable& values, LoadAnalysis& loads, PassContext& context) {
     std::vector<Line>& lines = function.lines;
     if (region >= 0 && static_cast<size_t>(region) < function.regions.size())
         values.registers = function.regions[static_cast<size_t>(region)].entryValues;
     else
         values.ClearRegisterValues();
+    for (int reg = 0; reg < 8; ++reg)
+        if (loads.ForgottenInSweep() & RegisterBit(reg))
+            values.registers[static_cast<size_t>(reg)] = values.NewUnknownValue(true);
     values.stack.clear();
     const bool foldFrame = inRegion && function.regions[static_cast<size_t>(region)].lxsRewrite;
     int frameStart = NoFrameLine;
@@ -55,8 +61,10 @@ void FollowAndFoldRegion(int region, bool inRegion, int first, int last, Functio
     int frameUses = 0;
     bool spoiled = false;
     const auto fold = [&] {
-        if (frameStart != NoFrameLine && !spoiled && frameUses <= 1)
+        if (frameStart != NoFrameLine && !spoiled && frameUses <= 1) {
             MergeFrameAccess(function, context, frameStart, frameUse, frameBase, frameDisplacement, frameKind);
+            loads.ForgetInSweep(FrameBaseRegister);
+        }
     };
     for (int i = first; i < last; ++i) {
         if (context.FollowLine(i, nullptr, 0) == 8) {

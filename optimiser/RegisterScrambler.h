@@ -56,6 +56,7 @@ private:
     // After such a line the walk of IsReloadedLater holds the same values whatever it held before
     // (fresh unknowns aside, which nothing loaded later can equal).
     bool ForgetsEverything(int index);
+    void NoteLastLoads();
     void NoteReloadsAfterResets();
     bool IsReloadedLater(int g, int x);
     int RenameConflicts(int g, int reg, RegisterFlags& conflicts);
@@ -83,6 +84,7 @@ private:
     // not known); worked out once for the lines as they are counted, since renaming registers
     // changes neither a switch jump nor the load of its table.
     const std::optional<std::vector<std::string>>& SwitchTargets(int j);
+    void IndexSwitchJumps();
 
     Function& function_;
     std::vector<Line>& lines_;
@@ -97,7 +99,14 @@ private:
     // it is loaded. A walk may take it from there on only where no rename has reached yet, from
     // the end of the region being scrambled on.
     std::unordered_map<std::string, int> reloadsAfterReset_;
+    // By register, a line at or after the last one that loads it: the walks that look for a later
+    // load of a register end there. Renames only ever move it later (within the renamed lines).
+    std::array<int, 8> lastLoad_{};
     std::unordered_map<int, std::optional<std::vector<std::string>>> switchTargets_;
+    // The switch jumps by the labels their tables name, and those whose table is not known: a
+    // rename asks only about the jumps that can reach its labels, not about every switch.
+    std::unordered_map<std::string, std::vector<int>> switchJumpsByTarget_;
+    std::vector<int> unknownSwitchJumps_;
     int switchTargetsFor_ = -1;
     bool resetsUsable_ = false;
     int regionEnd_ = 0;

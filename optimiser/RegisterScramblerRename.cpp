@@ -118,6 +118,8 @@ void RegisterScrambler::RenameRegister(int g, int stop, int from, int to) {
     const std::string fromName = RegisterName(from);
     const std::string toName = RegisterName(to);
     const int end = RenameEnd(g, stop, from);
+    int& lastOfTarget = lastLoad_[static_cast<size_t>(to)];
+    lastOfTarget = std::max(lastOfTarget, end);
     for (int i = g; i <= end; ++i) {
         Line& line = At(i);
         if (line.opcode == OpNone || line.opcode == OpPseudoXCALL)
@@ -201,6 +203,20 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
     return !context_.IsRegisterNeeded(end + 1, reg, false);
 }
 
+void RegisterScrambler::IndexSwitchJumps() {
+    switchJumpsByTarget_.clear();
+    unknownSwitchJumps_.clear();
+    for (int j : jumps_.registerJumps) {
+        const std::optional<std::vector<std::string>>& targets = SwitchTargets(j);
+        if (!targets) {
+            unknownSwitchJumps_.push_back(j);
+            continue;
+        }
+        for (const std::string& target : *targets)
+            switchJumpsByTarget_[target].push_back(j);
+    }
+}
+
 bool RegisterScrambler::EntersRename(int g, int end) {
     std::set<std::string> inside;
     for (int i = g + 1; i <= end; ++i)
@@ -227,13 +243,14 @@ bool RegisterScrambler::EntersRename(int g, int end) {
         }
         return false;
     };
-    // Only the jumps the index names can enter.
+    // Only the jumps the indexes name can enter.
     for (const std::string& name : inside)
-        if (const auto at = jumps_.byTarget.find(name); at != jumps_.byTarget.end())
-            for (int j : at->second)
-                if (entersFrom(j))
-                    return true;
-    for (const std::vector<int>* group : {&jumps_.dollarJumps, &jumps_.registerJumps})
+        for (const auto* index : {&jumps_.byTarget, &switchJumpsByTarget_})
+            if (const auto at = index->find(name); at != index->end())
+                for (int j : at->second)
+                    if (entersFrom(j))
+                        return true;
+    for (const std::vector<int>* group : {&jumps_.dollarJumps, &unknownSwitchJumps_})
         for (int j : *group)
             if (entersFrom(j))
                 return true;

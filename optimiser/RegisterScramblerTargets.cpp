@@ -87,6 +87,13 @@ std::string ReloadKey(int reg, const std::string& text) {
 
 } // namespace
 
+void RegisterScrambler::NoteLastLoads() {
+    lastLoad_.fill(-1);
+    for (int i = 0; i < Count(); ++i)
+        if (const int loaded = facts_.LoadedRegister(i); loaded >= 0 && loaded < 8)
+            lastLoad_[static_cast<size_t>(loaded)] = i;
+}
+
 void RegisterScrambler::NoteReloadsAfterResets() {
     reloadsAfterReset_.clear();
     // A line that names a "?" could bring back an unknown of the walk that is not its own.
@@ -94,13 +101,24 @@ void RegisterScrambler::NoteReloadsAfterResets() {
                                  [](const Line& line) { return line.text.find('?') != std::string::npos; });
     if (!resetsUsable_)
         return;
+    // Only a load behind a reset is noted: a register that no line loads after the first reset
+    // needs no walk, and a walk ends at the register's last load.
+    int firstReset = -1;
+    for (int i = 0; i < Count() && firstReset < 0; ++i)
+        if (ForgetsEverything(i))
+            firstReset = i;
+    if (firstReset < 0)
+        return;
     const RegisterTable saved = values_.registers;
     const std::vector<std::string> savedStack = values_.stack;
     // One walk per register, each reading the sources of that register's loads only, as the walk
     // of IsReloadedLater does (reading a source can give an empty register a value).
     for (int x = 0; x < 8; ++x) {
         int reset = -1;
-        for (int i = 0; i < Count(); ++i) {
+        const int last = lastLoad_[static_cast<size_t>(x)];
+        if (last <= firstReset)
+            continue;
+        for (int i = 0; i <= last && i < Count(); ++i) {
             std::string source;
             if (facts_.LoadedRegister(i, &source) == x) {
                 const std::string canonical = values_.EvalOperand(source);
@@ -130,8 +148,11 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
         const auto found = reloadsAfterReset_.find(ReloadKey(x, text));
         return found != reloadsAfterReset_.end() && found->second >= reset;
     };
+    // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
+    // load before that line.
+    const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
     bool reloaded = false;
-    for (int i = g + 1; i < Count() && !reloaded; ++i) {
+    for (int i = g + 1; i <= last && !reloaded; ++i) {
         std::string source;
         if (facts_.LoadedRegister(i, &source) == x) {
             const std::string canonical = values_.EvalOperand(source);

@@ -137,7 +137,7 @@ int OperandRegister(std::string_view text) {
 }
 
 bool IsByteRegister(std::string_view text) {
-    return text.size() == 3 && ParseRegisterName(text) >= 0;
+    return text.size() == 3 && (text[2] == 'L' || text[2] == 'H') && ParseRegisterName(text) >= 0;
 }
 
 int WholeRegisterOperand(std::string_view text) {
@@ -403,9 +403,13 @@ bool RegisterFacts::NamesRegisterPart(int index, int reg) {
     if (reg < 0 || reg > 7)
         return false;
     const Line& line = function_->lines[static_cast<size_t>(index)];
-    const std::string name = RegisterName(reg);
-    const auto halfOf = [&name](const std::string& operand) { return operand == name + "L" || operand == name + "H"; };
-    const auto contains = [&name](const std::string& operand) { return operand.find(name) != std::string::npos; };
+    // Asked for every line and register by several passes: the name is built without allocating.
+    const char nameText[2] = {'R', static_cast<char>('0' + reg)};
+    const std::string_view name(nameText, 2);
+    const auto halfOf = [name](const std::string& operand) {
+        return operand.size() == 3 && operand.starts_with(name) && (operand[2] == 'L' || operand[2] == 'H');
+    };
+    const auto contains = [name](const std::string& operand) { return operand.find(name) != std::string::npos; };
     switch (line.opcode) {
     case OpSTWI:
     case OpSTBI:

@@ -21,6 +21,8 @@ namespace qor {
 
 bool RegisterScrambler::Run() {
     jumps_.Build(function_);
+    IndexSwitchJumps();
+    NoteLastLoads();
     NoteReloadsAfterResets();
     RegisterTable local;
     RegisterFlags pinned{};

@@ -6,6 +6,8 @@ namespace {
 
 constexpr int kLocals = 6;
 constexpr int kStatics = 8;
+// Functions shorter than this many lines are small.
+constexpr int kSmallFunctionLimit = 100;
 
 class Random {
 public:
@@ -27,21 +29,13 @@ class Writer {
 public:
     explicit Writer(uint64_t seed) : random_(seed) {}
 
-    std::vector<std::string> Write(int lines) {
-        text_ = {"\tPUBLIC\t_machine", "\tEXTRN\t_g0",         "\tEXTRN\t_g1",
-                 "\t.area\ttext",      "\t.dbfile\tmachine.c", "\t.dbfunc e machine _machine fI",
-                 "_machine",           "; int p0 -> BP+2"};
-        for (int k = 1; k <= kLocals; ++k)
-            text_.push_back("; int v" + std::to_string(k) + " -> BP-" + std::to_string(k));
-        Line();
-        Emit("SXSP", std::to_string(kLocals));
-        const size_t start = text_.size();
-        while (text_.size() - start + 4 < static_cast<size_t>(lines))
-            Statement(0);
-        Line();
-        Emit("LXS", "R0," + Local());
-        Emit("XRET");
-        text_.push_back("\t.dbend");
+    // One function of about each size, named by names.
+    std::vector<std::string> Write(const std::vector<std::string>& names, const std::vector<int>& sizes) {
+        for (const std::string& name : names)
+            text_.push_back("\tPUBLIC\t" + name);
+        text_.insert(text_.end(), {"\tEXTRN\t_g0", "\tEXTRN\t_g1", "\t.area\ttext", "\t.dbfile\tmachine.c"});
+        for (size_t f = 0; f < names.size(); ++f)
+            Function(names[f], sizes[f]);
         text_.push_back("\t.area\tconst");
         text_.insert(text_.end(), tables_.begin(), tables_.end());
         text_.push_back("\t.area\tbss");
@@ -51,6 +45,23 @@ public:
     }
 
 private:
+    // A small function takes its statements one level down: ifs, calls, loads and stores, but no
+    // loops or switches, which would make it large.
+    void Function(const std::string& name, int lines) {
+        text_.insert(text_.end(), {"\t.dbfunc e " + name.substr(1) + " " + name + " fI", name, "; int p0 -> BP+2"});
+        for (int k = 1; k <= kLocals; ++k)
+            text_.push_back("; int v" + std::to_string(k) + " -> BP-" + std::to_string(k));
+        Line();
+        Emit("SXSP", std::to_string(kLocals));
+        const size_t start = text_.size();
+        while (text_.size() - start + 4 < static_cast<size_t>(lines))
+            Statement(lines < kSmallFunctionLimit ? 1 : 0);
+        Line();
+        Emit("LXS", "R0," + Local());
+        Emit("XRET");
+        text_.push_back("\t.dbend");
+    }
+
     void Emit(const std::string& mnemonic, const std::string& operands = {}) {
         text_.push_back("\t" + mnemonic + (operands.empty() ? "" : "\t" + operands));
     }
@@ -89,7 +100,7 @@ private:
     }
 
     void Statement(int depth) {
-        const int kind = random_.Below(depth >= 2 ? 3 : 7);
+        const int kind = random_.Below(depth >= 2 ? 3 : depth == 1 ? 5 : 7);
         Line();
         if (kind <= 1) {
             Value();
@@ -155,7 +166,14 @@ private:
 } // namespace
 
 std::vector<std::string> MakeLargeFunction(int lines, uint64_t seed) {
-    return Writer(seed).Write(lines);
+    return Writer(seed).Write({"_machine"}, {lines});
+}
+
+std::vector<std::string> MakeSmallFunctions(int functions, int lines, uint64_t seed) {
+    std::vector<std::string> names;
+    for (int f = 0; f < functions; ++f)
+        names.push_back("_f" + std::to_string(f));
+    return Writer(seed).Write(names, std::vector<int>(static_cast<size_t>(functions), lines));
 }
 
 } // namespace qor::bench

@@ -1,8 +1,9 @@
 // bench_optimiser_meaning: the optimiser's differential meaning check over many generated files.
 // Each file (compiler output of one or two functions, generated from its seed) is optimised at
 // every level (-1, every switch on, too), with --emulate-lxs and --cxxx, with the other scope of
-// register following and with each pass alone; every function is run on the Kyv core before and
-// after from the same seeded states and the runs compared. It prints the differences found per
+// register following and with each pass alone; every optimised text is assembled as the build
+// assembles compiler output and must assemble clean, and every function is run on the Kyv core
+// before and after from the same seeded states and the runs compared. It prints the differences found per
 // setting (the first ones in full), the time and the peak memory, and exits 1 when any difference
 // was found.
 //
@@ -21,11 +22,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -129,6 +132,16 @@ int main(int argc, char** argv) {
     }
     if (!outputs.empty())
         return WriteOutputs(outputs, seed, files, settings) ? 0 : 1;
+    // The assembler's listings of the optimised texts go to a folder of this run's own.
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("qorlan-optimiser-meaning-" + std::to_string(getpid()));
+    std::error_code error;
+    std::filesystem::create_directories(scratch, error);
+    if (error) {
+        std::fprintf(stderr, "bench_optimiser_meaning: cannot create %s: %s\n", scratch.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
     qor::MonotonicClock clock;
     const uint64_t start = clock.NowMilliseconds();
     std::map<std::string, int> perSetting;
@@ -142,8 +155,8 @@ int main(int argc, char** argv) {
     constexpr uint64_t Group = 100;
     for (uint64_t first = 0; first < files; first += Group) {
         const int count = static_cast<int>(std::min(Group, files - first));
-        const qor::test::BatchResult result =
-            qor::test::CheckGeneratedBatch(seed + first, count, settings, static_cast<int>(runs));
+        const qor::test::BatchResult result = qor::test::CheckGeneratedBatch(
+            seed + first, count, settings, static_cast<int>(runs), scratch.string() + "/");
         checks += result.checks;
         functions += result.functions;
         compared += result.runs;
@@ -159,6 +172,7 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(files), differences);
     }
     const double seconds = static_cast<double>(clock.NowMilliseconds() - start) / 1000.0;
+    std::filesystem::remove_all(scratch, error);
     for (const qor::test::BatchFinding& finding : shown) {
         std::printf("file seed %llu, %s: %s\n", static_cast<unsigned long long>(finding.seed), finding.setting.c_str(),
                     finding.what.c_str());

@@ -55,7 +55,6 @@ public:
         ADD_FAILURE() << "a label made";
         return prefix;
     }
-    void ResolveLessOrEqual(int) override { ADD_FAILURE() << "a JZBUG line resolved"; }
     void StartWaitingFrameBaseLoads() override { ADD_FAILURE() << "frame base loads waiting"; }
     void NoteWaitingFrameBaseLoad(int) override { ADD_FAILURE() << "a frame base load waiting"; }
     void EndWaitingFrameBaseLoads() override { ADD_FAILURE() << "frame base loads waiting"; }

@@ -5,7 +5,6 @@
 #include "optimiser/COptim.h"
 #include "optimiser/LabelTidying.h"
 #include "optimiser/ModelDump.h"
-#include "optimiser/Opcodes.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
 #include "tests/support/FixturePath.h"
@@ -76,9 +75,6 @@ TEST(OptimLoadFuzz, MutatedCompilerOutputLoadsSafely) {
         optim.LoadAndAnalyse("fuzz.s", "fuzz", SplitLines(text));
         for (const auto& function : optim.functions) {
             optim.current = function.get();
-            for (int i = 0; i < static_cast<int>(function->lines.size()); ++i)
-                if (function->lines[i].opcode == OpJZBUG)
-                    optim.reports.ResolveLessOrEqual(i);
             optim.RemoveUnusedLabels();
             MergeAdjacentLabels(*function, optim.dataLines, optim.services);
             optim.Compact();

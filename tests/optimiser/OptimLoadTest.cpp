@@ -64,15 +64,13 @@ TEST(OptimLoad, QoroptimDumpsTheModel) {
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.output, qor::test::ReadFileBytes(qor::test::FixturePath("load/basic.expected.dump")));
     // At the default level (one region at a time) nothing else is reported. Following the whole
-    // function (level 4), the passes' load checks find the XPUSH of R5, which nothing loads before
-    // the call: reported once, though both checks meet it.
+    // function (level 4), the passes' load checks meet the XPUSH of R4 and R5, which nothing loads
+    // before the call: the compiler's text reads them so, no pass lost a load, and nothing asks
+    // the user to report a fault.
     EXPECT_EQ(run.errors, qor::test::ReadFileBytes(qor::test::FixturePath("load/basic.expected.diag")));
     request.argv = {QOROPTIM_PROGRAM, "--level", "4", "basic.s"};
-    const std::string unloaded = "!W basic.c(5): Internal check: used register not loaded, please report and try "
-                                 "\"optim scope = branch\" in Settings\n";
     const std::string full = qor::test::RunProgram(request).errors;
-    EXPECT_NE(full.find(unloaded), std::string::npos) << full;
-    EXPECT_EQ(full.find(unloaded + unloaded), std::string::npos) << full;
+    EXPECT_EQ(full.find("Internal check"), std::string::npos) << full;
 
     const struct {
         std::vector<std::string> arguments;

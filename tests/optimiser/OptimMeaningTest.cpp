@@ -31,7 +31,7 @@ std::string Findings(const BatchResult& result) {
 }
 
 void ExpectSameMeaning(const std::vector<OptimiserSetting>& settings, int files) {
-    const BatchResult result = CheckGeneratedBatch(FirstSeed, files, settings, Seeds);
+    const BatchResult result = CheckGeneratedBatch(FirstSeed, files, settings, Seeds, ScratchFolder("batch"));
     EXPECT_EQ(result.notRunnable, std::vector<std::string>());
     EXPECT_EQ(result.findings.size(), 0u) << Findings(result);
     // Most functions run on most seeds; a generator that wrote only refused code would pass.
@@ -64,7 +64,7 @@ TEST(OptimMeaning, EachPassAloneKeepsTheMeaning) {
 // check is about.
 TEST(OptimMeaning, GeneratedFilesAreCompilerOutputOfEveryShape) {
     std::string all;
-    for (uint64_t seed = FirstSeed; seed < FirstSeed + 40; ++seed) {
+    for (uint64_t seed = FirstSeed; seed < FirstSeed + 120; ++seed) {
         const GeneratedFile file = GenerateCompilerOutput(seed);
         if (seed < FirstSeed + 3) {
             EXPECT_EQ(AssemblerMessages(ScratchFolder("gen"), "gen.s", file.text), std::vector<std::string>())
@@ -94,7 +94,17 @@ TEST(OptimMeaning, GeneratedFilesAreCompilerOutputOfEveryShape) {
                               "\tJNS\tL",
                               "\tSBI\tR6,1\n\tCPI\tR6,0\n\tJNZ\tL",
                               "\tSBI\tR6,1\n\tJNZ\tL",
-                              "\tNOT\tR4\n\tNOT\tR5\n\tADI\tR4,1\n"})
+                              "\tNOT\tR4\n\tNOT\tR5\n\tADI\tR4,1\n",
+                              "\tADI\tR6L,-1\n",
+                              "\tCPI\tR4L,0\n",
+                              "\tXCALL\t__rdt0\n",
+                              "\tXCALL\t__rdtr1\n",
+                              "\tLWBS\tR",
+                              "; if (!(y < x))\n",
+                              "; if (below(x, y))\n",
+                              "\nXX",
+                              "\nLL",
+                              "\nJ"})
         EXPECT_NE(all.find(shape), std::string::npos) << shape;
     // The redundancies the peephole tables take out.
     for (const char* shape :

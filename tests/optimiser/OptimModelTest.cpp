@@ -237,34 +237,4 @@ TEST_F(OptimModel, ReportsWithoutLineOmitTheParentheses) {
                                                        "!E lib.a: Invalid library file format"}));
 }
 
-TEST_F(OptimModel, ResolveLessOrEqualReadsTheConditionFromTheCComments) {
-    const struct {
-        const char* comments;
-        const char* result; // the line's text afterwards
-        bool error;
-    } cases[] = {
-        {"; if (a < b)\n", " JZ L3", false},
-        {"; if (a <= b)\n", "", false},
-        {"; if (a < b && c <= d)\n", " JZBUG L3", true},
-        {"; if (a < b)\n; x = y << 2;\n", " JZBUG L3", true},
-        {"; while (a != b) <\n", " JZBUG L3", true},
-        {";<\n; if (a <= b)\n", "", false},
-    };
-    int cLine = 3; // a new C line per case, so that no report repeats the one before
-    for (const auto& c : cases) {
-        log.Clear();
-        failed = false;
-        ++cLine;
-        Load("\t.dbfunc e f _f fV\n_f\n; if (a < b < c) outside the statement\n\t.dbline " + std::to_string(cLine) +
-             "\n" + c.comments + "\tJZBUG\tL3\nL3\n\tXRET\n");
-        optim.reports.ResolveLessOrEqual(1);
-        EXPECT_EQ(optim.current->lines[1].text, c.result) << c.comments;
-        EXPECT_EQ(failed, c.error) << c.comments;
-        const std::vector<std::string> expected{
-            "!E f.c(" + std::to_string(cLine) +
-            "): Compiler internal error, cannot determine if < or <=, please simplify expression"};
-        EXPECT_EQ(Diagnostics(), c.error ? expected : std::vector<std::string>{}) << c.comments;
-    }
-}
-
 } // namespace

@@ -138,21 +138,32 @@ TEST(OptimRegisterFollow, QoroptimDumpsTheEntryTables) {
     EXPECT_EQ(RunProgram(request).exitStatus, 2);
 }
 
-// The load check: a register the region reads that nothing loads on the way in is reported, once
-// however many checking analyses meet it, for R2 and above, where the scan from the region meets
-// a call; only when following the whole function (level 3 up), where its advice applies.
-TEST(OptimRegisterFollow, UnloadedRegistersAreReportedFromR2On) {
+// The load check: a register a region reads that no path loads on the way in any more, though the
+// function as it came in loaded it (a load a pass lost), is reported for R2 and above, where the
+// scan from the region meets a call; only when following the whole function (level 3 up), where
+// its advice applies. A register the compiler's own code already reads unloaded (an uninitialised
+// variable) is no fault of the optimiser's and is never reported: qoroptim at level 4 says nothing
+// of the same text.
+TEST(OptimRegisterFollow, OnlyLoadsThePassesLostAreReported) {
+    const std::string warning = "!W t.c(1): Internal check: used register not loaded, please report and try "
+                                "\"optim scope = branch\" in Settings";
     for (const auto& [reg, level, reported] :
          {std::tuple{"R3", 4, true}, std::tuple{"R1", 4, false}, std::tuple{"R3", 2, false}}) {
         SCOPED_TRACE(std::string(reg) + " level " + std::to_string(level));
+        const std::string load = std::string("LI ") + reg + ",7";
         const std::vector<std::string> input =
+            CompilerText({"LI R0,1", load, "L2", std::string("LW R0,") + reg, "XCALL _g", "XRET"}, {"\tEXTRN\t_g"});
+        const std::vector<std::string> lost = LoadCheckAfterLosing(input, level, load);
+        EXPECT_EQ(lost, reported ? std::vector<std::string>{warning} : std::vector<std::string>{});
+        // The same text without its load, as the compiler wrote it.
+        const std::vector<std::string> unloaded =
             CompilerText({"LI R0,1", "L2", std::string("LW R0,") + reg, "XCALL _g", "XRET"}, {"\tEXTRN\t_g"});
-        const PassRun run = RunSteps(input, {.level = level, .steps = {P::AnalyseLoads}});
-        const std::string warning = "!W t.c(1): Internal check: used register not loaded, please report and try "
-                                    "\"optim scope = branch\" in Settings";
-        const std::vector<std::string> expected =
-            reported ? std::vector<std::string>{warning} : std::vector<std::string>{};
-        EXPECT_EQ(run.diagnostics, expected);
+        EXPECT_EQ(LoadCheckAfterLosing(unloaded, level, {}), std::vector<std::string>{});
+        EXPECT_EQ(RunSteps(unloaded, {.level = level, .steps = {P::AnalyseLoads}}).diagnostics,
+                  std::vector<std::string>{});
+        const BenchRun optimised = OptimiseText("t.s", unloaded, {.level = level});
+        for (const std::string& line : optimised.diagnostics)
+            EXPECT_EQ(line.find("please report"), std::string::npos) << line;
     }
 }
 

@@ -30,7 +30,7 @@ const std::vector<std::string> CompilerLines = {"\t.dbfunc e f _f fV", "_f",    
                                                 "\t.dbline 9",         "\tXRET", "\t.dbend"};
 
 struct Rig {
-    explicit Rig(std::string projectFolder = {}) : reports(rig.current, lines, path, sink, projectFolder, rig.edits) {
+    explicit Rig(std::string projectFolder = {}) : reports(rig.current, lines, path, sink, projectFolder) {
         rig.function.lines[0].sourcePosition = 3;
         rig.function.lines[1].sourcePosition = 5;
         rig.function.firstLine = 3;

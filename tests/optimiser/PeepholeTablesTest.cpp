@@ -1,7 +1,7 @@
 // The built-in peephole tables on one fixture each: every rule of every table applied by the step
 // that runs its table, the result written, assembled and run against the input by the test
-// bench; the JZBUG markers of T1 resolved from the C comments; and the fusion of register pairs
-// on Cxxx chips.
+// bench; the signed compares of T1 rewritten from what the code says whatever the C comments say;
+// and the fusion of register pairs on Cxxx chips.
 #include "optimiser/PeepholeRules.h"
 #include "tests/optimiser/support/OptimBench.h"
 #include "tests/optimiser/support/PassRun.h"
@@ -106,8 +106,9 @@ TEST(PeepholeTables, T1NegateSignedComparesProductsAndCountedLoops) {
         // The low word 0 or 1: the carry into the high word is taken and not.
         {{"ANI R0,1", "NOT R0", "NOT R1", "ADI R0,1", "ADC R1", "STXS R1,BP-2", "XRET"},
          {"_f", "ANI R0,1", "NOT R1", "NEG R0", "ADC R1", "STXS R1,BP-2", "XRET"}},
-        {CompilerSignedCompare("; if (a < b)", "L2"), Function(SignedCompare(Concat(SignTest, lessTail)))},
-        {CompilerSignedCompare("; if (a <= b)", "L1"), Function(SignedCompare(Concat(SignTest, lessOrEqualTail)))},
+        // The comment's operator is not the code's: a negated or rewritten condition, or none at all.
+        {CompilerSignedCompare("; if (!(b <= a))", "L2"), Function(SignedCompare(Concat(SignTest, lessTail)))},
+        {CompilerSignedCompare("; if (!(b < a))", "L1"), Function(SignedCompare(Concat(SignTest, lessOrEqualTail)))},
         {Concat(loop, {"SBI R6,1", "CPI R6,0", "JNZ L1", "XRET"}), Function(Concat(loop, {"DJNZ R6,L1", "XRET"}))},
         {Concat(loop, {"SBI R6,1", "JNZ L1", "XRET"}), Function(Concat(loop, {"DJNZ R6,L1", "XRET"}))},
     };
@@ -136,14 +137,32 @@ TEST(PeepholeTables, TurningRoundAProductOfR0WithItselfIsSeen) {
     EXPECT_EQ(check.notRunnable, std::vector<std::string>());
 }
 
-// The C text of a statement with both "<" and "<=" cannot say which one the marker stands for.
-TEST(PeepholeTables, T1MarkerOfAnUnclearConditionIsReported) {
-    const std::vector<std::string> input = CompilerText(CompilerSignedCompare("; if (a < b && c <= d)", "L2"));
-    const PassRun run = RunSteps(input, {.steps = {PassId::JumpPatterns}});
-    EXPECT_NE(std::find(run.body.begin(), run.body.end(), "JZBUG L2"), run.body.end()) << Joined(run.body);
-    EXPECT_EQ(run.diagnostics,
-              std::vector<std::string>{
-                  "!E t.c(4): Compiler internal error, cannot determine if < or <=, please simplify expression"});
+// What the C comments say is never read for meaning: a statement with both operators, one with
+// none, and one whose operator is the other one's are compiled as their code says, at every level.
+TEST(PeepholeTables, T1SignedComparesFollowTheCodeNotTheComments) {
+    const struct {
+        const char* comment;
+        const char* equalTarget; // L2: "<" (equal operands fail), L1: "<="
+    } cases[] = {
+        {"; if (a < b && c <= d)", "L2"},
+        {"; if (a < b && c <= d)", "L1"},
+        {"; if (flag)", "L2"},
+        {"; if (flag)", "L1"},
+        {"; if (a <= b)", "L2"},
+        {"; if (a < b)", "L1"},
+    };
+    for (const auto& c : cases)
+        for (const int level : {0, 2, 4}) {
+            // The operands loaded from the parameters: a function reads no register it did not load.
+            const std::vector<std::string> input =
+                CompilerText(Concat({"LXS R6,BP+2", "LXS R7,BP+3"}, CompilerSignedCompare(c.comment, c.equalTarget)));
+            const BenchRun run = OptimiseText("t.c", input, {.level = level});
+            EXPECT_EQ(run.diagnostics.size(), level == 0 ? 0u : 1u) << c.comment << " " << c.equalTarget;
+            for (const std::string& line : run.diagnostics)
+                EXPECT_TRUE(line.starts_with("Optimizing ")) << line;
+            ExpectSound(std::string("T1 ") + c.comment + " " + c.equalTarget + " level " + std::to_string(level), input,
+                        run.output);
+        }
 }
 
 // The compare of the pairs runs through the fusion too: the assembler takes DCMP only on pair names.

@@ -115,6 +115,13 @@ private:
 
     std::string NewLabel(bool joinLabel = false) { return (joinLabel ? "XL" : "L") + std::to_string(++label_); }
 
+    // A label where paths join, as the compiler or a hand-written part of the C text names it:
+    // "X" labels are no region starts for the optimiser, the others are.
+    std::string JoinLabel() {
+        static const std::vector<std::string> prefixes = {"L", "L", "X", "XL", "XX", "LL", "J"};
+        return random_.Pick(prefixes) + std::to_string(++label_);
+    }
+
     void Comment(const std::string& cText) {
         text_.push_back("\t.dbline\t" + std::to_string(++line_));
         text_.push_back("; " + cText);
@@ -454,6 +461,11 @@ private:
             Emit(jump, otherwise);
         } else if (form == 2) {
             Emit(random_.Chance(50) ? "JRZ" : "JRNZ", "R4," + otherwise);
+        } else if (form == 3 && random_.Chance(50)) {
+            // A char in a byte register.
+            const std::string byte = random_.Chance(50) ? "R4L" : "R4H";
+            Emit("CPI", byte + "," + std::to_string(random_.Chance(50) ? 0 : random_.Below(200)));
+            Emit(random_.Chance(50) ? "JZ" : "JNZ", otherwise);
         } else if (form == 3) {
             Emit("TSTI", "R4," + std::to_string(1 << random_.Below(8)));
             Emit(random_.Chance(50) ? "JZ" : "JNZ", otherwise);
@@ -497,11 +509,14 @@ private:
         Label(holds);
     }
 
-    // "do ... while (--n)" with the counter in a register the body leaves alone.
+    // "do ... while (--n)" with the counter in a register the body leaves alone: an int, or a char
+    // in a byte register (decremented by an ADI of -1, which has a byte form where SBI has none).
     void CountDown() {
         Comment("do ... while (--n)");
-        Emit("LI", "R6," + std::to_string(1 + random_.Below(4)));
-        const std::string top = NewLabel();
+        const bool byte = random_.Chance(40);
+        const std::string counter = byte ? "R6L" : "R6";
+        Emit("LI", counter + "," + std::to_string(1 + random_.Below(4)));
+        const std::string top = byte ? JoinLabel() : NewLabel();
         Label(top);
         const std::string array = random_.Pick(names_.arrays);
         const std::string element = std::to_string(random_.Below(8));
@@ -509,14 +524,34 @@ private:
         Emit("LX", "R4,DP0+R1+" + element);
         Emit("ADI", "R4," + std::to_string(1 + random_.Below(300)));
         Emit("STX", "R4,DP0+R1+" + element);
-        Emit("SBI", "R6,1");
+        Emit(byte ? "ADI" : "SBI", counter + (byte ? ",-1" : ",1"));
         if (random_.Chance(50))
-            Emit("CPI", "R6,0");
+            Emit("CPI", counter + ",0");
         Emit("JNZ", top);
     }
 
+    // "x = k + _rdt0()" and the like: an intrinsic's value in arithmetic, the intrinsic called
+    // first as the compiler calls it, its value taken from R0.
+    void IntrinsicSum() {
+        static const std::vector<std::string> intrinsics = {"__rdt0", "__rdt1", "__rdtr0", "__rdtr1"};
+        const std::string intrinsic = random_.Pick(intrinsics);
+        Comment("x = k + " + intrinsic.substr(1) + "()");
+        Emit("XCALL", intrinsic);
+        const int target = random_.Chance(50) ? 4 : 5;
+        Expression(target, 1, {0});
+        if (random_.Chance(50)) {
+            Emit("ADD", Reg(target) + ",R0");
+        } else {
+            // Through a char: the low bytes added, the sum sign-extended.
+            Emit("LW", "R6,R0");
+            Emit("ADB", Reg(target) + "L,R6L");
+            Emit("LWBS", Reg(target) + "," + Reg(target) + "L");
+        }
+        Store(target);
+    }
+
     void Statement(int depth) {
-        const int kind = random_.Below(depth >= 1 ? 6 : 11);
+        const int kind = random_.Below(depth >= 1 ? 6 : 12);
         if (kind <= 1) {
             Comment("x = expression");
             const int target = random_.Chance(70) ? 4 : random_.Chance(50) ? 5 : 0;
@@ -571,10 +606,16 @@ private:
             Emit("ADD", "R4,R6");
             Store(4);
         } else if (kind <= 7) {
-            const std::string otherwise = NewLabel(random_.Chance(20));
+            const std::string otherwise = JoinLabel();
             if (random_.Chance(25)) {
                 const bool orEqual = random_.Chance(50);
-                Comment(std::string("if (x ") + (orEqual ? "<=" : "<") + " y)");
+                // The C text need not say what the code does: a negated or rewritten condition,
+                // both operators in one statement, or none at all.
+                static const std::vector<std::string> asWritten = {"if (x < y)",           "if (x <= y)",
+                                                                   "if (!(y < x))",        "if (!(y <= x))",
+                                                                   "if (x < y && a <= b)", "if (below(x, y))"};
+                Comment(random_.Chance(50) ? std::string("if (x ") + (orEqual ? "<=" : "<") + " y)"
+                                           : random_.Pick(asWritten));
                 SignedLess(otherwise, orEqual);
             } else {
                 Comment("if (condition)");
@@ -582,7 +623,7 @@ private:
             }
             Block(depth + 1);
             if (random_.Chance(50)) {
-                const std::string end = NewLabel();
+                const std::string end = JoinLabel();
                 Emit("SJMP", end);
                 Label(otherwise);
                 Block(depth + 1);
@@ -592,6 +633,8 @@ private:
             }
         } else if (kind == 10) {
             CountDown();
+        } else if (kind == 11) {
+            IntrinsicSum();
         } else if (kind == 8 && !wordLocals_.empty()) {
             Comment("for (i = 0; i < n; i++)");
             const int counter = random_.Pick(wordLocals_).offset;
@@ -700,6 +743,8 @@ GeneratedFile GenerateCompilerOutput(uint64_t seed) {
         for (const Callee& callee : *callees)
             text.push_back("\tEXTRN\t" + callee.name);
     text.push_back("\tEXTRN\t__DIV16");
+    for (const char* intrinsic : {"__rdt0", "__rdt1", "__rdtr0", "__rdtr1"})
+        text.push_back(std::string("\tEXTRN\t") + intrinsic);
     int label = 10;
     for (int k = 0; k < functions; ++k) {
         const std::string name = "_f" + std::to_string(k);

@@ -185,6 +185,14 @@ public:
         return value;
     }
 
+    // The timers keep one state through a run: their counts and whether each has run out follow
+    // from the seed.
+    bool ReadTimer(int timer, uint16_t& count, bool& runOut) override {
+        count = DataWord(seed_, 12 + static_cast<uint64_t>(timer), 0);
+        runOut = (DataWord(seed_, 14 + static_cast<uint64_t>(timer), 0) & 1) != 0;
+        return true;
+    }
+
     void WritePort(uint16_t port, uint16_t value) override {
         record_.events.push_back("out " + Hex(port) + "=" + std::to_string(value));
     }
@@ -232,6 +240,10 @@ public:
         const auto registered = settings_.registerCallees.find(base);
         if (entry == kyv::CallKind::IramStack && dollar != std::string::npos) {
             why = RegisterCall(name);
+            return true;
+        }
+        if (entry == kyv::CallKind::XStack && IsTimerIntrinsic(base)) {
+            why = TimerIntrinsic(base);
             return true;
         }
         if (entry == kyv::CallKind::XStack && base == "__DIV16") {
@@ -365,6 +377,22 @@ private:
         machine_.SetReg(0, Quotient(dividend, divisor));
         machine_.flags = {};
         return machine_.ReturnThroughXStack(2);
+    }
+
+    static bool IsTimerIntrinsic(const std::string& name) {
+        return name == "__rdt0" || name == "__rdt1" || name == "__rdtr0" || name == "__rdtr1";
+    }
+
+    // The timer intrinsics as the C text calls them: __rdtr0 and __rdtr1 answer the timer's count,
+    // __rdt0 and __rdt1 1 when it has run out and 0 when not. They take no argument, touch no
+    // static and, being one instruction each, keep every other register.
+    std::string TimerIntrinsic(const std::string& name) {
+        uint16_t count = 0;
+        bool runOut = false;
+        ReadTimer(name.back() == '0' ? 0 : 1, count, runOut);
+        machine_.SetReg(0, name.starts_with("__rdtr") ? count : static_cast<uint16_t>(runOut ? 1 : 0));
+        machine_.flags = {};
+        return machine_.ReturnThroughXStack(0);
     }
 
     // A compare routine: R4 against R5 as signed ints. It keeps every register and answers in

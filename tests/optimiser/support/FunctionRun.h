@@ -13,10 +13,11 @@
 // instructions do, and so do the library's routines of one operation (__DIV16: R0 = the first
 // argument divided by the second as C divides ints, called through the X stack; __swap: its two
 // parameter registers exchange their words), leaving the registers they do not keep with values of
-// no meaning. The compare routines __SCMPLT, __SCMPLE, __SCMPGT and __SCMPGE (called by LCALL)
-// compare R4 with R5 as signed ints (<, <=, >, >=), keep every register and answer in the zero
-// flag: clear when the comparison holds, set when it fails. Any other code outside the function
-// cannot run.
+// no meaning. The timer intrinsics __rdt0, __rdt1, __rdtr0 and __rdtr1 (called through the X stack
+// before the optimiser expands them) read the timers the seed gives, as the instructions do. The compare routines
+// __SCMPLT, __SCMPLE, __SCMPGT and __SCMPGE (called by LCALL) compare R4 with R5 as signed ints (<, <=, >, >=), keep
+// every register and answer in the zero flag: clear when the comparison holds, set when it fails. Any other code
+// outside the function cannot run.
 #pragma once
 #include "tests/optimiser/support/TextUnit.h"
 

@@ -105,8 +105,6 @@ public:
     std::vector<std::string> references;
     std::vector<std::string> locked;
     std::vector<std::string> pooled;
-    // The JZBUG lines handed over to be resolved.
-    std::vector<int> lessOrEqual;
     // The lines a load of the frame base was last said to wait in front of.
     std::vector<int> waitingFrameBaseLoads;
 
@@ -164,7 +162,6 @@ public:
     std::string NewLabel(const std::string& prefix) override {
         return (prefix.empty() ? std::string("LL") : prefix) + std::to_string(++names_);
     }
-    void ResolveLessOrEqual(int index) override { lessOrEqual.push_back(index); }
     // The liveness is the test's: the waiting loads are only recorded.
     void StartWaitingFrameBaseLoads() override { waitingFrameBaseLoads.clear(); }
     void NoteWaitingFrameBaseLoad(int index) override { waitingFrameBaseLoads.push_back(index); }

@@ -7,10 +7,19 @@
 #include "optimiser/COptim.h"
 #include "optimiser/CProjectOptim.h"
 #include "platform/MonotonicClock.h"
+#include "tests/optimiser/support/AssemblerCheck.h"
 #include "tests/optimiser/support/CompilerShapes.h"
 #include "tests/optimiser/support/MeaningCheck.h"
 
 namespace qor::test {
+
+namespace {
+
+// The chips the outputs are assembled for: one of the Cxxx family and one outside it.
+constexpr const char* CxxxChip = "QORC220";
+constexpr const char* OtherChip = "QORA420";
+
+} // namespace
 
 std::vector<OptimiserSetting> AllOptimiserSettings() {
     std::vector<OptimiserSetting> settings;
@@ -69,7 +78,7 @@ OptimisedText OptimiseGenerated(const std::vector<std::string>& text,
 }
 
 BatchResult CheckGeneratedBatch(uint64_t firstSeed, int files, const std::vector<OptimiserSetting>& settings, int seeds,
-                                size_t keep) {
+                                const std::string& scratchFolder, size_t keep) {
     BatchResult result;
     for (int file = 0; file < files; ++file) {
         const uint64_t seed = firstSeed + static_cast<uint64_t>(file);
@@ -93,6 +102,17 @@ BatchResult CheckGeneratedBatch(uint64_t firstSeed, int files, const std::vector
                     lines += line + "\n";
                 note("the optimiser reported an error:\n" + lines);
                 continue;
+            }
+            for (const std::string& line : optimised.diagnostics)
+                if (line.find("please report") != std::string::npos)
+                    note("a report of an internal fault: " + line);
+            const std::vector<std::string> messages =
+                AssemblerMessages(scratchFolder, "gen.s", optimised.output, setting.cxxx ? CxxxChip : OtherChip);
+            if (!messages.empty()) {
+                std::string lines;
+                for (const std::string& line : messages)
+                    lines += line + "\n";
+                note("the output does not assemble:\n" + lines);
             }
             MeaningSettings meaning;
             meaning.seeds = seeds;

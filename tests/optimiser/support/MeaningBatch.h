@@ -1,5 +1,5 @@
 // A batch of generated compiler output optimised in process under many settings, each result
-// checked with the meaning check against the generated text. The test suite runs a small fixed
+// assembled and checked with the meaning check against the generated text. The test suite runs a small fixed
 // batch; bench_optimiser_meaning runs long ones before optimiser changes land.
 #pragma once
 #include "optimiser/PassRegistry.h"
@@ -45,9 +45,12 @@ struct BatchResult {
 };
 
 // Files generated from the seeds firstSeed to firstSeed + files - 1, each optimised under every
-// setting; seeds: the random states each function runs from. Findings are kept up to `keep`.
+// setting; seeds: the random states each function runs from. Every optimised text is assembled as
+// the build assembles compiler output (scratchFolder, ending in '/', takes the listing) and must
+// assemble clean; a warning that asks the user to report an internal fault is a finding too.
+// Findings are kept up to `keep`.
 BatchResult CheckGeneratedBatch(uint64_t firstSeed, int files, const std::vector<OptimiserSetting>& settings, int seeds,
-                                size_t keep = 20);
+                                const std::string& scratchFolder, size_t keep = 20);
 
 // One generated file's text optimised under the setting, and the optimiser's build-log lines.
 struct OptimisedText {

@@ -1,12 +1,7 @@
 // The optimiser test bench.
 #include "tests/optimiser/support/OptimBench.h"
 
-#include "asm/AssembleFile.h"
-#include "asm/HeadlessBuildEnvironment.h"
-#include "asm/object/ProgramSymbolDirectory.h"
 #include "buildsys/BuildLog.h"
-#include "common/ChipClasses.h"
-#include "common/SequentialFiles.h"
 #include "optimiser/BuildLineIf.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
@@ -62,32 +57,6 @@ BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string
     run.originalSize = optim.resultOriginalSize;
     run.newSize = optim.resultNewSize;
     return run;
-}
-
-std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, const std::string& fileName,
-                                           const std::vector<std::string>& text, const std::string& chip, bool trace) {
-    HeadlessBuildEnvironment environment;
-    environment.target.cpu = FindChipClass(chip);
-    environment.outputFolder = scratchFolder;
-    environment.projectFolder = scratchFolder;
-    ProgramSymbolDirectory directory;
-    SequentialReadCache cache;
-    AssembleRequest request;
-    request.sourcePath = scratchFolder + fileName;
-    request.sourceLines = &text;
-    request.compilerOutput = true;
-    request.settings.target = environment.target;
-    request.settings.trace = trace;
-    DiagnosticLines log;
-    bool failed = false;
-    const AssembleOutcome outcome = AssembleFile(environment, directory, cache, request, log, failed);
-    std::vector<std::string> messages;
-    for (std::string_view line : log)
-        if (line.starts_with('!'))
-            messages.emplace_back(line);
-    if ((failed || outcome.errors != 0 || outcome.warnings != 0) && messages.empty())
-        messages.push_back(outcome.totalsLine.empty() ? "assembly failed" : outcome.totalsLine);
-    return messages;
 }
 
 BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std::vector<std::string>& output,

@@ -2,6 +2,8 @@
 // it, the result checked to assemble clean with the Kyv assembler in compiler-output mode and
 // to behave like the input under the meaning check.
 #pragma once
+#include "tests/optimiser/support/AssemblerCheck.h"
+
 #include <string>
 #include <vector>
 
@@ -27,14 +29,6 @@ struct BenchRun {
 // Loads and optimises the text; the file name is what reports and the size line show.
 BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string>& lines,
                       const BenchSettings& settings);
-
-// The assembler's messages for the text (empty when it assembles clean); scratchFolder takes
-// the listing and the object.
-// chip: the chip class the text is assembled for; trace: trace code is generated (the marked trace
-// calls of C code are expanded).
-std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, const std::string& fileName,
-                                           const std::vector<std::string>& text, const std::string& chip = "QORA420",
-                                           bool trace = false);
 
 // Every function of the input run before and after by the meaning check on a chip of the Cxxx
 // family or another one: the differences found, and the functions the check cannot run ("name:

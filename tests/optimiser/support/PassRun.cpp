@@ -64,6 +64,39 @@ PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& se
     return run;
 }
 
+std::vector<std::string> LoadCheckAfterLosing(const std::vector<std::string>& text, int level,
+                                              const std::string& lost) {
+    ManualClock clock;
+    BuildLog log(nullptr, BuildListControlId, clock);
+    bool failed = false;
+    OptimBuildLogReports reports(log, failed);
+    OptimOptions options;
+    options.level = level;
+    options.projectOptimise = 1;
+    options.PrepareForBuild(TargetFlagHasLxs);
+    COptim optim(options, false, reports, nullptr, {});
+    optim.LoadAndAnalyse("t.s", "t", text);
+    optim.current = optim.functions.front().get();
+    optim.loads.NoteInputLoads();
+    std::vector<std::string> result;
+    if (!lost.empty()) {
+        const LineFields wanted = SplitLine(" " + lost);
+        bool emptied = false;
+        for (Line& line : optim.current->lines)
+            if (!line.label && line.parsed.mnemonic == wanted.mnemonic && line.parsed.operand1 == wanted.operand1 &&
+                line.parsed.operand2 == wanted.operand2) {
+                optim.edits.EmptyLine(line);
+                emptied = true;
+            }
+        if (!emptied)
+            result.push_back("no line " + lost);
+    }
+    optim.loads.Analyse(1);
+    optim.current = nullptr;
+    result.insert(result.end(), log.Lines().begin(), log.Lines().end());
+    return result;
+}
+
 std::vector<std::string> ExpectedBody(const std::vector<std::string>& before, const std::vector<std::string>& after) {
     if (!after.empty())
         return after;

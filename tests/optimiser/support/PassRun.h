@@ -47,6 +47,11 @@ std::vector<std::string> CompilerText(const std::vector<std::string>& body, cons
 
 PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& settings);
 
+// The load check as a pass that lost a load would meet it: the function "_f" loaded at the level,
+// what it loads as it came in noted, then the instruction `lost` ("LI R3,7"; empty: none) emptied
+// and the loads checked. The optimiser's build-log lines.
+std::vector<std::string> LoadCheckAfterLosing(const std::vector<std::string>& text, int level, const std::string& lost);
+
 // The body a pass should leave of the function: `after`, or when that is empty the body as it
 // was (the pass must change nothing), under the function's label "_f".
 std::vector<std::string> ExpectedBody(const std::vector<std::string>& before, const std::vector<std::string>& after);
