@@ -24,9 +24,11 @@ constexpr const char* Usage =
     "2 bad usage or input.\n"
     "\n"
     "options:\n"
-    "  --font FAMILY|FILE  an installed font family, or a font file used for this run only\n"
-    "  --size PT           the point size (sized at 96 dpi)\n"
-    "  --bold, --italic    the bold or italic face; synthesised when the family has none\n"
+    "  --font FAMILY|FILE  an installed font family, or a font file: the face in the file is\n"
+    "                      the one drawn\n"
+    "  --size PT           the point size (sized at 96 dpi, as FreeType sizes it)\n"
+    "  --bold, --italic    the bold or italic face; synthesised when the family or the file\n"
+    "                      has none\n"
     "  --symbol            the symbol character set instead of windows-1252\n"
     "  --pattern PATTERN   the characters: single characters and ranges a..b, with \\\\, \\n, \\t\n"
     "                      and \\xHH escapes; \"*\" is 0x20..0xFF\n"
@@ -100,7 +102,8 @@ int Run(int argc, char** argv) {
     std::error_code ignored;
     description.faceName = font;
     if (std::filesystem::is_regular_file(font, ignored)) {
-        description.faceName = AddPrivateFontFile(font, error);
+        description.faceName = FontFileFamily(font, error);
+        description.fontFile = font;
         if (description.faceName.empty()) {
             return Failure(error, 2);
         }

@@ -46,7 +46,8 @@ std::vector<std::string> SortedFamilies(std::vector<std::string> families) {
     return families;
 }
 
-std::optional<size_t> FaceSelection(const std::vector<std::string>& families, std::string_view storedFace) {
+std::optional<size_t> FaceSelection(const std::vector<std::string>& families, std::string_view storedFace,
+                                    std::string_view sansFamily) {
     if (families.empty()) {
         return std::nullopt;
     }
@@ -55,6 +56,11 @@ std::optional<size_t> FaceSelection(const std::vector<std::string>& families, st
     }
     if (std::optional<size_t> arial = PrefixSelection(families, "Arial")) {
         return arial;
+    }
+    for (size_t i = 0; i < families.size() && !sansFamily.empty(); ++i) {
+        if (StrEqualNoCase(families[i], sansFamily)) {
+            return i;
+        }
     }
     return 0;
 }

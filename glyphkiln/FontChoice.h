@@ -25,7 +25,10 @@ std::optional<FontDescription> DescribeChosenFont(const FontControls& controls);
 std::vector<std::string> SortedFamilies(std::vector<std::string> families);
 
 // The entry to select in the sorted list: the first that starts with the stored face (ASCII case
-// ignored), else with "Arial", else the first; nothing when the list is empty.
-std::optional<size_t> FaceSelection(const std::vector<std::string>& families, std::string_view storedFace);
+// ignored), else with "Arial", else the system's sans family (the family fontconfig matches to
+// "sans-serif", so that a system without Arial starts on a readable face), else the first;
+// nothing when the list is empty.
+std::optional<size_t> FaceSelection(const std::vector<std::string>& families, std::string_view storedFace,
+                                    std::string_view sansFamily);
 
 } // namespace qor::glyphkiln

@@ -46,4 +46,22 @@ std::vector<std::string> TrueTypeFamilies(FontCharacterSet characterSet) {
     return SortedFamilies(std::move(families));
 }
 
+std::string SansFamily() {
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> request(
+        FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")), &FcPatternDestroy);
+    if (!request) {
+        return {};
+    }
+    FcConfigSubstitute(FontConfiguration(), request.get(), FcMatchPattern);
+    FcDefaultSubstitute(request.get());
+    FcResult result = FcResultNoMatch;
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(
+        FcFontMatch(FontConfiguration(), request.get(), &result), &FcPatternDestroy);
+    FcChar8* family = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
+        return {};
+    }
+    return reinterpret_cast<const char*>(family);
+}
+
 } // namespace qor::glyphkiln

@@ -12,4 +12,7 @@ namespace qor::glyphkiln {
 // Latin letters, the symbol set when fontconfig marks it a symbol font.
 std::vector<std::string> TrueTypeFamilies(FontCharacterSet characterSet);
 
+// The family fontconfig matches to "sans-serif"; empty when it matches none.
+std::string SansFamily();
+
 } // namespace qor::glyphkiln

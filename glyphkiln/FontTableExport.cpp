@@ -1,8 +1,11 @@
-// Two passes over the selection as the table is laid out: the first measures every glyph and
-// writes the index (the offsets run on from the index's own size), the second writes the glyph
-// data. The raster surface is sized from the measured extents; a glyph that does not fit the
-// index's byte fields, or whose data starts beyond what its word offset reaches, is refused
-// instead of being written with wrapped values.
+// Every selected glyph is drawn first, so that the cell can hold the ink of all of them: its
+// rows run from the highest ink (or the font's ascent) to the lowest (or its descent), and all
+// glyphs share one pen column, far enough right of column 0 for the ink furthest left of its pen
+// position, so that their spacing stays the font's. Each glyph's data is as wide as its own ink
+// reaches. Then two passes as the table is laid out: the first measures every glyph and writes
+// the index (the offsets run on from the index's own size), the second writes the glyph data.
+// What the table's byte fields or word offsets cannot hold is refused, naming the glyphs,
+// instead of being cut or written with wrapped values.
 #include "glyphkiln/FontTableExport.h"
 
 #include "common/SequentialFiles.h"
@@ -27,13 +30,20 @@ constexpr int LargestOffset = 0xFFFF;
 
 struct Glyph {
     int extentWidth = 0;
-    int cellHeight = 0;
     int offset = 0;
     int pixelWidth = 0;
     int firstInkRow = 0;
     int inkRows = 0;
     int size = 0;
+    GlyphInk ink;
     GlyphCell cell{0, 0};
+};
+
+// The rows of the cell above and below the baseline, and the column of every pen position.
+struct CellLayout {
+    int ascent = 0;
+    int descent = 0;
+    int penColumn = 1;
 };
 
 __attribute__((format(printf, 2, 3))) void Append(std::string& text, const char* format, ...) {
@@ -74,11 +84,11 @@ std::string Upper(std::string text) {
 
 // Ink rows, first ink row, pixel width and size in words of a drawn glyph.
 void Measure(Glyph& glyph) {
-    const int groups = std::max(0, (glyph.extentWidth - 1) / 16) + 1;
+    const int groups = glyph.cell.Groups();
     int firstInk = -1;
     int lastInk = -1;
     unsigned lastGroupInk = 0;
-    for (int row = 0; row < glyph.cellHeight; ++row) {
+    for (int row = 0; row < glyph.cell.Height(); ++row) {
         bool ink = false;
         for (int group = 0; group < groups; ++group) {
             ink = ink || glyph.cell.Group(row, group) != 0;
@@ -103,6 +113,18 @@ void Measure(Glyph& glyph) {
     } else {
         glyph.size = (glyph.pixelWidth + 15) / 16 * glyph.inkRows + 1;
     }
+}
+
+// "character 65", "characters 65 and 66", "characters 65, 66 and 67".
+std::string NameCharacters(const std::vector<int>& codes) {
+    std::string text = codes.size() == 1 ? "character " : "characters ";
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (i != 0) {
+            text += i + 1 == codes.size() ? " and " : ", ";
+        }
+        text += std::to_string(codes[i]);
+    }
+    return text;
 }
 
 void AppendHeader(std::string& text, const FontDescription& description, const FontMetrics& metrics,
@@ -218,33 +240,59 @@ ExportFontOutcome FormatFontTable(const RasterFont& font, const std::string& pat
     if (selection.count == 0 || selection.first > selection.last) {
         return Failure(ExportFontResult::FontFailed, "no character is selected");
     }
-    const FontMetrics metrics = font.Metrics();
-    const int emboldened = metrics.weight == 700 ? 1 : 0;
+    const FontMetrics fontMetrics = font.Metrics();
+    const int emboldened = fontMetrics.weight == 700 ? 1 : 0;
     std::vector<Glyph> glyphs(static_cast<size_t>(selection.last - selection.first + 1));
+    CellLayout cell{fontMetrics.ascent, fontMetrics.height - fontMetrics.ascent, 1};
     std::string error;
     for (int code = selection.first; code <= selection.last; ++code) {
         if (!selection.Contains(code)) {
             continue;
         }
         const std::optional<GlyphExtent> extent = font.Extent(static_cast<uint8_t>(code), error);
-        if (!extent) {
+        Glyph& glyph = glyphs[static_cast<size_t>(code - selection.first)];
+        if (!extent || !font.Render(static_cast<uint8_t>(code), glyph.ink, error)) {
             return Failure(ExportFontResult::FontFailed, "character " + std::to_string(code) + ": " + error);
         }
-        Glyph& glyph = glyphs[static_cast<size_t>(code - selection.first)];
         glyph.extentWidth = extent->width + emboldened;
-        glyph.cellHeight = extent->height + 1;
         if (glyph.extentWidth > LargestByte || glyph.extentWidth < 0) {
             return Failure(ExportFontResult::NoDrawingSurface, "no drawing surface: character " + std::to_string(code) +
                                                                    " is " + std::to_string(glyph.extentWidth) +
                                                                    " pixels wide, a font table holds at most 255");
         }
-        if (glyph.cellHeight > LargestByte || glyph.cellHeight < 1) {
-            return Failure(ExportFontResult::NoDrawingSurface, "no drawing surface: the cells are " +
-                                                                   std::to_string(glyph.cellHeight) +
-                                                                   " pixels tall, a font table holds at most 255");
+        if (!glyph.ink.Empty()) {
+            cell.ascent = std::max(cell.ascent, glyph.ink.Top());
+            cell.descent = std::max(cell.descent, glyph.ink.Below());
+            cell.penColumn = std::max(cell.penColumn, -glyph.ink.Left());
         }
     }
+    const int cellHeight = cell.ascent + cell.descent;
+    if (cellHeight > LargestByte || cellHeight < 1) {
+        return Failure(ExportFontResult::NoDrawingSurface, "no drawing surface: the cells are " +
+                                                               std::to_string(cellHeight) +
+                                                               " pixels tall, a font table holds at most 255");
+    }
+    std::vector<int> tooWide;
+    int widestInk = 0;
+    for (int code = selection.first; code <= selection.last; ++code) {
+        const Glyph& glyph = glyphs[static_cast<size_t>(code - selection.first)];
+        if (selection.Contains(code) && !glyph.ink.Empty() && cell.penColumn + glyph.ink.Right() > LargestByte) {
+            tooWide.push_back(code);
+            widestInk = std::max(widestInk, cell.penColumn + glyph.ink.Right());
+        }
+    }
+    if (!tooWide.empty()) {
+        return Failure(ExportFontResult::NoDrawingSurface,
+                       "no drawing surface: " + NameCharacters(tooWide) + (tooWide.size() == 1 ? " has" : " have") +
+                           " ink " + std::to_string(widestInk) + " pixels wide, a font table holds at most 255");
+    }
 
+    // The header tells the firmware the cell: its height, and the ascent that puts the baseline.
+    FontMetrics metrics = fontMetrics;
+    metrics.internalLeading += cellHeight - fontMetrics.height;
+    metrics.height = cellHeight;
+    metrics.ascent = cell.ascent;
+    metrics.descent = cell.descent;
     AppendHeader(text, description, metrics, FontSymbolName(path), selection);
     int offset = 2 * (selection.last - selection.first + 1);
     for (int code = selection.first; code <= selection.last; ++code) {
@@ -252,18 +300,10 @@ ExportFontOutcome FormatFontTable(const RasterFont& font, const std::string& pat
         if (!selection.Contains(code)) {
             continue;
         }
-        glyph.cell = GlyphCell(glyph.extentWidth, glyph.cellHeight);
-        if (!font.Draw(static_cast<uint8_t>(code), 1, glyph.cell, error)) {
-            text.clear();
-            return Failure(ExportFontResult::FontFailed, "character " + std::to_string(code) + ": " + error);
-        }
+        const int inkRight = glyph.ink.Empty() ? 0 : cell.penColumn + glyph.ink.Right();
+        glyph.cell = GlyphCell(std::max(glyph.extentWidth, inkRight), cellHeight);
+        glyph.cell.Put(glyph.ink, cell.penColumn, cell.ascent);
         Measure(glyph);
-        if (glyph.pixelWidth > LargestByte) {
-            text.clear();
-            return Failure(ExportFontResult::NoDrawingSurface, "no drawing surface: character " + std::to_string(code) +
-                                                                   " has ink " + std::to_string(glyph.pixelWidth) +
-                                                                   " pixels wide, a font table holds at most 255");
-        }
         if (glyph.size != 0) {
             if (offset > LargestOffset) {
                 text.clear();

@@ -1,10 +1,12 @@
-// The sizing follows what a font created by cell height always did: the OS/2 win ascent and
-// descent (hhea's when the font has no OS/2 table) span the cell, the em square is scaled to
-// match, and the metrics are those values in whole pixels. Each font owns its FreeType
+// One size for everything: FreeType sizes the face from the point size at 96 dpi, and its ppem
+// is the font's pixel size, the em square that hinting scales every glyph to; the metrics are
+// the OS/2 win ascent and descent (hhea's when the font has no OS/2 table) at that same size,
+// in whole pixels. Each font owns its FreeType
 // library, so fonts never share state.
 #include "glyphkiln/FreeTypeRasterFont.h"
 
 #include "common/BoundedFileRead.h"
+#include "common/TextHelpers.h"
 #include "common/Windows1252.h"
 #include "glyphkiln/FontConfiguration.h"
 #include "glyphkiln/TtfNameTable.h"
@@ -13,36 +15,23 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace qor::glyphkiln {
 
 namespace {
 
-// Font units scaled to pixels, rounded half up.
+// Font units scaled to pixels at the pixel size, rounded half up: the integer ppem that
+// TrueType hinting scales the glyphs to.
 int Scale(long units, int pixelSize, int unitsPerEm) {
     const long long scaled = static_cast<long long>(units) * pixelSize * 2;
     const long long half = scaled >= 0 ? unitsPerEm : -unitsPerEm;
     return static_cast<int>((scaled + half) / (2LL * unitsPerEm));
 }
-
-bool SameFamily(std::string a, std::string b) {
-    auto lower = [](std::string& text) {
-        for (char& c : text) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-    };
-    lower(a);
-    lower(b);
-    return a == b;
-}
-
-// The slant of a synthesised italic: about 12 degrees, as FreeType's own oblique.
-constexpr FT_Fixed ItalicShear = 0x0366A;
 
 } // namespace
 
@@ -60,16 +49,7 @@ struct FreeTypeRasterFont::Handles {
     }
 };
 
-int CellHeightOfPointSize(int pointSize) {
-    return static_cast<int>((static_cast<long long>(pointSize) * FontDotsPerInch + 36) / 72);
-}
-
-int PixelSizeForCellHeight(int cellHeight, int unitsPerEm, int ascent, int descent) {
-    const long long span = std::max(1, ascent + descent);
-    return std::max(1, static_cast<int>((static_cast<long long>(cellHeight) * unitsPerEm * 2 + span) / (2 * span)));
-}
-
-std::string AddPrivateFontFile(const std::string& path, std::string& error) {
+std::string FontFileFamily(const std::string& path, std::string& error) {
     std::string bytes;
     if (!ReadWholeFile(path, MaxFontFileBytes, bytes, error)) {
         return {};
@@ -80,11 +60,19 @@ std::string AddPrivateFontFile(const std::string& path, std::string& error) {
         error = path + ": " + reason;
         return {};
     }
+    return *name;
+}
+
+std::string AddPrivateFontFile(const std::string& path, std::string& error) {
+    std::string family = FontFileFamily(path, error);
+    if (family.empty()) {
+        return {};
+    }
     if (!FcConfigAppFontAddFile(FontConfiguration(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
         error = "fontconfig did not take " + path;
         return {};
     }
-    return *name;
+    return family;
 }
 
 FreeTypeRasterFont::FreeTypeRasterFont() : handles_(std::make_unique<Handles>()) {}
@@ -92,6 +80,9 @@ FreeTypeRasterFont::FreeTypeRasterFont() : handles_(std::make_unique<Handles>())
 FreeTypeRasterFont::~FreeTypeRasterFont() = default;
 
 std::unique_ptr<FreeTypeRasterFont> FreeTypeRasterFont::Open(const FontDescription& description, std::string& error) {
+    if (!description.fontFile.empty()) {
+        return OpenFile(description.fontFile, 0, description, error);
+    }
     const bool bold = description.weight >= 700;
     FcPattern* request = FcPatternCreate();
     FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(description.faceName.c_str()));
@@ -110,7 +101,7 @@ std::unique_ptr<FreeTypeRasterFont> FreeTypeRasterFont::Open(const FontDescripti
     bool sameFamily = false;
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-        sameFamily = sameFamily || SameFamily(reinterpret_cast<const char*>(family), description.faceName);
+        sameFamily = sameFamily || StrEqualNoCase(reinterpret_cast<const char*>(family), description.faceName);
     }
     FcChar8* file = nullptr;
     int index = 0;
@@ -158,19 +149,19 @@ std::unique_ptr<FreeTypeRasterFont> FreeTypeRasterFont::OpenFile(const std::stri
     const bool winMetrics = os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0;
     const long ascent = winMetrics ? os2->usWinAscent : hhea->Ascender;
     const long descent = winMetrics ? os2->usWinDescent : -hhea->Descender;
-    const int unitsPerEm = face->units_per_EM;
     if (description.pointSize <= 0) {
         error = "the point size must be above 0";
         return nullptr;
     }
-    font->pixelSize_ = PixelSizeForCellHeight(CellHeightOfPointSize(description.pointSize), unitsPerEm,
-                                              static_cast<int>(ascent), static_cast<int>(descent));
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font->pixelSize_)) != 0) {
-        error = path + " cannot be sized to " + std::to_string(font->pixelSize_) + " pixels";
+    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(description.pointSize) * 64, FontDotsPerInch,
+                         FontDotsPerInch) != 0) {
+        error = path + " cannot be sized to " + std::to_string(description.pointSize) + " points";
         return nullptr;
     }
+    const int pixels = face->size->metrics.y_ppem;
+    const int unitsPerEm = face->units_per_EM;
+    font->pixelSize_ = pixels;
     FontMetrics& metrics = font->metrics_;
-    const int pixels = font->pixelSize_;
     metrics.ascent = Scale(ascent, pixels, unitsPerEm);
     metrics.descent = Scale(descent, pixels, unitsPerEm);
     metrics.height = metrics.ascent + metrics.descent;
@@ -207,15 +198,14 @@ std::optional<GlyphExtent> FreeTypeRasterFont::Extent(uint8_t code, std::string&
     return GlyphExtent{static_cast<int>((handles_->face->glyph->advance.x + 32) >> 6), metrics_.height};
 }
 
-bool FreeTypeRasterFont::Draw(uint8_t code, int x, GlyphCell& cell, std::string& error) const {
+bool FreeTypeRasterFont::Render(uint8_t code, GlyphInk& ink, std::string& error) const {
     if (!LoadGlyph(code, error)) {
         return false;
     }
     FT_GlyphSlot slot = handles_->face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         if (slant_) {
-            FT_Matrix shear{0x10000, ItalicShear, 0, 0x10000};
-            FT_Outline_Transform(&slot->outline, &shear);
+            FT_GlyphSlot_Oblique(slot);
         }
         if (embolden_) {
             FT_Outline_EmboldenXY(&slot->outline, 64, 0);
@@ -226,18 +216,18 @@ bool FreeTypeRasterFont::Draw(uint8_t code, int x, GlyphCell& cell, std::string&
         return false;
     }
     const FT_Bitmap& bitmap = slot->bitmap;
-    const int left = x + slot->bitmap_left;
-    const int top = metrics_.ascent - slot->bitmap_top;
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
+    const int width = static_cast<int>(bitmap.width);
+    const int rows = static_cast<int>(bitmap.rows);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
         const unsigned char* bits =
-            bitmap.pitch >= 0 ? bitmap.buffer + row * static_cast<unsigned>(bitmap.pitch)
-                              : bitmap.buffer + (bitmap.rows - 1 - row) * static_cast<unsigned>(-bitmap.pitch);
-        for (unsigned column = 0; column < bitmap.width; ++column) {
-            if ((bits[column / 8] & (0x80u >> (column % 8))) != 0) {
-                cell.SetInk(left + static_cast<int>(column), top + static_cast<int>(row));
-            }
+            bitmap.pitch >= 0 ? bitmap.buffer + row * bitmap.pitch : bitmap.buffer + (rows - 1 - row) * -bitmap.pitch;
+        for (int column = 0; column < width; ++column) {
+            pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + column] =
+                (bits[column / 8] & (0x80u >> (column % 8))) != 0;
         }
     }
+    ink = GlyphInk(slot->bitmap_left, slot->bitmap_top, width, rows, pixels);
     return true;
 }
 

@@ -120,25 +120,26 @@ std::optional<PreviewPicture> DrawPreview(const RasterFont& font, const PreviewL
     if (picture.width == 0 || picture.height == 0) {
         return picture;
     }
-    // One line at a time: its glyphs into a cell of the line's height, then into the picture.
-    GlyphCell cell(picture.width, layout.lineHeight);
-    size_t next = 0;
-    while (next < layout.glyphs.size()) {
-        const int lineTop = layout.glyphs[next].y;
-        cell.Clear();
-        for (; next < layout.glyphs.size() && layout.glyphs[next].y == lineTop; ++next) {
-            const PlacedGlyph& glyph = layout.glyphs[next];
-            const int x = glyph.x - layout.block.left;
-            if (lineTop - layout.block.top < picture.height && x < picture.width &&
-                !font.Draw(glyph.code, x, cell, error)) {
-                return std::nullopt;
-            }
+    // Each glyph whole, with its baseline at the font's ascent below its line's top: ink that
+    // rises above the line or hangs below it shows, as text drawn with a transparent
+    // background shows it.
+    const int ascent = font.Metrics().ascent;
+    for (const PlacedGlyph& glyph : layout.glyphs) {
+        const int penX = glyph.x - layout.block.left;
+        const int baseline = glyph.y - layout.block.top + ascent;
+        GlyphInk ink;
+        if (penX >= picture.width || baseline - ascent >= picture.height) {
+            continue;
         }
-        const int top = lineTop - layout.block.top;
-        for (int row = 0; row < layout.lineHeight && top + row < picture.height; ++row) {
-            for (int x = 0; x < picture.width; ++x) {
-                if (cell.Ink(x, row)) {
-                    picture.ink[static_cast<size_t>(top + row) * static_cast<size_t>(picture.width) + x] = 1;
+        if (!font.Render(glyph.code, ink, error)) {
+            return std::nullopt;
+        }
+        for (int y = 0; y < ink.Rows(); ++y) {
+            const int row = baseline - ink.Top() + y;
+            for (int x = 0; x < ink.Width(); ++x) {
+                const int column = penX + ink.Left() + x;
+                if (row >= 0 && row < picture.height && column >= 0 && column < picture.width && ink.Ink(x, y)) {
+                    picture.ink[static_cast<size_t>(row) * static_cast<size_t>(picture.width) + column] = 1;
                 }
             }
         }

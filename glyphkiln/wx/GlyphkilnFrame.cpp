@@ -281,7 +281,7 @@ void GlyphkilnFrame::FillFontList() {
     for (const std::string& family : families) {
         fonts_->Append(ToWx(family));
     }
-    if (const std::optional<size_t> selected = FaceSelection(families, StoredFace(settings_.Store()))) {
+    if (const std::optional<size_t> selected = FaceSelection(families, StoredFace(settings_.Store()), SansFamily())) {
         fonts_->SetSelection(static_cast<int>(*selected));
     }
 }
@@ -294,7 +294,8 @@ void GlyphkilnFrame::CreateChosenFont(const std::string* sizeText) {
     controls.sizeText = sizeText != nullptr ? *sizeText : FromWx(size_->GetValue());
     controls.bold = bold_->GetValue();
     controls.italic = italic_->GetValue();
-    if (const std::optional<FontDescription> description = DescribeChosenFont(controls)) {
+    if (std::optional<FontDescription> description = DescribeChosenFont(controls)) {
+        description->fontFile = privateFonts_.FileFor(*description);
         preview_->SetFontDescription(*description);
     }
 }
@@ -316,7 +317,7 @@ bool GlyphkilnFrame::AddTemporaryFonts(const std::vector<std::string>& paths) {
     bool added = false;
     for (const std::string& path : paths) {
         std::string error;
-        const std::string family = AddPrivateFontFile(path, error);
+        const std::string family = privateFonts_.Add(path, error);
         if (!family.empty()) {
             added = true;
             KeepFace(settings_.Store(), family);

@@ -4,6 +4,7 @@
 #pragma once
 #include "glyphkiln/FontTableExport.h"
 #include "glyphkiln/GlyphkilnSettings.h"
+#include "glyphkiln/PrivateFontFiles.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ public:
     explicit GlyphkilnFrame(GlyphkilnSettingsFile settings);
 
     // Adds a font file for this run and stores its family as the face to select; then refills
-    // the font list and makes the font, whether the file was taken or not.
+    // the font list and makes the font, whether the file was taken or not. The family then
+    // draws the file's own face.
     bool AddTemporaryFonts(const std::vector<std::string>& paths);
     // As typed into the size box.
     void TypeSize(const std::string& text);
@@ -65,6 +67,7 @@ private:
     void OnWebSite();
 
     GlyphkilnSettingsFile settings_;
+    PrivateFontFiles privateFonts_;
     wxChoice* characterSet_ = nullptr;
     wxChoice* fonts_ = nullptr;
     wxComboBox* size_ = nullptr;

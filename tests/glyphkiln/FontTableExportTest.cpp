@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,14 +112,52 @@ TEST(FontTable, UnselectedCodesInTheRangeHaveZeroEntries) {
     EXPECT_EQ(index[1], "\tdw\t 0x0000,    0,  0x0000,    0,  0x0000,    0,  0x0605,   40\t ;  '4' '5' '6' '7'");
 }
 
-// A bold font's extents are one wider, and every cell holds one row below the text extent.
-TEST(FontTable, BoldWidensExtentsAndCellsHaveOneMoreRow) {
+// A bold font's extents are one wider.
+TEST(FontTable, BoldWidensExtents) {
     FakeRasterFont font;
     font.metrics.weight = 700;
-    font.glyphs['g'] = Block(6, 8, 4, 3); // rows 8 to 10: the last is below the extent's 10 rows
+    font.glyphs['g'] = Block(6, 7, 4, 3);
     const std::string text = Table(font, "g");
     EXPECT_EQ(IndexLines(text)[0], "\tdw\t 0x0705,    2\t ;  'g'");
-    EXPECT_NE(text.find("\tdb\t8, 3\t;  'g'\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\tdb\t7, 3\t;  'g'\r\n"), std::string::npos);
+}
+
+// Ink beyond the font's cell is kept whole: an accent above the ascent and a tail below the
+// descent grow the cell (and the header's height, ascent, descent and internal leading with it),
+// a hook left of the pen moves every glyph's pen right by as much, and ink right of the extent's
+// last 16-column group widens that glyph's data.
+TEST(FontTable, InkBeyondTheFontsCellIsKept) {
+    FakeRasterFont font;                                        // height 10, ascent 8, descent 2, internal leading 1
+    font.glyphs['A'] = FakeGlyph{6, -2, {"..#", "#.#", "###"}}; // two rows above the ascent
+    font.glyphs['B'] = FakeGlyph{5, 7, {"..#", "..#", "##.", "#.."}, -2}; // two columns left of the pen, one row below
+    font.glyphs['C'] = FakeGlyph{14, 3, {"################"}};            // past the extent's one group
+    font.glyphs['D'] = Block(3, 3, 1, 5);
+    const std::string text = Table(font, "A..D");
+    EXPECT_NE(text.find("; Height 13, Ascent 10, Descent 3\r\n; Internal 4, External 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tdb\t13,10\t; Height, Ascent\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\tdb\t4,0\t; Leading internal, external\r\n"), std::string::npos);
+    // The pen at column 2: 'A' from column 2, 'B' from column 0, 'C' to column 17, 'D' at column 2;
+    // the baseline under row 9.
+    const std::vector<std::string> index = IndexLines(text);
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0], "\tdw\t 0x0605,    8,  0x0503,   11,  0x0E12,   14,  0x0303,   17\t ;  'A' 'B' 'C' 'D'");
+    EXPECT_NE(text.find("\t; Character-Images (21 Bytes)\r\n"), std::string::npos);
+    const std::vector<std::string> lines = qor::test::SplitCrLfLines(text);
+    auto dataOf = [&](const std::string& name) {
+        std::vector<std::string> data;
+        auto line = std::find(lines.begin(), lines.end(), name);
+        EXPECT_NE(line, lines.end()) << name;
+        for (++line; line != lines.end() && line->rfind("\td", 0) == 0 && line->find(";  '") == std::string::npos;
+             ++line) {
+            data.push_back(*line);
+        }
+        return data;
+    };
+    EXPECT_EQ(dataOf("\tdb\t0, 3\t;  'A'"), (std::vector<std::string>{"\tdb\t0x08,0x28,0x38", "\tdb\t0 ;; align"}));
+    EXPECT_EQ(dataOf("\tdb\t9, 4\t;  'B'"), (std::vector<std::string>{"\tdb\t0x20,0x20,0xC0,0x80"}));
+    EXPECT_EQ(dataOf("\tdb\t5, 1\t;  'C'"), (std::vector<std::string>{"\tdw\t0x3FFF", "\tdw\t0xC000"}));
+    EXPECT_EQ(dataOf("\tdb\t5, 5\t;  'D'"),
+              (std::vector<std::string>{"\tdb\t0x20,0x20,0x20,0x20,0x20", "\tdb\t0 ;; align"}));
 }
 
 TEST(FontTable, SymbolNamesFromTheFileName) {
@@ -170,7 +209,7 @@ TEST(FontTable, GlyphOffsetsReachTheLastWordOfTheIndexEntry) {
     const FontDescription description{"Fake Sans", FontCharacterSet::Ansi, 12, 0, false};
     for (const int firstRows : {229, 230}) {
         SCOPED_TRACE(firstRows);
-        font.glyphs['A'] = Block(32, 0, 32, firstRows);
+        font.glyphs['A'] = Block(32, 0, 31, firstRows);
         std::string text;
         const ExportFontOutcome outcome =
             FormatFontTable(font, "large.s", description, ParseCharacterPattern("A..R"), text);
@@ -205,10 +244,11 @@ TEST(FontTable, RefusalsLeaveNoTable) {
     const std::string folder = qor::test::ScratchFolder();
     const std::vector<Case> cases = {
         {"wide", 255, 2, 10, -1, "A", folder, ExportFontResult::NoDrawingSurface, "256 pixels wide"},
-        {"tall", 5, 2, 255, -1, "A", folder, ExportFontResult::NoDrawingSurface, "256 pixels tall"},
+        {"tall", 5, 2, 256, -1, "A", folder, ExportFontResult::NoDrawingSurface, "256 pixels tall"},
         {"broken", 5, 2, 10, 'B', "A..C", folder, ExportFontResult::FontFailed, "character 66: broken glyph"},
         {"empty", 5, 2, 10, -1, "", folder, ExportFontResult::FontFailed, "no character"},
-        {"inkBeyond255", 249, 255, 10, -1, "A", folder, ExportFontResult::NoDrawingSurface, "ink 256 pixels wide"},
+        {"inkBeyond255", 249, 255, 10, -1, "A", folder, ExportFontResult::NoDrawingSurface,
+         "character 65 has ink 256 pixels wide"},
         {"unwritable", 5, 2, 10, -1, "A", folder + "missing/", ExportFontResult::FileNotWritten, "cannot write"},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,9 @@
 // Real fonts through fontconfig and FreeType: every glyph read back from an exported table is
-// the bitmap FreeType itself renders for the character, and the header's metrics are those of
-// the font's OS/2 and hhea tables.
+// the whole bitmap FreeType itself renders for the character at the point size, and the
+// header's metrics are those of the font's OS/2 and hhea tables at FreeType's pixel size.
 #include "glyphkiln/FreeTypeRasterFont.h"
 #include "glyphkiln/FontTableExport.h"
+#include "tests/glyphkiln/support/FreeTypeInk.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,190 +24,152 @@
 namespace qor::glyphkiln {
 namespace {
 
-// One glyph as the table holds it.
-struct TableGlyph {
-    int extentWidth = 0;
-    int pixelWidth = 0;
-    int offset = 0;
-    std::vector<std::vector<bool>> ink; // [row][column] over the whole cell
+constexpr const char* FontFolder = "/usr/share/fonts/truetype/dejavu/";
+
+using test::Style;
+
+// One table: a font file at a point size, its characters and the style asked for (synthesised
+// when the file's face lacks it).
+struct InkCase {
+    const char* file;
+    int points;
+    const char* pattern;
+    Style style;
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
+std::string CaseName(const InkCase& c) {
+    return std::string(c.file) + " " + std::to_string(c.points) + " pt " + test::StyleName(c.style) + " \"" +
+           c.pattern + "\"";
 }
 
-std::vector<long> Values(const std::string& line) {
-    std::vector<long> values;
-    std::istringstream stream(line.substr(line.find('\t', 1) + 1));
-    for (std::string value; std::getline(stream, value, ',');) {
-        values.push_back(std::stol(value, nullptr, 0));
-    }
-    return values;
-}
-
-// Reads the index and the glyph data back into cells of the given height.
-std::map<int, TableGlyph> ReadTable(const std::string& text, int first, int cellHeight) {
-    std::map<int, TableGlyph> glyphs;
-    const std::vector<std::string> lines = Lines(text);
-    size_t at = 0;
-    while (at < lines.size() && lines[at].find("Character-Table") == std::string::npos) {
-        ++at;
-    }
-    const std::regex entry("0x([0-9A-F]{2})([0-9A-F]{2}), +([0-9]+)");
-    int code = first;
-    for (++at; at < lines.size() && lines[at].find("Character-Images") == std::string::npos; ++at) {
-        const std::string entries = lines[at].substr(0, lines[at].find(";"));
-        for (std::sregex_iterator it(entries.begin(), entries.end(), entry), end; it != end; ++it, ++code) {
-            TableGlyph& glyph = glyphs[code];
-            glyph.extentWidth = std::stoi((*it)[1].str(), nullptr, 16);
-            glyph.pixelWidth = std::stoi((*it)[2].str(), nullptr, 16);
-            glyph.offset = std::stoi((*it)[3].str());
-            const int width = (std::max(0, (glyph.extentWidth - 1) / 16) + 1) * 16;
-            glyph.ink.assign(static_cast<size_t>(cellHeight), std::vector<bool>(static_cast<size_t>(width), false));
-        }
-    }
-    ++at;
-    for (auto& [glyphCode, glyph] : glyphs) {
-        if (glyph.offset == 0) {
+// Every size from 8 to 48 points of the three DejaVu families, regular and synthesised italic,
+// all 224 characters; then bold, faces with their own style, and other selections.
+std::vector<InkCase> InkCases(const std::string& family) {
+    std::vector<InkCase> cases;
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"}) {
+        if (family != file) {
             continue;
         }
-        int firstRow = 0;
-        int rows = 0;
-        EXPECT_EQ(std::sscanf(lines.at(at++).c_str(), "\tdb\t%d, %d", &firstRow, &rows), 2) << glyphCode;
-        std::vector<long> values;
-        const int strips = glyph.pixelWidth <= 8 ? 1 : (glyph.pixelWidth + 15) / 16;
-        while (static_cast<int>(values.size()) < strips * rows) {
-            const std::vector<long> more = Values(lines.at(at++));
-            values.insert(values.end(), more.begin(), more.end());
+        for (int points = 8; points <= 48; ++points) {
+            cases.push_back({file, points, "*", Style::Regular});
+            cases.push_back({file, points, "*", Style::Italic});
         }
-        if (glyph.pixelWidth <= 8 && rows % 2 != 0) {
-            EXPECT_EQ(lines.at(at++), "\tdb\t0 ;; align");
+        for (const int points : {8, 12, 24}) {
+            cases.push_back({file, points, "*", Style::Bold});
+            cases.push_back({file, points, "*", Style::BoldItalic});
         }
-        for (int strip = 0; strip < strips; ++strip) {
-            for (int row = 0; row < rows; ++row) {
-                const long value = values[static_cast<size_t>(strip * rows + row)];
-                const int bits = glyph.pixelWidth <= 8 ? 8 : 16;
-                for (int bit = 0; bit < bits; ++bit) {
-                    if ((value >> (bits - 1 - bit)) & 1) {
-                        glyph.ink.at(static_cast<size_t>(firstRow + row)).at(static_cast<size_t>(strip * 16 + bit)) =
-                            true;
-                    }
-                }
-            }
+        cases.push_back({file, 10, "0..9", Style::Regular});
+        cases.push_back({file, 36, "\\x20..\\x7F", Style::Italic});
+        cases.push_back({file, 16, "Jgj\\xC0\\xC5_", Style::Italic});
+    }
+    if (family == "DejaVuSans.ttf") {
+        cases.push_back({"DejaVuSans-BoldOblique.ttf", 8, "*", Style::Regular});
+        cases.push_back({"DejaVuSans-BoldOblique.ttf", 28, "*", Style::BoldItalic});
+        cases.push_back({"DejaVuSerif-Italic.ttf", 20, "*", Style::Italic});
+        cases.push_back({"DejaVuSansMono-Bold.ttf", 14, "*", Style::Regular});
+    }
+    return cases;
+}
+
+class TableInk : public ::testing::TestWithParam<std::string> {};
+
+// The table made from the font file, read back, equals FreeType's own rendering glyph by glyph:
+// no row above the ascent or below the descent is cut, no column left of the pen or right of the
+// extent, and the sizes are FreeType's for the point size.
+TEST_P(TableInk, EveryGlyphIsFreeTypesWholeBitmap) {
+    for (const InkCase& c : InkCases(GetParam())) {
+        SCOPED_TRACE(CaseName(c));
+        // The file is the face drawn; its family only names it.
+        const FontDescription description{c.file,
+                                          FontCharacterSet::Ansi,
+                                          c.points,
+                                          test::IsBold(c.style) ? 700 : 0,
+                                          test::IsItalic(c.style),
+                                          std::string(FontFolder) + c.file};
+        std::string error;
+        const std::unique_ptr<FreeTypeRasterFont> font = FreeTypeRasterFont::Open(description, error);
+        ASSERT_TRUE(font) << error;
+        const CharacterSelection selection = ParseCharacterPattern(c.pattern);
+        std::string text;
+        const ExportFontOutcome outcome = FormatFontTable(*font, "table.s", description, selection, text);
+        ASSERT_EQ(outcome.result, ExportFontResult::Written) << outcome.reason;
+        test::ExpectTableInkIsFreeTypes(text, description.fontFile, c.points, c.style, selection);
+        if (HasFailure()) {
+            return;
         }
     }
-    return glyphs;
 }
+
+// One suite a family, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(Sans, TableInk, ::testing::Values("DejaVuSans.ttf"));
+INSTANTIATE_TEST_SUITE_P(Serif, TableInk, ::testing::Values("DejaVuSerif.ttf"));
+INSTANTIATE_TEST_SUITE_P(Mono, TableInk, ::testing::Values("DejaVuSansMono.ttf"));
 
 int Rounded(long units, int pixels, int unitsPerEm) {
     return static_cast<int>((units * pixels * 2 + unitsPerEm) / (2L * unitsPerEm));
 }
 
-struct FreeType {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    explicit FreeType(const std::string& file) {
-        EXPECT_EQ(FT_Init_FreeType(&library), 0);
-        EXPECT_EQ(FT_New_Face(library, file.c_str(), 0, &face), 0) << file;
-    }
-    ~FreeType() {
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-    }
-};
-
-struct FontCase {
-    const char* family;
-    const char* file;
-    const char* name;
-};
-
-class FreeTypeGlyphs : public ::testing::TestWithParam<FontCase> {};
-
-TEST_P(FreeTypeGlyphs, TableRowsAreFreeTypesOwnBitmaps) {
-    for (const int points : {8, 12, 24, 48}) {
-        SCOPED_TRACE(std::string(GetParam().family) + " " + std::to_string(points) + " pt");
-        const FontDescription description{GetParam().family, FontCharacterSet::Ansi, points, 0, false};
+// The pixel size is FreeType's ppem for the point size at 96 dpi (8 pt: 11, 24 pt: 32); the
+// header's metrics are the OS/2 win ascent and descent at that size, and the internal leading
+// what the cell holds above the em square.
+TEST(FreeTypeFonts, SizesAreFreeTypesForThePointSize) {
+    for (const auto& [points, pixels] : {std::pair{8, 11}, {24, 32}, {48, 64}}) {
+        SCOPED_TRACE(points);
+        const FontDescription description{"DejaVu Sans", FontCharacterSet::Ansi, points, 0, false};
         std::string error;
         const std::unique_ptr<FreeTypeRasterFont> font = FreeTypeRasterFont::Open(description, error);
         ASSERT_TRUE(font) << error;
-        ASSERT_NE(font->File().find(GetParam().file), std::string::npos) << font->File();
+        EXPECT_EQ(font->PixelSize(), pixels);
 
-        // The sizes from the font's own tables.
-        FreeType freeType(font->File());
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(freeType.face, FT_SFNT_OS2));
-        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(freeType.face, FT_SFNT_HHEA));
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        ASSERT_EQ(FT_New_Face(library, font->File().c_str(), 0, &face), 0);
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
         ASSERT_TRUE(os2 && hhea);
-        const int unitsPerEm = freeType.face->units_per_EM;
-        const long span = os2->usWinAscent + os2->usWinDescent;
-        const int cellHeight = (points * 96 + 36) / 72;
-        const int pixels = static_cast<int>((cellHeight * unitsPerEm * 2L + span) / (2 * span));
-        const int ascent = Rounded(os2->usWinAscent, pixels, unitsPerEm);
-        const int descent = Rounded(os2->usWinDescent, pixels, unitsPerEm);
-        const int gap =
-            std::max(0, Rounded(hhea->Line_Gap - (span - (hhea->Ascender - hhea->Descender)), pixels, unitsPerEm));
-        ASSERT_EQ(FT_Set_Pixel_Sizes(freeType.face, 0, static_cast<FT_UInt>(pixels)), 0);
+        const int unitsPerEm = face->units_per_EM;
+        const FontMetrics metrics = font->Metrics();
+        EXPECT_EQ(metrics.ascent, Rounded(os2->usWinAscent, pixels, unitsPerEm));
+        EXPECT_EQ(metrics.descent, Rounded(os2->usWinDescent, pixels, unitsPerEm));
+        EXPECT_EQ(metrics.height, metrics.ascent + metrics.descent);
+        EXPECT_EQ(metrics.internalLeading, metrics.height - pixels);
+        EXPECT_EQ(metrics.maxCharWidth, Rounded(hhea->advance_Width_Max, pixels, unitsPerEm));
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
 
-        const std::string path = qor::test::ScratchFolder() + "table.s";
-        const CharacterSelection selection = ParseCharacterPattern("\\x20..\\x7E\\xA0..\\xFF");
-        const ExportFontOutcome outcome = ExportFont(*font, path, description, selection);
-        ASSERT_EQ(outcome.result, ExportFontResult::Written) << outcome.reason;
-        std::ifstream file(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-
+        // Digits reach neither the ascent nor the descent: the header is the font's.
+        std::string text;
+        ASSERT_EQ(FormatFontTable(*font, "digits.s", description, ParseCharacterPattern("0..9"), text).result,
+                  ExportFontResult::Written);
         char header[160];
-        std::snprintf(header, sizeof header,
-                      "; Height %d, Ascent %d, Descent %d\r\n; Internal %d, External %d, MaxWidth %d\r\n",
-                      ascent + descent, ascent, descent, ascent + descent - pixels, gap,
-                      Rounded(hhea->advance_Width_Max, pixels, unitsPerEm));
+        std::snprintf(header, sizeof header, "; Height %d, Ascent %d, Descent %d\r\n; Internal %d, External %d",
+                      metrics.height, metrics.ascent, metrics.descent, metrics.internalLeading,
+                      metrics.externalLeading);
         EXPECT_NE(text.find(header), std::string::npos) << header;
-
-        const int rows = ascent + descent + 1;
-        const std::map<int, TableGlyph> table = ReadTable(text, 0x20, rows);
-        ASSERT_EQ(table.size(), 0xFFu - 0x20u + 1u);
-        for (const auto& [code, glyph] : table) {
-            if (!selection.Contains(code)) {
-                continue;
-            }
-            SCOPED_TRACE(code);
-            ASSERT_EQ(FT_Load_Char(freeType.face, static_cast<FT_ULong>(code), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO),
-                      0);
-            const FT_GlyphSlot slot = freeType.face->glyph;
-            EXPECT_EQ(glyph.extentWidth, (slot->advance.x + 32) >> 6);
-            // FreeType's bitmap under the ascent, pen at column 1, within the columns the table keeps.
-            std::vector<std::vector<bool>> expected = glyph.ink;
-            for (auto& row : expected) {
-                std::fill(row.begin(), row.end(), false);
-            }
-            for (unsigned y = 0; y < slot->bitmap.rows; ++y) {
-                for (unsigned x = 0; x < slot->bitmap.width; ++x) {
-                    const int column = 1 + slot->bitmap_left + static_cast<int>(x);
-                    const int row = ascent - slot->bitmap_top + static_cast<int>(y);
-                    const unsigned char byte =
-                        slot->bitmap.buffer[y * static_cast<unsigned>(slot->bitmap.pitch) + x / 8];
-                    if ((byte & (0x80 >> (x % 8))) != 0 && row >= 0 && row < rows && column >= 0 &&
-                        column < static_cast<int>(expected[0].size())) {
-                        expected[static_cast<size_t>(row)][static_cast<size_t>(column)] = true;
-                    }
-                }
-            }
-            EXPECT_EQ(glyph.ink, expected);
-        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DejaVu, FreeTypeGlyphs,
-                         ::testing::Values(FontCase{"DejaVu Sans", "DejaVuSans.ttf", "Sans"},
-                                           FontCase{"DejaVu Sans Mono", "DejaVuSansMono.ttf", "SansMono"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// An accent above the ascent grows the cell upwards: the header's height and ascent say so.
+TEST(FreeTypeFonts, AccentsAboveTheAscentGrowTheCell) {
+    const FontDescription description{"DejaVu Sans", FontCharacterSet::Ansi, 8, 0, false};
+    std::string error;
+    const std::unique_ptr<FreeTypeRasterFont> font = FreeTypeRasterFont::Open(description, error);
+    ASSERT_TRUE(font) << error;
+    GlyphInk ink;
+    GlyphInk plain;
+    ASSERT_TRUE(font->Render(0xC0, ink, error)) << error;
+    ASSERT_TRUE(font->Render('A', plain, error)) << error;
+    ASSERT_GT(ink.Top(), font->Metrics().ascent) << "the accent of \\xC0 rises above the ascent";
+    std::string text;
+    ASSERT_EQ(FormatFontTable(*font, "accents.s", description, ParseCharacterPattern("A\\xC0"), text).result,
+              ExportFontResult::Written);
+    const test::TableInk table = test::ReadTableInk(text);
+    EXPECT_EQ(table.ascent, ink.Top());
+    EXPECT_EQ(table.height, ink.Top() + font->Metrics().descent);
+    EXPECT_EQ(table.glyphs.at(0xC0).firstRow, 0);
+    EXPECT_EQ(table.glyphs.at('A').firstRow, table.ascent - plain.Top());
+}
 
 TEST(FreeTypeFonts, AnotherFamilysMatchIsNoFont) {
     std::string error;
@@ -229,18 +192,19 @@ TEST(FreeTypeFonts, PrivateFontFileGivesItsFamily) {
     EXPECT_EQ(AddPrivateFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", error), "DejaVu Sans Mono");
 }
 
-// The family has no bold and no italic face: both are drawn from its regular outline. Its em
-// square is small for its ascent and descent, hence the large size.
+// The regular face's file has no bold and no italic: both are drawn from its outline.
 TEST(FreeTypeFonts, BoldAndItalicAreSynthesisedWhenTheFamilyLacksThem) {
-    const char* family = "DejaVu Math TeX Gyre";
+    const std::string file = std::string(FontFolder) + "DejaVuSans.ttf";
     std::string error;
     auto draw = [&](int weight, bool italic, int& rowsWithInk, int& topLeft, int& bottomLeft, int& inkColumns) {
         const std::unique_ptr<FreeTypeRasterFont> font =
-            FreeTypeRasterFont::Open({family, FontCharacterSet::Ansi, 150, weight, italic}, error);
+            FreeTypeRasterFont::Open({"DejaVu Sans", FontCharacterSet::Ansi, 100, weight, italic, file}, error);
         ASSERT_TRUE(font) << error;
         EXPECT_EQ(font->Metrics().weight, weight == 700 ? 700 : 400);
-        GlyphCell cell(128, font->Metrics().height + 1);
-        ASSERT_TRUE(font->Draw('l', 1, cell, error)) << error;
+        GlyphInk ink;
+        ASSERT_TRUE(font->Render('l', ink, error)) << error;
+        GlyphCell cell(128, font->Metrics().height);
+        cell.Put(ink, 1, font->Metrics().ascent);
         rowsWithInk = 0;
         topLeft = bottomLeft = -1;
         inkColumns = 0;

@@ -1,5 +1,6 @@
 // glyphkiln-export run as a program: a written table, the refusals with their exit status, and
 // no file left behind when it fails.
+#include "tests/glyphkiln/support/FreeTypeInk.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+namespace test = qor::glyphkiln::test;
 using qor::test::ProgramResult;
 
 ProgramResult GlyphkilnExport(std::vector<std::string> arguments) {
@@ -35,13 +37,38 @@ TEST(GlyphkilnExport, WritesTheTableOfAnInstalledFamily) {
     EXPECT_NE(table.find("\tdb\t48,57\t; Chars from .. to\r\n"), std::string::npos);
 }
 
-TEST(GlyphkilnExport, AFontFileIsUsedByItsFamily) {
-    const std::string path = qor::test::ScratchFolder() + "mono.s";
-    const ProgramResult run = GlyphkilnExport(
-        {"--font", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "--size", "8", "--pattern", "A", "-o", path});
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_NE(qor::test::ReadFileBytes(path).find("; Source Font used: DejaVu Sans Mono (8 Points)\r\n"),
-              std::string::npos);
+// A font file given by path is the face drawn, not the installed face of its family: a bold
+// oblique file as it is, a regular file slanted when italic is asked for. Each table is FreeType's
+// rendering of that file, glyph by glyph.
+TEST(GlyphkilnExport, AFontFileIsTheFaceDrawn) {
+    struct Case {
+        const char* file;
+        const char* size;
+        test::Style style;
+        const char* family;
+    };
+    const std::vector<Case> cases = {
+        {"DejaVuSans-BoldOblique.ttf", "8", test::Style::Regular, "DejaVu Sans"},
+        {"DejaVuSans-BoldOblique.ttf", "24", test::Style::Regular, "DejaVu Sans"},
+        {"DejaVuSerif-Bold.ttf", "12", test::Style::Italic, "DejaVu Serif"},
+        {"DejaVuSansMono.ttf", "24", test::Style::Italic, "DejaVu Sans Mono"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.size + " pt " + test::StyleName(c.style));
+        const std::string file = std::string("/usr/share/fonts/truetype/dejavu/") + c.file;
+        const std::string path = qor::test::ScratchFolder() + "face.s";
+        std::vector<std::string> arguments = {"--font", file, "--size", c.size, "--pattern", "*", "-o", path};
+        if (test::IsItalic(c.style)) {
+            arguments.push_back("--italic");
+        }
+        const ProgramResult run = GlyphkilnExport(arguments);
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        const std::string table = qor::test::ReadFileBytes(path);
+        EXPECT_NE(table.find(std::string("; Source Font used: ") + c.family + " (" + c.size + " Points)\r\n"),
+                  std::string::npos);
+        test::ExpectTableInkIsFreeTypes(table, file, std::stoi(c.size), c.style,
+                                        qor::glyphkiln::ParseCharacterPattern("*"));
+    }
 }
 
 // Failures exit 1 and bad usage or input 2, each with a message and without a file.

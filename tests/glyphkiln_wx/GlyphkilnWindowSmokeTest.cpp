@@ -1,7 +1,8 @@
-// The Glyphkiln window on a display: a font file added for the run, a size and a preset
-// chosen, the export equal to glyphkiln-export's table of the same inputs, a picture of the
-// preview at zoom 3, a table too large for its offsets refused, the presets chosen through the
-// selection box's own events and keys, and the settings kept by the close box but not by Exit.
+// The Glyphkiln window on a display: a font file added for the run (its own face drawn), a size
+// and a preset chosen, the export equal to glyphkiln-export's table of the same inputs and to
+// FreeType's rendering of the file, a picture of the preview at zoom 3, a table too large for its
+// offsets refused, the presets chosen through the selection box's own events and keys, and the
+// settings kept by the close box but not by Exit.
 #include "WxTestApp.h"
 #include "glyphkiln/GlyphkilnSettings.h"
 #include "glyphkiln/PatternPresets.h"
@@ -9,6 +10,7 @@
 #include "glyphkiln/wx/GkPreview.h"
 #include "glyphkiln/wx/GlyphkilnFrame.h"
 #include "platform/wx/WxScreenshot.h"
+#include "tests/glyphkiln/support/FreeTypeInk.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -29,7 +31,8 @@
 namespace qor::glyphkiln {
 namespace {
 
-const std::string MonoFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+// A face of an installed family: the window must draw the file, not the installed regular face.
+const std::string MonoFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf";
 
 class GlyphkilnSmoke : public ::testing::Test {
 protected:
@@ -95,6 +98,7 @@ TEST_F(GlyphkilnSmoke, ExportsWhatTheExportProgramWritesAndShowsThePreview) {
     const std::string table = qor::test::ReadFileBytes(fromWindow);
     EXPECT_NE(table.find("DejaVu Sans Mono (12 Points)"), std::string::npos);
     EXPECT_EQ(table, qor::test::ReadFileBytes(fromProgram));
+    test::ExpectTableInkIsFreeTypes(table, MonoFontFile, 12, test::Style::Regular, ParseCharacterPattern("0..9"));
 
     frame->ChooseZoom(3);
     EXPECT_EQ(frame->Preview()->Zoom(), 3);

@@ -4,6 +4,7 @@
 #include "glyphkiln/ExportFileName.h"
 #include "glyphkiln/FontChoice.h"
 #include "glyphkiln/FontList.h"
+#include "glyphkiln/FreeTypeRasterFont.h"
 #include "glyphkiln/GlyphkilnSettings.h"
 #include "glyphkiln/PatternPresets.h"
 #include "glyphkiln/PreviewLayout.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,10 +212,12 @@ TEST(GlyphkilnModel, FontListOrderAndStoredFace) {
     const std::vector<std::string> families =
         SortedFamilies({"dejavu Serif", "Arial Black", "DejaVu Sans", "Zeta", "arial", "DejaVu Sans"});
     EXPECT_EQ(families, (std::vector<std::string>{"arial", "Arial Black", "DejaVu Sans", "dejavu Serif", "Zeta"}));
-    EXPECT_EQ(FaceSelection(families, "DejaVu Serif"), 3u);
-    EXPECT_EQ(FaceSelection(families, "Gone"), 0u) << "Arial";
-    EXPECT_EQ(FaceSelection({"Beta", "Gamma"}, "Gone"), 0u) << "the first entry";
-    EXPECT_EQ(FaceSelection({}, "Gone"), std::nullopt);
+    EXPECT_EQ(FaceSelection(families, "DejaVu Serif", "Zeta"), 3u);
+    EXPECT_EQ(FaceSelection(families, "Gone", "Zeta"), 0u) << "Arial";
+    EXPECT_EQ(FaceSelection({"Beta", "dejavu sans", "Gamma"}, "Arial", "DejaVu Sans"), 1u) << "the sans family";
+    EXPECT_EQ(FaceSelection({"Beta", "Gamma"}, "Gone", "DejaVu Sans"), 0u) << "the first entry";
+    EXPECT_EQ(FaceSelection({"Beta", "Gamma"}, "Gone", ""), 0u);
+    EXPECT_EQ(FaceSelection({}, "Gone", "DejaVu Sans"), std::nullopt);
 }
 
 TEST(GlyphkilnModel, FontListOfTheInstalledFonts) {
@@ -224,6 +228,21 @@ TEST(GlyphkilnModel, FontListOfTheInstalledFonts) {
     }
     const std::vector<std::string> symbol = TrueTypeFamilies(FontCharacterSet::Symbol);
     EXPECT_EQ(std::find(symbol.begin(), symbol.end(), "DejaVu Sans"), symbol.end());
+
+    // Without Arial the list starts on the system's sans family, a face that draws text.
+    const std::string sans = SansFamily();
+    const std::optional<size_t> selected = FaceSelection(ansi, "Arial", sans);
+    ASSERT_TRUE(selected);
+    if (std::find(ansi.begin(), ansi.end(), "Arial") == ansi.end()) {
+        EXPECT_EQ(ansi[*selected], sans);
+    }
+    std::string error;
+    const std::unique_ptr<FreeTypeRasterFont> font =
+        FreeTypeRasterFont::Open({ansi[*selected], FontCharacterSet::Ansi, 12, 0, false}, error);
+    ASSERT_TRUE(font) << error;
+    GlyphInk ink;
+    ASSERT_TRUE(font->Render('A', ink, error)) << error;
+    EXPECT_GE(ink.Rows(), 8);
 }
 
 // A font of blanks 4 wide and 'W' 9 wide, 10 pixels high.
@@ -311,6 +330,15 @@ TEST(GlyphkilnModel, PreviewPictureIsCutToTheWindow) {
     EXPECT_FALSE(whole->Ink(0, 1));
     // The example's W on the second line.
     EXPECT_TRUE(whole->Ink(0, 12));
+
+    // Ink above its line shows in the line above.
+    test::FakeRasterFont tall = PreviewFont();
+    tall.glyphs['W'] = test::FakeGlyph{9, -1, {"#", "#"}};
+    const std::optional<PreviewPicture> risen = DrawPreview(tall, *layout, 1000, 1000, error);
+    ASSERT_TRUE(risen) << error;
+    EXPECT_TRUE(risen->Ink(0, 9)) << "the example's W rises one row above its line";
+    EXPECT_TRUE(risen->Ink(0, 10));
+    EXPECT_FALSE(risen->Ink(0, 11));
 
     const std::optional<PreviewPicture> cut = DrawPreview(font, *layout, 5, 3, error);
     ASSERT_TRUE(cut) << error;

@@ -1,9 +1,11 @@
 // A font drawn from pictures: each code has an extent width and rows of '#' (ink) and '.'
-// placed with their left at the pen position and their first row at a given cell row, so a
-// test states exactly what the export measures.
+// placed with their left at the pen position (or columns from it) and their first row at a given
+// row counted down from the font's ascent (negative: above it), so a test states exactly what
+// the export measures.
 #pragma once
 #include "glyphkiln/RasterFont.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,6 +17,8 @@ struct FakeGlyph {
     int extentWidth = 0;
     int top = 0;
     std::vector<std::string> rows;
+    // The first column, right of the pen position (negative: left of it).
+    int left = 0;
 };
 
 class FakeRasterFont : public RasterFont {
@@ -36,23 +40,29 @@ public:
         return GlyphExtent{glyph == glyphs.end() ? 4 : glyph->second.extentWidth, metrics.height};
     }
 
-    bool Draw(uint8_t code, int x, GlyphCell& cell, std::string& error) const override {
+    bool Render(uint8_t code, GlyphInk& ink, std::string& error) const override {
         if (code == failingCode) {
             error = "broken glyph";
             return false;
         }
         const auto glyph = glyphs.find(code);
         if (glyph == glyphs.end()) {
+            ink = GlyphInk();
             return true;
         }
-        for (size_t row = 0; row < glyph->second.rows.size(); ++row) {
-            const std::string& pixels = glyph->second.rows[row];
-            for (size_t column = 0; column < pixels.size(); ++column) {
-                if (pixels[column] == '#') {
-                    cell.SetInk(x + static_cast<int>(column), glyph->second.top + static_cast<int>(row));
-                }
+        const std::vector<std::string>& rows = glyph->second.rows;
+        size_t width = 0;
+        for (const std::string& row : rows) {
+            width = std::max(width, row.size());
+        }
+        std::vector<uint8_t> pixels(width * rows.size());
+        for (size_t row = 0; row < rows.size(); ++row) {
+            for (size_t column = 0; column < rows[row].size(); ++column) {
+                pixels[row * width + column] = rows[row][column] == '#';
             }
         }
+        ink = GlyphInk(glyph->second.left, metrics.ascent - glyph->second.top, static_cast<int>(width),
+                       static_cast<int>(rows.size()), pixels);
         return true;
     }
 };
