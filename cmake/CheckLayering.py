@@ -50,7 +50,9 @@ DIRECTIVE = re.compile(r"^\s*(?:#|%:)\s*(include_next|include|import)\b\s*(.*)$"
 LITERAL_NAME = re.compile(r'^([<"])([^>"\n]*)[>"]')
 HAS_INCLUDE = re.compile(r"\b__has_include(?:_next)?\s*\(\s*(.*?)\s*\)")
 CONDITION = re.compile(r"^\s*(?:#|%:)\s*(?:if|elif|elifdef|elifndef)\b")
-SOURCE_SUFFIXES = {".h", ".hpp", ".c", ".cc", ".cpp", ".inc"}
+# Every kind of file that can be included: a fragment (.def tables, .inl and .ipp bodies) carries
+# its own includes into each file that takes it in.
+SOURCE_SUFFIXES = {".h", ".hh", ".hpp", ".hxx", ".c", ".cc", ".cpp", ".cxx", ".inc", ".def", ".inl", ".ipp", ".tcc"}
 
 
 def strip_comments_and_strings(text):

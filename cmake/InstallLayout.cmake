@@ -3,7 +3,7 @@
 #   lib/      the start-up library the link of every program begins with and the C run-time
 #             library the build reads, built from resources/runtime/ by our own qorbuild;
 #   include/  the installation's include folder (empty: nothing of ours is included by default);
-#   drivers/  flash-device descriptions (*.TDF) the user adds;
+#   drivers/  flash-device descriptions (*.TDF): those of resources/drivers/ and the user's;
 #   doc/      this README and the format descriptions of docs/;
 #   tools/    links to Portscribe and Glyphkiln, which the IDE's Tools menu lists;
 #   config/   board definitions and editor style configurations the user adds.
@@ -50,7 +50,19 @@ foreach(page ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/formats/
   endforeach()
 endforeach()
 
-add_custom_target(qor_install_folders ALL DEPENDS ${qor_runtime_libraries} ${qor_doc_pages})
+# The flash-device descriptions shipped for widely used parts.
+set(qor_driver_files)
+file(GLOB qor_shipped_drivers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/drivers/*.TDF)
+foreach(path IN LISTS qor_shipped_drivers)
+  get_filename_component(name ${path} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/drivers/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${path} ${CMAKE_BINARY_DIR}/drivers/${name}
+    DEPENDS ${path}
+    VERBATIM)
+  list(APPEND qor_driver_files ${CMAKE_BINARY_DIR}/drivers/${name})
+endforeach()
+
+add_custom_target(qor_install_folders ALL DEPENDS ${qor_runtime_libraries} ${qor_doc_pages} ${qor_driver_files})
 
 # The Tools menu starts the two other window programs through links beside the IDE's own folders;
 # relative links, so that an installation may move.
@@ -68,6 +80,7 @@ add_custom_target(programs DEPENDS ${qor_programs} qor_install_folders)
 # the build tree's folders stay out of an installation.
 install(FILES ${qor_runtime_libraries} DESTINATION lib COMPONENT folders)
 install(FILES ${qor_doc_pages} DESTINATION doc COMPONENT folders)
+install(FILES ${qor_driver_files} DESTINATION drivers COMPONENT folders)
 foreach(folder include drivers config tools)
   install(DIRECTORY DESTINATION ${folder} COMPONENT folders)
 endforeach()

@@ -4,21 +4,27 @@
 A production file X.h / X.cpp of the source folder F (a top row of layering.txt) is tested by the
 file named after it, XTest.cpp, anywhere under tests/F/ or tests/F_*/ (tests/shell_wx/ for
 shell/). For every file without one, the table of tests/F/README.md names the test files that
-reach it: those named after it with an angle (XFuzzTest.cpp), else those that include its header,
-else those that include a header that includes it ("through Y.h"); a .cpp without a header of its
-own is reached through the headers it implements.
+exercise it, the most first: those whose compiled objects hold symbols of the classes and free
+functions the file defines and whose own text uses those names (an object that compiles a batch
+of test files holds the symbols of all of them). A file whose names no test object holds (a header
+of constants) says so.
 
-    scripts/test_map.py           writes the tables
-    scripts/test_map.py --check   exits 1, naming the folder and file, when a production file
-                                  has neither a test of its name nor a row, or a row names a test
-                                  file that is gone or no longer reaches the file
+    scripts/test_map.py --build DIR           writes the tables from the test objects of DIR
+    scripts/test_map.py --build DIR --check   exits 1, naming the folder and file, when a
+                                              production file has neither a test of its name nor
+                                              a row, or a row names a test file that is gone or no
+                                              longer exercises the file, or none where some do
 
 The check takes what the tree holds now: a new XTest.cpp, flat or in a subfolder, needs no row,
 and a row left for a file that has since got one does no harm.
 """
 import argparse
+import concurrent.futures
 import functools
+import json
 import re
+import shlex
+import subprocess
 import sys
 from pathlib import Path
 
@@ -29,10 +35,8 @@ from LayeringTable import Table, TableError  # noqa: E402
 SOURCE_SUFFIXES = (".h", ".cpp")
 # Folders of a test folder that hold no tests: rigs and doubles, and data.
 NOT_TESTS = {"support", "fixtures", "corpus", "outputs"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 BEGIN = "<!-- test map: written by scripts/test_map.py -->"
 END = "<!-- test map: end -->"
-SHOWN = 3  # test files named in a row; the rest are counted
 
 
 def top_folders():
@@ -67,61 +71,6 @@ def rel(path):
     return path.relative_to(ROOT).as_posix()
 
 
-class Includes:
-    """The quoted includes of our files, resolved as the compiler would find them: beside the
-    including file, from the tree's top, from the top of its test program's folder, or from the
-    shared test support (tests/support_wx/ for WxTestApp.h)."""
-
-    def __init__(self):
-        self.cache = {}
-        self.closure_cache = {}
-        self.shared = [ROOT / "tests" / "support_wx", ROOT / "tests" / "support"]
-
-    def direct(self, path):
-        if path not in self.cache:
-            try:
-                text = path.read_text(errors="replace")
-            except OSError:
-                text = ""
-            found = []
-            for name in INCLUDE.findall(text):
-                resolved = self.resolve(path, name)
-                if resolved is not None:
-                    found.append(resolved)
-            self.cache[path] = found
-        return self.cache[path]
-
-    def resolve(self, path, name):
-        places = [path.parent, ROOT]
-        parts = path.relative_to(ROOT).parts
-        if parts[0] == "tests" and len(parts) > 2:
-            places.append(ROOT / "tests" / parts[1])
-        places += self.shared
-        for place in places:
-            candidate = (place / name).resolve()
-            if candidate.is_file() and ROOT in candidate.parents:
-                return candidate
-        return None
-
-    def closure(self, path):
-        """Every file that path includes, however indirectly."""
-        if path in self.closure_cache:
-            return self.closure_cache[path]
-        seen = set()
-        stack = list(self.direct(path))
-        while stack:
-            current = stack.pop()
-            if current in seen:
-                continue
-            seen.add(current)
-            if current in self.closure_cache:
-                seen |= self.closure_cache[current]
-                continue
-            stack.extend(self.direct(current))
-        self.closure_cache[path] = seen
-        return seen
-
-
 class Component:
     """One production stem: X.h and/or X.cpp in one folder."""
 
@@ -154,20 +103,116 @@ def components(folder):
     return sorted(found.values(), key=lambda c: c.stem_path)
 
 
-def _prefixes(name):
-    """'KyvJumpFixes' -> 'KyvJumpFixes', 'KyvJumpFixe', ..., 'K'."""
-    return (name[:n] for n in range(len(name), 0, -1))
+def batch_sources(path):
+    """The sources a unity build's batch file includes (absolute paths as written there)."""
+    try:
+        lines = Path(path).read_text().splitlines()
+    except OSError:
+        return []
+    return [Path(line.split('"')[1]) for line in lines if line.startswith('#include "') and line.count('"') >= 2]
+
+
+TOKEN = re.compile(r"[A-Za-z_]\w*")
+# What a production file defines, found in its text: the classes, structures and unions it gives a
+# body, and the functions it declares or defines outside a class (a line that starts at the margin).
+CLASS = re.compile(r"^\s*(?:class|struct|union)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Z]\w*)(?:\s+final)?\s*(?::[^;{]*)?\{", re.M)
+FUNCTION = re.compile(r"^(?![\s/#}]|namespace\b|using\b|template\b|typedef\b|static_assert\b|return\b)"
+                      r"[^;()=\n]*?\b(?:([A-Z]\w*)::)?([A-Z]\w*)\s*\(", re.M)
+SHOWN = 3  # test files named in a row; the rest are counted
+
+
+@functools.lru_cache(maxsize=None)
+def tokens(path):
+    try:
+        return frozenset(TOKEN.findall(path.read_text(errors="replace")))
+    except OSError:
+        return frozenset()
+
+
+def own_names(component):
+    """The names a component defines that an object names its symbols by: its classes and its free
+    functions (the owner class of a member defined in its .cpp counts as its class)."""
+    names = set()
+    for path in component.files:
+        text = path.read_text(errors="replace")
+        names.update(CLASS.findall(text))
+        for owner, function in FUNCTION.findall(text):
+            names.add(owner or function)
+    names.discard("TEST")
+    return names
+
+
+def symbol_owner(symbol):
+    """The class or free function a demangled symbol belongs to: the first name of its qualified
+    name that starts with a capital ("qor::kyvbind::Module::Size() const" -> "Module"), template
+    arguments and the words before a vtable or typeinfo left out; None for the library's names."""
+    for prefix in ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ", "guard variable for ",
+                   "non-virtual thunk to ", "virtual thunk to "):
+        if symbol.startswith(prefix):
+            symbol = symbol[len(prefix):]
+    depth = 0
+    plain = []
+    for c in symbol:
+        if c == "<":
+            depth += 1
+        elif c == ">":
+            depth -= 1
+        elif c == "(" and depth == 0:
+            break
+        elif depth == 0:
+            plain.append(c)
+    for part in "".join(plain).split("::"):
+        part = part.strip()
+        if part[:1].isupper():
+            return part.split()[0]
+    return None
+
+
+class Objects:
+    """The test programs' objects in a build tree: for each test file, the names its object's
+    symbols belong to (symbol_owner), from `nm` over every object the compile commands name."""
+
+    def __init__(self, build):
+        self.build = build
+        self.names = {}  # test file -> frozenset of owner names
+        try:
+            entries = json.loads((build / "compile_commands.json").read_text())
+        except (OSError, ValueError) as error:
+            raise OSError(f"cannot read the compile commands of {build}: {error}")
+        work = []
+        for entry in entries:
+            source = (Path(entry["directory"]) / entry["file"]).resolve()
+            inside = [source] if source.name.endswith(".cpp") else batch_sources(source)
+            tests = [t.resolve() for t in inside if t.name.endswith("Test.cpp")]
+            tests = [t for t in tests if ROOT / "tests" in t.parents]
+            output = entry.get("output")
+            if output is None:
+                words = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
+                output = words[words.index("-o") + 1] if "-o" in words else None
+            if tests and output:
+                work.append((Path(entry["directory"]) / output, tests))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            for (obj, tests), owners in zip(work, pool.map(lambda w: self.owners(w[0]), work)):
+                for test in tests:
+                    self.names[test] = owners
+        if not self.names:
+            raise OSError(f"{build} holds no built test objects: build the tests first")
+
+    @staticmethod
+    def owners(obj):
+        run = subprocess.run(["nm", "-C", "-g", "-j", "-p", str(obj)], capture_output=True, text=True, errors="replace")
+        if run.returncode != 0:
+            return frozenset()
+        return frozenset(filter(None, (symbol_owner(line) for line in run.stdout.splitlines())))
 
 
 class Map:
-    def __init__(self):
-        self.includes = Includes()
+    def __init__(self, build):
         self.folders = top_folders()
+        self.objects = Objects(build)
         self.all_tests = sorted(
             t for suite in (ROOT / "tests").iterdir() if suite.is_dir() for t in test_files(suite)
         )
-        self.stems = {c.name for f in self.folders for c in components(f)}
-        self.visiting = set()  # the .cpp files whose tests are being found, against a circle
 
     def own_tests(self, folder):
         """The lower-cased names X of the files XTest.cpp under tests/F/ and tests/F_*/."""
@@ -177,140 +222,45 @@ class Map:
                 names.add(t.name[: -len("Test.cpp")].lower())
         return names
 
-    def tests_of_folder_first(self, tests, folder):
-        suites = {s for s in test_folders(folder)}
-        return sorted(tests, key=lambda t: (not any(s in t.parents for s in suites), t))
+    def score(self, test, names):
+        """How much a test file exercises a component's names: how many of them its object's
+        symbols belong to and its own text uses (a batch's object holds its neighbours' too)."""
+        return len(names & self.objects.names.get(test.resolve(), frozenset()) & tokens(test))
 
-    def reach(self, component, folder):
-        """(how, test files): the tests that reach a component without a test of its name."""
-        # Named after it with an angle: XFuzzTest.cpp, where XFuzz is no production file.
-        angled = []
-        for suite in test_folders(folder):
-            for t in test_files(suite):
-                name = t.name[: -len("Test.cpp")]
-                if (
-                    name.startswith(component.name)
-                    and len(name) > len(component.name)
-                    and name[len(component.name)].isupper()
-                    and name not in self.stems
-                ):
-                    angled.append(t)
-        header = component.header
-        direct = [t for t in self.all_tests if header and header in self.includes.direct(t)]
-        if angled or direct:
-            return "", self.tests_of_folder_first(set(angled) | set(direct), folder)
-        if not header:
-            # A program's main (cli/qorbuild.cpp) is tested by the files that run the program,
-            # named after it: QorbuildProgramTest.cpp, QorbuildCheckTest.cpp.
-            program = component.name.lower().replace("_", "")
-            if len(program) >= 6:
-                runs = [t for t in self.all_tests if t.name.lower().startswith(program)]
-                if runs:
-                    return "", self.tests_of_folder_first(runs, folder)
-            # A .cpp of its own is reached through the header it implements: of its includes,
-            # those beside it first, then the one whose name shares most with its own.
-            source = component.files[0]
-
-            def likeness(h):
-                shared = (len(p) for p in _prefixes(h.stem) if component.name.startswith(p))
-                return (h.parent != source.parent, -next(shared, 0))
-
-            candidates = [
-                h
-                for h in self.includes.direct(source)
-                if h.suffix == ".h" and not rel(h).startswith("tests/")
-            ]
-            for h in sorted(candidates, key=likeness):
-                tests = [t for t in self.all_tests if h in self.includes.closure(t)]
-                if tests:
-                    direct = {t for t in tests if h in self.includes.direct(t)}
-                    ordered = self.tests_of_folder_first(tests, folder)
-                    return rel(h), sorted(ordered, key=lambda t: t not in direct)
-            # Headers no test reaches (the parts of an engine): through a .cpp beside it that shares
-            # one of them and has tests.
-            for h in sorted(candidates, key=likeness):
-                for other in self.sources(folder):
-                    if other != source and h in self.includes.direct(other):
-                        tests = self.tests_of_source(other, folder)
-                        if tests:
-                            return rel(other), tests
-            return "", []
-        # Through a header that includes this one: of the folder's own first, then the one that
-        # includes least besides, as the nearest to this file.
-        best = None
-        for t in self.all_tests:
-            for h in self.includes.direct(t):
-                if h.suffix != ".h" or h == header or header not in self.includes.closure(h):
-                    continue
-                rank = (not rel(h).startswith(folder + "/"), len(self.includes.closure(h)), h)
-                if best is None or rank < best:
-                    best = rank
-        if best is not None:
-            h = best[2]
-            tests = [t for t in self.all_tests if h in self.includes.direct(t)]
-            return rel(h), self.tests_of_folder_first(tests, folder)
-        # A header only .cpp files include (the parts of an engine behind its own header): through
-        # the .cpp of the folder whose tests there are.
-        for source in self.sources(folder):
-            if source in component.files or header not in self.includes.direct(source):
-                continue
-            tests = self.tests_of_source(source, folder)
-            if tests:
-                return rel(source), tests
-        return "", []
-
-    def sources(self, folder):
-        return [p for p in production_files(folder) if p.suffix == ".cpp"]
-
-    def tests_of_source(self, source, folder):
-        """The tests of a .cpp: those named after it, else those that reach its component."""
-        stem = source.stem.lower()
-        named = [
-            t
-            for suite in test_folders(folder)
-            for t in test_files(suite)
-            if t.name[: -len("Test.cpp")].lower() == stem
-        ]
-        if named:
-            return sorted(named)
-        if source in self.visiting:
-            return []
-        self.visiting.add(source)
-        try:
-            component = next(c for c in components(folder) if source in c.files)
-            return self.reach(component, folder)[1]
-        finally:
-            self.visiting.discard(source)
+    def exercising(self, component, folder):
+        """The test files that exercise a component, the most first: of the folder's own suites
+        first where equal, then by name."""
+        names = own_names(component)
+        suites = test_folders(folder)
+        ranked = []
+        for test in self.all_tests:
+            score = self.score(test, names)
+            if score:
+                ranked.append((-score, not any(s in test.parents for s in suites), test))
+        return [test for _, _, test in sorted(ranked)]
 
     def rows(self, folder):
         own = self.own_tests(folder)
-        rows = {}
-        for c in components(folder):
-            if c.name.lower() in own:
-                continue
-            how, tests = self.reach(c, folder)
-            rows[c.key()] = (how, tests)
-        return rows
+        return {c.key(): self.exercising(c, folder) for c in components(folder) if c.name.lower() not in own}
 
 
-def cell(how, tests):
+def cell(tests):
     if not tests:
-        return "no test reaches it"
+        return "no test exercises it"
     names = [f"`{rel(t)}`" for t in tests[:SHOWN]]
     more = len(tests) - SHOWN
-    text = ", ".join(names) + (f" and {more} more" if more > 0 else "")
-    return f"through `{how}`: {text}" if how else text
+    return ", ".join(names) + (f" and {more} more" if more > 0 else "")
 
 
 def block(folder, rows):
     lines = [
         BEGIN,
         "",
-        "| File | Its tests |",
+        "| File | The tests that exercise it, the most first |",
         "|---|---|",
     ]
-    for key, (how, tests) in rows.items():
-        lines.append(f"| `{key}` | {cell(how, tests)} |")
+    for key, tests in rows.items():
+        lines.append(f"| `{key}` | {cell(tests)} |")
     lines += ["", END]
     return "\n".join(lines) + "\n"
 
@@ -324,7 +274,7 @@ def new_readme(folder):
         f"# tests/{folder}/\n\n"
         f"The tests of `{folder}/<sub>/X.h` and `X.cpp` are in `tests/{folder}/<sub>/XTest.cpp`\n"
         f"(`tests/README.md`). Below, written by `scripts/test_map.py`: the files without a test\n"
-        f"of their name, and the test files that reach them.\n\n"
+        f"of their name, and the test files that exercise them.\n\n"
     )
 
 
@@ -383,43 +333,20 @@ def check(the_map):
             if c is None:
                 faults.append(f"{rel(path)}: the row of {key}, which is gone")
                 continue
-            through = None
-            names = LISTED.findall(text)
-            if text.startswith("through ") and names:
-                through, names = ROOT / names[0], names[1:]
-                if not through.is_file():
-                    gone = rel(through) if ROOT in through.parents else through
-                    faults.append(f"{rel(path)}: the row of {key} goes through {gone}, which is gone")
-                    continue
-                if through.suffix == ".cpp":
-                    # Reached through the .cpp that includes it: one of that .cpp's tests.
-                    for name in names:
-                        test = ROOT / name
-                        if not test.is_file():
-                            faults.append(f"{rel(path)}: the row of {key} names {name}, which is gone")
-                        elif test not in the_map.tests_of_source(through, folder):
-                            faults.append(
-                                f"{rel(path)}: the row of {key} names {name}, "
-                                f"which no longer tests {rel(through)}"
-                            )
-                    continue
-            for name in names:
+            names = own_names(c)
+            named = LISTED.findall(text)
+            for name in named:
                 test = ROOT / name
                 if not test.is_file():
                     faults.append(f"{rel(path)}: the row of {key} names {name}, which is gone")
-                    continue
-                reached = the_map.includes.closure(test) | {test}
-                aims = [through] if through else ([c.header] if c.header else [])
-                angled = test.name.startswith(c.name)
-                if not angled and aims and not any(a in reached for a in aims):
-                    faults.append(
-                        f"{rel(path)}: the row of {key} names {name}, which no longer includes "
-                        f"{rel(aims[0])}"
-                    )
+                elif not the_map.score(test, names):
+                    faults.append(f"{rel(path)}: the row of {key} names {name}, which no longer exercises it")
+            if not named and c.name.lower() not in own and the_map.exercising(c, folder):
+                faults.append(f"{rel(path)}: the row of {key} names no test, but some exercise it")
     if faults:
         for fault in faults:
             print(fault)
-        print(f"{len(faults)} fault(s): run python3 scripts/test_map.py to write the tables again")
+        print(f"{len(faults)} fault(s): run python3 scripts/test_map.py --build DIR to write the tables again")
         return 1
     print(f"test map: {len(the_map.folders)} folder(s) checked")
     return 0
@@ -429,12 +356,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--check", action="store_true", help="check the tables, writing nothing")
     parser.add_argument("--root", type=Path, help="the tree to map (the one holding this script)")
+    parser.add_argument("--build", type=Path, required=True, help="the build tree whose test objects to read")
     args = parser.parse_args()
     if args.root:
         global ROOT
         ROOT = args.root.resolve()
     try:
-        the_map = Map()
+        the_map = Map(args.build.resolve())
     except (OSError, TableError) as error:
         print(f"test_map: {error}", file=sys.stderr)
         return 2
