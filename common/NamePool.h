@@ -1,11 +1,11 @@
 // A pool that keeps each distinct name once and hands out a stable pointer to it, so that names
-// can be compared by pointer. Memory comes from 4096-byte blocks filled from their ends down;
-// requests above a block's size get allocations of their own. Nothing is freed one by one:
-// Reset empties the pool and keeps the blocks for reuse, the destructor frees everything.
+// can be compared by pointer. The names are found through an open-addressed table that doubles
+// before it is three quarters full, so a look-up costs one hash and about one probe whatever
+// the number of names (a table of fixed size made every look-up walk a chain that grew with
+// the pool). Memory comes from 4096-byte blocks filled from their ends down; requests above a
+// block's size get allocations of their own. Nothing is freed one by one: Reset empties the
+// pool and keeps the blocks for reuse, the destructor frees everything.
 #pragma once
-#include "common/StringHash.h"
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,7 +23,7 @@ public:
     NamePool(const NamePool&) = delete;
     NamePool& operator=(const NamePool&) = delete;
 
-    // Empties the buckets, zero-fills the blocks and marks them free, frees the large
+    // Empties the table, zero-fills the blocks and keeps them for reuse, frees the large
     // allocations. Every pointer handed out before is invalid afterwards.
     void Reset();
 
@@ -35,24 +35,26 @@ public:
     // Null only when memory runs out.
     void* Alloc(size_t size);
 
-    // Calls visit(const char* text) for the names of one bucket, in ascending order.
+    // The number of names stored, and visit(const char* text) for each of them in no
+    // particular order.
+    size_t NameCount() const { return count_; }
     template <typename Visit>
-    void ForEachInBucket(uint32_t bucket, Visit visit) const {
-        if (bucket >= buckets_.size())
-            return;
-        for (const Entry* e = buckets_[bucket]; e; e = e->next)
-            visit(e->Text());
+    void ForEachName(Visit visit) const {
+        for (size_t i = 0; i < capacity_; ++i)
+            if (slots_[i].text)
+                visit(slots_[i].text);
     }
 
     size_t BlockCount() const;
     size_t LargeAllocationCount() const;
 
 private:
-    struct Entry {
-        Entry* next;
-        // The text with its terminator follows the entry.
-        const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
-        char* Text() { return reinterpret_cast<char*>(this + 1); }
+    // A name's place in the table: its hash and length are kept beside it, so that a probe
+    // touches the stored text only when both match.
+    struct Slot {
+        const char* text;
+        uint32_t hash;
+        uint32_t length;
     };
     struct Block {
         Block* next;
@@ -65,9 +67,14 @@ private:
     };
 
     void FreeLarge();
+    bool Grow();
+    void* TakeFromBlocks(size_t size);
 
-    std::array<Entry*, SymbolHashBuckets> buckets_{};
-    Block* blocks_ = nullptr;
+    Slot* slots_ = nullptr;
+    size_t capacity_ = 0; // a power of two, or 0 before the first name
+    size_t count_ = 0;
+    Block* blocks_ = nullptr; // in use, the one filled now first
+    Block* spare_ = nullptr;  // emptied by Reset, waiting for reuse
     Large* large_ = nullptr;
 };
 

@@ -1,4 +1,4 @@
-// The string hash of the name pool and of the symbol tables: a shift-and-fold hash whose
+// The string hash of the symbol tables: a shift-and-fold hash whose
 // value stays below 2^28, taken modulo the table's bucket count. The no-case forms clear bit 5
 // of every byte, which folds lower-case letters onto upper-case ones (and moves some other
 // characters too; the hash only picks a bucket).
@@ -8,7 +8,7 @@
 
 namespace qor {
 
-// Bucket count of the symbol tables and of NamePool.
+// Bucket count of the symbol tables.
 inline constexpr uint32_t SymbolHashBuckets = 997;
 
 // The hash modulo bucketCount; a bucket count of 0 gives 0.

@@ -15,12 +15,4 @@ int FindLastOfAnyChar(std::string_view text, std::string_view set) {
     return -1;
 }
 
-std::string ProtectBlanks(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c == ' ')
-            c = '\x1F';
-    return out;
-}
-
 } // namespace qor

@@ -8,8 +8,5 @@ namespace qor {
 
 // The largest position at which any character of set occurs in text, or -1.
 int FindLastOfAnyChar(std::string_view text, std::string_view set);
-// A copy of text with every blank replaced by the byte 0x1F, so that blanks survive the
-// line scanner (TRACE texts).
-std::string ProtectBlanks(std::string_view text);
 
 } // namespace qor

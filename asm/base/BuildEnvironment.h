@@ -13,6 +13,7 @@
 
 namespace qor {
 
+class FolderListings;
 struct FileStatus;
 struct IncludeSearch;
 
@@ -29,6 +30,10 @@ public:
     uint32_t optionWord = 0; // bits 0-1: the option that $OPTION names
     Key128 aesKey;
     AesRegionList aesRegions;
+    // The listings of the folders include files are looked for in, kept by a build for all of
+    // its assemblies: its include folders do not change while it runs, and a project of
+    // thousands of sources must not read them again for each. Null: each assembly reads them.
+    FolderListings* buildListings = nullptr;
 
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void BeginProgress(int total) = 0;

@@ -6,9 +6,11 @@
 // The peer does the same job the plainest fast way: it reads the file, checks its header, and
 // sorts views of the entries' names ignoring case; a look-up is a binary search for the typed
 // text and a walk over the names that start with it, up to the same 20 results. Each step runs
-// five times (--runs R) on both sides; memory is what each side's load added to the process.
+// five times (--runs R) on both sides, alternating; memory is what each side's load added to
+// the process.
 //
-// Goals: the load within 10x the peer's, and the look-ups within 2x the peer's.
+// Goals: the load within 1.5x the peer's time and 1.2x its memory, and the look-ups within 2x
+// the peer's.
 //
 //   bench_library_index [--quick] [--runs R]
 //
@@ -36,7 +38,8 @@ namespace {
 int entryCount = 20000;
 int lookupCount = 10000;
 constexpr size_t kMaxMatches = 20;
-constexpr double kLoadGoal = 10;
+constexpr double kLoadGoal = 1.5;
+constexpr double kLoadMemoryGoal = 1.2;
 constexpr double kLookupGoal = 2;
 constexpr size_t kMaxFile = size_t{64} << 20;
 
@@ -157,21 +160,23 @@ int main(int argc, char** argv) {
         }
     }
     size_t bytes = 0;
-    const qor::bench::Series read = qor::bench::MeasureWork("read the file", options.runs, [&] {
+    qor::bench::Series read = qor::bench::MeasureWork("read the file", options.runs, [&] {
         std::string data, error;
         const bool ok = qor::ReadWholeFile(path.string(), kMaxFile, data, error);
         bytes = data.size();
         return ok;
     });
     qor::LibraryIndex index;
-    const qor::bench::Series load = qor::bench::MeasureWork("load the index", options.runs, [&] {
-        index.Clear();
-        std::string error;
-        return index.LoadIndexFile(path.string(), error);
-    });
     SortedNames peer;
-    const qor::bench::Series peerLoad = qor::bench::MeasureWork("peer: read and sort the names", options.runs,
-                                                                [&] { return peer.Load(path.string()); });
+    qor::bench::Series load("load the index"), peerLoad("peer: read and sort the names");
+    qor::bench::Alternate(options.runs, {[&] {
+                                             load.RunWork([&] {
+                                                 index.Clear();
+                                                 std::string error;
+                                                 return index.LoadIndexFile(path.string(), error);
+                                             });
+                                         },
+                                         [&] { peerLoad.RunWork([&] { return peer.Load(path.string()); }); }});
     fs::remove(path);
 
     std::vector<std::string> texts;
@@ -184,23 +189,27 @@ int main(int argc, char** argv) {
         texts.push_back(text);
     }
     size_t found = 0, peerFound = 0;
-    const qor::bench::Series lookups =
-        qor::bench::MeasureWork(std::to_string(lookupCount) + " prefix look-ups", options.runs, [&] {
-            found = 0;
-            qor::LibraryMatchList list;
-            for (const std::string& text : texts) {
-                index.FindMatches(list, text, kMaxMatches, 0);
-                found += list.Count();
-            }
-            return load.ok;
-        });
-    const qor::bench::Series peerLookups =
-        qor::bench::MeasureWork("peer: " + std::to_string(lookupCount) + " look-ups", options.runs, [&] {
-            peerFound = 0;
-            for (const std::string& text : texts)
-                peerFound += peer.FindMatches(text);
-            return peerLoad.ok;
-        });
+    qor::bench::Series lookups(std::to_string(lookupCount) + " prefix look-ups"),
+        peerLookups("peer: " + std::to_string(lookupCount) + " look-ups");
+    qor::bench::Alternate(options.runs, {[&] {
+                                             lookups.RunWork([&] {
+                                                 found = 0;
+                                                 qor::LibraryMatchList list;
+                                                 for (const std::string& text : texts) {
+                                                     index.FindMatches(list, text, kMaxMatches, 0);
+                                                     found += list.Count();
+                                                 }
+                                                 return load.ok;
+                                             });
+                                         },
+                                         [&] {
+                                             peerLookups.RunWork([&] {
+                                                 peerFound = 0;
+                                                 for (const std::string& text : texts)
+                                                     peerFound += peer.FindMatches(text);
+                                                 return peerLoad.ok;
+                                             });
+                                         }});
     std::printf("%zu entries, %zu tree nodes, index file %zu bytes; %zu results for %d look-ups (the peer: %zu)\n",
                 index.EntryCount(), index.NodeCount(), bytes, found, lookupCount, peerFound);
     qor::bench::PrintSeriesHeader();
@@ -213,6 +222,8 @@ int main(int argc, char** argv) {
     goals.Require(read.ok && load.ok && peerLoad.ok, "a load of the index");
     goals.Require(found > 0 && peerFound > 0, "the look-ups find entries");
     goals.AtMost(loadRatio, kLoadGoal, "the load against the peer's");
+    goals.AtMost(static_cast<double>(load.peakKiB) / static_cast<double>(std::max(1L, peerLoad.peakKiB)),
+                 kLoadMemoryGoal, "the load's memory against the peer's");
     goals.AtMost(lookupRatio, kLookupGoal, "the look-ups against the peer's");
     return goals.ExitCode();
 }

@@ -1,13 +1,14 @@
-// Interning cost of the name pool at 1,000, 10,000 and 100,000 names, beside a
-// std::unordered_set of strings doing the same job (one stored copy of each distinct name, found
-// again by its text): names interned into a fresh pool, then each looked up again in the full
-// pool. Every step repeats until it has handled about a million names, so that each figure is
-// long enough to time; five runs of each (--runs R), alternating with the peer; memory is what
-// a run added to the process.
+// Interning cost of the name pool at 1,000 to 1,000,000 names, beside a std::unordered_set of
+// strings doing the same job (one stored copy of each distinct name, found again by its text):
+// names interned into a fresh pool, then each looked up again in the full pool. Every step
+// repeats until it has handled about a million names, so that each figure is long enough to
+// time; five runs of each (--runs R), alternating with the peer; memory is what a run added to
+// the process.
 //
-// Goals: interning and look-ups within 2x the set's time per name at every size; and the time
-// per name at most 1.5x the smallest size's at every size (a pool whose cost grows with the
-// names it holds makes a large source slower than its size).
+// Goals: look-ups within 1.2x the set's time per name and interning within 2x at every size;
+// and the time per name flat: at every size at most 1.5x the smallest size's, measured against
+// the set's own growth (at a million names both sides wait on memory for every look-up, so the
+// set's time per name grows too; a pool whose cost grows with the names it holds grows faster).
 //
 //   bench_name_pool [--quick] [--runs R]
 //
@@ -25,7 +26,8 @@ namespace {
 
 // The names a run handles (quick mode: fewer).
 size_t namesPerRun = 1000000;
-constexpr double PeerGoal = 2;
+constexpr double InternGoal = 2;
+constexpr double LookUpGoal = 1.2;
 constexpr double GrowthGoal = 1.5;
 
 std::vector<std::string> MakeNames(size_t count) {
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
     if (options.quick)
         namesPerRun = 20000;
     const std::vector<size_t> sizes =
-        options.quick ? std::vector<size_t>{1000, 4000} : std::vector<size_t>{1000, 10000, 100000};
+        options.quick ? std::vector<size_t>{1000, 4000} : std::vector<size_t>{1000, 10000, 100000, 1000000};
     qor::bench::Goals goals(options);
     std::vector<SizeFigures> figures;
     for (const size_t count : sizes) {
@@ -125,24 +127,30 @@ int main(int argc, char** argv) {
         const double lookUpRatio = qor::bench::PrintRatio(size.lookUp, size.lookUpPeer);
         goals.Require(size.intern.ok && size.internPeer.ok && size.lookUp.ok && size.lookUpPeer.ok,
                       "every name stored and found at " + std::to_string(count) + " names");
-        goals.AtMost(internRatio, PeerGoal, "interning against the set at " + std::to_string(count) + " names");
-        goals.AtMost(lookUpRatio, PeerGoal, "look-ups against the set at " + std::to_string(count) + " names");
+        goals.AtMost(internRatio, InternGoal, "interning against the set at " + std::to_string(count) + " names");
+        goals.AtMost(lookUpRatio, LookUpGoal, "look-ups against the set at " + std::to_string(count) + " names");
         figures.push_back(std::move(size));
     }
-    std::printf("time per name (fastest run), and against the first size:\n");
+    std::printf("time per name (fastest run), and against the first size (ours / the set's):\n");
+    const SizeFigures& first = figures.front();
+    auto growth = [&](const SizeFigures& size, qor::bench::Series SizeFigures::*series) {
+        return PerName(size.*series, size.names) / PerName(first.*series, first.names);
+    };
     for (const SizeFigures& size : figures) {
-        const SizeFigures& first = figures.front();
-        const double intern = PerName(size.intern, size.names), lookUp = PerName(size.lookUp, size.names);
-        const double internGrowth = intern / PerName(first.intern, first.names);
-        const double lookUpGrowth = lookUp / PerName(first.lookUp, first.names);
-        std::printf("  %7zu names: intern %.3f us (%.2fx), look up %.3f us (%.2fx); the set %.3f us and %.3f us\n",
-                    size.names, intern, internGrowth, lookUp, lookUpGrowth, PerName(size.internPeer, size.names),
-                    PerName(size.lookUpPeer, size.names));
+        std::printf("  %7zu names: intern %.3f us (%.2fx / %.2fx), look up %.3f us (%.2fx / %.2fx); the set %.3f us "
+                    "and %.3f us\n",
+                    size.names, PerName(size.intern, size.names), growth(size, &SizeFigures::intern),
+                    growth(size, &SizeFigures::internPeer), PerName(size.lookUp, size.names),
+                    growth(size, &SizeFigures::lookUp), growth(size, &SizeFigures::lookUpPeer),
+                    PerName(size.internPeer, size.names), PerName(size.lookUpPeer, size.names));
         if (&size == &first)
             continue;
-        const std::string at = " per name at " + std::to_string(size.names) + " names against the first size's";
-        goals.AtMost(internGrowth, GrowthGoal, "interning" + at);
-        goals.AtMost(lookUpGrowth, GrowthGoal, "look-ups" + at);
+        const std::string at =
+            " per name at " + std::to_string(size.names) + " names against the first size's, beside the set's growth";
+        goals.AtMost(growth(size, &SizeFigures::intern) / growth(size, &SizeFigures::internPeer), GrowthGoal,
+                     "interning" + at);
+        goals.AtMost(growth(size, &SizeFigures::lookUp) / growth(size, &SizeFigures::lookUpPeer), GrowthGoal,
+                     "look-ups" + at);
     }
     return goals.ExitCode();
 }

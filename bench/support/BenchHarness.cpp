@@ -100,13 +100,6 @@ Series MeasureWork(const std::string& name, int runs, const std::function<bool()
     return series;
 }
 
-Series MeasureProcess(const std::string& name, int runs, const std::vector<std::string>& args, bool quiet) {
-    Series series(name);
-    for (int run = 0; run < runs; ++run)
-        series.RunProcess(args, quiet);
-    return series;
-}
-
 void Alternate(int runs, const std::vector<std::function<void()>>& sides) {
     for (int run = 0; run < runs; ++run)
         for (const std::function<void()>& side : sides)

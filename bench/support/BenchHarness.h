@@ -58,7 +58,6 @@ struct Series {
 };
 
 Series MeasureWork(const std::string& name, int runs, const std::function<bool()>& work);
-Series MeasureProcess(const std::string& name, int runs, const std::vector<std::string>& args, bool quiet = true);
 
 // Runs the sides in turn, one run of each per round, so that a burst of load on a shared
 // machine falls on both alike.

@@ -80,4 +80,19 @@ std::filesystem::path MakeScratchFolder(std::string_view program) {
     return pattern;
 }
 
+void TimedSide::Run(const std::vector<std::string>& args) {
+    RunFigures figures;
+    RunOnce(args, figures, true, true);
+    wall.ms.push_back(figures.seconds * 1000);
+    cpu.ms.push_back(figures.cpuSeconds * 1000);
+    wall.peakKiB = cpu.peakKiB = std::max(wall.peakKiB, figures.peakKiB);
+    wall.ok = cpu.ok = wall.ok && figures.ok;
+}
+
+bool NinjaAtHand() {
+    RunFigures figures;
+    RunOnce({"sh", "-c", "command -v ninja"}, figures, true, true);
+    return figures.ok;
+}
+
 } // namespace qor::bench

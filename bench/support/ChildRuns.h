@@ -2,6 +2,8 @@
 // start to exit and the peak resident memory the kernel reports for the process alone, so that
 // neither another run's memory nor the benchmark's own counts towards it (see bench_runner).
 #pragma once
+#include "bench/support/BenchHarness.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,5 +29,16 @@ void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first, boo
 // A new empty folder under the system's temporary folder, named after the program; empty (and
 // the reason printed) when none can be made.
 std::filesystem::path MakeScratchFolder(std::string_view program);
+
+// One side of a comparison of whole builds: each run's wall time and, beside it, its CPU time.
+struct TimedSide {
+    explicit TimedSide(const std::string& name) : wall(name), cpu(name + " CPU") {}
+    void Run(const std::vector<std::string>& args);
+    Series wall;
+    Series cpu;
+};
+
+// Whether ninja, the peer of the build benchmarks, is on PATH.
+bool NinjaAtHand();
 
 } // namespace qor::bench

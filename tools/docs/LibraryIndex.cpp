@@ -1,6 +1,8 @@
 // The prefix tree of the library index: adding entries and the lookups over it.
 #include "tools/docs/LibraryIndex.h"
 
+#include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace qor {
@@ -31,17 +33,10 @@ bool CountsAsEntry(const LibraryIndexNode& node, uint32_t flags) {
 bool SubtreeHasFunction(const LibraryIndexNode& node) {
     if (node.IsEntry() && node.asmArgs)
         return true;
-    for (const LibraryIndexNode* child : node.children)
-        if (child && SubtreeHasFunction(*child))
+    for (const LibraryIndexNode* child = node.firstChild; child; child = child->nextSibling)
+        if (SubtreeHasFunction(*child))
             return true;
     return false;
-}
-
-const LibraryIndexNode* OnlyChild(const LibraryIndexNode& node) {
-    for (const LibraryIndexNode* child : node.children)
-        if (child)
-            return child;
-    return nullptr;
 }
 
 void CollectPrefix(const LibraryIndexNode& node, std::string_view text, uint32_t flags, LibraryMatchList& result) {
@@ -58,8 +53,8 @@ void CollectPrefix(const LibraryIndexNode& node, std::string_view text, uint32_t
         if (const LibraryIndexNode* child = node.Child(OtherCase(c)))
             CollectPrefix(*child, text.substr(1), inner, result);
     if (flags & LibraryLookup::AnyPosition) {
-        for (const LibraryIndexNode* child : node.children)
-            if (child && (child->character != ';' || (flags & LibraryLookup::WithPages)))
+        for (const LibraryIndexNode* child = node.firstChild; child; child = child->nextSibling)
+            if (child->character != ';' || (flags & LibraryLookup::WithPages))
                 CollectPrefix(*child, text, flags, result);
     }
 }
@@ -80,26 +75,31 @@ void CollectEntries(const LibraryIndexNode& start, std::string_view text, size_t
         result.Add(node);
     if (flags & LibraryLookup::ExactEntry)
         return;
-    for (const LibraryIndexNode* child : node->children)
-        if (child && (maximum == 0 || result.Count() < maximum))
+    for (const LibraryIndexNode* child = node->firstChild; child; child = child->nextSibling)
+        if (maximum == 0 || result.Count() < maximum)
             CollectEntries(*child, {}, maximum, flags, result);
 }
 
 } // namespace
 
 void LibraryIndex::Clear() {
-    nodes_.clear();
     root_ = nullptr;
+    nodeCount_ = 0;
     entryCount_ = 0;
     ++generation_;
     texts_.Reset();
+    files_.clear();
 }
 
 LibraryIndexNode* LibraryIndex::NewNode(LibraryIndexNode* parent, char character) {
-    LibraryIndexNode& node = nodes_.emplace_back();
-    node.parent = parent;
-    node.character = character;
-    return &node;
+    void* memory = texts_.Alloc(sizeof(LibraryIndexNode));
+    if (!memory)
+        throw std::bad_alloc();
+    auto* node = new (memory) LibraryIndexNode;
+    node->parent = parent;
+    node->character = character;
+    ++nodeCount_;
+    return node;
 }
 
 const char* LibraryIndex::Intern(std::string_view text) {
@@ -111,8 +111,8 @@ const char* LibraryIndex::Intern(std::string_view text) {
     return stored;
 }
 
-const LibraryIndexNode* LibraryIndex::FindNode(std::string_view name) const {
-    const LibraryIndexNode* node = root_;
+LibraryIndexNode* LibraryIndex::FindNode(std::string_view name) const {
+    LibraryIndexNode* node = root_;
     for (size_t i = 0; node && i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
         if (c < LibraryIndexNode::FirstCharacter ||
@@ -126,37 +126,60 @@ const LibraryIndexNode* LibraryIndex::FindNode(std::string_view name) const {
 bool LibraryIndex::AddEntry(std::string_view ownerName, LibraryEntryKind kind, const std::vector<std::string>& members,
                             std::string_view name, std::string_view detail, std::string_view cArgs,
                             std::string_view asmArgs, std::string_view extra) {
+    const std::vector<std::string_view> memberViews(members.begin(), members.end());
+    return AddEntryBelow(false, ownerName.empty() ? nullptr : FindNode(ownerName), kind, memberViews, name, detail,
+                         cArgs, asmArgs, extra);
+}
+
+bool LibraryIndex::AddEntryBelow(bool textsKept, LibraryIndexNode* owner, LibraryEntryKind kind,
+                                 std::span<const std::string_view> members, std::string_view name,
+                                 std::string_view detail, std::string_view cArgs, std::string_view asmArgs,
+                                 std::string_view extra) {
     // The name's path ends at its first character outside 32 to 127.
     size_t length = 0;
     while (length < name.size() && length < MaxNameLength &&
            static_cast<unsigned char>(name[length]) >= LibraryIndexNode::FirstCharacter &&
            static_cast<unsigned char>(name[length]) < LibraryIndexNode::FirstCharacter + LibraryIndexNode::ChildSlots)
         ++length;
+    // A name cut short is no longer the text the file holds.
+    const bool nameKept = textsKept && length == name.size();
     name = name.substr(0, length);
     if (name.empty())
         return false;
     if (!root_)
         root_ = NewNode(nullptr, 0);
-    LibraryIndexNode* owner = ownerName.empty() ? nullptr : const_cast<LibraryIndexNode*>(FindNode(ownerName));
 
     LibraryIndexNode* node = root_;
     for (const char ch : name) {
-        const auto slot = static_cast<size_t>(static_cast<unsigned char>(ch) - LibraryIndexNode::FirstCharacter);
-        if (!node->children[slot]) {
-            node->children[slot] = NewNode(node, ch);
+        LibraryIndexNode** link = &node->firstChild;
+        while (*link && static_cast<unsigned char>((*link)->character) < static_cast<unsigned char>(ch))
+            link = &(*link)->nextSibling;
+        if (!*link || (*link)->character != ch) {
+            LibraryIndexNode* child = NewNode(node, ch);
+            child->nextSibling = *link;
+            *link = child;
             ++node->childCount;
         }
-        node = node->children[slot];
+        node = *link;
     }
     if (node->IsEntry())
         return false;
-    node->name = Intern(name);
-    node->detail = Intern(detail);
-    node->cArgs = Intern(cArgs);
-    node->asmArgs = Intern(asmArgs);
-    node->extra = Intern(extra);
-    for (size_t i = 0; i < members.size() && i < MaxMembers; ++i)
-        node->members.push_back(Intern(members[i]));
+    const auto store = [&](std::string_view text) { return !textsKept || text.empty() ? Intern(text) : text.data(); };
+    node->name = nameKept ? name.data() : Intern(name);
+    node->detail = store(detail);
+    node->cArgs = store(cArgs);
+    node->asmArgs = store(asmArgs);
+    node->extra = store(extra);
+    if (!members.empty()) {
+        const size_t kept = std::min(members.size(), MaxMembers);
+        void* memory = texts_.Alloc(kept * sizeof(const char*));
+        if (!memory)
+            throw std::bad_alloc();
+        auto* texts = static_cast<const char**>(memory);
+        for (size_t i = 0; i < kept; ++i)
+            texts[i] = store(members[i]);
+        node->members = std::span<const char* const>(texts, kept);
+    }
     node->kind = kind;
     node->owner = owner;
     // A node that heads a chain of its own (an inner node named as owner before it became an
@@ -187,7 +210,7 @@ void LibraryIndex::FindMatches(LibraryMatchList& result, std::string_view text, 
         for (const LibraryIndexNode* node : current.Items()) {
             bool stepped = false;
             while (!node->IsEntry() && node->childCount == 1) {
-                node = OnlyChild(*node);
+                node = node->firstChild;
                 stepped = true;
             }
             if (node->IsEntry()) {
@@ -196,9 +219,8 @@ void LibraryIndex::FindMatches(LibraryMatchList& result, std::string_view text, 
             } else if (node->childCount > 1) {
                 if ((flags & LibraryLookup::FunctionsOnly) && !SubtreeHasFunction(*node))
                     continue;
-                for (const LibraryIndexNode* child : node->children)
-                    if (child)
-                        next.Add(child);
+                for (const LibraryIndexNode* child = node->firstChild; child; child = child->nextSibling)
+                    next.Add(child);
                 grew = true;
             }
         }

@@ -1,9 +1,11 @@
 // The editor's one in-memory index of library names, filled from the library index files of the
 // libraries a project uses. Completion lists, call tips and the keyword set of library names
 // look names up while the user types, so the names form a prefix tree over the printable
-// characters 32 to 127 (one array step per typed character), and every text is interned once
-// in a pool of 997 buckets: return types, owners and argument lists repeat across thousands of
-// entries.
+// characters 32 to 127 (one step down a short list of children per typed character), and every
+// text is interned once in a name pool: return types, owners and argument lists repeat across
+// thousands of entries. The nodes and member lists live in the same pool, so that loading an
+// index allocates a few blocks rather than one piece per node, and a node holds no more than it
+// needs (a table of every possible child made each node ten times larger than its entry).
 //
 // A lookup widens step by step: a short text first gives the distinct continuations of the
 // text as prefix nodes ("mem_", "memc", "mems"), and each further step follows them down until
@@ -13,9 +15,8 @@
 #include "common/Paths.h"
 #include "tools/docs/LibraryIndexFormat.h"
 
-#include <array>
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -45,8 +46,10 @@ struct LibraryIndexNode {
     static constexpr int FirstCharacter = 32;
     static constexpr int ChildSlots = 96; // characters 32 to 127
 
-    std::array<LibraryIndexNode*, ChildSlots> children{};
     LibraryIndexNode* parent = nullptr;
+    // The children in ascending order of their characters, linked from the first.
+    LibraryIndexNode* firstChild = nullptr;
+    LibraryIndexNode* nextSibling = nullptr;
     // The entry named by this entry's owner name, when it was in the index before this one.
     LibraryIndexNode* owner = nullptr;
     // The owner's members follow one another from the owner's own link.
@@ -54,18 +57,22 @@ struct LibraryIndexNode {
     LibraryIndexNode* lastMember = nullptr; // the owner's last appended member: appending walks on from there
     char character = 0;
     int childCount = 0;
-    // Interned texts; null for none.
+    // Texts, zero-terminated, null for none: in a loaded index file's bytes, which the index
+    // keeps (the file stores each distinct text once already), or interned.
     const char* name = nullptr;
     const char* detail = nullptr;
     const char* cArgs = nullptr;
     const char* asmArgs = nullptr;
     const char* extra = nullptr;
-    std::vector<const char*> members; // at most MaxMembers
+    std::span<const char* const> members; // at most MaxMembers
     LibraryEntryKind kind = LibraryEntryKind::Function;
 
     bool IsEntry() const { return name != nullptr; }
     LibraryIndexNode* Child(unsigned char c) const {
-        return c >= FirstCharacter && c < FirstCharacter + ChildSlots ? children[c - FirstCharacter] : nullptr;
+        LibraryIndexNode* child = firstChild;
+        while (child && static_cast<unsigned char>(child->character) < c)
+            child = child->nextSibling;
+        return child && static_cast<unsigned char>(child->character) == c ? child : nullptr;
     }
     // The characters from the root down to this node.
     std::string Prefix() const;
@@ -93,6 +100,10 @@ public:
     }
 
 private:
+    // A short list (a completion list) is searched for a node; a long one (every entry) keeps
+    // a set of its nodes from this length on.
+    static constexpr size_t SetFrom = 64;
+
     std::vector<const LibraryIndexNode*> items_;
     std::unordered_set<const LibraryIndexNode*> present_;
 };
@@ -112,7 +123,7 @@ public:
     // Counts the clears, so that a holder of entries can tell that they are gone.
     unsigned Generation() const { return generation_; }
     size_t EntryCount() const { return entryCount_; }
-    size_t NodeCount() const { return nodes_.size(); }
+    size_t NodeCount() const { return nodeCount_; }
     const LibraryIndexNode* Root() const { return root_; }
 
     // Adds the entries of one index file. False when the file cannot be read or is refused;
@@ -148,13 +159,21 @@ public:
 private:
     LibraryIndexNode* NewNode(LibraryIndexNode* parent, char character);
     const char* Intern(std::string_view text);
-    const LibraryIndexNode* FindNode(std::string_view name) const;
+    LibraryIndexNode* FindNode(std::string_view name) const;
+    // AddEntry with the owner's node found already (null for none). With textsKept, every text
+    // is a zero-terminated view into a file the index keeps and is used where it is.
+    bool AddEntryBelow(bool textsKept, LibraryIndexNode* owner, LibraryEntryKind kind,
+                       std::span<const std::string_view> members, std::string_view name, std::string_view detail,
+                       std::string_view cArgs, std::string_view asmArgs, std::string_view extra);
 
-    std::deque<LibraryIndexNode> nodes_;
     LibraryIndexNode* root_ = nullptr;
+    size_t nodeCount_ = 0;
     size_t entryCount_ = 0;
     unsigned generation_ = 0;
+    bool LoadKeptData(std::string data, const std::string& path, std::string& error);
+
     NamePool texts_;
+    std::vector<std::string> files_; // the bytes of the index files loaded, which texts point into
 };
 
 } // namespace qor

@@ -19,19 +19,42 @@ bool LibraryIndex::LoadIndexFile(const std::string& path, std::string& error) {
         error = readError;
         return false;
     }
-    return LoadIndexData(data, path, error);
+    return LoadKeptData(std::move(data), path, error);
 }
 
 bool LibraryIndex::LoadIndexData(std::string_view data, const std::string& path, std::string& error) {
-    std::vector<LibraryIndexRecord> records;
+    return LoadKeptData(std::string(data), path, error);
+}
+
+bool LibraryIndex::LoadKeptData(std::string data, const std::string& path, std::string& error) {
+    // The entries' texts stay where the file has them: the index keeps the bytes, and each text
+    // is used in place. A file it accepts is longer than any string kept inside the string
+    // object itself, so its bytes stay put when files_ grows.
+    files_.push_back(std::move(data));
+    LibraryIndexFileView file;
     std::string reason;
-    if (!ReadLibraryIndex(data, records, reason)) {
+    if (!file.Open(files_.back(), reason)) {
+        files_.pop_back();
         error = path + ": " + reason;
         return false;
     }
-    for (const LibraryIndexRecord& record : records)
-        AddEntry(record.parentName, record.kind, record.list, record.name, record.text, record.arguments,
-                 record.asmArguments, record.description);
+    // Entries come sorted by name, so that neighbours mostly share their owner: its node is
+    // looked up once per run of them (a node once found stays; one not found yet may come).
+    std::string_view ownerName;
+    LibraryIndexNode* owner = nullptr;
+    std::vector<std::string_view> members;
+    for (uint32_t i = 0; i < file.Count(); ++i) {
+        const LibraryIndexEntryView entry = file.Entry(i);
+        if (entry.name.empty())
+            continue;
+        if (entry.parentName != ownerName || !owner) {
+            ownerName = entry.parentName;
+            owner = ownerName.empty() ? nullptr : FindNode(ownerName);
+        }
+        file.ListItems(entry.list, members);
+        AddEntryBelow(true, owner, entry.kind, members, entry.name, entry.text, entry.arguments, entry.asmArguments,
+                      entry.description);
+    }
     return true;
 }
 

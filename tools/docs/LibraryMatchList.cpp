@@ -14,8 +14,15 @@ std::string LibraryIndexNode::Prefix() const {
 }
 
 bool LibraryMatchList::Add(const LibraryIndexNode* node) {
-    if (!present_.insert(node).second)
-        return false;
+    if (items_.size() < SetFrom) {
+        if (std::find(items_.begin(), items_.end(), node) != items_.end())
+            return false;
+    } else {
+        if (present_.empty())
+            present_.insert(items_.begin(), items_.end());
+        if (!present_.insert(node).second)
+            return false;
+    }
     items_.push_back(node);
     return true;
 }

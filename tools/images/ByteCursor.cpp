@@ -47,15 +47,6 @@ bool ByteCursor::ReadLe32(uint32_t& value) {
     return true;
 }
 
-bool ByteCursor::ReadBe16(uint16_t& value) {
-    if (Remaining() < 2) {
-        return false;
-    }
-    value = static_cast<uint16_t>(data_[position_] << 8 | data_[position_ + 1]);
-    position_ += 2;
-    return true;
-}
-
 bool ByteCursor::ReadBytes(size_t count, std::span<const uint8_t>& bytes) {
     if (count > Remaining()) {
         return false;

@@ -22,7 +22,6 @@ public:
     bool ReadU8(uint8_t& value);
     bool ReadLe16(uint16_t& value);
     bool ReadLe32(uint32_t& value);
-    bool ReadBe16(uint16_t& value);
     bool ReadBytes(size_t count, std::span<const uint8_t>& bytes);
 
 private:

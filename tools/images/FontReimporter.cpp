@@ -110,13 +110,15 @@ bool FontReimporter::Run() {
         return bytePair.Match(lines_.LineText(line)) && ReadTableValue(bytePair.Group(1), a) &&
                ReadTableValue(bytePair.Group(2), b);
     };
+    // Each value is a byte of the table. Glyphkiln's cells grow to hold every glyph's ink, so a
+    // large size (48 points and above) gives a height beyond 64.
     long height = 0, ascent = 0, first = 0, last = 0, internal = 0, external = 0;
-    if (!pairAt(heightLine, height, ascent) || height < 2 || height > 64 || ascent < 1 || ascent > 64)
+    if (!pairAt(heightLine, height, ascent) || height < 2 || height > 255 || ascent < 1 || ascent > 255)
         return false;
     if (!pairAt(heightLine + 1, first, last) || first < 1 || first > last || last > 255)
         return false;
-    if (!pairAt(heightLine + 2, internal, external) || internal < -64 || internal > 64 || external < -64 ||
-        external > 64)
+    if (!pairAt(heightLine + 2, internal, external) || internal < -255 || internal > 255 || external < -255 ||
+        external > 255)
         return false;
     if (!address.Match(lines_.LineText(heightLine + 4)))
         return false;

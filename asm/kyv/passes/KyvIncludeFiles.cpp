@@ -30,9 +30,10 @@ bool KyvIncludeFiles::SearchListings(const std::string& name, std::string_view c
     if (PrepareIncludeSearch(plain, currentFolder, *search_, folders) != IncludeNameKind::Searched ||
         plain.find('/') != std::string::npos)
         return false;
+    FolderListings& listings = environment_.buildListings ? *environment_.buildListings : listings_;
     for (const std::string& where : folders) {
         FolderListings::PlainFile listed;
-        if (listings_.FindPlainFile(where, plain, listed)) {
+        if (listings.FindPlainFile(where, plain, listed)) {
             found.path = where + plain;
             FileStatus status;
             if (!GetFileStatus(found.path, status))
@@ -40,7 +41,7 @@ bool KyvIncludeFiles::SearchListings(const std::string& name, std::string_view c
             found.file = readCache_.GetFound(found.path, found.path, status);
             return true;
         }
-        if (!listings_.LacksNameInAnyCase(where, plain))
+        if (!listings.LacksNameInAnyCase(where, plain))
             return false;
     }
     found.file = nullptr;

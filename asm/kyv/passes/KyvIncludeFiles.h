@@ -45,8 +45,8 @@ private:
     SequentialReadCache& readCache_;
     // Made at the first include: the environment does not change while it assembles.
     std::unique_ptr<IncludeSearch> search_;
-    // The folders searched, each read once: a file found only in an include path costs no
-    // look-ups in the folders before it.
+    // The folders searched, each read once (once per build where the build keeps them): a
+    // file found only in an include path costs no look-ups in the folders before it.
     FolderListings listings_;
     // By the current folder, a zero byte and the name.
     std::unordered_map<std::string, Found> found_;

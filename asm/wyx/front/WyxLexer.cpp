@@ -360,10 +360,6 @@ bool LexLine(WyxAssemblerState& state, std::string& line, bool noStrings) {
     return LexLineAt(state, line, noStrings, 0);
 }
 
-bool LexCallArguments(WyxAssemblerState& state, std::string_view line, size_t& pos, std::string& result) {
-    return LexCallArgumentsAt(state, line, pos, result, 0);
-}
-
 std::string PrepareLine(WyxAssemblerState& state, WyxDiagnosticSink& reports, const WyxSourceLocation& at,
                         std::string_view line, bool noStrings) {
     if (!line.empty() && line.front() == ';')

@@ -28,10 +28,6 @@ bool IsSingleChar(std::string_view text, char c);
 // single quotes and the characters between them stay code (the evaluator's re-lexing). False
 // when a message was left pending; the line is rewritten all the same.
 bool LexLine(WyxAssemblerState& state, std::string& line, bool noStrings);
-// Brackets the call argument list whose '(' stands at pos and appends it to result; each
-// argument is lexed on its own. pos ends after the closing ')' (or at the end of the line).
-// False when an argument left a message pending.
-bool LexCallArguments(WyxAssemblerState& state, std::string_view line, size_t& pos, std::string& result);
 // The upper-cased statement text used by the passes; empty for a line that begins with ';'.
 // A lexer problem is reported as a level-3 warning while the source is preprocessed only, so
 // that each problem is reported once.
