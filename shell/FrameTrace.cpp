@@ -58,6 +58,7 @@ void FrameTrace::SessionStarted(const FrameSessionSetup& setup, TargetAccess& ta
             program.mapText.clear();
     } else {
         program.symbols = &parts_.symbols;
+        program.buildFifoAddress = setup.traceFifo;
         program.projectFolder = PathDirectory(setup.kyv.listingPath);
     }
     engine_.SetProgram(std::move(program));
@@ -113,6 +114,8 @@ void FrameTrace::ShowWatchPaneTraceTab(bool shown) {
     TracePaneBoxes& boxes = engine_.WatchPaneBoxes();
     boxes.enableVisible = shown;
     boxes.hold = false;
+    if (showOutputTraceTab)
+        showOutputTraceTab(shown);
 }
 
 void FrameTrace::SetTraceDriverLoaded(bool loaded, uint32_t) {

@@ -68,6 +68,9 @@ public:
     TraceListModel& OutputRows() { return outputRows_; }
     // The output pane's rows were added or deleted.
     std::function<void()> outputRowsChanged;
+    // The output pane's Trace tab comes (the driver was loaded behind a program with trace
+    // statements, or its box was checked) and goes; unset, nobody sees it.
+    std::function<void(bool shown)> showOutputTraceTab;
     // The output pane's "ON": the FIFO's enable bit for this pane; off, the FIFO is not read.
     void OnOutputEnable(bool on);
     // The output pane's "Pause": new lines of this pane are not queued while it holds.

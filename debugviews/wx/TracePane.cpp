@@ -28,6 +28,8 @@ TracePane::TracePane(wxWindow* parent, QorTrace& trace) : wxPanel(parent, wxID_A
     enable->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) { trace_.OnBuildPaneEnableCheck(event.IsChecked()); });
     enable->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(traceAllowed && traceAllowed()); });
     hold->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) { trace_.OnHoldCheckBuildPane(event.IsChecked()); });
+    // The engine's flag is cleared when the tab comes or goes: the box shows the flag.
+    hold->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Check(trace_.BuildPaneBoxes().hold); });
     clear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { list_->ClearRows(); });
 }
 

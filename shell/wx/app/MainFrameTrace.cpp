@@ -31,6 +31,7 @@ void CMainFrame::AttachTrace() {
         output->traceEnabled = [this](bool on) { trace_->OnOutputEnable(on); };
         output->tracePaused = [this](bool hold) { trace_->OnOutputPause(hold); };
         output->traceCleared = [this] { trace_->OnOutputClear(); };
+        trace_->showOutputTraceTab = [output](bool shown) { output->Model().SetTraceActive(shown); };
         trace_->outputRowsChanged = [output, &rows = trace_->OutputRows()] {
             output->TraceView()->SyncRowCount();
             if (rows.RowCount() > 0)

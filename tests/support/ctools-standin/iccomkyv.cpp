@@ -5,16 +5,21 @@
 // build any compiler text it wants.
 //
 // The compiling is deliberately simple, enough to give the shape of the real compiler's text
-// that the optimiser and the assembler read: per function definition a ".dbfunc" line, the
-// "_name" label and the function start ".dbline -1", for each body line ".dbline N" and the C
-// line as a comment, the first local as "; name -> BP-1", loads and stores of locals and
-// parameters as LXS/STXS, calls as XPUSH/XPUSHI and "XCALL _f" (result in R1), string literals
-// as labelled DB runs, and at the function's end the block and function ends (".dbline -2",
-// ".dbline 0") and XRET; PUBLIC for every function defined and EXTRN for every function called
-// but not defined.
+// that the optimiser, the assembler and the debugger read: per function definition a ".dbfunc"
+// line, the "_name" label and the function start ".dbline -1", a ".dbsym l" record for each
+// parameter (BP+2 on) and local (BP-1 down), the frame reserved by SXSP, for each body line
+// ".dbline N" and the C line as a comment, loads and stores of frame words as LXS/STXS and of
+// data words through R3 from DP0, calls as XPUSH/XPUSHI and "XCALL _f" (result in R1), string
+// literals as labelled DB runs, and at the function's end the block and function ends
+// (".dbline -2", ".dbline 0") and XRET. Globals (scalars, arrays, structures) are reserved in
+// ".area bss" with ".dbsym e" (or "s" when static) records; structures get ".dbstruct" records.
+// Elements take constant indexes only. PUBLIC for every function and global defined, EXTRN for
+// every function called or global declared extern but not defined.
 #include "StandinTool.h"
+#include "StandinTypes.h"
 
 #include <cctype>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,7 +48,8 @@ bool IsNumber(const std::string& text) {
 }
 
 bool IsTypeWord(const std::string& word) {
-    static const std::set<std::string> Types{"int", "char", "short", "long", "unsigned", "signed", "const", "static"};
+    static const std::set<std::string> Types{"int",    "char",  "short",  "long",  "unsigned",
+                                             "signed", "const", "static", "struct"};
     return Types.count(word) != 0;
 }
 
@@ -84,13 +90,36 @@ std::vector<std::string> SplitArguments(const std::string& text) {
     return pieces;
 }
 
+// A named object of the frame (BP-relative) or of the data area (a "_name" symbol).
+struct Variable {
+    std::string name;
+    standin::CType type;
+    bool inFrame = false;
+    int offset = 0; // frame offset in words
+};
+
 struct Function {
     std::string name;
     bool returnsValue = false;
     bool isStatic = false;
-    std::vector<std::string> parameters;
-    std::string local;
+    std::vector<Variable> variables; // parameters, then locals
+    int frameWords = 0;
+    size_t frameAt = 0; // where the frame's reservation goes in the code
 };
+
+// Where an expression's word lies: "BP-3" in the frame, or "_g+2" in the data area.
+struct Place {
+    bool inFrame = false;
+    std::string address;
+};
+
+std::string FrameOffset(int offset) {
+    return offset < 0 ? "BP" + std::to_string(offset) : "BP+" + std::to_string(offset);
+}
+
+std::string Plus(const std::string& symbol, int offset) {
+    return offset == 0 ? symbol : symbol + "+" + std::to_string(offset);
+}
 
 class Compiler {
 public:
@@ -122,9 +151,11 @@ public:
         for (const std::string& name : called_)
             if (!defined_.count(name))
                 text += "\tEXTRN\t_" + name + "\n";
-        text += "\t.area\ttext\n" + code_;
+        text += "\t.area\ttext\n" + typeRecords_ + code_;
         if (!data_.empty())
             text += "\t.area\tconst\n" + data_;
+        if (!bss_.empty())
+            text += "\t.area\tbss\n" + bss_;
         return text;
     }
 
@@ -162,11 +193,62 @@ private:
     void TopLevel(const std::string& line, int number) {
         pending_ += (pending_.empty() ? "" : " ") + line;
         const size_t brace = pending_.find('{');
-        if (brace == std::string::npos) {
-            if (pending_.find(';') != std::string::npos)
-                pending_.clear(); // a declaration
+        const size_t open = pending_.find('(');
+        if (brace == std::string::npos || (open == std::string::npos && pending_.compare(0, 7, "struct ") == 0)) {
+            if (brace != std::string::npos) {
+                // A structure definition ends with the semicolon behind its closing brace.
+                const size_t close = pending_.rfind('}');
+                if (close == std::string::npos || pending_.find(';', close) == std::string::npos)
+                    return;
+                std::string problem;
+                if (!types_.DefineStruct(pending_.substr(0, pending_.find(';', close)), problem))
+                    standin::AddError(faults, sourcePath_, number, problem);
+                else
+                    StructRecords(types_.Structs().back());
+                pending_.clear();
+                return;
+            }
+            if (pending_.find(';') != std::string::npos) {
+                if (open == std::string::npos)
+                    Global(Trim(pending_.substr(0, pending_.find(';'))), number);
+                pending_.clear(); // a function's declaration needs no code
+            }
             return;
         }
+        Definition(line, number, brace);
+    }
+
+    // The structure's layout for the debugger, ahead of the code that uses it.
+    void StructRecords(const standin::CStruct& structure) {
+        typeRecords_ += "\t.dbstruct 0 " + std::to_string(structure.words) + " " + structure.tag + "\n";
+        for (const standin::CMember& member : structure.members)
+            typeRecords_ +=
+                "\t.dbfield " + std::to_string(member.offset) + " " + member.name + " " + member.type.code + "\n";
+        typeRecords_ += "\t.dbend\n";
+    }
+
+    void Global(const std::string& text, int number) {
+        standin::CDeclaration declaration;
+        if (!types_.Declaration(text, declaration) || declaration.hasInitialiser) {
+            standin::AddError(faults, sourcePath_, number,
+                              "declaration the stand-in does not compile (initialised or of an unknown type)");
+            return;
+        }
+        globals_.push_back(Variable{declaration.name, declaration.type, false, 0});
+        if (declaration.isExtern) {
+            called_.insert(declaration.name);
+            return;
+        }
+        const bool isStatic = (" " + text + " ").find(" static ") != std::string::npos;
+        defined_.insert(declaration.name);
+        if (isStatic)
+            staticNames_.insert(declaration.name);
+        bss_ += "_" + declaration.name + "\tDS\t" + std::to_string(declaration.type.words) + "\n";
+        bss_ += std::string("\t.dbsym ") + (isStatic ? "s " : "e ") + declaration.name + " _" + declaration.name + " " +
+                declaration.type.code + "\n";
+    }
+
+    void Definition(const std::string& line, int number, size_t brace) {
         const std::string signature = Trim(pending_.substr(0, brace));
         pending_.clear();
         const size_t open = signature.find('(');
@@ -187,16 +269,6 @@ private:
         const std::string type = " " + signature.substr(0, nameBegin) + " ";
         function.returnsValue = type.find(" void ") == std::string::npos || type.find('*') != std::string::npos;
         function.isStatic = type.find(" static ") != std::string::npos;
-        for (const std::string& parameter : SplitArguments(signature.substr(open + 1, close - open - 1))) {
-            if (parameter == "void")
-                continue;
-            size_t end = parameter.size();
-            size_t begin = end;
-            while (begin > 0 && IsIdentifierChar(parameter[begin - 1]))
-                --begin;
-            function.parameters.push_back(parameter.substr(begin, end - begin));
-        }
-        function_ = function;
         defined_.insert(function.name);
         if (function.isStatic)
             staticNames_.insert(function.name);
@@ -207,10 +279,42 @@ private:
         // The function's start and end records give the debug file the function's extent; without
         // them the debugger knows nothing of a function beyond its first word.
         code_ += "\t.dbline\t-1\n";
+        // The caller pushed the arguments last to first behind the return address and the link.
+        int offset = 2;
+        for (const std::string& parameter : SplitArguments(signature.substr(open + 1, close - open - 1))) {
+            if (parameter == "void")
+                continue;
+            standin::CDeclaration declaration;
+            if (!types_.Declaration(parameter, declaration)) {
+                standin::AddError(faults, sourcePath_, number, "parameter the stand-in does not compile");
+                continue;
+            }
+            function.variables.push_back(Variable{declaration.name, declaration.type, true, offset});
+            code_ +=
+                "\t.dbsym l " + declaration.name + " " + std::to_string(offset) + " " + declaration.type.code + "\n";
+            offset += declaration.type.words;
+        }
+        function.frameAt = code_.size();
+        function_ = function;
         depth_ = 1;
         const std::string rest = Trim(line.substr(line.find('{') + 1));
         if (!rest.empty())
             Body(rest, number);
+    }
+
+    // Locals lie from BP-1 downwards, each object whole at its lowest address.
+    void Local(const standin::CDeclaration& declaration) {
+        function_.frameWords += declaration.type.words;
+        const int offset = -function_.frameWords;
+        function_.variables.push_back(Variable{declaration.name, declaration.type, true, offset});
+        code_ += "; " + declaration.name + " -> " + FrameOffset(offset) + "\n";
+        code_ += "\t.dbsym l " + declaration.name + " " + std::to_string(offset) + " " + declaration.type.code + "\n";
+    }
+
+    void EndFunction() {
+        code_ += "\t.dbline\t-2\n\t.dbline\t0\n\tXRET\n\t.dbend\n";
+        if (function_.frameWords > 0)
+            code_.insert(function_.frameAt, "\tSXSP\t" + std::to_string(function_.frameWords) + "\n");
     }
 
     void Body(const std::string& line, int number) {
@@ -224,7 +328,7 @@ private:
         code_ += "; " + line + "\n";
         if (depth_ <= 0) {
             depth_ = 0;
-            code_ += "\t.dbline\t-2\n\t.dbline\t0\n\tXRET\n\t.dbend\n";
+            EndFunction();
             return;
         }
         std::string statement = Trim(line.substr(0, line.find(';')));
@@ -235,25 +339,16 @@ private:
             ++wordEnd;
         const std::string firstWord = statement.substr(0, wordEnd);
         if (IsTypeWord(firstWord)) {
-            size_t at = wordEnd;
-            while (true) { // the type words and the name
-                at = statement.find_first_not_of(" \t*", at);
-                size_t end = at;
-                while (end < statement.size() && IsIdentifierChar(statement[end]))
-                    ++end;
-                const std::string word = statement.substr(at, end - at);
-                at = end;
-                if (!IsTypeWord(word)) {
-                    if (function_.local.empty() && !word.empty()) {
-                        function_.local = word;
-                        code_ += "; " + word + " -> BP-1\n";
-                    }
-                    statement = statement.substr(at - word.size());
-                    break;
-                }
-            }
-            if (statement.find('=') == std::string::npos)
+            const size_t equals = statement.find('=');
+            standin::CDeclaration declaration;
+            if (!types_.Declaration(statement.substr(0, equals), declaration)) {
+                standin::AddError(faults, sourcePath_, number, "declaration the stand-in does not compile");
                 return;
+            }
+            Local(declaration);
+            if (equals == std::string::npos)
+                return;
+            statement = declaration.name + " " + statement.substr(equals);
         }
         if (firstWord == "return") {
             Load(Trim(statement.substr(6)), "R1");
@@ -261,24 +356,84 @@ private:
         }
         const size_t equals = statement.find('=');
         if (equals != std::string::npos && statement.compare(equals, 2, "==") != 0) {
-            const std::string target = Trim(statement.substr(0, equals));
             const std::string value = Load(Trim(statement.substr(equals + 1)), "R1");
-            const std::string slot = Slot(target);
-            if (!slot.empty() && !value.empty())
-                code_ += "\tSTXS\t" + value + "," + slot + "\n";
+            const std::optional<Place> place = PlaceOf(Trim(statement.substr(0, equals)));
+            if (place && !value.empty())
+                Store(*place, value);
             return;
         }
         Load(statement, "R1");
     }
 
-    // The frame place of a local or parameter; empty for any other name.
-    std::string Slot(const std::string& name) const {
-        if (!name.empty() && name == function_.local)
-            return "BP-1";
-        for (size_t i = 0; i < function_.parameters.size(); ++i)
-            if (function_.parameters[i] == name)
-                return "BP+" + std::to_string(i + 2);
-        return {};
+    const Variable* Find(const std::string& name) const {
+        for (const Variable& variable : function_.variables)
+            if (variable.name == name)
+                return &variable;
+        for (const Variable& variable : globals_)
+            if (variable.name == name)
+                return &variable;
+        return nullptr;
+    }
+
+    // The place of a variable, an element "name[N]" with a constant index or a member
+    // "name.member" (also of an element); nothing for any other expression.
+    std::optional<Place> PlaceOf(const std::string& expression) const {
+        size_t end = 0;
+        while (end < expression.size() && IsIdentifierChar(expression[end]))
+            ++end;
+        const Variable* variable = Find(expression.substr(0, end));
+        if (variable == nullptr)
+            return std::nullopt;
+        standin::CType type = variable->type;
+        int offset = 0;
+        std::string rest = Trim(expression.substr(end));
+        if (!rest.empty() && rest[0] == '[') {
+            const size_t close = rest.find(']');
+            const std::string index = close == std::string::npos ? std::string() : Trim(rest.substr(1, close - 1));
+            if (type.count == 0 || !IsNumber(index))
+                return std::nullopt;
+            offset += std::atoi(index.c_str()) * type.elementWords;
+            const std::string tag = type.structTag;
+            type = standin::CType{};
+            type.structTag = tag;
+            rest = Trim(rest.substr(close + 1));
+        }
+        if (!rest.empty() && rest[0] == '.') {
+            const standin::CStruct* structure = types_.Struct(type.structTag);
+            const std::string name = Trim(rest.substr(1));
+            if (structure == nullptr)
+                return std::nullopt;
+            const standin::CMember* found = nullptr;
+            for (const standin::CMember& member : structure->members)
+                if (member.name == name)
+                    found = &member;
+            if (found == nullptr)
+                return std::nullopt;
+            offset += found->offset;
+            rest.clear();
+        }
+        if (!rest.empty())
+            return std::nullopt;
+        if (variable->inFrame)
+            return Place{true, FrameOffset(variable->offset + offset)};
+        return Place{false, Plus("_" + variable->name, offset)};
+    }
+
+    // Data-area words are reached through R3 as an offset from the data page (DP0).
+    void LoadFrom(const Place& place, const std::string& reg) {
+        if (place.inFrame) {
+            code_ += "\tLXS\t" + reg + "," + place.address + "\n";
+            return;
+        }
+        code_ += "\tLI\tR3," + place.address + "\n\tLX\t" + reg + ",DP0+R3\n";
+    }
+
+    void Store(const Place& place, const std::string& reg) {
+        if (place.inFrame) {
+            code_ += "\tSTXS\t" + reg + "," + place.address + "\n";
+            return;
+        }
+        code_ += "\tLI\tR3," + place.address + "\n\tSTX\t" + reg + ",DP0+R3\n";
     }
 
     std::string StringLabel(const std::string& literal) {
@@ -311,8 +466,8 @@ private:
     }
 
     // Code that leaves the value of a simple expression in a register: a number, a string, a
-    // local or parameter in the one asked for, the result of a call (with such arguments) in R1.
-    // Anything else gives no code. Returns the register, empty without code.
+    // variable, element or member in the one asked for, the result of a call (with such
+    // arguments) in R1. Anything else gives no code. Returns the register, empty without code.
     std::string Load(const std::string& expression, const std::string& reg) {
         if (expression.empty())
             return {};
@@ -324,9 +479,8 @@ private:
             code_ += "\tLI\t" + reg + "," + StringLabel(expression) + "\n";
             return reg;
         }
-        const std::string slot = Slot(expression);
-        if (!slot.empty()) {
-            code_ += "\tLXS\t" + reg + "," + slot + "\n";
+        if (const std::optional<Place> place = PlaceOf(expression)) {
+            LoadFrom(*place, reg);
             return reg;
         }
         const size_t open = expression.find('(');
@@ -360,8 +514,11 @@ private:
     bool inBlockComment_ = false;
     std::string pending_;
     Function function_;
+    standin::CTypes types_;
+    std::vector<Variable> globals_;
     std::set<std::string> defined_, staticNames_, called_;
-    std::string code_, data_;
+    std::string typeRecords_; // structure layouts
+    std::string code_, data_, bss_;
 };
 
 std::string WithoutExtension(const std::string& path) {
