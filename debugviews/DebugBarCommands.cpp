@@ -1,6 +1,6 @@
 // The debug bar's command table, its enable rules and the commands it carries out itself (the
-// removal of every breakpoint and Device Program); the run control's commands go to their
-// owners through the bar's hooks, one link command at a time.
+// removal of every breakpoint, Device Program, the Wyx cores' reset, load, Go and steps); the Kyv
+// run control's commands go to their owners through the bar's hooks, one link command at a time.
 #include "debug/target/TargetAccess.h"
 #include "debugviews/DebugBarModel.h"
 #include "debugviews/IShell.h"
@@ -36,8 +36,8 @@ CommandId CommandOf(CommandId command) {
 
 bool IsRunControl(CommandId command) {
     static constexpr CommandId commands[] = {
-        id::Go,      id::StepInto,    id::StepOver,          id::ToggleBreakpoint, id::KyvReset, id::KyvPause,
-        id::StepOut, id::RunToCursor, id::ShowNextStatement, id::WyxReset,         id::WyxLoad};
+        id::Go,       id::StepInto, id::StepOver,    id::ToggleBreakpoint, id::KyvReset,
+        id::KyvPause, id::StepOut,  id::RunToCursor, id::ShowNextStatement};
     return std::find(std::begin(commands), std::end(commands), command) != std::end(commands);
 }
 
@@ -65,13 +65,60 @@ const std::vector<DebugBarAccelerator>& DebugBarAccelerators() {
 bool DebugBarModel::RunCommandsAllowed() const {
     if (!services_.shell.Modes().debugSessionActive || !programLoaded || runState_ < Halted)
         return false;
-    const bool wyxSource = hooks_.activeSourceIsWyx && hooks_.activeSourceIsWyx();
-    return !wyxSource || (selectedCore_ >= 0 && selectedCore_ < wyx::WyxBreakpointStore::SlotCount &&
-                          store_.Slot(selectedCore_).State() == WyxHalted);
+    return !ActiveSourceIsWyx() || (selectedCore_ >= 0 && selectedCore_ < wyx::WyxBreakpointStore::SlotCount &&
+                                    store_.Slot(selectedCore_).State() == WyxHalted);
+}
+
+bool DebugBarModel::WyxCoreSelected() const {
+    return wyxControl_ && selectedCore_ >= 0 && selectedCore_ < wyx::WyxBreakpointStore::SlotCount;
+}
+
+bool DebugBarModel::WyxCommandsAllowed() const {
+    return services_.shell.Modes().debugSessionActive && runState_ >= Halted && HasWyxCores() && WyxCoreSelected();
+}
+
+bool DebugBarModel::ActiveSourceIsWyx() const {
+    return hooks_.activeSourceIsWyx && hooks_.activeSourceIsWyx();
+}
+
+bool DebugBarModel::RunWyxCommand(CommandId command) {
+    const bool wyxSource = ActiveSourceIsWyx();
+    wyx::WyxCoreControl* control = wyxControl_;
+    std::function<void()> run;
+    switch (command) {
+    case id::WyxReset:
+        run = [control] { control->OnWyxReset(); };
+        break;
+    case id::WyxLoad:
+        run = [control] { control->OnWyxLoad(); };
+        break;
+    case id::Go:
+        if (wyxSource)
+            run = [control] { control->GoWyx(); };
+        break;
+    case id::StepInto:
+    case id::StepOver:
+        if (wyxSource)
+            run = [control, over = command == id::StepOver] { control->StepWyx(over, true, true); };
+        break;
+    default:
+        break;
+    }
+    if (!run || !control)
+        return false;
+    RememberStopTexts();
+    return RunLinkCommand(run);
 }
 
 void DebugBarModel::UpdateCommand(CommandUi& ui) {
     switch (CommandOf(ui.Id())) {
+    case id::WyxReset:
+    case id::WyxLoad:
+        ui.Enable(WyxCommandsAllowed());
+        break;
+    case id::LinkTest:
+        ui.Enable(LinkTestAllowed());
+        break;
     case id::Go:
     case id::StepInto:
     case id::StepOver:
@@ -79,6 +126,7 @@ void DebugBarModel::UpdateCommand(CommandUi& ui) {
         break;
     case id::StepOut:
     case id::RunToCursor:
+    case id::ShowNextStatement:
         // Without a session the run control is not connected and there is nothing to step.
         ui.Enable(hooks_.menuState && DebugMenuEnabled(CommandOf(ui.Id()), hooks_.menuState()));
         break;
@@ -102,9 +150,13 @@ bool DebugBarModel::RunCommand(CommandId requested) {
     const CommandId command = CommandOf(requested);
     if (linkBusy_)
         return false;
+    if (RunWyxCommand(command))
+        return true;
     if (IsRunControl(command)) {
         if (!hooks_.runControl)
             return false;
+        if (command != id::ToggleBreakpoint && command != id::ShowNextStatement)
+            RememberStopTexts();
         return RunLinkCommand([&] { hooks_.runControl(command); });
     }
     switch (command) {
@@ -128,12 +180,16 @@ bool DebugBarModel::RunCommand(CommandId requested) {
         DeviceProgram();
         return true;
     case id::LinkTest:
-        if (runState_ >= Halted && ChipFamily() == FamilyCxxx && hooks_.linkTest)
+        if (LinkTestAllowed())
             return RunLinkCommand([&] { hooks_.linkTest(); });
         return true;
     default:
         return false;
     }
+}
+
+bool DebugBarModel::LinkTestAllowed() const {
+    return runState_ >= Halted && ChipFamily() == FamilyCxxx && hooks_.linkTest;
 }
 
 void DebugBarModel::DeviceProgram() {

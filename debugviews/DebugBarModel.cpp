@@ -13,7 +13,6 @@
 #include "platform/TimerHost.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qor {
 
@@ -199,10 +198,10 @@ void DebugBarModel::UpdateControlStates(int selectedCore) {
 
 std::string DebugBarModel::StatusText(const std::string& text) const {
     const ShellTarget target = services_.shell.Target();
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "COM%u: ", static_cast<unsigned>(target.comPort + 1));
-    std::string status = prefix;
-    status += InterfaceName(target.interfaceKind);
+    std::string status = "COM" + std::to_string(static_cast<unsigned>(target.comPort + 1));
+    // A board of no known interface kind names none: no empty field between two colons.
+    if (const std::string name = InterfaceName(target.interfaceKind); !name.empty())
+        status += ": " + name;
     if (!deviceName_.empty())
         status += " [Device: " + deviceName_ + "]";
     status += ": ";
@@ -218,10 +217,37 @@ void DebugBarModel::SetFieldText(int id, const std::string& text) {
     DebugBarViewIf& view = *view_;
     if (!view.HasControl(id))
         return;
-    const std::string previous = view.ControlText(id);
     view.SetControlText(id, text);
-    if (view.IsControlShown(id))
-        view.SetTextColour(id, !previous.empty() && previous != text ? Red : Black);
+    MarkChange(id);
+}
+
+namespace {
+
+constexpr int FirstWyxField = 10302, LastWyxField = 10320;
+
+bool Unknown(const std::string& text) {
+    return text.empty() || text.find('?') != std::string::npos;
+}
+
+} // namespace
+
+void DebugBarModel::MarkChange(int id) {
+    DebugBarViewIf& view = *view_;
+    const std::string text = view.ControlText(id);
+    shownTexts_[id] = text;
+    if (!view.IsControlShown(id))
+        return;
+    // The Wyx fields show the selected core: another core's values are no change.
+    const bool otherCore = id >= FirstWyxField && id <= LastWyxField && selectedCore_ != stopCore_;
+    const auto atStop = stopTexts_.find(id);
+    const bool changed = !otherCore && atStop != stopTexts_.end() && !Unknown(atStop->second) && !Unknown(text) &&
+                         atStop->second != text;
+    view.SetTextColour(id, changed ? Red : Black);
+}
+
+void DebugBarModel::RememberStopTexts() {
+    stopTexts_ = shownTexts_;
+    stopCore_ = selectedCore_;
 }
 
 void DebugBarModel::ResetDebugState() {
@@ -238,6 +264,8 @@ void DebugBarModel::ResetDebugState() {
     if (hooks_.fillWyxCoreCombo)
         hooks_.fillWyxCoreCombo();
     programLoaded = false;
+    shownTexts_.clear();
+    stopTexts_.clear();
     store_.ForEachCore([](wyx::WyxCoreSlot& slot) { slot.Reset(); });
     SetRunState(Idle);
     kyvRegistersValid = false;
@@ -256,13 +284,17 @@ void DebugBarModel::RefreshWyxPage() {
     }
     for (int n = 0; n < wyx::WyxRegisters::Count; ++n) {
         const uint32_t x = r.x[static_cast<size_t>(n)];
-        if (x == UnknownValue || !view_->SetFieldValue(10302 + n, x, 0, false))
+        if (x != UnknownValue && view_->SetFieldValue(10302 + n, x, 0, false))
+            MarkChange(10302 + n);
+        else
             SetFieldText(10302 + n, x == UnknownValue ? UnknownRegisterText(16) : HexToStringWidth(x & 0xFFFF, 4));
         const int64_t value = r.r[static_cast<size_t>(n)];
         const uint64_t bits = static_cast<uint64_t>(value);
         const bool wide = n >= 6 && extendedFormat_;
-        if (bits != UnknownValue64 && view_->SetFieldValue(10310 + n, bits, 0, extendedFormat_))
+        if (bits != UnknownValue64 && view_->SetFieldValue(10310 + n, bits, 0, extendedFormat_)) {
+            MarkChange(10310 + n);
             continue;
+        }
         if (bits == UnknownValue64)
             SetFieldText(10310 + n, UnknownRegisterText(wide ? AccumulatorWidth : 24));
         else
@@ -331,7 +363,9 @@ void DebugBarModel::RefreshKyvPage() {
 }
 
 void DebugBarModel::ShowRegister(int id, uint32_t value, int digits, uint64_t partner) {
-    if (value == UnknownValue || !view_->SetFieldValue(id, value, partner, false))
+    if (value != UnknownValue && view_->SetFieldValue(id, value, partner, false))
+        MarkChange(id);
+    else
         SetFieldText(id, value == UnknownValue ? UnknownRegisterText(digits * 4) : HexToStringWidth(value, digits));
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ public:
     // Entries of a list control; 0 for any other control.
     virtual int ControlItemCount(int id) const = 0;
     // A register field shows the value in its own format (the even Kyv fields with their odd
-    // partner, Wyx R6/R7 56 bits wide when `extended`), red when its text changes; false when the
-    // control is no register field, and the bar then shows the value as hexadecimal text.
+    // partner, Wyx R6/R7 56 bits wide when `extended`); false when the control is no register
+    // field, and the bar then shows the value as hexadecimal text. The bar colours it.
     virtual bool SetFieldValue(int id, uint64_t value, uint64_t partner, bool extended) {
         (void)id, (void)value, (void)partner, (void)extended;
         return false;
@@ -205,8 +206,12 @@ public:
     // "COM%u: " + interface name + optional " [Device: %s]" + ": " + text, on the status bar.
     void ShowStatus(const std::string& text);
     std::string StatusText(const std::string& text) const;
-    // Sets the text; a shown control turns red when a text it had changes, black otherwise.
+    // Sets the text; a shown control is red while its text differs from the one it showed at the
+    // last stop, black otherwise (also while either is unknown).
     void SetFieldText(int id, const std::string& text);
+    // The core is about to move: what the fields show now is the last stop's, which the values of
+    // the next stop are compared with, however often that stop is drawn.
+    void RememberStopTexts();
     void ResetDebugState();
     void RefreshDisplay();
     // After a Kyv register field or flag box wrote the target: synthesis slot, Kyv position, the
@@ -252,6 +257,14 @@ private:
     enum class BreakOutcome { EndTick, PollWyxCores, StopCheck };
     BreakOutcome HandleKyvBreak();
     bool RunCommandsAllowed() const;
+    bool ActiveSourceIsWyx() const;
+    bool WyxCoreSelected() const;
+    // Wyx Reset and the load button: a halted Kyv and a core of the chip selected.
+    bool WyxCommandsAllowed() const;
+    // Wyx Reset, the load button, and Go and the steps while the active source is Wyx code, run
+    // on the selected core; false for any other command.
+    bool RunWyxCommand(CommandId command);
+    bool LinkTestAllowed() const;
     void DeviceProgram();
     void ReadInterruptLevels();
     void PollWyxCores();
@@ -260,6 +273,8 @@ private:
     void RefreshSynthesisPage();
     void RefreshKyvPage();
     void ShowRegister(int id, uint32_t value, int digits, uint64_t partner = 0);
+    // Colours the field by its text against the last stop's.
+    void MarkChange(int id);
 
     DebugBarServices services_;
     DebugBarViewIf* view_;
@@ -279,6 +294,9 @@ private:
     int selectedCore_ = -1;
     int fixedFormat_ = 5;
     bool extendedFormat_ = false;
+    // The fields' texts as shown, and as they were when the core last started moving.
+    std::map<int, std::string> shownTexts_, stopTexts_;
+    int stopCore_ = -1;
 
 public:
     // The synthesis engine's current slot (chips without Wyx cores): the slot, two MA1 words,

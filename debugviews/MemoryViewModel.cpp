@@ -7,6 +7,8 @@
 #include "debug/expr/DbgExpressionEval.h"
 #include "debug/expr/DbgExpressionSource.h"
 #include "debug/expr/TargetValue.h"
+#include "debug/target/ITargetAccess.h"
+#include "debug/target/TargetBreakpointList.h"
 #include "platform/LruList.h"
 #include "platform/MonotonicClock.h"
 
@@ -308,6 +310,7 @@ bool MemoryViewModel::ReadBlocks(uint32_t index) {
             return false;
         at = next;
     }
+    ShowProgramWords(from, words);
     const bool highFirst = location_.highWordFirst && !IsFarPointer(elementType_);
     TargetLocation order;
     order.highWordFirst = highFirst;
@@ -319,6 +322,18 @@ bool MemoryViewModel::ReadBlocks(uint32_t index) {
         mark.Update(width == 2 ? order.Combine(words[at], words[at + 1]) : words[at]);
     }
     return cache_[index].state >= ChangeMark::Unchanged;
+}
+
+void MemoryViewModel::ShowProgramWords(uint32_t from, std::vector<uint16_t>& words) {
+    // A planted breakpoint's trap word is the debugger's, not the program's: the view shows the
+    // word the program has there.
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] != TargetBreakpoint::TrapWord)
+            continue;
+        const TargetBreakpoint* breakpoint = env_.target->FindBreakpoint(static_cast<int32_t>(from + i));
+        if (breakpoint && !breakpoint->pending && breakpoint->savedWord != TargetBreakpoint::None)
+            words[i] = static_cast<uint16_t>(breakpoint->savedWord);
+    }
 }
 
 bool MemoryViewModel::ReadElement(uint32_t index) {

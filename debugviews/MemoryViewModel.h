@@ -99,6 +99,7 @@ private:
     // Reads the element into its cache entry unless it is up to date; false when it cannot be read.
     bool ReadElement(uint32_t index);
     bool ReadBlocks(uint32_t index);
+    void ShowProgramWords(uint32_t from, std::vector<uint16_t>& words);
     bool ReadCached(size_t entry, const TargetLocation& at);
     std::string ElementText(uint32_t index);
     std::string AsciiText(size_t row);

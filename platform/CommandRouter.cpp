@@ -42,11 +42,18 @@ CommandState CommandRouter::QueryState(CommandId id) const {
         (*rule)(ui);
 
     CommandState state;
-    state.enabled = ui.EnableDecided() ? ui.Enabled() : handler != nullptr;
+    // A rule never enables what nobody would carry out: such a command could only do nothing.
+    state.enabled = handler != nullptr && (!ui.EnableDecided() || ui.Enabled());
     state.check = ui.Check();
     state.radio = ui.Radio();
     state.text = ui.Text();
     return state;
+}
+
+bool CommandRouter::Handles(CommandId id) const {
+    const CommandHandler* handler = nullptr;
+    Walk([&](const CommandTarget& t) { return (handler = t.Commands().FindHandler(id)) != nullptr; });
+    return handler != nullptr;
 }
 
 bool CommandRouter::Execute(CommandId id) const {

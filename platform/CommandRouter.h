@@ -3,10 +3,10 @@
 // them whose table holds a handler for the id carries it out. The enabled and checked state of
 // a menu item or button comes from the first update rule found on the same path; a rule that
 // does not decide the enabled state leaves it to whether any target handles the id, and an id
-// that no target handles is disabled. A disabled command is never carried out, whether it comes
+// that no target handles is disabled whatever a rule says. A disabled command is never carried out, whether it comes
 // from a menu, a key or a button.
 //
-// The tables are plain data; the wx side (platform/wx/WxCommandRouter.h) only turns menu and
+// The tables are plain data; the wx side (platform/wx/WxCommandBridge.h) only turns menu and
 // update events into calls of this router.
 #pragma once
 #include <cstdint>
@@ -106,6 +106,8 @@ public:
     CommandTarget* ActiveView() const { return activeView_; }
 
     CommandState QueryState(CommandId id) const;
+    // Some target on the route has a handler for the command (whether or not it is enabled now).
+    bool Handles(CommandId id) const;
     // Carries out the command when it is enabled; true when a handler ran.
     bool Execute(CommandId id) const;
 

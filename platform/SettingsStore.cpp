@@ -227,19 +227,6 @@ bool SettingsStore::SetString(std::string_view section, std::string_view name, s
     return true;
 }
 
-bool SettingsStore::DeleteValue(std::string_view section, std::string_view name) {
-    Section* s = FindSection(section);
-    if (!s)
-        return false;
-    for (auto it = s->values.begin(); it != s->values.end(); ++it) {
-        if (StrEqualNoCase(it->name, name)) {
-            s->values.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool SettingsStore::DeleteSection(std::string_view section) {
     for (auto it = sections_.begin(); it != sections_.end(); ++it) {
         if (StrEqualNoCase(it->name, section)) {

@@ -39,7 +39,6 @@ public:
     bool SetInt(std::string_view section, std::string_view name, int32_t value);
     bool SetString(std::string_view section, std::string_view name, std::string_view value);
 
-    bool DeleteValue(std::string_view section, std::string_view name);
     bool DeleteSection(std::string_view section);
     void Clear();
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -34,13 +33,6 @@ void StopSignal::Reset() {
     // The counter is emptied by one read; EAGAIN means it was not raised.
     while (read(fd_, &count, sizeof count) < 0 && errno == EINTR) {
     }
-}
-
-bool StopSignal::IsRaised() const {
-    if (fd_ < 0)
-        return false;
-    pollfd entry{fd_, POLLIN, 0};
-    return poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
 }
 
 } // namespace qor

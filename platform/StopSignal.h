@@ -15,7 +15,6 @@ public:
     bool Valid() const { return fd_ >= 0; }
     bool Raise();
     void Reset();
-    bool IsRaised() const;
     // Readable while the signal is raised.
     int PollDescriptor() const { return fd_; }
 

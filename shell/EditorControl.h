@@ -192,10 +192,17 @@ public:
     virtual std::string GetSelectedText() = 0;
     // An empty path changes nothing and succeeds. A file that cannot be opened changes nothing.
     virtual bool LoadFile(const std::string& path) = 0;
-    // Writes the text with the line ends of the file last loaded (CR LF for a new file).
+    // Writes the text with the line ends and the encoding of the file last loaded (CR LF and
+    // UTF-8 for a new file).
     virtual bool SaveFile(const std::string& path) = 0;
-    // The whole text as SaveFile would write it; false when it is too long to copy.
+    // The whole text as SaveFile would write it; false when it is too long to copy or the file's
+    // encoding cannot hold it.
     virtual bool GetFileBytes(std::string& bytes) = 0;
+    // Whether the file's encoding holds every character of the text: an 8-bit file cannot hold
+    // one above U+00FF, which is never dropped or replaced in silence.
+    virtual bool FileEncodingHoldsText() = 0;
+    // From now on the text is saved as UTF-8.
+    virtual void SaveAsUtf8() = 0;
     // Marks the text as saved, for a save that wrote GetFileBytes by other means.
     virtual void SetSavePoint() = 0;
     virtual bool IsModified() = 0;

@@ -90,6 +90,7 @@ std::string EditorControlCore::GetSelectedText() {
 }
 
 void EditorControlCore::SetText(std::string_view bytes) {
+    utf8Columns_ = false;
     DocSetText(BytesToEditorText(bytes));
     GotoPosition(0);
     SetFocus();
@@ -100,13 +101,15 @@ bool EditorControlCore::LoadFile(const std::string& path) {
         return true;
     SetLexerForFile(path);
     std::string text;
-    EditorLineEnds ends = EditorLineEnds::CrLf;
-    const EditorFileRead read = ReadEditorFile(path, text, &ends);
+    EditorFileFormat format;
+    const EditorFileRead read = ReadEditorFile(path, text, &format);
     if (read == EditorFileRead::NotOpened)
         return false;
-    lineEnds_ = ends;
+    format_ = format;
+    utf8Columns_ = format.encoding == EditorEncoding::Utf8 || format.encoding == EditorEncoding::Utf8Bom;
     // An empty file empties the editor too: a reload must not keep the old text.
-    SetText(text);
+    DocSetText(text);
+    SetFocus();
     DocSetSavePoint();
     DocEmptyUndoBuffer();
     GotoPosition(0);
@@ -122,11 +125,22 @@ bool EditorControlCore::SaveFile(const std::string& path) {
 }
 
 bool EditorControlCore::GetFileBytes(std::string& bytes) {
-    std::string text;
-    if (!GetTextString(text))
+    const int length = DocLength();
+    if (length < 0 || length >= 0x7FFFFFFF)
         return false;
-    bytes = EditorTextToFile(text, lineEnds_);
-    return true;
+    try {
+        return EncodeEditorFile(EditorTextToFile(DocRange(0, length), format_.ends), format_.encoding, bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool EditorControlCore::FileEncodingHoldsText() {
+    if (format_.encoding != EditorEncoding::EightBit)
+        return true;
+    std::size_t unmapped = 0;
+    EditorTextToBytes(DocRange(0, DocLength()), &unmapped);
+    return unmapped == 0;
 }
 
 bool EditorControlCore::SetLexerForFile(const std::string& path) {
@@ -218,7 +232,10 @@ int EditorControlCore::ByteColumnFromPosition(int position) {
     const int start = PositionFromLine(line);
     if (position <= start)
         return 0;
-    const std::string text = DocRange(start, DocLineEnd(line));
+    const int end = DocLineEnd(line);
+    if (utf8Columns_)
+        return std::min(position, end) - start;
+    const std::string text = DocRange(start, end);
     return static_cast<int>(ByteColumnFromEditorOffset(text, static_cast<std::size_t>(position - start)));
 }
 
@@ -226,7 +243,10 @@ int EditorControlCore::PositionFromByteColumn(int line, int column) {
     const int start = PositionFromLine(line);
     if (column <= 0)
         return start;
-    const std::string text = DocRange(start, DocLineEnd(line));
+    const int end = DocLineEnd(line);
+    if (utf8Columns_)
+        return column < end - start ? start + column : end;
+    const std::string text = DocRange(start, end);
     return start + static_cast<int>(EditorOffsetFromByteColumn(text, static_cast<std::size_t>(column)));
 }
 

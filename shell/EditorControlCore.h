@@ -23,6 +23,8 @@ public:
     bool LoadFile(const std::string& path) override;
     bool SaveFile(const std::string& path) override;
     bool GetFileBytes(std::string& bytes) override;
+    bool FileEncodingHoldsText() override;
+    void SaveAsUtf8() override { format_.encoding = EditorEncoding::Utf8; }
     void SetSavePoint() override { DocSetSavePoint(); }
 
     bool SetLexerForFile(const std::string& path) override;
@@ -133,7 +135,10 @@ private:
 
     std::vector<MarkerRecord> markers_; // newest last
     const EditorLexerRow* lexerRow_ = nullptr;
-    EditorLineEnds lineEnds_ = EditorLineEnds::CrLf; // of the file last loaded
+    EditorFileFormat format_; // of the file last loaded
+    // The tools count a line's columns in the file's bytes: in a text read from a UTF-8 file
+    // those are the control's own; text given as single bytes has one byte for each character.
+    bool utf8Columns_ = false;
     bool lineNumbersShown_ = false;
     bool markerMarginShown_ = true;
     bool foldMarginShown_ = false;

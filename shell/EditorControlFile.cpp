@@ -13,14 +13,23 @@ std::string EditorTextToFile(std::string_view text, EditorLineEnds ends) {
     return ends == EditorLineEnds::Lf ? std::string(text) : LfToCrLf(text);
 }
 
-EditorFileRead ReadEditorFile(const std::string& path, std::string& text, EditorLineEnds* ends) {
+EditorFileRead ReadEditorFile(const std::string& path, std::string& utf8, EditorFileFormat* format) {
     std::string raw, error;
     const EditorFileRead read = ReadFileUpTo(path, EditorFileMaxBytes, raw, error);
-    if (read != EditorFileRead::NotOpened) {
-        text = CrLfToLf(raw);
-        if (ends)
-            *ends = DetectLineEnds(raw);
+    if (read == EditorFileRead::NotOpened)
+        return read;
+    EditorEncoding encoding = DetectEditorEncoding(raw);
+    std::string decoded;
+    if (!DecodeEditorFile(raw, encoding, decoded)) {
+        encoding = EditorEncoding::EightBit;
+        DecodeEditorFile(raw, encoding, decoded);
     }
+    // Line ends are characters of the decoded text: in UTF-16 a CR LF pair is four bytes.
+    if (format) {
+        format->ends = DetectLineEnds(decoded);
+        format->encoding = encoding;
+    }
+    utf8 = CrLfToLf(decoded);
     return read;
 }
 

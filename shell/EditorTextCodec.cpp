@@ -7,9 +7,15 @@ bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// Length of the well-formed UTF-8 sequence at text[i] (1 for ASCII), or 0 when the byte there
-// does not start one. Overlong forms, surrogates and values above U+10FFFF are not well formed.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
+// Bytes of the control text that make up the character at i: a malformed byte counts alone.
+std::size_t CharacterLength(std::string_view utf8, std::size_t i) {
+    const std::size_t length = Utf8SequenceLength(utf8, i);
+    return length == 0 ? 1 : length;
+}
+
+} // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = at(i);
     const std::size_t left = text.size() - i;
@@ -38,14 +44,6 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     return 0;
 }
 
-// Bytes of the control text that make up the character at i: a malformed byte counts alone.
-std::size_t CharacterLength(std::string_view utf8, std::size_t i) {
-    const std::size_t length = SequenceLength(utf8, i);
-    return length == 0 ? 1 : length;
-}
-
-} // namespace
-
 std::string BytesToEditorText(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
@@ -66,7 +64,7 @@ std::string EditorTextToBytes(std::string_view utf8, std::size_t* replaced) {
     out.reserve(utf8.size());
     std::size_t unmapped = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t length = SequenceLength(utf8, i);
+        const std::size_t length = Utf8SequenceLength(utf8, i);
         const unsigned char lead = static_cast<unsigned char>(utf8[i]);
         if (length == 0 || length == 1) {
             out.push_back(utf8[i]);

@@ -11,6 +11,10 @@
 
 namespace qor {
 
+// Length of the well-formed UTF-8 sequence at text[i] (1 for ASCII), or 0 when the byte there
+// does not start one. Overlong forms, surrogates and values above U+10FFFF are not well formed.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+
 // Bytes to the control's UTF-8.
 std::string BytesToEditorText(std::string_view bytes);
 

@@ -107,8 +107,7 @@ void FrameCommands::AddDebugCommands(CommandTable& t) {
         ui.Enable(state.enabled);
         ui.SetCheck(state.checked ? 1 : 0);
     });
-    // Status texts only: the target choice has no handler, the audio log is never offered.
-    t.Update(id::SelectTarget, [this](CommandUi& ui) { ui.Enable(!SessionActive()); });
+    // The audio log is never offered.
     for (CommandId never : {id::AudioLogStart, id::AudioLogStop})
         t.Update(never, [](CommandUi& ui) { ui.Enable(false); });
 
@@ -127,8 +126,11 @@ void FrameCommands::AddDebugCommands(CommandTable& t) {
         RouteToDebugBar(t, id::WyxRemoveAllBreakpoints, id::WyxRemoveAllBreakpoints,
                         DebugBarCommand::RemoveAllWyxBreakpoints);
         RouteToDebugBar(t, id::StepOut, id::StepOut, id::StepOut);
-        DebugViewsServiceIf* bar = parts_.debugViews;
-        t.On(id::LinkTest, [bar](CommandId) { bar->RunDebugBarCommand(id::LinkTest); });
+        RouteToDebugBar(t, DebugBarCommand::WyxReset, DebugBarCommand::WyxReset, DebugBarCommand::WyxReset);
+        RouteToDebugBar(t, id::LinkTest, id::LinkTest, id::LinkTest);
+        // Without a frame of its own to show it, the next statement is the bar's run control's.
+        if (!parts_.showNextStatement)
+            RouteToDebugBar(t, id::ShowNextStatement, id::ShowNextStatement, id::ShowNextStatement);
     }
     if (parts_.debugger)
         AddDebuggerCommands(t);

@@ -27,7 +27,6 @@ struct ProfileSettings;
 
 namespace FrameCommandId {
 inline constexpr CommandId StartTarget = 32774;
-inline constexpr CommandId SelectTarget = 32784;
 inline constexpr CommandId StepInto = 32786, StepOver = 32787, Go = 32788, KyvReset = 32789;
 inline constexpr CommandId WyxRemoveAllBreakpoints = 32794;
 inline constexpr CommandId AudioLogStart = 32805, AudioLogStop = 32806;
@@ -49,7 +48,8 @@ inline constexpr CommandId NextDocument = 32872, PreviousDocument = 32873;
 // The debug bar's own commands that the frame's commands run.
 namespace DebugBarCommand {
 inline constexpr CommandId RemoveAllKyvBreakpoints = 10133, ToggleKyvBreakpoint = 10134, Go = 10135, KyvReset = 10136,
-                           StepOver = 10137, StepInto = 10138, KyvPause = 10160, RemoveAllWyxBreakpoints = 10330;
+                           StepOver = 10137, StepInto = 10138, KyvPause = 10160, RemoveAllWyxBreakpoints = 10330,
+                           WyxReset = 10333;
 } // namespace DebugBarCommand
 
 // The chip id of the parts with traps and a pausable Kyv core.

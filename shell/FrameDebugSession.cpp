@@ -13,6 +13,7 @@
 #include "debug/target/TargetAccess.h"
 #include "debugviews/DebugBarModel.h"
 #include "debugviews/IShell.h"
+#include "debugviews/ShellViewIf.h"
 #include "platform/Prompt.h"
 #include "platform/TimerHost.h"
 
@@ -69,12 +70,29 @@ FrameDebugSession::FrameDebugSession(FrameDebugSessionParts parts)
     : parts_(std::move(parts)), views_(parts_.bar, parts_.shell, parts_.prompt, parts_.openDocument),
       wyx_(parts_.bar, parts_.prompt) {
     views_.traceByte = parts_.traceByte;
+    parts_.bar.Hooks().activeSourceIsWyx = [this] { return ActiveSourceIsWyx(); };
 }
 
 FrameDebugSession::~FrameDebugSession() {
     // The frame's views may be gone already.
     parts_.refreshDebugViews = nullptr;
     StopSession();
+    parts_.bar.Hooks().activeSourceIsWyx = nullptr;
+}
+
+bool FrameDebugSession::ActiveSourceIsWyx() const {
+    const ShellViewIf* view = parts_.shell.ActiveView();
+    if (!view)
+        return false;
+    if (view->IsListing()) {
+        if (!parts_.shell.IsActiveViewAppListing())
+            return false;
+        bool isWyx = false;
+        std::string module;
+        return parts_.listing.AddressOfListingLine(view->CaretLine(), isWyx, module) >= 0 && isWyx;
+    }
+    const dbginfo::SourceFile* file = parts_.debug.Info().FindFile(view->DocumentPath());
+    return file && file->holdsWyx;
 }
 
 TargetAccess* FrameDebugSession::Access() {
@@ -151,6 +169,10 @@ bool FrameDebugSession::StartSession() {
         if (parts_.endSession)
             parts_.endSession();
     };
+    hooks.linkTest = [this] {
+        if (live_ && parts_.linkTest)
+            parts_.linkTest(live_->link);
+    };
     hooks.refreshDebugViews = [this](bool withStack) {
         if (withStack)
             RebuildCallStack();
@@ -182,8 +204,7 @@ bool FrameDebugSession::StartProject() {
     parts_.bar.RunLinkCommand([&] { ok = live.start.StartDebugSession(); });
     if (!ok)
         return false;
-    const DebugSessionPosition& position = live.start.Position();
-    live.source.SetCurrentPosition(position.currentFile, position.currentLine);
+    FollowStartPosition();
     parts_.bar.kyvRegistersValid = true;
     return true;
 }
@@ -208,6 +229,7 @@ void FrameDebugSession::StopSession() {
     DisconnectRunControl(bar);
     DebugBarHooks& hooks = bar.Hooks();
     hooks.stopSession = nullptr;
+    hooks.linkTest = nullptr;
     hooks.refreshDebugViews = nullptr;
     bar.EndSession();
     wyx_.Control().SetSession(nullptr, wyx::WyxChip{});
@@ -362,12 +384,25 @@ void FrameDebugSession::StartTrace() {
 }
 
 bool FrameDebugSession::LoadApplication() {
-    return live_ && live_->start.LoadApplication();
+    if (!live_)
+        return false;
+    const bool loaded = live_->start.LoadApplication();
+    FollowStartPosition();
+    return loaded;
 }
 
 void FrameDebugSession::CheckFirmwareKeys() {
-    if (live_)
-        live_->start.RunToMain();
+    if (!live_)
+        return;
+    live_->start.RunToMain();
+    FollowStartPosition();
+}
+
+void FrameDebugSession::FollowStartPosition() {
+    // A Kyv Reset loads and runs to main again: the views mark where the core stands now, not
+    // the line of the last stop before the reset.
+    const DebugSessionPosition& position = live_->start.Position();
+    live_->source.SetCurrentPosition(position.currentFile, position.currentLine);
 }
 
 // ---- DebugSessionHostIf ---------------------------------------------------------------------

@@ -33,6 +33,7 @@ class ClockIf;
 class CStep;
 class DebugBarModel;
 class IShell;
+class MSComm;
 class ProgramSymbolDirectory;
 class PromptIf;
 class SerialPortOpenerIf;
@@ -49,6 +50,9 @@ struct FrameSessionSetup {
     // Stand-alone mode: the lines and addresses of the program last assembled on its own, by
     // which the session marks the line where the core stands and steps by line.
     const ProgramSymbolDirectory* programSymbols = nullptr;
+    // Stand-alone mode: where the program's build placed the trace FIFO, for a program that
+    // names none itself.
+    std::optional<uint32_t> traceFifo;
 };
 
 struct FrameDebugSessionParts {
@@ -94,6 +98,8 @@ struct FrameDebugSessionParts {
     std::function<void()> traceTargetLoaded;
     std::function<void()> resetTrace;
     std::function<void(uint8_t byte, double stamp)> traceByte;
+    // The serial link test dialog on the session's link (QORCxxx chips, Kyv halted).
+    std::function<void(MSComm& link)> linkTest;
 };
 
 class FrameDebugSession : public DebugSessionIf, public KyvSessionHostIf, public DebugSessionHostIf {
@@ -122,6 +128,11 @@ public:
     // The source views mark the breakpoints and where the cores stand again: after the start,
     // after every command of the bar and every stop the poll found, and at the end.
     std::function<void()> viewMarkersChanged;
+
+    // The active view shows Wyx code: a source file whose debug information names a Wyx
+    // program, or a line of the application's listing that lies in one. Go and the steps then
+    // move the selected Wyx core.
+    bool ActiveSourceIsWyx() const;
 
     // Unwinds the halted core's stack again (project mode; the image is read when first needed).
     void RebuildCallStack();
@@ -161,6 +172,8 @@ private:
     // The bar's state after a command of the session's own.
     void SyncBar();
     void ViewMarkersChanged();
+    // The source-level run control's position becomes the one the session start reached.
+    void FollowStartPosition();
     StackGuards Guards() const;
 
     FrameDebugSessionParts parts_;

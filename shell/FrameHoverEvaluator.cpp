@@ -7,6 +7,8 @@
 #include "debug/info/CBuild.h"
 #include "debug/views/DebugBarIf.h"
 
+#include <cstdio>
+
 namespace qor {
 
 using dbginfo::BaseType;
@@ -37,12 +39,24 @@ std::string ReadProblem(const std::vector<std::string>& errors, size_t first) {
     return errors.size() > first ? errors[first] : std::string("<read failed>");
 }
 
-// A scalar's or pointer's value as the debugger formats it, or why it could not be read.
+// A scalar's or pointer's value as the debugger formats it, or why it could not be read. A
+// value narrower than 32 bits reads as the watch list reads it, signed, with the hexadecimal
+// digits of its own width: one variable shows one number wherever it is looked at.
 std::string ScalarText(DbgExpressionContext& context, const TargetLocation& at) {
     TargetLocation value = at;
     const size_t first = context.Errors().size();
     if (value.kind != LocationKind::Literal && !context.FetchValue(value))
         return ReadProblem(context.Errors(), first);
+    const BaseType* type = dbginfo::SkipConstTypes(at.type);
+    const uint32_t size = type != nullptr ? type->SizeInBytes() : 0;
+    if (type != nullptr && type->Kind() == TypeKind::Scalar && !type->IsBitfield() && size >= 1 && size <= 3) {
+        const uint32_t sign = 1u << (8 * size - 1);
+        const uint32_t bits = value.address & ((sign << 1) - 1);
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, "%d (0x%0*X)", static_cast<int32_t>((bits ^ sign) - sign),
+                      static_cast<int>(2 * size), bits);
+        return buffer;
+    }
     std::string text;
     context.FormatScalar(text, at.type, value.address);
     return text;

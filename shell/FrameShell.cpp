@@ -97,9 +97,15 @@ ShellViewIf* FrameShell::ActiveView() {
     CQorView* view = parts_.listing.activeView ? parts_.listing.activeView() : nullptr;
     if (view == nullptr) {
         active_.reset();
+        activeView_ = nullptr;
         return nullptr;
     }
-    active_ = std::make_unique<QorViewShellView>(*view);
+    // Callers keep the view while they ask other things that ask for it again: the adapter of
+    // the same view stays the same.
+    if (!active_ || activeView_ != view) {
+        active_ = std::make_unique<QorViewShellView>(*view);
+        activeView_ = view;
+    }
     return active_.get();
 }
 

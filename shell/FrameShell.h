@@ -85,6 +85,7 @@ private:
 
     FrameShellParts parts_;
     std::unique_ptr<QorViewShellView> active_;
+    CQorView* activeView_ = nullptr;
 };
 
 } // namespace qor

@@ -29,8 +29,13 @@ void ModifiedOutsideCheck::Run(const std::vector<WatchedDocumentIf*>& documents,
         int64_t time = 0;
         if (!fileTime(path, time) || time <= document->KeptTime())
             continue;
-        int answer = prompt.MessageBox(path + " : File has been modified outside Qorlan\nReload it ?", "File modified",
-                                       PromptButtons::YesNo, PromptIcon::Question);
+        const bool edited = document->IsModified();
+        const std::string question = edited ? path + " : File has been modified outside Qorlan\n"
+                                                     "Your unsaved changes to it will be lost.\nReload it ?"
+                                            : path + " : File has been modified outside Qorlan\nReload it ?";
+        const int answer =
+            prompt.MessageBox(question, "File modified", edited ? PromptButtons::YesNoDefaultNo : PromptButtons::YesNo,
+                              edited ? PromptIcon::Warning : PromptIcon::Question);
         if (answer != PromptYes) {
             document->SetKeptTime(time);
             continue;

@@ -1,6 +1,8 @@
 // The check for open files changed by another program. Gaining the focus posts one check; the
 // check asks once per change whether to reload, and answering No keeps the document and
-// remembers the file's time, so the question comes again only after a further change. The
+// remembers the file's time, so the question comes again only after a further change. A reload
+// cannot be undone, so for a document with unsaved edits the question says they will be lost
+// and No is its default answer. The
 // deadline serialises the checks: a focus change arriving while a check is still pending after
 // its deadline is ignored entirely (a reload box of the pending check may be what took the
 // focus).
@@ -22,6 +24,8 @@ public:
     // The file's modification time (seconds since 1970) when the document last read or wrote it.
     virtual int64_t KeptTime() const = 0;
     virtual void SetKeptTime(int64_t time) = 0;
+    // Whether the document holds edits not yet saved.
+    virtual bool IsModified() const = 0;
     // Empties the document, then reads it again from its file and updates its views; false when
     // the file could not be read (the document stays empty).
     virtual bool Reload() = 0;

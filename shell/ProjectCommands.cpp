@@ -204,7 +204,7 @@ void ProjectCommands::OnExportConfiguration() {
     const std::string& config = model.State().CurrentConfigName;
     NewProjectRequest request;
     request.caption = "Export Configuration " + config + " to Project";
-    request.initialName = model.State().ProjectName + "-" + config;
+    request.initialName = ExportProjectName(model.State().ProjectName, config);
     // Beside the project: a folder inside it could not be emptied safely.
     request.location = ParentFolder(model.State().ProjectDir);
     request.refuseFolder = [&model](const std::string& folder) { return ExportFolderProblem(model, folder); };

@@ -1,7 +1,9 @@
 #include "shell/ProjectSessionSettings.h"
 
+#include "buildsys/MapFileReader.h"
 #include "buildsys/QspiSramConfig.h"
 #include "common/Key128.h"
+#include "common/Paths.h"
 #include "debug/session/SessionKeyCheck.h"
 #include "programmer/BoardList.h"
 #include "project/ProjectConfiguration.h"
@@ -56,6 +58,13 @@ DebugSessionSettings ProjectSessionSettings(const ProjectConfiguration& config, 
     // A stack given by its size hangs below its top; otherwise the address is its limit.
     settings.xdataStackByTopAndSize = config.StackBySize != 0;
     settings.xdataStackTop = static_cast<uint32_t>(config.XdataStack);
+    // The link placed the stack, and only the IDE run that linked keeps that top in its
+    // configuration: a reopened project, or one built headless, still holds what the user
+    // entered. The map beside the image names where the stack of this very image begins.
+    MapFileReader map;
+    map.Read(PathWithoutExtension(imagePath) + ".mp");
+    if (map.XdataStackStart() != 0)
+        settings.xdataStackTop = map.XdataStackStart();
     settings.xdataStackSize = static_cast<uint32_t>(config.StackSize);
     settings.xdataStackBottom = static_cast<uint32_t>(config.XdataStack);
     settings.iramStackGuard = static_cast<uint32_t>(config.IramStackLimit);

@@ -16,7 +16,8 @@ struct ProjectConfiguration;
 // sources alone keeps no XDATA stack.
 bool ProjectHasCSources(const ProjectFileList& files);
 
-// `imagePath` is the configuration's HEX image (the map and debug file lie beside it),
+// `imagePath` is the configuration's HEX image (the map and debug file lie beside it; the map
+// gives the XDATA stack's top when it names one),
 // `projectFolder` the folder the debug file names its sources relative to. A key text that
 // does not read leaves the key all zero, so nothing is compared with the fuses. The board is
 // looked up in `boards` (null: none known) by the configuration's board name; without it the

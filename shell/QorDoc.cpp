@@ -74,6 +74,8 @@ void CQorDoc::SetModifiedFlag(bool modified) {
 bool CQorDoc::SaveWithRetry() {
     PromptIf& prompt = owner_.Prompt();
     SourceFilesIf& files = owner_.Files();
+    if (CScintillamfcView* view = GetFirstView(); view && !view->ConfirmFileEncoding(path_))
+        return false;
     for (;;) {
         CScintillamfcView* view = GetFirstView();
         if (view && view->SaveFile(path_))
@@ -115,6 +117,8 @@ void CQorDoc::OnSaveAs() {
     if (chosen.empty())
         return;
     CScintillamfcView* view = GetFirstView();
+    if (view && !view->ConfirmFileEncoding(chosen))
+        return;
     if (!view || !view->SaveFile(chosen)) {
         owner_.Prompt().MessageBox("Unable to write File:\n" + chosen, "Qorlan", PromptButtons::Ok,
                                    PromptIcon::Warning);

@@ -139,6 +139,10 @@ void CQorView::OnModified(const EditorNotification& n) {
         SyncBreakpoints();
     if ((type & EditorModification::InsertCheck) && (n.text == "\r" || n.text == "\n"))
         AutoIndent(n);
+    if ((type & EditorModification::InsertCheck) && chosenCompletion_ && n.text == chosenCompletion_->item) {
+        Editor().ChangeInsertion(chosenCompletion_->name);
+        chosenCompletion_.reset();
+    }
 }
 
 void CQorView::AutoIndent(const EditorNotification& n) {

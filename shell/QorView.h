@@ -100,7 +100,9 @@ protected:
     bool OnMarginClick(int margin, int modifiers, int position) override;
     void OnCharAdded(int character) override;
     void OnHotspotClick(const EditorNotification& notification) override;
+    void OnAutoCSelection(const EditorNotification& notification) override;
     void OnAutoCCompleted(const EditorNotification& notification) override;
+    void OnAutoCCancelled(const EditorNotification& notification) override;
     void OnAutoCCharDeleted(const EditorNotification& notification) override;
     void OnCallTipClick(const EditorNotification& notification) override;
     void OnMouseMove(int x, int y) override;
@@ -150,6 +152,13 @@ private:
     // The completion list shown last; only compared, never followed (the index may have been
     // reloaded since).
     LibraryMatchList lastCompletion_;
+    // An item of an assembler list chosen and about to go in: it shows the register arguments,
+    // but only the name belongs in the source.
+    struct ChosenCompletion {
+        std::string item;
+        std::string name;
+    };
+    std::optional<ChosenCompletion> chosenCompletion_;
 };
 
 // The view of a document when it is a source view.

@@ -171,7 +171,19 @@ void CQorView::OnHotspotClick(const EditorNotification& n) {
     ShowCallTipFor(end, false);
 }
 
+void CQorView::OnAutoCSelection(const EditorNotification& n) {
+    chosenCompletion_.reset();
+    const size_t arguments = n.text.find('(');
+    if (TipSource() == TipSourceKind::Asm && arguments != std::string::npos && arguments > 0)
+        chosenCompletion_ = ChosenCompletion{n.text, n.text.substr(0, arguments)};
+}
+
+void CQorView::OnAutoCCancelled(const EditorNotification& /*notification*/) {
+    chosenCompletion_.reset();
+}
+
 void CQorView::OnAutoCCompleted(const EditorNotification& n) {
+    chosenCompletion_.reset();
     const std::optional<std::string> prefix = ReopenedPrefix(n.text);
     if (!prefix)
         return;

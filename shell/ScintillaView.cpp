@@ -72,6 +72,19 @@ bool CScintillamfcView::SaveFile(const std::string& path) {
     return true;
 }
 
+bool CScintillamfcView::ConfirmFileEncoding(const std::string& name) {
+    if (editor_.FileEncodingHoldsText())
+        return true;
+    const int answer =
+        prompt_.MessageBox(name + "\nis an 8-bit file, which cannot hold some of the characters typed into it.\n"
+                                  "Save it as UTF-8?\n(Cancel returns to the document without saving.)",
+                           "Qorlan", PromptButtons::OkCancel, PromptIcon::Warning);
+    if (answer != PromptOk)
+        return false;
+    editor_.SaveAsUtf8();
+    return true;
+}
+
 void CScintillamfcView::SetLineAnnotation(int line, char kind, const std::string& text) {
     const int style = kind == 'E'   ? EditorStyle::AnnotationError
                       : kind == 'W' ? EditorStyle::AnnotationWarning

@@ -51,9 +51,12 @@ public:
     // a read-only document staying read-only. False when the file cannot be read.
     virtual bool OnUpdate();
 
-    // Writes the editor's text (with the file's own line ends) and marks it saved; false when the
-    // file cannot be written.
+    // Writes the editor's text (with the file's own line ends and encoding) and marks it saved;
+    // false when the file cannot be written.
     virtual bool SaveFile(const std::string& path);
+    // Before a save: when the file's 8-bit encoding cannot hold what was typed, asks whether to
+    // save the file `name` as UTF-8; false when the user goes back to the document instead.
+    bool ConfirmFileEncoding(const std::string& name);
 
     // Build messages under their lines: `line` is 1-based, kind 'E' an error, 'W' a warning.
     void SetLineAnnotation(int line, char kind, const std::string& text);

@@ -7,6 +7,8 @@
 #include "project/HeadlessProjectServices.h"
 #include "shell/DebuggerServiceIf.h"
 
+#include <functional>
+
 namespace qor {
 
 class MapFileReader;
@@ -37,9 +39,15 @@ public:
         if (debugger)
             debugger->LoadDebugFile();
     }
+    void ShowTraceTab(bool shown) override {
+        if (showTraceTab)
+            showTraceTab(shown);
+    }
 
     TrapSettings traps;
     DebuggerServiceIf* debugger = nullptr;
+    // The build pane's Trace tab, which a project with trace on shows; unset, there is none.
+    std::function<void(bool shown)> showTraceTab;
 };
 
 class TargetToolCommands {

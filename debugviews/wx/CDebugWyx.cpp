@@ -2,6 +2,7 @@
 #include "debugviews/wx/CDebugWyx.h"
 
 #include "debug/target/TargetAccess.h"
+#include "debug/wyx/WyxCoreCombo.h"
 #include "debugviews/DebugBarFieldTexts.h"
 #include "debugviews/DebugBarLayout.h"
 #include "debugviews/DebugBarPlaces.h"
@@ -13,6 +14,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/settings.h>
 #include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -23,6 +25,7 @@ namespace qor {
 namespace {
 
 constexpr int WyxLoadButton = 10335;
+constexpr int WyxCoreCombo = 10301;
 
 struct IconButton {
     int id;
@@ -54,11 +57,33 @@ CDebugWyx::CDebugWyx(wxWindow* parent, DebugBarModel& model)
     SetScrollRate(10, 10);
     model_.SetView(this);
     model_.OnCreated();
+    if (auto* combo = dynamic_cast<WyxCoreComboBox*>(Control(WyxCoreCombo))) {
+        model_.Hooks().fillWyxCoreCombo = [this] { FillCoreCombo(); };
+        combo->Bind(wxEVT_COMBOBOX, &CDebugWyx::OnCoreChosen, this);
+    }
 }
 
 CDebugWyx::~CDebugWyx() {
     model_.StopPoll();
+    model_.Hooks().fillWyxCoreCombo = nullptr;
     model_.SetView(nullptr);
+}
+
+void CDebugWyx::FillCoreCombo() {
+    auto* combo = dynamic_cast<WyxCoreComboBox*>(Control(WyxCoreCombo));
+    if (!combo)
+        return;
+    wyx::FillWyxCoreCombo(*combo, model_.ChipFlags());
+    // A fresh combo selects its first core; the Wyx commands act on the one it shows.
+    const int shown = combo->GetSelection();
+    if (shown != model_.SelectedWyxCore())
+        model_.SelectWyxCore(shown == wxNOT_FOUND ? -1 : shown);
+}
+
+void CDebugWyx::OnCoreChosen(wxCommandEvent& event) {
+    model_.SelectWyxCore(event.GetSelection());
+    if (wyx::WyxCoreControl* control = model_.WyxControl())
+        model_.RunLinkCommand([control] { control->OnCoreSelChange(); });
 }
 
 void CDebugWyx::CreateControls() {
@@ -223,6 +248,12 @@ void CDebugWyx::OnFirstIdleOnScreen(wxIdleEvent& event) {
     for (int id = 10103; id <= 10109; id += 2)
         if (auto* field = dynamic_cast<QorDebugKyvEditReven*>(Control(id)))
             field->Replaced();
+    if (wholeWidthChanged)
+        wholeWidthChanged();
+}
+
+int CDebugWyx::WholeWidth() const {
+    return GetVirtualSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
 }
 
 wxWindow* CDebugWyx::CreateIconButton(int id, const wxPoint& place, const wxSize& size) {
@@ -336,13 +367,9 @@ bool CDebugWyx::SetFieldValue(int id, uint64_t value, uint64_t partner, bool ext
     auto* field = dynamic_cast<QorDebugEdit*>(Control(id));
     if (field == nullptr || field->Field().Kind() == RegisterFieldKind::Hex)
         return false;
-    const std::string previous = field->GetValue().ToStdString();
     field->Field().SetAccumulatorExtended(extended);
     field->Field().SetPartnerValue(partner);
     field->SetValue(value);
-    const std::string text = field->GetValue().ToStdString();
-    if (field->IsShown())
-        SetTextColour(id, !previous.empty() && previous != text ? DebugBarModel::Red : DebugBarModel::Black);
     return true;
 }
 

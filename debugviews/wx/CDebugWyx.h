@@ -1,13 +1,15 @@
 // The Wyx debug bar's window: the controls of the Kyv, Wyx and synthesis pages created from the
 // bar's layout rows at their dialog-unit places, shown, enabled, filled and coloured as the
 // DebugBarModel says. Buttons run the model's commands; its poll runs on the frame's timers
-// (a 100 ms wx timer). The core combo and the register fields' own editing belong to their
-// owners; this window only gives them their controls.
+// (a 100 ms wx timer). The core combo is sized to the chip's cores whenever the model refreshes
+// it, and choosing a core selects it for the Wyx commands; the register fields' own editing
+// belongs to the fields.
 #pragma once
 #include "debugviews/DebugBarModel.h"
 #include "debugviews/DebugBarPlaces.h"
 #include "debugviews/wx/QorDebugEdit.h"
 
+#include <functional>
 #include <map>
 #include <wx/scrolwin.h>
 
@@ -39,6 +41,11 @@ public:
     void SetListEntries(int id, const std::vector<std::string>& entries) override;
     void SelectListEntry(int id, int entry) override;
 
+    // The width that shows every control whole, with room for the vertical scroll bar; it grows
+    // once the toolkit has drawn the entries, and then `wholeWidthChanged` runs.
+    int WholeWidth() const;
+    std::function<void()> wholeWidthChanged;
+
     // Leaving a register field: its text written to the target as the field's commit says.
     void CommitField(QorDebugEdit& field);
 
@@ -55,6 +62,8 @@ private:
     wxWindow* CreateIconButton(int id, const wxPoint& place, const wxSize& size);
     void OnUpdateWyxLoadIcon(wxUpdateUIEvent& event);
     void OnButton(wxCommandEvent& event);
+    void FillCoreCombo();
+    void OnCoreChosen(wxCommandEvent& event);
     // The Kyv IP stays a plain edit; its text is committed as "address" or "bank:address".
     void OnIpFocusLost(wxFocusEvent& event);
     void OnFlag(wxCommandEvent& event);

@@ -7,6 +7,7 @@
 #include "platform/wx/InPlaceEdit.h"
 #include "platform/wx/WxText.h"
 
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
@@ -33,13 +34,29 @@ public:
     void Show() {
         Freeze();
         DeleteAllColumns();
-        for (const MemoryColumn& column : model_.Columns())
+        for (size_t i = 0; i < model_.Columns().size(); ++i) {
+            const MemoryColumn& column = model_.Columns()[i];
             AppendColumn(ToWx(column.title), column.rightAligned ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
-                         column.width);
+                         WholeWidth(static_cast<int>(i)));
+        }
         SetItemCount(static_cast<long>(model_.RowCount()));
         Thaw();
         Refresh();
     }
+
+private:
+    // The model's width, or more where the font needs it: the title and the texts of the first
+    // rows are shown whole (an address is never cut to "0000:0...").
+    int WholeWidth(int column) {
+        const MemoryColumn& shown = model_.Columns()[static_cast<size_t>(column)];
+        const int margin = 2 * GetCharWidth() + 8;
+        int width = std::max(shown.width, GetTextExtent(ToWx(shown.title)).x + margin);
+        const size_t rows = std::min<size_t>(model_.RowCount(), MeasuredRows);
+        for (size_t row = 0; row < rows; ++row)
+            width = std::max(width, GetTextExtent(ToWx(model_.CellText(row, column))).x + margin);
+        return width;
+    }
+    static constexpr size_t MeasuredRows = 16;
 
 protected:
     wxString OnGetItemText(long item, long column) const override {

@@ -19,9 +19,16 @@ CInPlaceEdit::CInPlaceEdit(wxListCtrl* list, int editId, long row, int column, b
     // Where the toolkit hands Enter to the field itself rather than to the key hook.
     Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Accept(); });
     Bind(wxEVT_KILL_FOCUS, &CInPlaceEdit::OnKillFocus, this);
+    // The old text is selected, so that typing replaces it. Moving to the end would put the
+    // caret there and drop the selection on GTK, and the focus arrives only after the
+    // constructor: the selection is made again once it has.
+    ShowPosition(GetLastPosition());
     SetFocus();
     SelectAll();
-    ShowPosition(GetLastPosition());
+    CallAfter([this] {
+        if (!finished_)
+            SelectAll();
+    });
 }
 
 // Enter and Escape end the edit here, before the dialog around the list can take them for its

@@ -94,6 +94,21 @@ bool WxPaneHost::Toggle(const std::string& name) {
     return Show(name, !IsShown(name));
 }
 
+void WxPaneHost::FitWidth(const std::string& name, int width) {
+    wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
+    if (!info.IsOk() || width <= 0)
+        return;
+    info.BestSize(std::max(width, info.best_size.x), info.best_size.y);
+    if (!info.IsShown() || !info.IsDocked() || !info.window || info.window->GetSize().x >= width)
+        return;
+    // A dock keeps its size across layouts but never goes below its panes' least sizes.
+    const wxSize least = info.min_size;
+    info.MinSize(width, least.y);
+    manager_.Update();
+    manager_.GetPane(ToWx(name)).MinSize(least);
+    manager_.Update();
+}
+
 bool WxPaneHost::IsFloating(const std::string& name) const {
     wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
     return info.IsOk() && info.IsFloating();

@@ -29,6 +29,9 @@ public:
     bool IsShown(const std::string& name) const;
     // Shows a hidden pane and hides a shown one; false when there is no such pane.
     bool Toggle(const std::string& name);
+    // A docked pane at least as wide as its window needs: the next dock made takes that width,
+    // and a shown dock narrower than it widens now (the user may make it narrower again).
+    void FitWidth(const std::string& name, int width);
     bool IsFloating(const std::string& name) const;
 
     std::string SaveLayout() const;

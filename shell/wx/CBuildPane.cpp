@@ -47,10 +47,11 @@ void WxBuildList::ResetContent() {
     list_.Clear();
 }
 
-// The build runs on this thread without a message loop: the list is drawn at once.
+// The build runs on this thread without a message loop: the list is drawn at once, scrolled so
+// that its last line (at the end, the build's result) is in view.
 void WxBuildList::AppendAndShow(std::string_view text) {
     const int index = list_.Append(ToWx(text));
-    list_.SetFirstItem(index);
+    list_.EnsureVisible(index);
     list_.Update();
 }
 
@@ -251,6 +252,9 @@ void CBuildPane::ShowCurrentConfig(const std::string& name) {
 }
 
 void CBuildPane::ShowTraceTabPage(bool shown) {
+    // Lines held back before the tab came (or went) would stay held with no box to release them.
+    if (traceEngine_)
+        traceEngine_->OnHoldCheckBuildPane(false);
     const int index = tabs_->FindPage(tracePage_);
     // GTK selects no page whose window is hidden.
     if (shown && index == wxNOT_FOUND) {
@@ -272,6 +276,9 @@ void CBuildPane::SelectTab(BuildPaneTab tab) {
     const int index = PageIndexOf(tab);
     if (index != wxNOT_FOUND && tabs_->GetSelection() != index)
         tabs_->ChangeSelection(static_cast<size_t>(index));
+    // Lines added while another tab was in front were not scrolled to: the last one shows now.
+    if (tab == BuildPaneTab::Build && buildList_->GetCount() > 0)
+        buildList_->EnsureVisible(static_cast<int>(buildList_->GetCount()) - 1);
     AcceptDrops();
 }
 

@@ -2,6 +2,7 @@
 #include "shell/wx/FindToolDialogs.h"
 
 #include "common/ResourceStrings.h"
+#include "platform/wx/WxControlFactory.h"
 #include "platform/wx/WxText.h"
 
 #include <wx/checkbox.h>
@@ -44,6 +45,15 @@ bool IsEnter(const wxKeyEvent& event) {
     return event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
 }
 
+// The search field takes the keys, its text selected so that typing replaces it.
+void FocusSearchField(QorDialog& dialog, uint32_t comboId) {
+    auto* combo = wxDynamicCast(dialog.Item(comboId), wxComboBox);
+    if (!combo)
+        return;
+    combo->SetFocus();
+    combo->SelectAll();
+}
+
 } // namespace
 
 void FillHistory(wxComboBox* combo, const LruList& history) {
@@ -76,8 +86,7 @@ void CDocFindDlg::ShowAgain() {
     TakeSelection(*this, SearchCombo, parts_);
     Show();
     Raise();
-    if (wxWindow* combo = Item(SearchCombo))
-        combo->SetFocus();
+    FocusSearchField(*this, SearchCombo);
 }
 
 DocFindController::Form CDocFindDlg::ReadForm() const {
@@ -111,9 +120,13 @@ CDocReplaceDlg::CDocReplaceDlg(wxWindow* parent, FindToolsParts parts)
         ReplaceAllButton);
     Bind(
         wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateButtons(); }, InSelection);
+    // The dialog has no Cancel button for the toolkit to press on Escape: Escape closes it as
+    // Close does.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (IsEnter(event))
             Run([](auto& c, const auto& f) { c.NextMatch(f); });
+        else if (event.GetKeyCode() == WXK_ESCAPE)
+            Hide();
         else
             event.Skip();
     });
@@ -126,6 +139,7 @@ void CDocReplaceDlg::ShowAgain() {
     UpdateButtons();
     Show();
     Raise();
+    FocusSearchField(*this, SearchCombo);
 }
 
 DocReplaceController::Form CDocReplaceDlg::ReadForm() const {
@@ -172,9 +186,47 @@ CFindDialog::CFindDialog(wxWindow* parent, bool offerIncludePaths, const LruList
         wxToolTip::SetAutoPop(TipMilliseconds);
         combo->SetToolTip(ToWx(help));
     }
+    // Enter is OK (while there is text), whichever control has the keys.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (!IsEnter(event)) {
+            event.Skip();
+            return;
+        }
+        wxCommandEvent ok(wxEVT_BUTTON, WxControlFactory::WxIdOf(IdOk));
+        ok.SetEventObject(this);
+        ProcessWindowEvent(ok);
+    });
+    // OK is off while there is nothing to find.
+    const auto updateOk = [this] {
+        if (wxWindow* ok = Item(IdOk))
+            ok->Enable(!ComboText(*this, FilesCombo).empty());
+    };
+    updateOk();
+    if (combo) {
+        combo->Bind(wxEVT_TEXT, [updateOk](wxCommandEvent& event) {
+            event.Skip();
+            updateOk();
+        });
+        combo->Bind(wxEVT_COMBOBOX, [updateOk](wxCommandEvent& event) {
+            event.Skip();
+            updateOk();
+        });
+    }
+    // The toolkit gives the first focus to the default button once the dialog shows: the text
+    // typed at once must go into "Find What".
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            CallAfter([this] { FocusSearchField(*this, FilesCombo); });
+    });
 }
 
 bool CFindDialog::TransferDataFromWindow() {
+    // Nothing to find: OK is off, and Enter leaves the dialog open as well.
+    if (ComboText(*this, FilesCombo).empty()) {
+        FocusSearchField(*this, FilesCombo);
+        return false;
+    }
     choice_.text = ComboText(*this, FilesCombo);
     choice_.wholeWord = Checked(*this, FilesWholeWord);
     choice_.matchCase = Checked(*this, FilesMatchCase);

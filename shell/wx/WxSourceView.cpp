@@ -30,9 +30,15 @@ void WxSourceView::Detach() {
     view_.reset();
 }
 
+bool DocumentOrderHeld(SourceViewContext& context) {
+    if (context.documentOrderHold && !wxGetKeyState(WXK_CONTROL))
+        context.documentOrderHold = false;
+    return context.documentOrderHold;
+}
+
 // A Ctrl pressed in another view holds the order as well: the focus moves while it is down.
 bool WxSourceView::CtrlHeld() const {
-    return context_.documentOrderHold || wxGetKeyState(WXK_CONTROL);
+    return DocumentOrderHeld(context_) || wxGetKeyState(WXK_CONTROL);
 }
 
 void WxSourceView::BindWindowEvents() {
@@ -53,7 +59,7 @@ void WxSourceView::BindWindowEvents() {
             return;
         if (event.GetKeyCode() == WXK_CONTROL)
             view_->OnCtrlReleased();
-        else if (!context_.documentOrderHold)
+        else if (!DocumentOrderHeld(context_))
             view_->Document().MakeMostRecent(context_.documents.Recent());
     });
     // A click that the view drops is not skipped: the control never sees it.
@@ -99,6 +105,11 @@ int64_t WxSourceView::KeptTime() const {
 void WxSourceView::SetKeptTime(int64_t time) {
     if (CQorDoc* document = Document())
         document->SetFileTime(time);
+}
+
+bool WxSourceView::IsModified() const {
+    CQorDoc* document = Document();
+    return document && document->IsModified();
 }
 
 bool WxSourceView::Reload() {

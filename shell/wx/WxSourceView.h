@@ -15,6 +15,11 @@
 
 namespace qor {
 
+// Whether Ctrl holds the documents' recently-used order now. The hold ends with the Ctrl key's
+// release in a view; a release that another window took (the Open dialog of Ctrl+O) would leave
+// it set for good, every later document outside the order, so a hold without Ctrl down ends here.
+bool DocumentOrderHeld(SourceViewContext& context);
+
 class WxSourceView : public wxPanel, public WatchedDocumentIf {
 public:
     WxSourceView(wxWindow* parent, CQorDoc& document, CQorMultiDocTemplate& documents, ViewDialogsIf& dialogs,
@@ -30,6 +35,7 @@ public:
     std::string Path() const override;
     int64_t KeptTime() const override;
     void SetKeptTime(int64_t time) override;
+    bool IsModified() const override;
     bool Reload() override;
 
 private:

@@ -55,33 +55,62 @@ TEST(NamePool, InternByCase) {
     EXPECT_STREQ(pool.Intern("", true), "");
 }
 
-TEST(NamePool, ChainsStayAscending) {
-    std::map<uint32_t, std::vector<std::string>> byBucket;
-    for (int k = 0; k < 5000; ++k) {
-        const std::string name = "sym" + std::to_string(k);
-        byBucket[SymbolHash(name)].push_back(name);
-    }
-    auto fullest = std::max_element(byBucket.begin(), byBucket.end(),
-                                    [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
-    ASSERT_GE(fullest->second.size(), 3u);
-
+// Names on both sides of the hash's eight-byte steps, in both modes, with bytes whose low seven
+// bits are capitals (they are data, never folded).
+TEST(NamePool, CaseFoldingAtEveryLength) {
     NamePool pool;
-    std::vector<std::string> names = fullest->second;
-    std::reverse(names.begin(), names.end());
+    for (size_t length = 1; length <= 24; ++length) {
+        std::string lower(length, 'q');
+        lower[length - 1] = 'z';
+        std::string upper = lower;
+        for (char& c : upper)
+            c = static_cast<char>(c - 32);
+        const char* folded = pool.Intern(upper, false);
+        ASSERT_NE(folded, nullptr);
+        EXPECT_STREQ(folded, lower.c_str()) << length;
+        EXPECT_EQ(pool.Intern(lower, false), folded) << length;
+        EXPECT_NE(pool.Intern(upper, true), pool.Intern(lower, true)) << length;
+
+        std::string high = lower;
+        high[length - 1] = '\xDA'; // 'Z' with the top bit set
+        std::string otherHigh = lower;
+        otherHigh[length - 1] = '\xFA';
+        EXPECT_STREQ(pool.Intern(high, false), high.c_str()) << length;
+        EXPECT_NE(pool.Intern(high, false), pool.Intern(otherHigh, false)) << length;
+        // '@' and '[' sit just outside the capitals.
+        for (const char edge : {'@', '['}) {
+            std::string name = lower;
+            name[0] = edge;
+            EXPECT_STREQ(pool.Intern(name, false), name.c_str()) << length;
+        }
+    }
+}
+
+// Enough names to grow the table many times: every pointer stays put, every name is found
+// again, each is stored once, and the texts fill the blocks without gaps worth a block.
+TEST(NamePool, GrowsWithoutMovingNames) {
+    NamePool pool;
+    constexpr int Count = 50000;
     std::vector<const char*> stored;
-    for (const auto& n : names)
-        stored.push_back(pool.Intern(n, true));
+    size_t textBytes = 0;
+    for (int k = 0; k < Count; ++k) {
+        const std::string name = "sym" + std::to_string(k);
+        stored.push_back(pool.Intern(name, true));
+        ASSERT_NE(stored.back(), nullptr);
+        textBytes += (name.size() + 1 + 7) / 8 * 8;
+    }
+    EXPECT_EQ(pool.NameCount(), static_cast<size_t>(Count));
+    for (int k = 0; k < Count; ++k) {
+        EXPECT_EQ(pool.Intern("sym" + std::to_string(k), true), stored[k]);
+        EXPECT_STREQ(stored[k], ("sym" + std::to_string(k)).c_str());
+    }
+    EXPECT_EQ(pool.NameCount(), static_cast<size_t>(Count));
 
-    std::vector<std::string> visited;
-    pool.ForEachInBucket(fullest->first, [&](const char* text) { visited.push_back(text); });
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(visited, names);
-
-    // Pointers stay put while the pool grows.
-    for (int k = 0; k < 5000; ++k)
-        pool.Intern("other" + std::to_string(k), true);
-    for (size_t i = 0; i < stored.size(); ++i)
-        EXPECT_EQ(pool.Intern(stored[i], true), stored[i]);
+    std::map<std::string, int> visited;
+    pool.ForEachName([&](const char* text) { ++visited[text]; });
+    EXPECT_EQ(visited.size(), static_cast<size_t>(Count));
+    EXPECT_TRUE(std::all_of(visited.begin(), visited.end(), [](const auto& v) { return v.second == 1; }));
+    EXPECT_LE(pool.BlockCount(), textBytes / NamePool::BlockSize + 2);
 }
 
 TEST(NamePool, AllocSizesBlocksAndLarge) {
@@ -127,9 +156,9 @@ TEST(NamePool, ResetEmptiesNamesAndLongNamesWork) {
     pool.Intern("kept", true);
     pool.Reset();
     int count = 0;
-    for (uint32_t bucket = 0; bucket < SymbolHashBuckets; ++bucket)
-        pool.ForEachInBucket(bucket, [&](const char*) { ++count; });
+    pool.ForEachName([&](const char*) { ++count; });
     EXPECT_EQ(count, 0);
+    EXPECT_EQ(pool.NameCount(), 0u);
     EXPECT_STREQ(pool.Intern("kept", true), "kept");
 }
 

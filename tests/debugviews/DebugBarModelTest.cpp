@@ -63,8 +63,9 @@ TEST(DebugBarModel, StatusLineNamesPortInterfaceAndDevice) {
         std::string expected;
     } cases[] = {
         {2, "", "COM3: LNK-BX2: Ready"},
-        {9, "", "COM3: : Ready"},
-        {0, "", "COM3: : Ready"},
+        {9, "", "COM3: Ready"},
+        {0, "", "COM3: Ready"},
+        {0, "FT232R", "COM3 [Device: FT232R]: Ready"},
         {6, "", "COM3: C000LNK-BX: Ready"},
         {1, "FT232R", "COM3: LNK-BX3 [Device: FT232R]: Ready"},
     };
@@ -149,18 +150,32 @@ TEST(DebugBarModel, UnreadRegistersShowQuestionMarksThatFitTheirFields) {
     EXPECT_EQ(bar.view.text[10320], "????????");
 }
 
-TEST(DebugBarModel, AChangedValueIsRedUntilItStaysTheSame) {
+// Red marks what a stop changed: a field differing from what it showed when the core last started
+// moving, however often the stop is drawn; unknown values are no change either way.
+TEST(DebugBarModel, AValueIsRedWhenTheStopChangedIt) {
     Bar bar;
     bar.model.SetFieldText(10102, "0100");
+    bar.model.SetFieldText(10123, "????");
     EXPECT_EQ(bar.view.colour[10102], DebugBarModel::Black); // nothing shown before
+    bar.model.SetFieldText(10102, "0102");
+    EXPECT_EQ(bar.view.colour[10102], DebugBarModel::Black) << "no stop between";
+    bar.model.RememberStopTexts();
+    bar.model.SetFieldText(10102, "0104");
+    bar.model.SetFieldText(10123, "0200");
+    EXPECT_EQ(bar.view.colour[10102], DebugBarModel::Red);
+    EXPECT_EQ(bar.view.colour[10123], DebugBarModel::Black) << "unknown before";
+    // The same stop drawn again keeps its marks.
     bar.model.SetFieldText(10102, "0104");
     EXPECT_EQ(bar.view.colour[10102], DebugBarModel::Red);
+    bar.model.RememberStopTexts();
     bar.model.SetFieldText(10102, "0104");
     EXPECT_EQ(bar.view.colour[10102], DebugBarModel::Black);
+    bar.model.SetFieldText(10123, "????");
+    EXPECT_EQ(bar.view.colour[10123], DebugBarModel::Black) << "unknown now";
     // A hidden field takes the text without a colour; a missing one takes nothing.
-    bar.view.shown[10123] = false;
-    bar.model.SetFieldText(10123, "1");
-    EXPECT_EQ(bar.view.colour.count(10123), 0u);
+    bar.view.shown[10126] = false;
+    bar.model.SetFieldText(10126, "1");
+    EXPECT_EQ(bar.view.colour.count(10126), 0u);
     bar.view.missing.insert(10124);
     bar.model.SetFieldText(10124, "1");
     EXPECT_EQ(bar.view.text.count(10124), 0u);

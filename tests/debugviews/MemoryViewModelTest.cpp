@@ -252,5 +252,22 @@ TEST_F(MemoryViewModelTest, TheHistoryKeepsExpressionsWithTheirCount) {
     EXPECT_EQ(other.Find("+"), nullptr);
 }
 
+// A planted breakpoint's trap word is the debugger's own: the view shows the program's word that
+// the breakpoint saved; a trap word the program holds itself (nothing saved) stays as it is.
+TEST_F(MemoryViewModelTest, ABreakpointShowsTheProgramsWordNotTheTrap) {
+    TargetBreakpoint* planted = target.AddListingBreakpoint(0x201, 3);
+    ASSERT_NE(planted, nullptr);
+    planted->savedWord = 0x0101;
+    planted->pending = false;
+    target.SetMemory(0x201, TargetBreakpoint::TrapWord);
+    TargetBreakpoint* own = target.AddListingBreakpoint(0x202, 4);
+    ASSERT_NE(own, nullptr);
+    own->pending = false;
+    target.SetMemory(0x202, TargetBreakpoint::TrapWord);
+    model.SetExpression("words5#4", 0);
+    ASSERT_EQ(model.Mode(), MemoryViewMode::Words);
+    EXPECT_EQ(Row(0), (Texts{"0000:0200", "0100", "0101", "E710", "0103", "----", "----", "----", "----", "........"}));
+}
+
 } // namespace
 } // namespace qor

@@ -42,6 +42,7 @@ TEST_P(DebugBarGui, ShowsThePagesOfTheProfile) {
     model.SetRunState(DebugBarModel::Halted);
     model.kyvRegistersValid = true;
     model.SetFieldText(10103, "1234");
+    model.RememberStopTexts();
     model.SetFieldText(10103, "1235");
     model.UpdateControlStates(0);
     test::SettleWx(300);

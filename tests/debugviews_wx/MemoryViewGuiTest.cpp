@@ -1,5 +1,6 @@
-// The memory view on a real display: it opens on an expression, shows its words, evaluates a
-// typed expression after the typing delay, and a picture of it is saved.
+// The memory view on a real display: it opens on an expression, shows its words in columns wide
+// enough for them, evaluates a typed expression after the typing delay, and a picture of it is
+// saved.
 #include "WxTestApp.h"
 
 #include "debug/target/CoreRegisters.h"
@@ -54,6 +55,12 @@ TEST(MemoryViewGui, OpensOnAnExpressionAndShowsWords) {
     EXPECT_EQ(list->GetItemText(0, 1), "4141");
     EXPECT_EQ(list->GetItemText(2, 5), "----");
     EXPECT_EQ(list->GetItemText(0, 9), "AABACADAEAFAGAHA");
+    // Every column is wide enough for what it shows in the list's font with the cell's padding
+    // (a character's width): the address whole, not "0000:0...".
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+        const int text = list->GetTextExtent(list->GetItemText(0, column)).x + list->GetCharWidth();
+        EXPECT_GE(list->GetColumnWidth(column), text) << column << " " << list->GetItemText(0, column);
+    }
 
     // Typed text is evaluated once the typing delay has passed.
     auto* box = dynamic_cast<wxComboBox*>(view->FindWindow(CMemoryView::ExpressionId));

@@ -152,7 +152,7 @@ TEST(InstallLayout, BuildTreeHoldsEveryProgramAndFolder) {
     for (const std::string& folder :
          {folders.lib, folders.include, folders.drivers, folders.doc, folders.tools, folders.config})
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
-    for (const char* library : {"libcrtkyv.a", "libsys.a", "libckyv.a"})
+    for (const char* library : {"libcrtkyv.a", "libsys.a", "libckyv.a", "libtrace.a"})
         EXPECT_TRUE(fs::is_regular_file(folders.lib + library)) << library;
     EXPECT_TRUE(fs::is_regular_file(folders.doc + "README.md"));
     // The Tools menu's links start the window programs of this same build.
@@ -243,6 +243,89 @@ TEST(InstallLayout, FirstProgramCallsACRoutineThroughTheStartUpsFrame) {
     EXPECT_EQ(machine.Iram(kyv::BP), machine.Iram(kyv::XSPL));
 }
 
+// The value of a definition line of a map file ("NAME = VALUE"), or -1.
+long MapDefinition(const std::string& map, const std::string& name) {
+    for (const std::string& line : test::SplitCrLfLines(map)) {
+        const std::vector<std::string> words = Words(line);
+        if (words.size() == 3 && words[0] == name)
+            return std::stol(words[2], nullptr, 16);
+    }
+    return -1;
+}
+
+// A project with trace on links with the trace library, and the entries its statements call
+// write their records into the library's FIFO as the IDE reads them: the statement byte, then
+// the value bytes low first (a C long its first word first), a text as its length and bytes.
+// A C statement the IDE has not numbered (R7 still -1) writes nothing, and nothing is written
+// while the IDE wants no records. Run on the Kyv instruction core of the tests, which shares
+// nothing with the assembler.
+TEST(InstallLayout, TracedProgramLinksWithTheTraceLibraryAndFillsItsFifo) {
+    const std::string folder = test::ScratchFolder("traced");
+    const std::string project = FirstProject(folder, "QORC231");
+    std::string text = test::ReadFileBytes(project);
+    const size_t at = text.find("[TRACE]\r\n0\r\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, "[TRACE]\r\n1\r\n");
+    test::WriteFileBytes(project, text);
+    constexpr uint32_t TextAt = 0x7000;
+    test::WriteFileBytes(folder + "main.s", "\tPUBLIC\t_main\r\n\tPUBLIC\t_done\r\n\tPUBLIC\t_quiet\r\n"
+                                            "\tEXTRN\t___trace_entryC$R7R2$R1R3\r\n"
+                                            "\tEXTRN\t___trace_entryS$R7R5R4$R0R1R2R3R4R5R6\r\n"
+                                            "\tEXTRN\t__dp0h\r\n"
+                                            "\tSEGMENT\tCODE\r\n_main\r\n"
+                                            "\tLI\tR1,1234H\r\n\tTRACE\t\"v=%x\",R1\r\n"
+                                            "\tLI\tR7,5\r\n\tLI\tR2,0BEEFH\r\n\tLCALL\t___trace_entryC$R7R2$R1R3\r\n"
+                                            "\tLI\tR7,-1\r\n\tLCALL\t___trace_entryC$R7R2$R1R3\r\n"
+                                            "\tLI\tR7,6\r\n\tLI\tR2,1234H\r\n\tLI\tR3,5678H\r\n"
+                                            "\tLCALL\t___trace_entryC$R7R2$R1R3+2\r\n"
+                                            "\tLI\tR7,7\r\n\tLI\tR4,__dp0h\r\n\tLI\tR5,7000H\r\n"
+                                            "\tLCALL\t___trace_entryS$R7R5R4$R0R1R2R3R4R5R6+4\r\n"
+                                            "_quiet\r\n\tLI\tR1,1\r\n\tTRACE\t\"q=%x\",R1\r\n"
+                                            "_done\tSJMP\t_done\r\n");
+    const test::ProgramResult build = RunTool({BuildBin + "qorbuild", "--rebuild", project}, folder);
+    ASSERT_EQ(build.exitStatus, 0) << build.output << build.errors;
+    EXPECT_EQ(build.output.find("libtrace.a"), std::string::npos) << build.output;
+    const std::string map = test::ReadFileBytes(folder + "build/first.mp");
+    const long entry = MapAddress(map, "__boot_entry");
+    const long quiet = MapAddress(map, "_quiet");
+    const long done = MapAddress(map, "_done");
+    const long page = MapDefinition(map, "__dp0h");
+    const long fifoLow = MapAddress(map, "___trace_fifo");
+    ASSERT_GT(entry, 0) << map;
+    ASSERT_GT(done, entry) << map;
+    ASSERT_GE(page, 0) << map;
+    ASSERT_GE(fifoLow, 0) << map;
+    const uint32_t fifo = static_cast<uint32_t>(page) << 16 | (static_cast<uint32_t>(fifoLow) & 0xFFFF);
+    const ImageProgram program(ImageWords(folder + "build/first.hex", folder));
+
+    QuietWorld world;
+    kyv::Machine machine(true, world);
+    machine.SetIram(kyv::SP, 0x200);
+    machine.pc = static_cast<uint32_t>(entry);
+    machine.SetXdata(fifo, 0x10); // the build pane's enable bit
+    machine.SetXdata(static_cast<uint32_t>(page) << 16 | TextAt, 'h' | 'i' << 8);
+    NoExternalCode external;
+    kyv::RunOutcome outcome = kyv::RunUntil(machine, program, external, static_cast<uint32_t>(quiet), 5000);
+    ASSERT_TRUE(outcome.stopped) << outcome.refused;
+    std::vector<int> bytes;
+    for (uint32_t i = 0; i < machine.Xdata(fifo + 3); ++i) {
+        const uint16_t word = machine.Xdata(fifo + 4 + i / 2);
+        bytes.push_back(i % 2 ? word >> 8 : word & 0xFF);
+    }
+    EXPECT_EQ(bytes, (std::vector<int>{0x00, 0x34, 0x12, 0x05, 0xEF, 0xBE, 0x06, 0x34, 0x12, 0x78, 0x56, 0x07, 0x02,
+                                       'h', 'i'}));
+    EXPECT_EQ(machine.Xdata(fifo + 2), 0u);
+    // Registers come back as they were.
+    EXPECT_EQ(machine.Reg(1), 0x1234u);
+    EXPECT_EQ(machine.Reg(7), 7u);
+
+    // The IDE wants no records: the statement passes without one.
+    machine.SetXdata(fifo, 0);
+    outcome = kyv::RunUntil(machine, program, external, static_cast<uint32_t>(done), 1000);
+    ASSERT_TRUE(outcome.stopped) << outcome.refused;
+    EXPECT_EQ(machine.Xdata(fifo + 3), bytes.size());
+}
+
 // `cmake --install` writes the layout under a prefix; the installed qorbuild builds the first
 // project with the installed kyvbind and libraries. The test fixtures are never installed.
 TEST(InstallLayout, InstallWritesTheSameLayoutUnderAPrefix) {
@@ -262,6 +345,9 @@ TEST(InstallLayout, InstallWritesTheSameLayoutUnderAPrefix) {
         EXPECT_EQ(test::ReadFileBytes(prefix + "lib/" + library), test::ReadFileBytes(BuildTree + "lib/" + library))
             << library;
     EXPECT_EQ(test::ReadFileBytes(prefix + "doc/README.md"), test::ReadFileBytes(BuildTree + "doc/README.md"));
+    // The shipped flash-device descriptions.
+    EXPECT_EQ(test::ReadFileBytes(prefix + "drivers/Winbond-QSPI.TDF"),
+              test::ReadFileBytes(BuildTree + "drivers/Winbond-QSPI.TDF"));
     if (fs::exists(BuildBin + "portscribe")) {
         EXPECT_EQ(fs::read_symlink(prefix + "tools/portscribe"), "../bin/portscribe");
     }

@@ -40,6 +40,8 @@ struct World {
         });
         // A rule that only checks leaves the enabled state to whether anyone handles the command.
         frame.Commands().Update(13001, [](CommandUi& ui) { ui.SetCheck(1); });
+        // A rule that enables a command nobody carries out.
+        frame.Commands().Update(40002, [](CommandUi& ui) { ui.Enable(true); });
         app.Commands().On(57601, [this](CommandId) { calls += "app:open "; });
         router.SetFrame(&frame);
         router.SetApplication(&app);
@@ -71,6 +73,7 @@ TEST(CommandRouter, RoutesByStateAndId) {
         {"the application's command", true, false, false, 57601, "app:open ", true, 0},
         {"nobody handles it", true, true, false, 40000, "", false, 0},
         {"checked but unhandled stays disabled", true, true, false, 13001, "", false, 1},
+        {"a rule cannot enable what nobody handles", true, true, false, 40002, "", false, 0},
         {"theme range", false, false, false, 13012, "frame:theme2 ", true, 0},
     };
     for (const Case& c : cases) {

@@ -100,6 +100,16 @@ TEST_F(FrameHoverEvaluation, ValuesAreReadAndLaidOutByTheirTypes) {
                            "char [2]: 0 (0x00)\nchar [3]: 0 (0x00)");
 }
 
+// A negative short reads as the watch list shows it, as a variable and as an array element.
+TEST_F(FrameHoverEvaluation, ANegativeShortIsSignedAsInTheWatchList) {
+    target.SetMemory(0x100, 0xFFFB);
+    target.SetMemory(0x203, 0x8000);
+    EXPECT_EQ(Tip("counter"), "[short@data: 0x100] \"counter\"  => -5 (0xFFFB)");
+    const std::string table = Tip("table");
+    EXPECT_NE(table.find("\nshort [3]: -32768 (0x8000)"), std::string::npos) << table;
+    EXPECT_NE(table.find("\nshort [2]: 20 (0x0014)"), std::string::npos) << table;
+}
+
 TEST_F(FrameHoverEvaluation, WhatDoesNotEvaluateGivesNoTip) {
     for (const char* expression : {"counter+", "nosuch", "", "("})
         EXPECT_EQ(Tip(expression), "<none>") << expression;

@@ -75,12 +75,18 @@ TEST(MainFrameBuildService, CSourcesRunTheCToolsFromTheProgramFolder) {
     rig.model.State().ProjectOpen = true;
     EXPECT_FALSE(rig.service.BuildProject(true));
     ASSERT_FALSE(rig.prompt.Messages().empty());
-    EXPECT_EQ(rig.prompt.Messages().back().text, "Cannot launch \"/nonexistent/icppw\" -D_KYV @-_PreProc_");
+    // The compile's scratch files live in a folder of its own under the output folder, named
+    // afresh for each compile, so that two builds never share them.
+    const std::string& message = rig.prompt.Messages().back().text;
+    EXPECT_EQ(message.rfind("Cannot launch \"/nonexistent/icppw\" -D_KYV @-build/.qor-cc-", 0), 0u) << message;
+    EXPECT_TRUE(message.ends_with("/_PreProc_")) << message;
     const std::string log = test::ReadFileBytes(rig.folder + "build/radio.log");
     EXPECT_NE(log.find("\nCompiling radio.c"), std::string::npos) << log;
     EXPECT_NE(log.find("\nBuild aborted ("), std::string::npos) << log;
     EXPECT_EQ(log.find("Build completed"), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(rig.folder + "_PreProc_"));
+    for (const auto& entry : std::filesystem::directory_iterator(rig.folder + "build"))
+        EXPECT_NE(entry.path().filename().string().rfind(".qor-cc-", 0), 0u) << "left behind: " << entry.path();
 }
 
 } // namespace

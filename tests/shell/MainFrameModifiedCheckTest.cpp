@@ -12,10 +12,12 @@ struct FakeDocument : WatchedDocumentIf {
     std::string path;
     int64_t kept = 100;
     bool readable = true;
+    bool modified = false;
     int reloads = 0;
     std::string Path() const override { return path; }
     int64_t KeptTime() const override { return kept; }
     void SetKeptTime(int64_t time) override { kept = time; }
+    bool IsModified() const override { return modified; }
     bool Reload() override {
         ++reloads;
         return readable;
@@ -56,6 +58,35 @@ TEST_F(ModifiedFixture, AnsweringNoAsksOnlyAfterTheNextChange) {
     EXPECT_EQ(prompt.Messages().size(), 2u);
     EXPECT_EQ(doc.reloads, 1);
     EXPECT_EQ(doc.kept, 300);
+}
+
+// A reload drops the undo history, so edits it throws away are gone for good: the question says
+// so and Enter keeps them.
+TEST_F(ModifiedFixture, ModifiedDocumentIsWarnedOfLostEditsAndDefaultsToNo) {
+    struct Case {
+        bool modified;
+        const char* text;
+        PromptButtons buttons;
+    };
+    const Case cases[] = {
+        {false, "/p/m.c : File has been modified outside Qorlan\nReload it ?", PromptButtons::YesNo},
+        {true, "/p/m.c : File has been modified outside Qorlan\nYour unsaved changes to it will be lost.\nReload it ?",
+         PromptButtons::YesNoDefaultNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modified);
+        ScriptedPrompt asked;
+        FakeDocument doc;
+        doc.path = "/p/m.c";
+        doc.modified = c.modified;
+        files[doc.path] = 200;
+        asked.Answer(PromptNo);
+        check.Run({&doc}, asked, times);
+        ASSERT_EQ(asked.Messages().size(), 1u);
+        EXPECT_EQ(asked.Messages()[0].text, c.text);
+        EXPECT_EQ(asked.Messages()[0].buttons, c.buttons);
+        EXPECT_EQ(doc.reloads, 0);
+    }
 }
 
 TEST_F(ModifiedFixture, UnreadableFileIsReportedAndOthersAreSkipped) {

@@ -296,6 +296,16 @@ TEST(ProjectCommands, ActiveConfigurationSwitchSavesSetsTheNameAndLoads) {
     EXPECT_NE(test::ReadFileBytes(m.file).find("[CURRENTCONFIG]\r\n<default>"), std::string::npos);
 }
 
+TEST(ProjectCommands, ExportOfTheDefaultConfigurationProposesAFolderNameWithoutBrackets) {
+    Menu m;
+    m.OpenDemo();
+    ASSERT_EQ(m.model.State().CurrentConfigName, "<default>");
+    m.Run(cmd::ExportConfiguration);
+    ASSERT_EQ(m.dialogs.newRequests.size(), 1u);
+    EXPECT_EQ(m.dialogs.newRequests[0].initialName, "demo-default");
+    EXPECT_EQ(m.dialogs.newRequests[0].caption, "Export Configuration <default> to Project");
+}
+
 TEST(ProjectCommands, ExportProposesItsNameBesideTheProjectAndRefusesTheProjectFolder) {
     Menu m;
     m.OpenDemo();

@@ -167,6 +167,75 @@ TEST_F(SourceDocuments, AnUntitledDocumentSavesThroughSaveAs) {
     EXPECT_EQ(::qor::test::ReadFileBytes(dir + "t.s"), "t\r\n");
 }
 
+// What is typed is what is saved: each file keeps its encoding, and text an 8-bit file cannot
+// hold is saved as UTF-8 only when the user agrees, never replaced.
+TEST_F(SourceDocuments, TypedTextIsSavedInTheFilesEncodingOrAfterAQuestion) {
+    const std::string typed = "; 10 k\xCE\xA9, 5 \xE2\x82\xAC"; // "; 10 kΩ, 5 €" as UTF-8
+    const std::string question = "\nis an 8-bit file, which cannot hold some of the characters typed into it.\n"
+                                 "Save it as UTF-8?\n(Cancel returns to the document without saving.)";
+    struct Case {
+        const char* what;
+        std::string file;  // as opened
+        std::string text;  // typed at the start, UTF-8
+        int answer;        // to the question, 0 when none may come
+        std::string saved; // the file afterwards
+    };
+    const Case cases[] = {
+        {"ascii is utf-8", "a\r\n", typed, 0, typed + "a\r\n"},
+        {"utf-8 with lf", "\xC3\xA9\n", "\xCE\xA9", 0, "\xCE\xA9\xC3\xA9\n"},
+        {"utf-8 with bom", "\xEF\xBB\xBFx\r\n", "\xE2\x82\xAC", 0,
+         "\xEF\xBB\xBF\xE2\x82\xAC"
+         "x\r\n"},
+        {"utf-16le",
+         std::string("\xFF\xFE"
+                     "a\0\r\0\n\0",
+                     8),
+         "\xE2\x82\xAC", 0,
+         std::string("\xFF\xFE\xAC\x20"
+                     "a\0\r\0\n\0",
+                     10)},
+        {"utf-16be", std::string("\xFE\xFF\0a\0\n", 6), "\xF0\x9F\x8E\xB5", 0,
+         std::string("\xFE\xFF\xD8\x3C\xDF\xB5\0a\0\n", 10)},
+        {"8-bit holds latin-1", "\xB5s\r\n", "\xC3\xA9", 0, "\xE9\xB5s\r\n"},
+        {"8-bit to utf-8", "\xB5s\r\n", typed, PromptOk, typed + "\xC2\xB5s\r\n"},
+        {"8-bit kept", "\xB5s\r\n", typed, PromptCancel, "\xB5s\r\n"},
+        {"operator codes", "\xC0\xCE\n", "\xE2\x82\xAC", PromptOk, "\xE2\x82\xAC\xC3\x80\xC3\x8E\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompt asked;
+        FakeDocumentWindows typedWindows{files, asked, dialogs};
+        CQorMultiDocTemplate typedDocuments{frame, typedWindows, asked, files};
+        const std::string path = dir + "typed.s";
+        ::qor::test::WriteFileBytes(path, c.file);
+        CQorDoc* document = typedDocuments.OpenDocumentFile(path);
+        ASSERT_NE(document, nullptr);
+        typedWindows.Editor(*document).TypeUtf8(c.text);
+        if (c.answer)
+            asked.Answer(c.answer);
+        EXPECT_EQ(document->OnSave(), c.answer != PromptCancel);
+        EXPECT_EQ(::qor::test::ReadFileBytes(path), c.saved);
+        ASSERT_EQ(asked.Messages().size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(asked.Messages()[0].text, path + question);
+            EXPECT_EQ(asked.Messages()[0].buttons, PromptButtons::OkCancel);
+        }
+        // Going back keeps the document modified: its text is not saved anywhere yet.
+        EXPECT_EQ(document->IsModified(), c.answer == PromptCancel);
+        EXPECT_EQ(document->Title(), c.answer == PromptCancel ? "typed.s *" : "typed.s");
+        // Saved as UTF-8 once, the document stays UTF-8: no second question.
+        if (c.answer == PromptOk) {
+            typedWindows.Editor(*document).TypeUtf8("\xCE\xA9");
+            EXPECT_TRUE(document->OnSave());
+            EXPECT_EQ(asked.Messages().size(), 1u);
+            EXPECT_EQ(::qor::test::ReadFileBytes(path),
+                      c.saved.substr(0, c.text.size()) + "\xCE\xA9" + c.saved.substr(c.text.size()));
+        }
+        document->SetModifiedFlag(false);
+        ASSERT_TRUE(document->Close());
+    }
+}
+
 TEST_F(SourceDocuments, AFileThatCannotBeOpenedMakesNoDocument) {
     EXPECT_EQ(documents.OpenDocumentFile(dir + "missing.s"), nullptr);
     EXPECT_EQ(documents.OpenDocumentFile(dir), nullptr); // a folder

@@ -132,6 +132,37 @@ TEST_F(ViewCompletion, AnAssemblerListOffersOnlyFunctionsWithAssemblerArguments)
     EXPECT_EQ(e.AutoC().items, "mem_copy(R1=to)");
 }
 
+// The assembler list shows the register arguments; choosing an item puts in the name only, as
+// the C list's items are names only.
+TEST_F(ViewCompletion, AChosenAssemblerItemInsertsTheNameWithoutItsArguments) {
+    struct Case {
+        const char* file;
+        const char* typed;
+        const char* item;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"prog.s", "  LCALL mem", "mem_copy(R1=to)", "  LCALL mem_copy"},
+        {"prog.c", "mem", "mem_copy", "mem_copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CQorDoc& doc = Open(c.file, "");
+        FakeEditorControl& e = Type(doc, c.typed);
+        Wait(1500);
+        ASSERT_TRUE(e.AutoCActive());
+        e.AutoCChoose(c.item);
+        std::string text;
+        e.GetTextString(text);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(e.GetCurrentPosition(), int(text.size()));
+        // Text typed afterwards goes in as typed, parentheses too.
+        e.TypeText("(R1=to)");
+        e.GetTextString(text);
+        EXPECT_EQ(text, std::string(c.text) + "(R1=to)");
+    }
+}
+
 TEST_F(ViewCompletion, AChosenPrefixItemReopensTheListForItsPrefix) {
     CQorDoc& doc = Open("b.c", "");
     FakeEditorControl& e = Type(doc, "pr");

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <wx/aui/auibook.h>
 #include <wx/listctrl.h>
+#include <wx/uiaction.h>
 
 namespace qor {
 namespace {
@@ -166,6 +168,86 @@ TEST(QorlanFrameKeys, CtrlTabListsEveryOpenDocument) {
     EXPECT_TRUE(qorlan.WaitUntil([&] { return shown == 4; })) << shown;
     // Releasing Ctrl activated the second document of the list.
     EXPECT_TRUE(qorlan.WaitUntil([&] { return qorlan.ActiveDocument()->Title() == "c.s"; }));
+}
+
+wxAuiTabCtrl* FindTabStrip(wxWindow* window) {
+    if (auto* strip = dynamic_cast<wxAuiTabCtrl*>(window))
+        return strip;
+    for (wxWindow* child : window->GetChildren())
+        if (wxAuiTabCtrl* strip = FindTabStrip(child))
+            return strip;
+    return nullptr;
+}
+
+// The documents opened as a user opens them: Ctrl+O in the editor, the Ctrl key let go while the
+// Open dialog is up (so the editor never sees it), then a click on each tab; Ctrl+Tab then lists
+// them all.
+TEST(QorlanFrameKeys, CtrlTabListsEveryDocumentOpenedThroughTheOpenDialog) {
+    test::QorlanInProcess qorlan("keys-navigator-open");
+    const std::vector<std::string> names = {"a.s", "b.s", "c.s", "d.s"};
+    for (const std::string& name : names)
+        test::WriteFileBytes(qorlan.Home() + name, "  nop\r\n");
+    QOR_START_QORLAN(qorlan, {qorlan.Home() + names[0]});
+    test::XKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Valid());
+    qorlan.Frame().Raise();
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.ActiveEditor() != nullptr; }));
+    for (size_t i = 1; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        wxStyledTextCtrl* editor = qorlan.ActiveEditor();
+        editor->SetFocus();
+        ASSERT_TRUE(qorlan.WaitUntil([&] { return wxWindow::FindFocus() == editor; }));
+        // Ctrl goes up while the dialog is up: the dialog takes the release.
+        bool released = false;
+        qorlan.Dialogs().ChooseFile("Open", qorlan.Home() + names[i], [&] {
+            released = keyboard.Up("Control_L");
+            wxMilliSleep(200);
+            wxYield();
+        });
+        ASSERT_TRUE(keyboard.Down("Control_L"));
+        ASSERT_TRUE(keyboard.Chord("o"));
+        ASSERT_TRUE(qorlan.WaitUntil([&] { return released && qorlan.Tabs().size() == i + 1; }))
+            << "released " << released << ::testing::PrintToString(qorlan.Tabs())
+            << ::testing::PrintToString(qorlan.Dialogs().Seen());
+        qorlan.Settle();
+    }
+    // A click on each tab, the last one last.
+    wxUIActionSimulator mouse;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        wxAuiTabCtrl* strip = FindTabStrip(&qorlan.Frame());
+        ASSERT_NE(strip, nullptr);
+        const wxAuiNotebookPageArray& pages = strip->GetPages();
+        bool clicked = false;
+        for (size_t i = 0; i < pages.GetCount(); ++i)
+            if (const wxAuiNotebookPage& page = pages.Item(i); page.caption == wxString(name)) {
+                ASSERT_TRUE(mouse.MouseMove(strip->ClientToScreen(page.rect.GetPosition() + wxPoint(8, 8))));
+                ASSERT_TRUE(mouse.MouseClick());
+                clicked = true;
+            }
+        ASSERT_TRUE(clicked) << ::testing::PrintToString(qorlan.Tabs());
+        ASSERT_TRUE(qorlan.WaitUntil([&] {
+            CQorDoc* active = qorlan.ActiveDocument();
+            return active && active->Title() == name && wxWindow::FindFocus() == qorlan.ActiveEditor();
+        })) << qorlan.Shown();
+    }
+
+    size_t shown = 0;
+    qorlan.Dialogs().Drive("Select Document", [&](wxDialog& dialog) {
+        if (auto* list = dynamic_cast<wxListCtrl*>(dialog.FindWindow(1801)))
+            shown = static_cast<size_t>(list->GetItemCount());
+        keyboard.Up("Control_L");
+    });
+    keyboard.Down("Control_L");
+    keyboard.Down("Tab");
+    keyboard.Up("Tab");
+    EXPECT_TRUE(qorlan.WaitUntil([&] { return shown == 4; })) << shown;
+    // The clicks ordered them: the one clicked before the last comes second and is activated.
+    EXPECT_TRUE(qorlan.WaitUntil([&] { return qorlan.ActiveDocument()->Title() == "c.s"; }));
+    std::vector<std::string> order;
+    for (CQorDoc* document : DocumentsByRecentUse(qorlan.ActiveDocument()))
+        order.push_back(document->Title());
+    EXPECT_EQ(order, (std::vector<std::string>{"c.s", "d.s", "b.s", "a.s"}));
 }
 
 TEST(QorlanFrameKeys, DebugCommandsAreOffWithoutASession) {

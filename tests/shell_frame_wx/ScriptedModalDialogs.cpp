@@ -29,8 +29,9 @@ void ScriptedModalDialogs::Drive(const std::string& title, std::function<void(wx
     dialogs_.push_back({title, std::move(drive)});
 }
 
-void ScriptedModalDialogs::ChooseFile(const std::string& title, const std::string& path) {
-    files_.push_back({title, path});
+void ScriptedModalDialogs::ChooseFile(const std::string& title, const std::string& path,
+                                      std::function<void()> whileUp) {
+    files_.push_back({title, path, std::move(whileUp)});
 }
 
 namespace {
@@ -45,11 +46,16 @@ std::string ChosenPath(const wxFileDialog& file) {
 
 // GTK's chooser takes a path only once it runs, and reads the new folder after a while: the path
 // is given once the dialog is modal, and the dialog accepted once the chooser tells that path.
-void AcceptWhenModal(wxFileDialog* file, const std::string& path, int tries = 2000) {
-    file->CallAfter([file, path, tries] {
+void AcceptWhenModal(wxFileDialog* file, const std::string& path, std::function<void()> whileUp, int tries = 2000) {
+    file->CallAfter([file, path, whileUp, tries] {
         if (!file->IsModal()) {
             if (tries > 0)
-                AcceptWhenModal(file, path, tries - 1);
+                AcceptWhenModal(file, path, whileUp, tries - 1);
+            return;
+        }
+        if (whileUp) {
+            whileUp();
+            AcceptWhenModal(file, path, {}, tries);
             return;
         }
         if (ChosenPath(*file) == path || tries == 0) {
@@ -59,7 +65,7 @@ void AcceptWhenModal(wxFileDialog* file, const std::string& path, int tries = 20
         if (tries % 100 == 0)
             file->SetPath(ToWx(path));
         wxMilliSleep(1);
-        AcceptWhenModal(file, path, tries - 1);
+        AcceptWhenModal(file, path, {}, tries - 1);
     });
 }
 
@@ -113,11 +119,12 @@ int ScriptedModalDialogs::Answer(wxDialog* dialog) {
     if (auto* file = dynamic_cast<wxFileDialog*>(dialog)) {
         const std::string message = FromWx(file->GetMessage());
         seen_.push_back("file " + message);
-        for (const FileRule& rule : files_)
-            if (message.find(rule.title) != std::string::npos) {
+        // The newest rule first: a test that opens one file after another adds a rule for each.
+        for (auto rule = files_.rbegin(); rule != files_.rend(); ++rule)
+            if (message.find(rule->title) != std::string::npos) {
                 // GTK's chooser tells its path only once it is up: the dialog runs, takes the
                 // path and is accepted.
-                AcceptWhenModal(file, rule.path);
+                AcceptWhenModal(file, rule->path, rule->whileUp);
                 return wxID_NONE;
             }
         unexpected_.push_back(seen_.back());

@@ -25,8 +25,10 @@ public:
     void AnswerShown(const std::string& part, int id);
     // A dialog whose title contains `title` runs; `drive` gets it once it is shown.
     void Drive(const std::string& title, std::function<void(wxDialog&)> drive);
-    // A file dialog whose title contains `title` returns the path with wxID_OK.
-    void ChooseFile(const std::string& title, const std::string& path);
+    // A file dialog whose title contains `title` returns the path with wxID_OK; `whileUp` (when
+    // given) runs once the dialog is modal, before it is accepted. The newest rule that matches
+    // answers.
+    void ChooseFile(const std::string& title, const std::string& path, std::function<void()> whileUp = {});
 
     // "box <title>: <text>" for each message box, "dialog <title>" for each other dialog.
     const std::vector<std::string>& Seen() const { return seen_; }
@@ -52,6 +54,7 @@ private:
     struct FileRule {
         std::string title;
         std::string path;
+        std::function<void()> whileUp;
     };
     std::vector<BoxRule> boxes_;
     std::vector<DialogRule> dialogs_;

@@ -1,10 +1,14 @@
 // A stand-alone program debugged without a project, in the running program against the simulated
 // chip (kyvsim behind COM1): F7 in the program's editor assembles it and starts the session; the
 // core halts at the program's start, the execution line is marked there, and the debug bar's
-// Kyv fields hold the registers, open for editing. Closing the program's listing asks once.
-#include "QorlanInProcess.h"
+// Kyv fields hold the registers, open for editing. Closing the program's listing asks once. A
+// program with trace statements shows the output pane's Trace tab; with its "ON" box checked,
+// Go and Pause bring the records the program wrote into the trace list, without a message.
+#include "StandaloneSession.h"
 #include "SessionEnd.h"
 
+#include "debugviews/wx/CWatchN.h"
+#include "debugviews/wx/TraceListView.h"
 #include "platform/wx/WxControlFactory.h"
 #include "platform/wx/WxScreenshot.h"
 #include "shell/EditorControl.h"
@@ -19,81 +23,26 @@
 #include <algorithm>
 #include <filesystem>
 #include <wx/aui/auibook.h>
+#include <wx/checkbox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 namespace qor {
 namespace {
 
-// Lines 1-4 of the program (0-based) hold the words at 0x400-0x402.
-const char* const Program = "\tORG 0x400\r\n"
-                            "start\tclrw r1\r\n"
-                            "loop\tincw r1\r\n"
-                            "\tsjmp loop\r\n";
+using test::Field;
+using test::MarkedLine;
+using test::SessionHalted;
+using test::Shows;
+using test::StandaloneSession;
 
-// The 0-based line of the active editor that carries the marker, or -1.
-int MarkedLine(test::QorlanInProcess& qorlan, int marker) {
-    wxStyledTextCtrl* editor = qorlan.ActiveEditor();
-    if (!editor)
-        return -1;
-    for (int line = 0; line < editor->GetLineCount(); ++line)
-        if ((static_cast<unsigned>(editor->MarkerGet(line)) >> marker) & 1u)
-            return line;
-    return -1;
-}
-
-bool Shows(test::QorlanInProcess& qorlan, const std::string& line) {
-    const std::vector<std::string> shown = qorlan.Frame().DescribeForReport();
-    return std::find(shown.begin(), shown.end(), line) != shown.end();
-}
-
-wxTextCtrl* Field(test::QorlanInProcess& qorlan, int id) {
-    return dynamic_cast<wxTextCtrl*>(qorlan.Frame().FindWindow(WxControlFactory::WxIdOf(id)));
-}
-
-constexpr uint32_t BuildAndStartTarget = 32775;
-
-bool SessionHalted(test::QorlanInProcess& qorlan) {
-    wxTextCtrl* ip = Field(qorlan, 10102);
-    return ip && ip->IsShownOnScreen() && qorlan.MenuEnabled(FrameCommandId::StepOver);
-}
-
-// The program built and debugged from its editor (F7): its home, the simulated chip behind COM1
-// and the session halted at the program's start. Skips without a display.
-class StandaloneSession : public ::testing::Test {
-protected:
-    test::QorlanInProcess qorlan{"standalone"};
-    test::KyvSimProcess sim;
-
-    void StartSession() {
-        const std::string source = qorlan.Home() + "blink.src";
-        test::WriteFileBytes(source, Program);
-        std::string error;
-        ASSERT_TRUE(sim.Start({"--chip", "QORC231", "--board", "usb3"}, error)) << error;
-        sim.UseAsComPort(1);
-        std::string why;
-        if (!qorlan.Start({source}, why))
-            GTEST_SKIP() << why;
-        ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.Tabs() == std::vector<std::string>{"blink.src"}; }));
-
-        // Build & Start Target in the program's editor: assembled, loaded and halted at its start.
-        ASSERT_TRUE(qorlan.WaitUntil(
-            [&] { return qorlan.ActiveDocument() && qorlan.ActiveDocument()->Title() == "blink.src"; }));
-        qorlan.Frame().Raise();
-        qorlan.ActiveEditor()->SetFocus();
-        ASSERT_TRUE(qorlan.WaitUntil([&] { return wxWindow::FindFocus() == qorlan.ActiveEditor(); }));
-        qorlan.Dialogs().ClearSeen();
-        // The simulated board carries external memories that the default target does not
-        // describe; the session asks whether to go on, and the user goes on.
-        qorlan.Dialogs().Answer("Continue debugging anyway?", wxID_YES);
-        qorlan.Command(BuildAndStartTarget);
-        ASSERT_TRUE(
-            qorlan.WaitUntil([&] { return SessionHalted(qorlan) && Field(qorlan, 10102)->GetValue().EndsWith("0400"); },
-                             std::chrono::seconds(60)))
-            << Field(qorlan, 10102)->GetValue() << " " << qorlan.MenuEnabled(FrameCommandId::StepOver) << "\n"
-            << qorlan.Shown();
-    }
-};
+// The same start with a TRACEGEN and a trace statement in its loop: the FIFO lies behind the code.
+const char* const TracedProgram = "\tORG 0x400\r\n"
+                                  "\tTRACEGEN\r\n"
+                                  "start\tclrw r1\r\n"
+                                  "loop\tincw r1\r\n"
+                                  "\tTRACE \"r1=%u\", r1\r\n"
+                                  "\tsjmp loop\r\n";
 
 TEST_F(StandaloneSession, BuildAndStartDebugsTheProgramWithItsLineMarked) {
     StartSession();
@@ -121,6 +70,61 @@ TEST_F(StandaloneSession, BuildAndStartDebugsTheProgramWithItsLineMarked) {
             << picture;
     }
 
+    test::EndSessionAndClose(qorlan, sim);
+}
+
+// The output pane of assembler programs, found among the frame's windows.
+CWatchN* OutputPane(wxWindow* window) {
+    if (auto* pane = dynamic_cast<CWatchN*>(window))
+        return pane;
+    for (wxWindow* child : window->GetChildren())
+        if (CWatchN* found = OutputPane(child))
+            return found;
+    return nullptr;
+}
+
+TEST_F(StandaloneSession, TraceRecordsOfTheRunningProgramReachTheOutputPanesTraceList) {
+    StartSession(TracedProgram);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    qorlan.Settle();
+    CWatchN* output = OutputPane(&qorlan.Frame());
+    ASSERT_NE(output, nullptr);
+    // The driver was loaded behind the program: the pane carries its Trace tab.
+    const std::vector<std::string> tabs = output->Model().TabTitles();
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), "Trace"), tabs.end()) << ::testing::PrintToString(tabs);
+    auto* on = dynamic_cast<wxCheckBox*>(output->FindWindow(WxControlFactory::WxIdOf(CWatchN::TraceOnId)));
+    ASSERT_NE(on, nullptr);
+    ASSERT_TRUE(qorlan.WaitUntil([&] {
+        on->UpdateWindowUI();
+        return on->IsEnabled();
+    }));
+    on->SetValue(true);
+    wxCommandEvent checked(wxEVT_CHECKBOX, on->GetId());
+    checked.SetEventObject(on);
+    checked.SetInt(1);
+    on->GetEventHandler()->ProcessEvent(checked);
+
+    qorlan.Dialogs().ClearSeen();
+    // The program has no breakpoint: it runs until it is paused.
+    qorlan.Dialogs().Answer("No Breakpoint. Continue?", wxID_YES);
+    qorlan.Command(FrameCommandId::Go);
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return !qorlan.MenuEnabled(FrameCommandId::StepOver); })) << qorlan.Shown();
+    qorlan.WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+    qorlan.Command(DebugBarCommand::KyvPause);
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return SessionHalted(qorlan); }, std::chrono::seconds(20))) << qorlan.Shown();
+    // The stop was asked for: nothing to tell.
+    EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
+    TraceListView* list = output->TraceView();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return list->GetItemCount() >= 2; })) << qorlan.Shown();
+    // Each record is the value of R1 as the loop counted it, one more each time.
+    const long first = std::stol(list->GetItemText(0, 4).ToStdString());
+    for (long row = 0; row < list->GetItemCount() && row < 20; ++row) {
+        EXPECT_EQ(list->GetItemText(row, 2), "R1") << row;
+        EXPECT_EQ(list->GetItemText(row, 4), wxString::Format("%ld", first + row)) << row;
+        EXPECT_EQ(list->GetItemText(row, 3), wxString::Format("r1=%ld", first + row)) << row;
+    }
     test::EndSessionAndClose(qorlan, sim);
 }
 

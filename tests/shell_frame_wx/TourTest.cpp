@@ -10,6 +10,7 @@
 #include "SessionEnd.h"
 #include "XKeyboard.h"
 
+#include "buildsys/BuildLog.h"
 #include "platform/wx/WxControlFactory.h"
 #include "platform/wx/WxScreenshot.h"
 #include "project/RecentProjects.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -183,6 +185,13 @@ TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
     qorlan.WaitUntil([&] { return std::filesystem::exists(image); }, std::chrono::seconds(120));
     qorlan.Settle();
     ASSERT_TRUE(HasLine(qorlan.Frame().DescribeForReport(), "build Build completed 0 Error(s)")) << Shown(qorlan);
+    // The build's result is in view without scrolling: the list shows its last line.
+    auto* buildList = dynamic_cast<wxListBox*>(qorlan.Frame().FindWindow(BuildListControlId));
+    ASSERT_NE(buildList, nullptr);
+    EXPECT_TRUE(buildList->IsShownOnScreen());
+    EXPECT_GE(buildList->GetTopItem() + buildList->GetCountPerPage(), static_cast<int>(buildList->GetCount()))
+        << "top " << buildList->GetTopItem() << ", " << buildList->GetCountPerPage() << " of " << buildList->GetCount()
+        << " lines in view";
     Picture(qorlan, "2-built");
 
     // A breakpoint on the loop's line, then Build & Start Target (F7): the session runs to main.

@@ -11,6 +11,7 @@
 #include "project/ProjectFileList.h"
 #include "shell/ProjectSessionSettings.h"
 #include "tests/shell_session/SessionRig.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,26 @@ TEST(FrameDebugSession, AnAssemblerProjectStepsWithoutTheXdataStackCheck) {
     rig.session->RebuildCallStack();
     ASSERT_EQ(rig.session->CallStack().Frames().size(), 1u);
     EXPECT_EQ(rig.session->CallStack().Frames()[0].function, "Assembler Project not supported");
+}
+
+// Kyv Reset with "Reload Kyv program? Yes" loads the application and runs to main again: the
+// position the views mark is main's line again, not the one the last step reached.
+TEST(FrameDebugSession, KyvResetWithAReloadMarksMainAgain) {
+    SessionRig rig(true);
+    ASSERT_TRUE(rig.ok);
+    rig.setup.assemblerProject = true;
+    ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
+    ASSERT_NE(rig.session->SourceRun(), nullptr);
+    const std::string mainFile = rig.session->SourceRun()->CurrentFile();
+    const int32_t mainLine = rig.session->SourceRun()->CurrentLine();
+    ASSERT_GE(mainLine, 0);
+    ASSERT_TRUE(rig.bar->RunCommand(id::StepOver));
+    ASSERT_NE(rig.session->SourceRun()->CurrentLine(), mainLine);
+    rig.sim.Prompt().Answer(PromptYes); // "Reload Kyv program?"
+    ASSERT_TRUE(rig.bar->RunCommand(id::KyvReset));
+    EXPECT_EQ(rig.session->SourceRun()->CurrentFile(), mainFile);
+    EXPECT_EQ(rig.session->SourceRun()->CurrentLine(), mainLine) << ::testing::PrintToString(rig.Messages());
+    EXPECT_EQ(rig.Ip(), 0x403u) << "at main";
 }
 
 TEST(FrameDebugSession, APortThatDoesNotOpenStartsNothing) {
@@ -185,6 +206,27 @@ TEST(FrameDebugSession, TheProjectsSettingsAsTheSessionReadsThem) {
         EXPECT_EQ(s.aesKey, expected);
         EXPECT_EQ(s.aesKey != SessionKey{}, c.keyRead);
     }
+}
+
+// The stack the link placed is the one of the image being loaded, as its map names it: a project
+// reopened (or built headless) has in its configuration only the top the user entered, which
+// would make every halt report the stack out of range. Without those lines in the map (or
+// without a map) the configuration's top stays.
+TEST(FrameDebugSession, TheStackTopComesFromTheMapOfTheImage) {
+    const std::string folder = test::ScratchFolder("stack-top");
+    ProjectConfiguration config;
+    config.Profile = test::Profile("QORC231");
+    config.XdataStack = 0x3000;
+    config.StackBySize = 1;
+    config.StackSize = 0x200;
+    const std::string image = folder + "app.hex";
+    EXPECT_EQ(ProjectSessionSettings(config, image, folder, TrapSettings{}).xdataStackTop, 0x3000u);
+    test::WriteFileBytes(folder + "app.mp", "__xsph = 0008\r\n__xspl = 7E40\r\nXDATAPAGE = 0008\r\n");
+    const DebugSessionSettings s = ProjectSessionSettings(config, image, folder, TrapSettings{});
+    EXPECT_EQ(s.xdataStackTop, 0x00087E40u);
+    EXPECT_EQ(s.xdataStackSize, 0x200u);
+    test::WriteFileBytes(folder + "app.mp", "XDATAPAGE = 0008\r\n");
+    EXPECT_EQ(ProjectSessionSettings(config, image, folder, TrapSettings{}).xdataStackTop, 0x3000u);
 }
 
 // A project builds C code when it holds a C source that it does not leave out; headers,

@@ -102,6 +102,43 @@ TEST(FrameToolsSmoke, EnterInFindSearchesAndTheDialogStaysOpen) {
     test::SettleWx(100);
 }
 
+// Find in Files takes what is typed at once into "Find What", and an empty search is no search:
+// OK is off and Enter leaves the dialog open until there is text.
+TEST(FrameToolsSmoke, FindInFilesTypesIntoFindWhatAndRefusesAnEmptySearch) {
+    QOR_REQUIRE_WX();
+    LruList history("Find", 4);
+    CFindDialog dialog(nullptr, false, history, "");
+    ASSERT_TRUE(dialog.Error().empty()) << dialog.Error();
+    auto* combo = dynamic_cast<wxComboBox*>(dialog.Item(1701));
+    ASSERT_NE(combo, nullptr);
+    wxWindow* ok = dialog.Item(QorDialog::IdOk);
+    ASSERT_NE(ok, nullptr);
+    std::vector<std::string> seen;
+    dialog.CallAfter([&] {
+        test::SettleWx(300);
+        const wxWindow* focus = wxWindow::FindFocus();
+        seen.push_back(focus && (focus == combo || focus->GetParent() == combo) ? "focus in Find What"
+                                                                                : "focus elsewhere");
+        seen.push_back(ok->IsEnabled() ? "OK on" : "OK off");
+        wxUIActionSimulator keys;
+        keys.Char(WXK_RETURN);
+        test::SettleWx(200);
+        seen.push_back(dialog.IsModal() ? "still open" : "ended");
+        keys.Text("gain");
+        test::SettleWx(200);
+        seen.push_back(ok->IsEnabled() ? "OK on" : "OK off");
+        if (dialog.IsModal()) {
+            keys.Char(WXK_RETURN);
+            test::SettleWx(200);
+        }
+        if (dialog.IsModal())
+            dialog.EndModal(QorDialog::IdCancel);
+    });
+    EXPECT_EQ(dialog.ShowModal(), QorDialog::IdOk);
+    EXPECT_EQ(seen, (std::vector<std::string>{"focus in Find What", "OK off", "still open", "OK on"}));
+    EXPECT_EQ(dialog.Choice().text, "gain");
+}
+
 TEST(FrameToolsSmoke, ReplaceDialogPicture) {
     QOR_REQUIRE_WX();
     FindRig rig;

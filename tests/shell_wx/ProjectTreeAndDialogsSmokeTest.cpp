@@ -154,6 +154,26 @@ TEST(InPlaceEditSmoke, EnterSendsTheTextEscapeSendsNothing) {
     EXPECT_EQ(EditListCell(cells.list, 900, 0, 0, 0, false, ""), nullptr) << "too narrow";
 }
 
+// The edit opens with its old text selected: what is typed replaces it.
+TEST(InPlaceEditSmoke, TypingReplacesTheOldText) {
+    QOR_REQUIRE_WX();
+    CellEditFixture cells;
+    cells.frame->Raise();
+    CInPlaceEdit* edit = EditListCell(cells.list, 900, 0, 1, 0, false, "0x10");
+    ASSERT_NE(edit, nullptr);
+    ::qor::test::SettleWx(200);
+    long from = 0, to = 0;
+    edit->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 4);
+    wxUIActionSimulator keys;
+    keys.Char('7');
+    ::qor::test::SettleWx(100);
+    keys.Char(WXK_RETURN);
+    ::qor::test::SettleWx(300);
+    EXPECT_EQ(cells.done, (std::vector<std::string>{"4711 0 1 7"}));
+}
+
 void PressOk(wxDialog* dialog) {
     wxCommandEvent ok(wxEVT_BUTTON, QorDialog::IdOk);
     ok.SetEventObject(dialog);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <fstream>
 
@@ -109,12 +111,26 @@ TEST_F(WxQorView, CtrlHeldKeepsTheDocumentOrderUntilReleased) {
     Focus(Control(b));
     ASSERT_EQ(documents_->Recent().Head(), &b);
 
+    // The hold asks the keyboard whether Ctrl is still down (a release another window took ends
+    // it), so Ctrl goes down at the display as a user's key does, not only as an event.
+    wxUIActionSimulator keyboard;
+    ASSERT_TRUE(keyboard.KeyDown(WXK_CONTROL));
+    for (int i = 0; i < 100 && !wxGetKeyState(WXK_CONTROL); ++i) {
+        wxMilliSleep(20);
+        ::qor::test::SettleWx();
+    }
+    ASSERT_TRUE(wxGetKeyState(WXK_CONTROL));
     Key(Control(b), wxEVT_KEY_DOWN, WXK_CONTROL);
     Key(Control(b), wxEVT_KEY_DOWN, WXK_TAB);
     Focus(Control(a));
     EXPECT_EQ(documents_->Recent().Head(), &b);
     Key(Control(a), wxEVT_KEY_UP, WXK_TAB);
     EXPECT_EQ(documents_->Recent().Head(), &b);
+    ASSERT_TRUE(keyboard.KeyUp(WXK_CONTROL));
+    for (int i = 0; i < 100 && wxGetKeyState(WXK_CONTROL); ++i) {
+        wxMilliSleep(20);
+        ::qor::test::SettleWx();
+    }
     Key(Control(a), wxEVT_KEY_UP, WXK_CONTROL);
     EXPECT_EQ(documents_->Recent().Head(), &a);
     EXPECT_FALSE(context_->documentOrderHold);

@@ -11,6 +11,7 @@
 #include "shell/AboutTree.h"
 #include "shell/DocumentationToolsServiceIf.h"
 #include "shell/FrameCommands.h"
+#include "shell/FrameDebugSession.h"
 #include "shell/FrameDynamicMenus.h"
 #include "shell/FrameLibraryIndex.h"
 #include "shell/NavigatorModel.h"
@@ -58,6 +59,7 @@ void CMainFrame::AddFrameCommands() {
         return document ? document->Path() : std::string();
     };
     parts.ctrlHeld = [] { return wxGetKeyState(WXK_CONTROL); };
+    parts.activeSourceIsWyx = [this] { return debugSession_ && debugSession_->ActiveSourceIsWyx(); };
     parts.closeAssemblerProject = [this] { project_.CloseAssemblerProject(); };
     parts.styleFiles = [this] { return ListStyleFiles(ConfigFolder(app_.Profile(), app_.Folders().root)); };
     parts.setEditStyle = [this](const std::string& name) { SetEditStyle(name); };
@@ -99,6 +101,13 @@ void CMainFrame::ShowFindTools(bool replace) {
     FindToolsParts parts{[this] { return ActiveEditor(); }, histories.find, histories.replace, frameCommands_->Search(),
                          prompt_};
     if (replace) {
+        // A closed replace dialog comes back fresh: one shown again may be left without the
+        // keys by the window system, its focus on the button used last. Hidden, it is in no
+        // event handler of its own and can go at once.
+        if (replaceDialog_ && !replaceDialog_->IsShown()) {
+            delete replaceDialog_;
+            replaceDialog_ = nullptr;
+        }
         if (!replaceDialog_)
             replaceDialog_ = new CDocReplaceDlg(this, parts);
         replaceDialog_->ShowAgain();

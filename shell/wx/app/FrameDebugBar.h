@@ -84,6 +84,8 @@ public:
     WatchTreeModel* SecondWatch() { return watch2_.get(); }
     // The output pane; null before Attach.
     CWatchN* Output() { return output_; }
+    // The debug bar's window; null before Attach.
+    CDebugWyx* BarWindow() { return barWindow_; }
     // The target the output pane's watches and the memory views read; null: none.
     void SetWatchTarget(ITargetAccess* target) {
         if (watchEnvironment_)

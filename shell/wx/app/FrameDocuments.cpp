@@ -67,7 +67,7 @@ CScintillamfcView* FrameDocuments::CreateView(CQorDoc& document) {
     tabs_.Open(page, page->View(), document.Title());
     // A document opened comes in front of the recently-used ring at once: its editor gets the
     // focus (which orders the ring too) only when the window system gives it to the frame.
-    if (!context_.documentOrderHold)
+    if (!DocumentOrderHeld(context_))
         document.MakeMostRecent(documents_->Recent());
     if (tabsChanged)
         tabsChanged();

@@ -24,6 +24,7 @@ FrameProjectServices::FrameProjectServices(wxWindow* frame, FrameDocuments& sour
                                  breakpoints_, watches_, debugger_, *this,   &histories_,       &profile} {
     boards_.SetConfigFolder(configFolder);
     boards_.projectFiles = [this] { return ProjectBoardFiles(model_); };
+    debugger_.showTraceTab = [this](bool shown) { pane_.ShowTraceTabPage(shown); };
 }
 
 void FrameProjectServices::BeginRestore() {

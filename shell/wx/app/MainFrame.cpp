@@ -170,6 +170,9 @@ bool CMainFrame::Create() {
     panes_->Manager().GetPane(DebugBarPane).TopDockable(false).BottomDockable(false);
     panes_->Manager().GetPane(OutputPane).LeftDockable(false).RightDockable(false);
     panes_->Manager().GetPane(BuildPane).LeftDockable(false).RightDockable(false);
+    // Tall enough for a build's last lines with the tabs and the project line above them.
+    for (const char* pane : {OutputPane, BuildPane})
+        panes_->Manager().GetPane(pane).BestSize(240, OutputPaneHeight);
     for (const char* pane : {DebugBarPane, OutputPane, BuildPane})
         panes_->Show(pane, false);
     ApplyVisualStyle(app_.Settings().visualStyle, *panes_, *documents_);

@@ -76,6 +76,8 @@ struct WatchEnvironment;
 inline constexpr const char* DebugBarPane = "debugbar";
 inline constexpr const char* OutputPane = "output";
 inline constexpr const char* BuildPane = "build";
+// The output panes' default height in pixels.
+inline constexpr int OutputPaneHeight = 260;
 
 class CMainFrame : public wxFrame, public CommandTarget, public DocumentHostIf, public SourceViewCommandsIf {
 public:
@@ -103,6 +105,8 @@ public:
     void FindInFiles(const std::string& word, const ProjectSearchOptions& options) override;
 
     FrameProjectIf& Project() { return project_; }
+    // The route every menu item, tool bar button and key of the frame takes.
+    const CommandRouter& Router() const { return router_; }
     // The open source documents as the build and the debugger see them.
     DocumentsIf& Documents();
     PromptIf& Prompt() { return prompt_; }

@@ -2,6 +2,7 @@
 // "output" panes once the debugger views' shell exists.
 #include "shell/wx/app/MainFrame.h"
 
+#include "debugviews/wx/CDebugWyx.h"
 #include "platform/wx/WxPaneHost.h"
 #include "shell/FrameShell.h"
 #include "shell/SourceViewBuild.h"
@@ -18,6 +19,11 @@ void CMainFrame::AttachDebugBar() {
                                          [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; },
                                          [this] { return sources_ ? sources_->ActiveView() : nullptr; }},
                       panes_->PaneWindow(DebugBarPane), panes_->PaneWindow(OutputPane));
+    // The registers pane is as wide as the bar's right column needs (SP, DP0, DP1, XSP, BP).
+    if (CDebugWyx* bar = debugBar_->BarWindow()) {
+        bar->wholeWidthChanged = [this, bar] { panes_->FitWidth(DebugBarPane, bar->WholeWidth()); };
+        bar->wholeWidthChanged();
+    }
 }
 
 } // namespace qor

@@ -2,11 +2,13 @@
 // debug information and the listing queries exist, and handed to Start Target. It starts on the
 // COM port of the settings with the active configuration of the open project, or without a
 // project on the open assembler listing's program.
+#include "common/Paths.h"
 #include "debug/info/CStep.h"
 #include "debug/target/TargetAccess.h"
 #include "debugviews/CBuildHooks.h"
 #include "debugviews/SourceLocations.h"
 #include "debugviews/WatchTreeModel.h"
+#include "debugviews/wx/CommTestDialog.h"
 #include "platform/ComPortOpener.h"
 #include "platform/wx/WxPaneHost.h"
 #include "programmer/SessionCacheFlash.h"
@@ -57,6 +59,10 @@ void CMainFrame::AttachDebugSession() {
         } else if (CQorDoc* listing = sources_->Documents().AssemblerListing()) {
             setup.kyv.listingPath = listing->Path();
             setup.programSymbols = &sourceBuild_->Directory();
+            // The FIFO the build announced belongs to the program of this listing only.
+            const std::optional<StandaloneProgramLayout>& layout = sourceBuild_->ProgramLayout();
+            if (layout && IsSameFile(layout->listingPath, listing->Path()))
+                setup.traceFifo = layout->traceFifo;
         }
         return setup;
     };
@@ -82,6 +88,7 @@ void CMainFrame::AttachDebugSession() {
         if (debuggerService_)
             debuggerService_->RegisterWyxPrograms();
     };
+    parts.linkTest = [this](MSComm& link) { ShowCommTestDialog(this, link); };
     trace_->Connect(parts);
     debugSession_ = std::make_unique<FrameDebugSession>(std::move(parts));
     build_.SetDebugSession(debugSession_.get());

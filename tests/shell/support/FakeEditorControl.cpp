@@ -320,6 +320,25 @@ void FakeEditorControl::AutoCShow(int lengthEntered, std::string_view items) {
     autoC_.items = std::string(items);
 }
 
+void FakeEditorControl::AutoCChoose(std::string_view item) {
+    if (!autoC_.active)
+        return;
+    const int end = GetCurrentPosition();
+    const int start = std::max(0, end - autoC_.lengthEntered);
+    EditorNotification selection = Notification(EditorNotify::AutoCSelection);
+    selection.position = start;
+    selection.text = std::string(item);
+    Notify(selection);
+    if (!autoC_.active)
+        return;
+    autoC_.active = false;
+    GotoPosition(start + Edit(start, end, BytesToEditorText(item)));
+    EditorNotification completed = Notification(EditorNotify::AutoCCompleted);
+    completed.position = start;
+    completed.text = std::string(item);
+    Notify(completed);
+}
+
 void FakeEditorControl::AutoCCancel() {
     if (!autoC_.active)
         return;
@@ -351,7 +370,10 @@ void FakeEditorControl::HoverTipShow(int x, int y, std::string_view bytes) {
 }
 
 void FakeEditorControl::TypeText(std::string_view bytes) {
-    const std::string text = BytesToEditorText(bytes);
+    TypeUtf8(BytesToEditorText(bytes));
+}
+
+void FakeEditorControl::TypeUtf8(std::string_view text) {
     for (char c : text) {
         const int start = GetSelectionStart();
         GotoPosition(start + Edit(start, GetSelectionEnd(), std::string_view(&c, 1)));

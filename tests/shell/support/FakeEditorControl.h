@@ -113,6 +113,12 @@ public:
     // For tests: typing at the caret (replacing the selection), and notifications as the real
     // control would send them.
     void TypeText(std::string_view bytes);
+    // Choosing `item` of the open completion list, as the real control does it: the selection
+    // notice, the word typed so far replaced by the item (unless the listener cancelled the
+    // list), then the completed notice.
+    void AutoCChoose(std::string_view item);
+    // Typing characters given as UTF-8 (any character, beyond what a single byte can hold).
+    void TypeUtf8(std::string_view utf8);
     void SendNotification(const EditorNotification& notification);
 
     struct AutoCState {

@@ -258,6 +258,34 @@ TEST(LibraryIndexLoad, StandardLibrariesComeFirst) {
     EXPECT_TRUE(messages.empty());
 }
 
+// The index keeps the texts of a file where the file has them: they outlive the caller's
+// buffer. A name cut at a character outside 32 to 127 is stored cut; an owner met before its
+// entry is found by the entries that follow that entry.
+TEST(LibraryIndexLoad, TextsOutliveTheCallersBytes) {
+    LibraryIndexWriter writer;
+    writer.AddEntry("b", LibraryEntryKind::Function, 0, "a_child", "int", "", "", "before its owner");
+    writer.AddEntry("", LibraryEntryKind::Structure, writer.AddList({"x;int", "y;int"}), "b", "struct", "", "", "");
+    writer.AddEntry("b", LibraryEntryKind::Function, 0, "c", "int", "int v", "R0=v", "after its owner");
+    writer.AddEntry("", LibraryEntryKind::Function, 0, "cut\x01tail", "void", "", "", "");
+    LibraryIndex index;
+    {
+        std::string bytes = writer.Finish();
+        std::string error;
+        ASSERT_TRUE(index.LoadIndexData(bytes, "kept.lix", error)) << error;
+        bytes.assign(bytes.size(), '\xEE');
+    }
+    ASSERT_NE(Entry(index, "c"), nullptr);
+    EXPECT_STREQ(Entry(index, "c")->cArgs, "int v");
+    EXPECT_STREQ(Entry(index, "c")->extra, "after its owner");
+    EXPECT_EQ(Entry(index, "c")->owner, Entry(index, "b"));
+    EXPECT_EQ(Entry(index, "a_child")->owner, nullptr);
+    ASSERT_EQ(Entry(index, "b")->members.size(), 2u);
+    EXPECT_STREQ(Entry(index, "b")->members[1], "y;int");
+    ASSERT_NE(Entry(index, "cut"), nullptr);
+    EXPECT_STREQ(Entry(index, "cut")->name, "cut");
+    EXPECT_EQ(Entry(index, "cut")->cArgs, nullptr);
+}
+
 // A file with a member list, for the damaged copies.
 std::string IndexWithList() {
     LibraryIndexWriter writer;
