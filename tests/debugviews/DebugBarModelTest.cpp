@@ -21,18 +21,19 @@
 namespace qor {
 namespace {
 
-// The abort pump of the user-interface thread: each poll lets a millisecond pass and delivers
+// The abort pump of the user-interface thread: each poll lets `msPerPoll` pass and delivers
 // the timer ticks that are due, as a yield to timer events would.
 class PumpingPrompt : public ScriptedPrompt {
 public:
     PumpingPrompt(ManualClock& clock, QueuedTimerHost& timers) : clock_(clock), timers_(timers) {}
     bool CheckUserAbort() override {
         ++polls;
-        clock_.Advance(1);
+        clock_.Advance(msPerPoll);
         timers_.Pump();
         return false;
     }
     int polls = 0;
+    int msPerPoll = 1;
 
 private:
     ManualClock& clock_;
@@ -406,9 +407,10 @@ TEST_F(DebugBarModelOnKyvSim, RefreshShowsTheInstructionPointerAsBankAndAddress)
     EXPECT_EQ(bar.view.colour[10102], DebugBarModel::Black);
 }
 
-// Replies 600 ms late: long enough for the hundred abort polls below on a machine busy with other
-// tests (300 ms gave fewer than a hundred with four tests on two cores), well within the link's
-// one-second reply time-out.
+// Replies 600 ms late, well within the link's one-second reply time-out. How many abort polls
+// fit in that wait depends on how busy the machine is (fewer than a hundred with many tests on
+// few cores), so each poll stands for 20 ms of the bar's clock: a handful of polls already
+// brings a poll-timer tick due while the reply is pending.
 class DebugBarModelOnSlowKyvSim : public DebugBarModelOnKyvSim {
 protected:
     DebugBarModelOnSlowKyvSim() : DebugBarModelOnKyvSim({"--latency", "600"}) {}
@@ -421,12 +423,14 @@ TEST_F(DebugBarModelOnSlowKyvSim, ATickDuringAPendingReplyDoesNothing) {
         ++kyvPolls;
         return false;
     };
+    bar.prompt.msPerPoll = 20;
     bar.model.SetRunState(DebugBarModel::Running);
     bar.model.StartPoll();
     uint32_t word = 0;
     EXPECT_TRUE(bar.model.RunLinkCommand([&] { word = target.Access().ReadIramWord(0x834C); }));
     EXPECT_EQ(word, 0x1234u);
-    EXPECT_GT(bar.prompt.polls, 100); // the wait yielded while the reply was late
+    // The wait yielded while the reply was late, long enough for a tick to come due.
+    EXPECT_GT(bar.prompt.polls * bar.prompt.msPerPoll, static_cast<int>(DebugBarModel::PollInterval));
     EXPECT_GE(bar.model.SkippedTicks(), 1);
     EXPECT_EQ(kyvPolls, 0);
     // A second command while one is in flight is refused, not nested.

@@ -131,7 +131,9 @@ int KyvSimProcess::Stop() {
     if (pid_ < 0)
         return -1;
     kill(pid_, SIGTERM);
-    int status = Wait(1000);
+    // A sanitized kyvsim checks its heap on the way out, which takes seconds when the machine is
+    // busy with other tests; only one that is still there after that is stuck.
+    int status = Wait(15000);
     if (status == -2) {
         kill(pid_, SIGKILL);
         status = Wait(5000);
