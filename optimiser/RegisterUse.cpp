@@ -24,12 +24,12 @@ namespace {
 using UseTable = std::array<OpcodeRegisterUse, HighestOpcode + 1>;
 
 template <typename Set>
-void ForEach(UseTable& table, std::initializer_list<Opcode> opcodes, Set set) {
+constexpr void ForEach(UseTable& table, std::initializer_list<Opcode> opcodes, Set set) {
     for (Opcode opcode : opcodes)
         set(table[opcode]);
 }
 
-UseTable BuildUseTable() {
+constexpr UseTable BuildUseTable() {
     UseTable t{};
     ForEach(t, {OpLI, OpLW, OpLIW, OpLXL}, [](auto& u) { u.load = LoadForm::Operand2; });
     ForEach(t, {OpLX, OpPseudoLX, OpLXS}, [](auto& u) { u.load = LoadForm::Memory; });
@@ -124,10 +124,12 @@ constexpr HelperRow HelperTable[] = {
 
 } // namespace
 
+// Built by the compiler: every pass asks it of nearly every line.
+constexpr UseTable UseTableOfOpcodes = BuildUseTable();
+constexpr OpcodeRegisterUse NoRegisterUse{};
+
 const OpcodeRegisterUse& RegisterUseOf(int opcode) {
-    static const UseTable table = BuildUseTable();
-    static const OpcodeRegisterUse none{};
-    return opcode > 0 && opcode <= HighestOpcode ? table[opcode] : none;
+    return opcode > 0 && opcode <= HighestOpcode ? UseTableOfOpcodes[opcode] : NoRegisterUse;
 }
 
 int OperandRegister(std::string_view text) {
