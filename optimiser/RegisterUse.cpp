@@ -132,12 +132,6 @@ const OpcodeRegisterUse& RegisterUseOf(int opcode) {
     return opcode > 0 && opcode <= HighestOpcode ? UseTableOfOpcodes[opcode] : NoRegisterUse;
 }
 
-int OperandRegister(std::string_view text) {
-    if (text.size() == 3 && text[0] == 'D' && text[1] == 'R' && text[2] >= '0' && text[2] <= '7')
-        return text[2] - '0';
-    return ParseRegisterName(text);
-}
-
 bool IsByteRegister(std::string_view text) {
     return text.size() == 3 && (text[2] == 'L' || text[2] == 'H') && ParseRegisterName(text) >= 0;
 }
@@ -487,13 +481,6 @@ void HelperRegisters(const std::string& name, std::array<int, 8>& regs) {
             for (int reg = 0; reg < 8; ++reg)
                 if (row.reads & RegisterBit(reg))
                     regs[static_cast<size_t>(reg)] = 1;
-}
-
-bool RegisterFacts::IsRegisterReturn(int index) const {
-    const std::vector<Line>& lines = function_->lines;
-    return index > 0 && static_cast<size_t>(index) < lines.size() &&
-           lines[static_cast<size_t>(index)].opcode == OpRJMP &&
-           lines[static_cast<size_t>(index) - 1].text == " XPOP BP";
 }
 
 bool SameRegisterClass(int a, int b) {
