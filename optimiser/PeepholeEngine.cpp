@@ -156,15 +156,30 @@ bool ApplyRule(Function& function, PassContext& context, PeepholeState& state, i
 bool ApplyRuleTable(Function& function, PassContext& context, PeepholeState& state, int& position,
                     const RuleTable& table) {
     const std::vector<CompiledRule>& rules = table.Rules();
-    bool matched = false;
-    for (size_t r = 0; r < rules.size(); ++r) {
+    if (position < 0 || static_cast<size_t>(position) >= function.lines.size()) {
+        state.attempts += static_cast<int>(rules.size());
+        return false;
+    }
+    // Only the rules that can match the line's mnemonic are tried; the others still count as
+    // attempts, since the attempt count names the labels a replacement makes.
+    const std::vector<uint32_t>& candidates =
+        table.RulesFor(function.lines[static_cast<size_t>(position)].parsed.mnemonic);
+    size_t counted = 0;
+    for (const uint32_t r : candidates) {
+        state.attempts += static_cast<int>(r - counted);
+        counted = r + 1;
         if (!ApplyRule(function, context, state, position, rules[r]))
             continue;
         if (r != 0)
             return true;
-        matched = true;
+        // The first rule rewrote the lines: the rest are tried one by one on what it wrote.
+        for (size_t next = 1; next < rules.size(); ++next)
+            if (ApplyRule(function, context, state, position, rules[next]))
+                break;
+        return true;
     }
-    return matched;
+    state.attempts += static_cast<int>(rules.size() - counted);
+    return false;
 }
 
 void SweepRuleTable(Function& function, PassContext& context, PeepholeState& state, const RuleTable& table) {

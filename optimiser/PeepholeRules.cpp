@@ -158,7 +158,34 @@ void RuleTable::Compile() const {
             else
                 faults_.push_back(NumberedFault(r, error));
         }
+        IndexByMnemonic();
     });
+}
+
+void RuleTable::IndexByMnemonic() const {
+    // The first line's mnemonic ("" for a label line); "%" and "!" fields take other texts.
+    const auto firstMnemonic = [this](uint32_t r) { return rules_[r].texts[rules_[r].find.front().fields[1]]; };
+    const auto isVariable = [](std::string_view mnemonic) {
+        return mnemonic.starts_with('%') || mnemonic.starts_with('!');
+    };
+    for (uint32_t r = 0; r < rules_.size(); ++r)
+        if (!isVariable(firstMnemonic(r)))
+            rulesByMnemonic_[firstMnemonic(r)];
+    for (uint32_t r = 0; r < rules_.size(); ++r) {
+        if (!isVariable(firstMnemonic(r))) {
+            rulesByMnemonic_[firstMnemonic(r)].push_back(r);
+            continue;
+        }
+        rulesForAnyMnemonic_.push_back(r);
+        for (auto& [name, numbers] : rulesByMnemonic_)
+            numbers.push_back(r);
+    }
+}
+
+const std::vector<uint32_t>& RuleTable::RulesFor(std::string_view mnemonic) const {
+    Compile();
+    const auto found = rulesByMnemonic_.find(mnemonic);
+    return found == rulesByMnemonic_.end() ? rulesForAnyMnemonic_ : found->second;
 }
 
 const std::vector<CompiledRule>& RuleTable::Rules() const {

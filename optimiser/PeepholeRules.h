@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qor {
@@ -65,6 +66,10 @@ public:
 
     const std::string& Name() const { return name_; }
     const std::vector<CompiledRule>& Rules() const;
+    // The numbers of the rules, in order, whose first line to find can match a line of this
+    // mnemonic ("" for a label or an empty line): those with that mnemonic and those whose first
+    // mnemonic is a variable. The others fail on their first compared field anyway.
+    const std::vector<uint32_t>& RulesFor(std::string_view mnemonic) const;
     // "rule N: fault" for each rule (or file) that did not compile.
     const std::vector<std::string>& Faults() const;
     // True once per table and run: the caller reports the faults then.
@@ -72,11 +77,14 @@ public:
 
 private:
     void Compile() const;
+    void IndexByMnemonic() const;
 
     std::string name_;
     std::vector<RuleText> texts_;
     mutable std::once_flag compiled_;
     mutable std::vector<CompiledRule> rules_;
+    mutable std::unordered_map<std::string_view, std::vector<uint32_t>> rulesByMnemonic_;
+    mutable std::vector<uint32_t> rulesForAnyMnemonic_;
     mutable std::vector<std::string> faults_;
     mutable std::atomic<bool> faultsReported_ = false;
 };

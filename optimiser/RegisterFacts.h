@@ -3,15 +3,17 @@
 // operands and the register sets of calls included), and the neighbouring lines that move a
 // register pair. The answers combine the opcode table of RegisterUse.h with the line's operands.
 #pragma once
+#include "optimiser/Opcodes.h"
+#include "optimiser/OptimModel.h"
 #include "optimiser/RegisterUse.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qor {
 
-struct Function;
 class RegisterValueTable;
 
 class RegisterFacts {
@@ -60,8 +62,14 @@ public:
     bool IsRegisterPairLxs(int index);
     // Two loads of numbers into a pair; value32 the pair's 32-bit value.
     bool IsRegisterPairLi(int index, int32_t& value32);
-    // An RJMP right after " XPOP BP": the function's return through a register.
-    bool IsRegisterReturn(int index) const;
+    // An RJMP right after " XPOP BP": the function's return through a register. Asked of nearly
+    // every line by the walks, so it is answered here.
+    bool IsRegisterReturn(int index) const {
+        const std::vector<Line>& lines = function_->lines;
+        return index > 0 && static_cast<size_t>(index) < lines.size() &&
+               lines[static_cast<size_t>(index)].opcode == OpRJMP &&
+               lines[static_cast<size_t>(index) - 1].text == " XPOP BP";
+    }
 
 private:
     Function* const& function_;

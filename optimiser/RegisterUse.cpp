@@ -24,12 +24,12 @@ namespace {
 using UseTable = std::array<OpcodeRegisterUse, HighestOpcode + 1>;
 
 template <typename Set>
-void ForEach(UseTable& table, std::initializer_list<Opcode> opcodes, Set set) {
+constexpr void ForEach(UseTable& table, std::initializer_list<Opcode> opcodes, Set set) {
     for (Opcode opcode : opcodes)
         set(table[opcode]);
 }
 
-UseTable BuildUseTable() {
+constexpr UseTable BuildUseTable() {
     UseTable t{};
     ForEach(t, {OpLI, OpLW, OpLIW, OpLXL}, [](auto& u) { u.load = LoadForm::Operand2; });
     ForEach(t, {OpLX, OpPseudoLX, OpLXS}, [](auto& u) { u.load = LoadForm::Memory; });
@@ -124,16 +124,12 @@ constexpr HelperRow HelperTable[] = {
 
 } // namespace
 
-const OpcodeRegisterUse& RegisterUseOf(int opcode) {
-    static const UseTable table = BuildUseTable();
-    static const OpcodeRegisterUse none{};
-    return opcode > 0 && opcode <= HighestOpcode ? table[opcode] : none;
-}
+// Built by the compiler: every pass asks it of nearly every line.
+constexpr UseTable UseTableOfOpcodes = BuildUseTable();
+constexpr OpcodeRegisterUse NoRegisterUse{};
 
-int OperandRegister(std::string_view text) {
-    if (text.size() == 3 && text[0] == 'D' && text[1] == 'R' && text[2] >= '0' && text[2] <= '7')
-        return text[2] - '0';
-    return ParseRegisterName(text);
+const OpcodeRegisterUse& RegisterUseOf(int opcode) {
+    return opcode > 0 && opcode <= HighestOpcode ? UseTableOfOpcodes[opcode] : NoRegisterUse;
 }
 
 bool IsByteRegister(std::string_view text) {
@@ -485,13 +481,6 @@ void HelperRegisters(const std::string& name, std::array<int, 8>& regs) {
             for (int reg = 0; reg < 8; ++reg)
                 if (row.reads & RegisterBit(reg))
                     regs[static_cast<size_t>(reg)] = 1;
-}
-
-bool RegisterFacts::IsRegisterReturn(int index) const {
-    const std::vector<Line>& lines = function_->lines;
-    return index > 0 && static_cast<size_t>(index) < lines.size() &&
-           lines[static_cast<size_t>(index)].opcode == OpRJMP &&
-           lines[static_cast<size_t>(index) - 1].text == " XPOP BP";
 }
 
 bool SameRegisterClass(int a, int b) {

@@ -3,6 +3,8 @@
 // registers it touches without naming them. One table for every opcode number of Opcodes.h; the
 // per-line questions (COptim::ReadRegisters and the like) combine it with the line's operands.
 #pragma once
+#include "common/RegisterNames.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -96,8 +98,19 @@ struct OpcodeRegisterUse {
 const OpcodeRegisterUse& RegisterUseOf(int opcode);
 
 // A register operand: "R0"-"R7" (a byte half "R4L" gives its register) or the pair name
-// "DR0"-"DR7" (its first register); -1 for anything else.
-int OperandRegister(std::string_view text);
+// "DR0"-"DR7" (its first register); -1 for anything else. Asked millions of times per file, so
+// the common forms are answered here and only the rest goes to the register-name parser.
+inline int OperandRegister(std::string_view text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '7'; };
+    if (text.size() == 2 && text[0] == 'R' && digit(text[1]))
+        return text[1] - '0';
+    if (text.size() == 3 && text[0] == 'D' && text[1] == 'R' && digit(text[2]))
+        return text[2] - '0';
+    // Not a register name, nor one behind leading blanks.
+    if (text.empty() || (static_cast<unsigned char>(text[0]) > 32 && text[0] != 'R' && text[0] != 'r'))
+        return -1;
+    return ParseRegisterName(text);
+}
 
 // True for "R4L" and the like: an operand that names only one byte of a register.
 bool IsByteRegister(std::string_view text);

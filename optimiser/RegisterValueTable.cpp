@@ -91,9 +91,13 @@ std::string RegisterValueTable::RegisterValue(int reg) const {
 int RegisterValueTable::FindRegisterWithValue(const std::string& value) const {
     if (value.empty())
         return -1;
-    for (int reg = 0; reg < 8; ++reg)
-        if (RegisterValue(reg) == value)
+    // Asked for nearly every followed line: the entries are compared in place.
+    for (int reg = 0; reg < 8; ++reg) {
+        const std::string& entry = registers[static_cast<size_t>(reg)];
+        const size_t colon = entry.find(':');
+        if (colon != std::string::npos && std::string_view(entry).substr(0, colon) == value)
             return reg;
+    }
     return -1;
 }
 
@@ -120,12 +124,20 @@ bool RegisterValueTable::NextRegisterAlias(int reg, std::string& alias, int& pos
 }
 
 int RegisterValueTable::FindRegisterWithAlias(const std::string& alias) const {
+    // The aliases are compared in place, as NextRegisterAlias would hand them out one by one.
     for (int reg = 0; reg < 8; ++reg) {
-        std::string candidate;
-        int position = 0;
-        while (NextRegisterAlias(reg, candidate, position))
-            if (candidate == alias)
+        const std::string_view entry = registers[static_cast<size_t>(reg)];
+        const size_t colon = entry.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        for (size_t at = colon + 1;;) {
+            const size_t end = entry.find(';', at);
+            if (end == std::string_view::npos)
+                break;
+            if (entry.substr(at, end - at) == alias)
                 return reg;
+            at = end + 1;
+        }
     }
     return -1;
 }
@@ -184,11 +196,11 @@ std::string RegisterValueTable::EvalOperand(const std::string& operand) {
         return {};
     if (operand == "?")
         return NewUnknownValue(true);
-    std::string text = operand;
+    std::string_view text = operand;
     const size_t increment = text.find("++");
     const bool postIncremented = increment != std::string::npos && increment > 0;
     if (postIncremented)
-        text.resize(text.size() - 2);
+        text.remove_suffix(2);
     std::string result;
     int baseRegister = -1;
     int lastTokenRegister = -1;
@@ -197,7 +209,7 @@ std::string RegisterValueTable::EvalOperand(const std::string& operand) {
         size_t end = at;
         while (end < text.size() && !IsOperatorCharacter(text[end]))
             ++end;
-        const std::string token = text.substr(at, end - at);
+        const std::string_view token = text.substr(at, end - at);
         const int reg = ParseRegisterName(token);
         lastTokenRegister = reg;
         if (reg < 0) {

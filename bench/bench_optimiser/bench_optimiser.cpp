@@ -3,7 +3,8 @@
 // 1. Time linear in a function's length at every level: one function in the compiler's shape (a
 //    large switch or a generated state machine) of 4 000, 8 000, 16 000, 32 000 and 64 000 lines is
 //    loaded, optimised and written as the build does it at levels -1 (every pass on), 0, 1, 2, 3
-//    and 4; each doubling of the length may cost at most 2.3 times the time.
+//    and 4, and at level 2 following registers over the whole function (--scope 1); each doubling
+//    of the length may cost at most 2.3 times the time.
 // 2. A file of 2 400 small functions at level 2 costs at most twice what the Kyv assembler takes to
 //    assemble the same text in process, as kyvasm --compiler-output and every build do; level 0
 //    is printed beside it.
@@ -53,15 +54,28 @@ struct Optimised {
     bool failed = false;
 };
 
-Optimised Optimise(const std::vector<std::string>& input, int level) {
+// A level, and the register-following scope when it is asked for instead of the level's own
+// (qoroptim --scope).
+struct Setting {
+    int level = 2;
+    int scope = -1;
+
+    std::string Name() const {
+        return "level " + std::to_string(level) + (scope < 0 ? "" : ", scope " + std::to_string(scope));
+    }
+};
+
+Optimised Optimise(const std::vector<std::string>& input, Setting setting) {
     qor::ManualClock clock;
     qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
     Optimised result;
     qor::OptimBuildLogReports reports(log, result.failed);
     qor::OptimOptions options;
-    options.level = level;
+    options.level = setting.level;
     options.projectOptimise = 1;
     options.PrepareForBuild(qor::TargetFlagHasLxs);
+    if (setting.scope >= 0)
+        options.scope = setting.scope;
     qor::COptim optim(options, false, reports, nullptr, {});
     optim.LoadAndAnalyse("bench.s", "bench", input);
     optim.OptimizeAndWrite(&input, result.text);
@@ -122,20 +136,21 @@ void RunCpu(qor::bench::Series& series, const std::function<bool()>& work) {
 void JudgeGrowth(const qor::bench::BenchOptions& options, qor::bench::Goals& goals) {
     const std::vector<int> sizes =
         options.quick ? std::vector<int>{1000, 2000} : std::vector<int>{4000, 8000, 16000, 32000, 64000};
-    const std::vector<int> levels = options.quick ? std::vector<int>{0, 2, 4} : std::vector<int>{-1, 0, 1, 2, 3, 4};
+    const std::vector<Setting> settings = options.quick ? std::vector<Setting>{{0}, {2}, {4}, {2, 1}}
+                                                        : std::vector<Setting>{{-1}, {0}, {1}, {2}, {3}, {4}, {2, 1}};
     std::vector<std::vector<std::string>> inputs;
     for (const int lines : sizes)
         inputs.push_back(qor::bench::MakeLargeFunction(lines, kSeed));
     std::printf("one function of %d to %d lines, CPU ms\n", sizes.front(), sizes.back());
     qor::bench::PrintSeriesHeader();
-    for (const int level : levels) {
+    for (const Setting& setting : settings) {
         double previous = 0;
         for (size_t k = 0; k < sizes.size(); ++k) {
-            qor::bench::Series series("level " + std::to_string(level) + ", " + std::to_string(sizes[k]) + " lines");
+            qor::bench::Series series(setting.Name() + ", " + std::to_string(sizes[k]) + " lines");
             std::vector<std::string> written;
             for (int run = 0; run < options.runs; ++run)
                 RunCpu(series, [&] {
-                    Optimised result = Optimise(inputs[k], level);
+                    Optimised result = Optimise(inputs[k], setting);
                     written = std::move(result.text);
                     return !result.failed;
                 });
@@ -145,8 +160,8 @@ void JudgeGrowth(const qor::bench::BenchOptions& options, qor::bench::Goals& goa
             goals.Require(series.ok, series.name + " optimised without an error");
             if (previous > 0)
                 goals.AtMost(series.Min() / previous, kGrowthPerDoubling,
-                             "level " + std::to_string(level) + ", " + std::to_string(sizes[k - 1]) + " to " +
-                                 std::to_string(sizes[k]) + " lines, time per doubling");
+                             setting.Name() + ", " + std::to_string(sizes[k - 1]) + " to " + std::to_string(sizes[k]) +
+                                 " lines, time per doubling");
             previous = series.Min();
         }
     }
@@ -171,12 +186,12 @@ void JudgeSmallFunctions(const qor::bench::BenchOptions& options, qor::bench::Go
     qor::bench::Alternate(options.runs,
                           {[&] {
                                RunCpu(levelTwo, [&] {
-                                   Optimised result = Optimise(input, 2);
+                                   Optimised result = Optimise(input, {2});
                                    written = std::move(result.text);
                                    return !result.failed;
                                });
                            },
-                           [&] { RunCpu(levelZero, [&] { return !Optimise(input, 0).failed; }); },
+                           [&] { RunCpu(levelZero, [&] { return !Optimise(input, {0}).failed; }); },
                            [&] { RunCpu(assembly, [&] { return Assemble(folder.string() + "/", input); }); }});
     std::filesystem::remove_all(folder, error);
     qor::bench::PrintSeriesHeader();

@@ -207,6 +207,42 @@ TEST(PeepholeEngine, AfterTheFirstRuleOneMoreRuleMayApply) {
     }
 }
 
+// A table tries at each line only the rules whose first mnemonic can match it, yet counts every
+// rule as an attempt: the sweep must write what trying every rule in order writes, "$XL" names
+// (which number the attempts) included.
+TEST(PeepholeEngine, RulesSkippedByTheirMnemonicStillCountAsAttempts) {
+    const RuleTable table("mixed", {{{" LI %R,1"}, {" ADI %R,1"}},
+                                    {{" %M R7"}, {" %M R6"}},
+                                    {{"%L", " XRET"}, {"%L", " XRET 1"}},
+                                    {{" ADI %R,%C"}, {" ADI %R,$XL"}},
+                                    {{" SJMP %L"}, {" SJMP %L", " LI R0,$XL"}}});
+    ASSERT_TRUE(table.Faults().empty());
+    EXPECT_EQ(table.RulesFor("LI"), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(table.RulesFor("ADI"), (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(table.RulesFor(""), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(table.RulesFor("XRET"), (std::vector<uint32_t>{1}));
+    const std::vector<std::vector<std::string>> bodies = {
+        {"LI R4,1", "ADI R5,2", "LI R7,3", "XRET"},
+        {"SJMP L2", "LI R7,1", "L2", "XRET"},
+        {"ADI R4,1", "PUSH R7", "L3", "XRET"},
+        {"LI R0,1", "LI R0,1", "SJMP L4", "L4", "XRET"},
+    };
+    for (const std::vector<std::string>& body : bodies) {
+        Engine swept(body);
+        swept.Sweep(table);
+        // Every rule in order at every line: after the first rule the others, until a later one
+        // matches.
+        Engine every(body);
+        const std::vector<CompiledRule>& rules = table.Rules();
+        for (int position = 0; position < static_cast<int>(every.optim().current->lines.size()); ++position)
+            for (size_t r = 0; r < rules.size(); ++r)
+                if (every.Apply(position, rules[r]) && r != 0)
+                    break;
+        EXPECT_EQ(swept.Body(), every.Body()) << body.front();
+        EXPECT_EQ(swept.optim().peephole->attempts, every.optim().peephole->attempts) << body.front();
+    }
+}
+
 TEST(PeepholeEngine, RuleFaultsAreFoundWhenCompiling) {
     std::vector<std::string> many;
     for (int n = 0; n <= static_cast<int>(MaxRuleTexts); ++n)
