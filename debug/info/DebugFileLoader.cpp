@@ -93,10 +93,13 @@ std::string RecordSourcePath(std::string_view raw, const std::string& projectFol
 // name the folder it was built in; a copy whose original still exists would otherwise be
 // debugged against the original's files. That folder is the one most names share once the rest
 // of each name is found under the project folder now (the longest rest that exists counts).
-// Empty when no name outside the project folder is found in it.
+// Empty when no name outside the project folder is found in it, or when as many names lie in
+// the project folder already: a project built where it lies keeps its outside includes even
+// when one of them shares its name with a file of the project.
 std::string BuiltProjectFolder(const std::vector<std::string_view>& text, const std::string& projectFolder) {
     std::unordered_set<std::string> seen;
     std::map<std::string, size_t> votes;
+    size_t inPlace = 0;
     DebugRecord record;
     for (std::string_view line : text) {
         if (HasPrefixNoCase(line, "KYV"))
@@ -107,8 +110,12 @@ std::string BuiltProjectFolder(const std::vector<std::string_view>& text, const 
         if (!record.HasWord(2))
             continue;
         const std::string path = RecordSourcePath(record.Word(2), projectFolder);
-        if (path.empty() || HasPrefixNoCase(path, projectFolder) || !seen.insert(path).second)
+        if (path.empty() || !seen.insert(path).second)
             continue;
+        if (HasPrefixNoCase(path, projectFolder)) {
+            ++inPlace;
+            continue;
+        }
         for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
             if (!ResolveExistingPath(projectFolder + path.substr(slash + 1)).empty()) {
                 ++votes[path.substr(0, slash + 1)];
@@ -117,7 +124,7 @@ std::string BuiltProjectFolder(const std::vector<std::string_view>& text, const 
         }
     }
     std::string best;
-    size_t most = 0;
+    size_t most = inPlace;
     for (const auto& [folder, count] : votes) {
         if (count > most) {
             best = folder;

@@ -106,5 +106,28 @@ TEST(DebugFileLoaderMovedProject, SourcesAreFoundWhereTheProjectLiesNow) {
     }
 }
 
+// A project built where it lies keeps a source from outside its folder there, even when a file
+// of the project has the same name.
+TEST(DebugFileLoaderMovedProject, AnOutsideSourceOfAProjectInPlaceStaysOutside) {
+    const std::string scratch = test::ScratchFolder();
+    const std::string project = scratch + "project/";
+    ASSERT_NO_FATAL_FAILURE(BuildProject(project));
+    const std::string outside = scratch + "shared/";
+    fs::create_directories(outside);
+    fs::copy_file(project + "b.s", outside + "b.s");
+    std::string dbg = test::ReadFileBytes(project + "build/asm-two.dbg");
+    std::string inProject = "FILE " + project + "b.s", elsewhere = "FILE " + outside + "b.s";
+    std::replace(inProject.begin(), inProject.end(), '/', '|');
+    std::replace(elsewhere.begin(), elsewhere.end(), '/', '|');
+    for (size_t at = dbg.find(inProject); at != std::string::npos; at = dbg.find(inProject, at + elsewhere.size()))
+        dbg.replace(at, inProject.size(), elsewhere);
+    test::WriteFileBytes(project + "build/asm-two.dbg", dbg);
+
+    LoadedProject loaded(project);
+    ASSERT_TRUE(loaded.loaded) << loaded.build.LastError();
+    EXPECT_EQ(loaded.SourceOf(MainAddress), project + "a.s:4");
+    EXPECT_EQ(loaded.SourceOf(TwiceAddress), outside + "b.s:4");
+}
+
 } // namespace
 } // namespace qor
