@@ -6,6 +6,7 @@
 #pragma once
 #include "debug/expr/ChangeMark.h"
 #include "debug/expr/DbgNodePool.h"
+#include "debug/expr/WatchFormat.h"
 #include "debug/info/DebugTypes.h"
 #include "debug/target/TargetLocation.h"
 #include "debugviews/WatchEnvironment.h"
@@ -20,9 +21,6 @@ namespace qor {
 namespace dbginfo {
 struct Scope;
 }
-
-// The display formats of a list and of an item; Default inherits.
-enum class WatchFormat : int { Default = 0, SignedDecimal = 1, UnsignedDecimal = 2, Hex = 3, Float = 4 };
 
 // Where a debug symbol's value lives.
 enum class StorageClass : int {

@@ -22,10 +22,6 @@ inline constexpr std::string_view WatchNoAddressText = "<no address>";
 // item's own choice of it means unsigned.
 WatchFormat EffectiveWatchFormat(const WatchItem& item, WatchFormat listFormat);
 
-// A number of `byteWidth` bytes in a resolved format (never Default); `signBits` is the width
-// signed decimal extends the sign from, and a bit field has no float form.
-std::string FormatWatchNumber(uint32_t value, uint32_t byteWidth, uint32_t signBits, WatchFormat format, bool bitfield);
-
 // Reads what the item's value needs (once until its mark is released) and formats it.
 std::string WatchValueText(WatchItem& item, WatchEnvironment& env, WatchFormat listFormat);
 

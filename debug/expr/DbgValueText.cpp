@@ -5,6 +5,7 @@
 #include "debug/expr/DbgExpressionEval.h"
 #include "debug/expr/DbgExpressionSource.h"
 #include "debug/expr/TargetValue.h"
+#include "debug/expr/WatchFormat.h"
 
 #include <cstring>
 
@@ -71,6 +72,11 @@ DbgValueText EvaluateDbgValueText(std::string_view text, DbgExpressionContext& c
     if (dbginfo::IsScalarType(record.type)) {
         if (record.kind != LocationKind::Literal && !context.FetchValue(record))
             return Failure(errors, firstError);
+        // A '#' suffix that names a format shows the value as the watch list shows it in that
+        // format.
+        const WatchFormat format = WatchFormatOfKind(pool.FormatKind());
+        if (format != WatchFormat::Default)
+            return {true, FormatWatchScalar(record.address, *dbginfo::SkipConstTypes(record.type), format)};
         result.ok = context.FormatScalar(result.text, record.type, record.address);
         return result;
     }

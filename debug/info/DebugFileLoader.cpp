@@ -11,6 +11,7 @@
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/TextFileLines.h"
+#include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/DebugInfoViewsIf.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <unordered_set>
 
 namespace qor {
 
@@ -73,6 +76,64 @@ bool NumbersReadable(const DebugRecord& record) {
     }
 }
 
+// The source a FILE record names, absolute: decoded, taken from the project folder when
+// relative, a preprocessed ".i" file standing for its ".c" source. Empty for a file of the link
+// folder itself (a name without a folder), which the debugger cannot place.
+std::string RecordSourcePath(std::string_view raw, const std::string& projectFolder) {
+    std::string name = DecodeFileRecordName(raw);
+    if (name.find_first_of("\\/") == std::string::npos)
+        return {};
+    std::string path = PathMakeAbsolute(projectFolder, name);
+    if (path.size() >= 2 && path.ends_with(".i"))
+        path.back() = 'c';
+    return path;
+}
+
+// The build writes absolute names, so in a project moved or copied since its build the records
+// name the folder it was built in; a copy whose original still exists would otherwise be
+// debugged against the original's files. That folder is the one most names share once the rest
+// of each name is found under the project folder now (the longest rest that exists counts).
+// Empty when no name outside the project folder is found in it, or when as many names lie in
+// the project folder already: a project built where it lies keeps its outside includes even
+// when one of them shares its name with a file of the project.
+std::string BuiltProjectFolder(const std::vector<std::string_view>& text, const std::string& projectFolder) {
+    std::unordered_set<std::string> seen;
+    std::map<std::string, size_t> votes;
+    size_t inPlace = 0;
+    DebugRecord record;
+    for (std::string_view line : text) {
+        if (HasPrefixNoCase(line, "KYV"))
+            break; // the records end here, as for the walk
+        if (!HasPrefixNoCase(line, "FILE "))
+            continue;
+        record.Parse(line);
+        if (!record.HasWord(2))
+            continue;
+        const std::string path = RecordSourcePath(record.Word(2), projectFolder);
+        if (path.empty() || !seen.insert(path).second)
+            continue;
+        if (HasPrefixNoCase(path, projectFolder)) {
+            ++inPlace;
+            continue;
+        }
+        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            if (!ResolveExistingPath(projectFolder + path.substr(slash + 1)).empty()) {
+                ++votes[path.substr(0, slash + 1)];
+                break;
+            }
+        }
+    }
+    std::string best;
+    size_t most = inPlace;
+    for (const auto& [folder, count] : votes) {
+        if (count > most) {
+            best = folder;
+            most = count;
+        }
+    }
+    return best;
+}
+
 class DebugFileWalk {
 public:
     DebugFileWalk(DebugInfo& info, LineDatabase& lines, const std::string& path, const std::string& projectFolder)
@@ -100,6 +161,8 @@ private:
     LineDatabase& lines_;
     const std::string& path_;
     const std::string& projectFolder_;
+    // Where the project was built when that is not where it is now; see BuiltProjectFolder.
+    std::string builtFolder_;
     size_t lineNumber_ = 0; // 1-based, for the messages
     bool seenRecord_ = false;
 
@@ -112,12 +175,11 @@ private:
 };
 
 void DebugFileWalk::File(const DebugRecord& record) {
-    std::string name = DecodeFileRecordName(record.Word(2));
-    if (name.find_first_of("\\/") == std::string::npos)
-        return; // a file of the link folder itself, which the debugger cannot place
-    std::string path = PathMakeAbsolute(projectFolder_, name);
-    if (path.size() >= 2 && path.ends_with(".i"))
-        path.back() = 'c'; // the preprocessed C file stands for its source
+    std::string path = RecordSourcePath(record.Word(2), projectFolder_);
+    if (path.empty())
+        return;
+    if (!builtFolder_.empty() && HasPrefixNoCase(path, builtFolder_))
+        path = projectFolder_ + path.substr(builtFolder_.size());
     std::string existing = ResolveExistingPath(path);
     if (!existing.empty())
         path = existing;
@@ -187,6 +249,7 @@ void DebugFileWalk::Run(const std::vector<std::string_view>& text, ListingTableR
         if (debugOutput)
             debugOutput(path_ + "(" + std::to_string(lineNumber_) + "): " + message);
     });
+    builtFolder_ = BuiltProjectFolder(text, projectFolder_);
     Walk(text, reader);
     info_.SetMessageSink({});
 }

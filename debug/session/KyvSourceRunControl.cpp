@@ -47,6 +47,15 @@ bool KyvSourceRunControl::Qorc() const {
     return access_.FamilyId() == FamilyCodeCxxx;
 }
 
+bool KyvSourceRunControl::ShowCurrentLine() {
+    if (views_.ShowExecutionLine(currentFile_, currentLine_))
+        return true;
+    // Said once per file: every step through it would say it again.
+    if (missingShown_.insert(currentFile_).second)
+        Tell(std::string(SourceNotFoundText) + currentFile_);
+    return false;
+}
+
 void KyvSourceRunControl::Tell(const std::string& text, const std::string& caption) {
     prompt_.MessageBox(text, caption, PromptButtons::Ok, PromptIcon::None);
 }
@@ -112,7 +121,7 @@ void KyvSourceRunControl::KyvGo() {
         if (stopAt) {
             currentFile_ = stopAt->sourceFile;
             currentLine_ = stopAt->sourceLine;
-            views_.ShowExecutionLine(currentFile_, currentLine_);
+            ShowCurrentLine();
             views_.RefreshDebugViews(true);
             views_.ShowStatus("Ready");
             return;
@@ -134,7 +143,7 @@ bool KyvSourceRunControl::KyvRunToAddress(uint32_t address, bool quiet) {
         return false;
     if (ip == address) {
         if (!quiet && !views_.ActiveViewIsListing() && currentLine_ >= 0)
-            views_.ShowExecutionLine(currentFile_, currentLine_);
+            ShowCurrentLine();
         return true;
     }
     bool hit = false;
@@ -152,8 +161,10 @@ bool KyvSourceRunControl::OnKyvRunToCursor(const std::string& file, int32_t line
     if (!Halted())
         return false;
     const std::optional<uint32_t> address = lines_.FirstAddressOfLine(file, line, listing);
-    if (!address)
+    if (!address) {
+        Tell(std::string(NoCodeAtCursorText) + (listing ? "the listing" : file));
         return false;
+    }
     if (!listing)
         SetCurrentPosition(file, line);
     return KyvRunToAddress(*address, false);
@@ -250,7 +261,7 @@ bool KyvSourceRunControl::KyvStepLine(bool over) {
         if (next >= 0 && address == Ip()) {
             // The core already stands on the next line's code.
             currentLine_ = next;
-            views_.ShowExecutionLine(currentFile_, currentLine_);
+            ShowCurrentLine();
             views_.RefreshDebugViews(true);
             return true;
         }
@@ -321,7 +332,7 @@ bool KyvSourceRunControl::ShowKyvPosition(bool tryListing, bool hitBreakpoint) {
             currentLine_ = line;
             run_.SetStepOutPossible(false);
             views_.SwitchToSource();
-            views_.ShowExecutionLine(currentFile_, currentLine_);
+            ShowCurrentLine();
             views_.RefreshDebugViews(true);
             views_.RefreshWyxCores();
             return true;
@@ -333,7 +344,7 @@ bool KyvSourceRunControl::ShowKyvPosition(bool tryListing, bool hitBreakpoint) {
         const TargetBreakpoint* breakpoint = access_.FindBreakpoint(static_cast<int32_t>(ip));
         currentLine_ = breakpoint ? breakpoint->sourceLine : entry.sourceLine - 1;
         currentFile_ = entry.file;
-        if (!views_.ShowExecutionLine(currentFile_, currentLine_))
+        if (!ShowCurrentLine())
             return false;
         views_.RefreshDebugViews(true);
         views_.RefreshWyxCores();
@@ -357,7 +368,7 @@ void KyvSourceRunControl::ShowNextStatement() {
             return;
         }
     }
-    views_.ShowExecutionLine(currentFile_, currentLine_);
+    ShowCurrentLine();
     views_.HideHoverTip();
 }
 
@@ -470,6 +481,7 @@ bool KyvSourceRunControl::ShowBreakPosition(int32_t listingLine) {
         views_.SwitchToListing(listingLine);
     } else if (!views_.ShowExecutionLine(currentFile_, currentLine_)) {
         Tell("Unable to open File:\r\n" + currentFile_, "Error locating to breakpoint");
+        missingShown_.insert(currentFile_);
     }
     views_.RefreshDebugViews(true);
     return true;

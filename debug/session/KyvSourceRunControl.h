@@ -12,12 +12,19 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace qor {
 
 class PromptIf;
 class TargetAccess;
+
+// A source file the debug information names that cannot be opened (followed by its path).
+inline constexpr std::string_view SourceNotFoundText = "Source file not found:\r\n";
+// Run to cursor on a line the loaded program has no code for (followed by the file).
+inline constexpr std::string_view NoCodeAtCursorText = "No code of the loaded program at the cursor line of\r\n";
 
 class KyvSourceRunControl : public KyvProjectRunIf {
 public:
@@ -88,6 +95,8 @@ private:
     bool HardwareBreak(uint32_t& shown);
     void ShowRuntimeError(uint32_t ip);
     bool ShowBreakPosition(int32_t listingLine);
+    // Shows the current line; a file that cannot be opened is named to the user.
+    bool ShowCurrentLine();
 
     KyvRunControl& run_;
     TargetAccess& access_;
@@ -97,6 +106,8 @@ private:
     KyvCallStackIf& stack_;
     std::string currentFile_;
     int32_t currentLine_ = -1;
+    // The source files already reported as not found.
+    std::set<std::string> missingShown_;
     std::array<HardwareAnswer, 4> answers_{};
 };
 

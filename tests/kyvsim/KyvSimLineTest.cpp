@@ -206,13 +206,26 @@ TEST(KyvSimLine, AFaultFindsTheByteOfTheCommandItNames) {
 
 TEST(KyvSimLine, FaultsThatCannotBeAimedSoAreRefused) {
     TranscribedSim s("QORB621");
-    for (const char* bad : {"fault drop out WrBlock 1", "fault corrupt 01 out RdBlock 1 at 2", "fault reset in cmd 2",
-                            "fault drop in Nothing 1", "fault drop in cmd 1 at 0", "fault drop in at 2"}) {
+    for (const char* bad : {"fault dead out RdBlock 1", "fault reset in cmd 2", "fault drop in Nothing 1",
+                            "fault drop in cmd 1 at 0", "fault drop in at 2"}) {
         EXPECT_EQ(s.Control(bad).rfind("error:", 0), 0u) << bad;
     }
     EXPECT_EQ(s.Control("fault drop in WrFlash 1 at 3"), "ok");
+    EXPECT_EQ(s.Control("fault corrupt 01 out RdBlock 1 at 2"), "ok");
     EXPECT_EQ(s.Control("fault late 5 out cmd 2 at 3"), "ok");
     EXPECT_EQ(s.Control("fault reset in rdblock 2 at 7"), "ok");
+}
+
+// A fault towards the host named by an opcode counts only the replies to that opcode's commands.
+TEST(KyvSimLine, AReplyFaultNamedByItsCommandFindsThatCommandsReply) {
+    TranscribedSim s("QORB621");
+    ASSERT_EQ(s.Control("fault corrupt FF out RdBlock 2 at 1"), "ok");
+    for (int round = 0; round < 2; ++round) {
+        s.Send({0x04, 0x10});
+        s.Send(BlockCommand(0x0B, 0x2000, 2));
+    }
+    EXPECT_EQ(s.sim.TakeDue(1000), (std::vector<uint8_t>{0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0x00, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(s.Control("faults"), "0");
 }
 
 // One byte of a reply late: it and the bytes behind it come that much later, and the monitor

@@ -130,6 +130,59 @@ TEST(DebugSession, ALoadThatNeededARecoveryIsNotReportedAsAPlainSuccess) {
     EXPECT_TRUE(clean.sim.Prompt().Messages().empty());
 }
 
+// The monitor pausing inside the reply to a read-back, once for 300 ms and then again and
+// again for 50 ms, costs the load nothing but the wait: the same commands as on a clean line,
+// nothing sent again, no recovery, "Ready", the image in memory. Faulted runs count the
+// read-backs from the first of the load's (a clean run tells how many came before).
+TEST(DebugSession, AReplyThatPausesInTheMiddleDoesNotDisturbTheLoad) {
+    const std::vector<uint16_t> image = Pattern(0x800); // 32 blocks
+    const auto commands = [](const StartRig& rig, const std::string& name) { return rig.Lines(name + " ").size(); };
+
+    StartRig clean("QORB620", test::Profile("QORB620"));
+    ASSERT_TRUE(clean.ok);
+    clean.WriteImage(0x400, image);
+    ASSERT_TRUE(clean.start->StartDebugSession()) << ::testing::PrintToString(clean.Messages());
+    const std::vector<std::string> transcript = clean.sim.Transcript();
+    const size_t loadStart = clean.Position("WrBlock lo=0400 hi=0000 n=64");
+    size_t readsBefore = 0;
+    for (size_t i = 0; i < loadStart && i < transcript.size(); ++i)
+        readsBefore += transcript[i].starts_with("RdBlock ") ? 1 : 0;
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<unsigned, unsigned>> pauses; // (read-back of the load from 1, ms)
+    };
+    std::vector<std::pair<unsigned, unsigned>> repeated;
+    for (unsigned block = 2; block <= 30; block += 2)
+        repeated.push_back({block, 50});
+    const Case cases[] = {{"one pause of 300 ms", {{5, 300}}}, {"a pause of 50 ms in every other block", repeated}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartRig rig("QORB620", test::Profile("QORB620"));
+        ASSERT_TRUE(rig.ok);
+        rig.WriteImage(0x400, image);
+        for (const auto& [block, ms] : c.pauses) {
+            // A byte in the middle of the block's words.
+            ASSERT_EQ(rig.sim.Control().Ask("fault late " + std::to_string(ms) + " out RdBlock " +
+                                            std::to_string(readsBefore + block) + " at 64"),
+                      "ok");
+        }
+        ASSERT_TRUE(rig.start->StartDebugSession()) << ::testing::PrintToString(rig.Messages());
+        EXPECT_EQ(rig.sim.Control().Ask("faults"), "0"); // every pause was met
+        EXPECT_TRUE(rig.Messages().empty()) << ::testing::PrintToString(rig.Messages());
+        EXPECT_TRUE(rig.sim.Prompt().Messages().empty());
+        const std::vector<std::string>& status = rig.prompt.StatusTexts();
+        const auto loading = std::find(status.begin(), status.end(), "Loading target with application program...");
+        ASSERT_NE(loading, status.end());
+        ASSERT_NE(loading + 1, status.end());
+        EXPECT_EQ(*(loading + 1), "Ready");
+        for (const char* name : {"WrBlock", "RdBlock", "WrMem", "RdMem"})
+            EXPECT_EQ(commands(rig, name), commands(clean, name)) << name;
+        EXPECT_EQ(rig.sim.Control().Ask("dump mem 400 2"), HexString4(image[0]) + " " + HexString4(image[1]));
+        EXPECT_EQ(rig.sim.Control().Ask("dump mem BFF"), HexString4(image[0x7FF]));
+    }
+}
+
 TEST(DebugSession, AnImageAbove64kIsNotLoadedOnAQorB720) {
     StartRig rig("QORB720", test::Profile("QORB720"));
     ASSERT_TRUE(rig.ok);

@@ -99,6 +99,34 @@ TEST(KyvSourceRun, StepIntoACallWithoutLinesRunsTheWholeCall) {
     EXPECT_TRUE(rig.Messages().empty());
 }
 
+// A source the debug information names but the editor cannot open (moved or deleted since the
+// build) is named to the user, once however often the steps come back to it; run to cursor on
+// a line without code says so instead of doing nothing.
+TEST(KyvSourceRun, ASourceThatCannotBeOpenedOrALineWithoutCodeIsToldNotSkipped) {
+    SourceRunRig rig;
+    ASSERT_TRUE(rig.run);
+    rig.StopAt(0x501, 10);
+    rig.views.openFails = true;
+    rig.source->KyvStepLine(false);
+    EXPECT_GT(rig.Ip(), 0x501u);
+    rig.source->ShowNextStatement();
+    rig.source->ShowNextStatement();
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{std::string(SourceNotFoundText) + "main.c"});
+
+    rig.views.openFails = false;
+    const uint32_t stayed = rig.Ip();
+    EXPECT_FALSE(rig.source->OnKyvRunToCursor("main.c", 40, false));
+    EXPECT_FALSE(rig.source->OnKyvRunToCursor("other.c", 12, false));
+    EXPECT_EQ(rig.Ip(), stayed);
+    EXPECT_EQ(rig.Messages(), (std::vector<std::string>{std::string(SourceNotFoundText) + "main.c",
+                                                        std::string(NoCodeAtCursorText) + "main.c",
+                                                        std::string(NoCodeAtCursorText) + "other.c"}));
+    // A line with code runs there without a word.
+    EXPECT_TRUE(rig.source->OnKyvRunToCursor("main.c", 13, false));
+    EXPECT_EQ(rig.Ip(), 0x506u);
+    EXPECT_EQ(rig.Messages().size(), 3u);
+}
+
 TEST(KyvSourceRun, StepIntoAssemblerShowsTheListingAndStepOutReturnsToSource) {
     SourceRunRig rig;
     ASSERT_TRUE(rig.run);

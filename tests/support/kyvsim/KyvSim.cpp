@@ -21,10 +21,13 @@ constexpr uint16_t MonitorBaudSlow = 0xF0;
 constexpr uint8_t GarbleMask = 0xA5;
 
 // `position`: the byte's place in its reply, from 1.
-bool HitsOutbound(const Fault& fault, uint64_t bytes, uint64_t replies, uint64_t position) {
+// `replies` counts the replies to the fault's opcode when it names one, `opcode` is that of the
+// command this reply answers.
+bool HitsOutbound(const Fault& fault, uint64_t bytes, uint64_t replies, int opcode, uint64_t position) {
     if (!fault.byCommand)
         return bytes - fault.base == fault.number;
-    return replies - fault.base == fault.number && (fault.at == 0 || fault.at == position);
+    return (fault.opcode < 0 || fault.opcode == opcode) && replies - fault.base == fault.number &&
+           (fault.at == 0 || fault.at == position);
 }
 
 std::string ReplyText(const DecodedCommand& command) {
@@ -157,6 +160,8 @@ void KyvSim::ArmFault(Fault fault) {
         fault.base = opcodeCommands_[static_cast<size_t>(fault.opcode)];
     else if (fault.inbound)
         fault.base = fault.byCommand ? inCommands_ : inBytes_;
+    else if (fault.opcode >= 0)
+        fault.base = opcodeReplies_[static_cast<size_t>(fault.opcode)];
     else
         fault.base = fault.byCommand ? outReplies_ : outBytes_;
     faults_.push_back(fault);
@@ -308,7 +313,7 @@ void KyvSim::Process(uint8_t byte, double at) {
     Transcribe(at, command->text + " -> " + ReplyText(*command));
     // A core left running sends its own bytes, not the monitor's.
     if (!command->refused && !command->reply.empty())
-        Queue(command->reply, at + latency_, !decoder_.Running());
+        Queue(command->reply, at + latency_, !decoder_.Running(), command->opcode);
 }
 
 void KyvSim::Halt(double now) {
@@ -335,10 +340,12 @@ void KyvSim::Reset(double now) {
     Restart(now, now + latency_, "reset");
 }
 
-void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready, bool monitor) {
+void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready, bool monitor, int opcode) {
     if (dead_)
         return;
     ++outReplies_;
+    if (opcode >= 0)
+        ++opcodeReplies_[static_cast<size_t>(opcode)];
     const bool garble = Mismatched();
     uint64_t position = 0;
     for (uint8_t byte : bytes) {
@@ -349,7 +356,9 @@ void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready, bool monitor
         int copies = 1;
         double extra = 0;
         for (auto it = faults_.begin(); it != faults_.end();) {
-            if (it->inbound || !HitsOutbound(*it, outBytes_, outReplies_, position)) {
+            const uint64_t replies =
+                it->opcode >= 0 && opcode >= 0 ? opcodeReplies_[static_cast<size_t>(opcode)] : outReplies_;
+            if (it->inbound || !HitsOutbound(*it, outBytes_, replies, opcode, position)) {
                 ++it;
                 continue;
             }
@@ -383,10 +392,16 @@ void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready, bool monitor
     if (monitor)
         busyUntil_ = std::max(busyUntil_, lastOutDue_);
     // Faults on this reply have now been applied to every byte of it.
-    faults_.erase(
-        std::remove_if(faults_.begin(), faults_.end(),
-                       [&](const Fault& f) { return !f.inbound && f.byCommand && outReplies_ - f.base >= f.number; }),
-        faults_.end());
+    faults_.erase(std::remove_if(faults_.begin(), faults_.end(),
+                                 [&](const Fault& f) {
+                                     if (f.inbound || !f.byCommand)
+                                         return false;
+                                     if (f.opcode < 0)
+                                         return outReplies_ - f.base >= f.number;
+                                     return f.opcode == opcode &&
+                                            opcodeReplies_[static_cast<size_t>(opcode)] - f.base >= f.number;
+                                 }),
+                  faults_.end());
 }
 
 double KyvSim::NextDue() const {

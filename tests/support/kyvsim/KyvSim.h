@@ -104,7 +104,8 @@ private:
         double at;
     };
     // `monitor`: the monitor sends it, and reads nothing until it has gone out.
-    void Queue(const std::vector<uint8_t>& bytes, double ready, bool monitor);
+    // `opcode`: the command the bytes answer; -1 for bytes that answer none.
+    void Queue(const std::vector<uint8_t>& bytes, double ready, bool monitor, int opcode = -1);
     // A byte from the line reaches the monitor at `at`: taken at once, kept in the receive
     // buffer while the monitor is busy, or lost when that is full.
     void Arrive(uint8_t byte, double at);
@@ -149,6 +150,8 @@ private:
     bool lineCommandEnds_ = false;
     uint64_t outBytes_ = 0;
     uint64_t outReplies_ = 0;
+    // Replies by the opcode of the command they answer.
+    std::array<uint64_t, 256> opcodeReplies_{};
     std::function<void(const std::string&)> transcript_;
     KyvSimBoard board_;
     unsigned hostBaud_ = 0;

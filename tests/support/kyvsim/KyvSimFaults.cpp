@@ -75,8 +75,8 @@ bool ParseFault(const std::vector<std::string>& words, Fault& fault, std::string
         error = "fault late: only for bytes to the host";
         return false;
     }
-    if (fault.opcode >= 0 && !fault.inbound) {
-        error = "fault: a command's opcode is named only for bytes to the target";
+    if (fault.opcode >= 0 && !fault.inbound && fault.kind == FaultKind::Dead) {
+        error = "fault dead: a command's opcode is named only for bytes to the target";
         return false;
     }
     if (fault.kind == FaultKind::Reset && (!fault.inbound || fault.at == 0)) {

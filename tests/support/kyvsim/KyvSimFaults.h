@@ -15,9 +15,10 @@
 // from 1 from the moment the fault is armed; without a count the first one is meant. "cmd N"
 // applies to every byte of that command (in) or of its reply (out). A fault may also name one
 // byte of a command or a reply, counted from 1 at its first ("cmd N at K"); towards the target it
-// may count only the commands of one opcode by its name ("WrBlock N", "RdBlock N at 2"). Commands are
-// counted as the host sent them, so a fault finds its byte however the target read the bytes
-// before it.
+// may count only the commands of one opcode by its name ("WrBlock N", "RdBlock N at 2"); towards
+// the host the name counts the replies to that opcode's commands ("late 50 out RdBlock 3 at 40").
+// Commands are counted as the host sent them, so a fault finds its byte however the target read
+// the bytes before it.
 #pragma once
 #include <cstdint>
 #include <string>
