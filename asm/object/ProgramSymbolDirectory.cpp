@@ -69,8 +69,10 @@ bool ProgramModuleRef::AddSymbol(std::string_view name, int32_t value, uint32_t 
     if (!module)
         return false;
     std::vector<ProgramSymbol>& symbols = module->MadeRare().symbols;
+    // Most modules are include files of a few names each: a first block sized for a large module
+    // cost every one of thousands of them kilobytes that it never used.
     if (symbols.size() == symbols.capacity())
-        symbols.reserve(symbols.empty() ? 64 : symbols.capacity() * 2);
+        symbols.reserve(symbols.empty() ? 8 : symbols.capacity() * 2);
     symbols.push_back(ProgramSymbol{std::string(name), value, flags, extra});
     return true;
 }

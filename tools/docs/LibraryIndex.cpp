@@ -59,25 +59,21 @@ void CollectPrefix(const LibraryIndexNode& node, std::string_view text, uint32_t
     }
 }
 
-void CollectEntries(const LibraryIndexNode& start, std::string_view text, size_t maximum, uint32_t flags,
+// The entries of the subtree, in the tree's order, until the list holds `maximum` (0: no
+// limit). unique: no node of the subtree can be in the list yet, so none is looked for there.
+void CollectEntries(const LibraryIndexNode& node, size_t maximum, uint32_t flags, bool unique,
                     LibraryMatchList& result) {
-    const LibraryIndexNode* node = &start;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        const LibraryIndexNode* next = node->Child(c);
-        if (!next && (flags & LibraryLookup::MatchCase) == 0 && IsAsciiLetter(c))
-            next = node->Child(OtherCase(c));
-        if (!next)
-            return;
-        node = next;
+    if (CountsAsEntry(node, flags) && PassesKindFilter(node, flags)) {
+        if (unique)
+            result.Append(&node);
+        else
+            result.Add(&node);
     }
-    if (CountsAsEntry(*node, flags) && PassesKindFilter(*node, flags))
-        result.Add(node);
     if (flags & LibraryLookup::ExactEntry)
         return;
-    for (const LibraryIndexNode* child = node->firstChild; child; child = child->nextSibling)
+    for (const LibraryIndexNode* child = node.firstChild; child; child = child->nextSibling)
         if (maximum == 0 || result.Count() < maximum)
-            CollectEntries(*child, {}, maximum, flags, result);
+            CollectEntries(*child, maximum, flags, unique, result);
 }
 
 } // namespace
@@ -200,13 +196,22 @@ void LibraryIndex::FindMatches(LibraryMatchList& result, std::string_view text, 
     result.Clear();
     if (!root_)
         return;
-    LibraryMatchList current;
+    // The rounds' lists keep their storage from one look-up to the next (a completion list
+    // looks up at every key press): a look-up allocates nothing once a few have run.
+    thread_local LibraryMatchList current, next;
+    current.Clear();
     CollectPrefix(*root_, text, flags, current);
+    // The nodes of a list head subtrees that share no node while every node was reached by one
+    // path of the text's length and then only by steps to children: then nothing found below
+    // one can be found again below another, and the rounds add without looking for repeats. A
+    // round that collects entries lists an entry with entries below it.
+    bool disjoint = (flags & LibraryLookup::AnyPosition) == 0;
     // Every round that grows goes at least one level deeper, so the depth of the tree bounds
     // the rounds.
     for (size_t round = 0; round <= MaxNameLength + 1; ++round) {
-        LibraryMatchList next;
+        next.Clear();
         bool grew = false;
+        bool collected = false;
         for (const LibraryIndexNode* node : current.Items()) {
             bool stepped = false;
             while (!node->IsEntry() && node->childCount == 1) {
@@ -214,16 +219,22 @@ void LibraryIndex::FindMatches(LibraryMatchList& result, std::string_view text, 
                 stepped = true;
             }
             if (node->IsEntry()) {
-                CollectEntries(*node, {}, maximum, flags, next);
+                CollectEntries(*node, maximum, flags, disjoint, next);
+                collected = true;
                 grew = grew || stepped;
             } else if (node->childCount > 1) {
                 if ((flags & LibraryLookup::FunctionsOnly) && !SubtreeHasFunction(*node))
                     continue;
-                for (const LibraryIndexNode* child = node->firstChild; child; child = child->nextSibling)
-                    next.Add(child);
+                for (const LibraryIndexNode* child = node->firstChild; child; child = child->nextSibling) {
+                    if (disjoint)
+                        next.Append(child);
+                    else
+                        next.Add(child);
+                }
                 grew = true;
             }
         }
+        disjoint = disjoint && !collected;
         current.TakeFrom(next);
         if (!grew || (maximum != 0 && current.Count() >= maximum))
             break;
@@ -235,7 +246,7 @@ void LibraryIndex::ListAll(std::string& result, uint32_t flags) const {
     if (!root_)
         return;
     LibraryMatchList all;
-    CollectEntries(*root_, {}, 0, flags & ~static_cast<uint32_t>(LibraryLookup::ExactEntry), all);
+    CollectEntries(*root_, 0, flags & ~static_cast<uint32_t>(LibraryLookup::ExactEntry), true, all);
     all.Format(result, flags | LibraryLookup::ShowPrefixes, " ");
 }
 

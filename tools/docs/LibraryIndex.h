@@ -83,6 +83,12 @@ class LibraryMatchList {
 public:
     // False when the node is there already.
     bool Add(const LibraryIndexNode* node);
+    // For a node the caller knows is not in the list yet.
+    void Append(const LibraryIndexNode* node) {
+        items_.push_back(node);
+        if (!present_.empty())
+            present_.insert(node);
+    }
     void TakeFrom(LibraryMatchList& other);
     void Clear();
     bool Differs(const LibraryMatchList& other) const { return items_ != other.items_; }

@@ -28,14 +28,16 @@ bool LibraryMatchList::Add(const LibraryIndexNode* node) {
 }
 
 void LibraryMatchList::TakeFrom(LibraryMatchList& other) {
-    items_ = std::move(other.items_);
-    present_ = std::move(other.present_);
+    // The other list keeps this one's storage for its next use.
+    items_.swap(other.items_);
+    present_.swap(other.present_);
     other.Clear();
 }
 
 void LibraryMatchList::Clear() {
     items_.clear();
-    present_.clear();
+    if (!present_.empty())
+        present_.clear();
 }
 
 bool LibraryMatchList::HasEntry() const {

@@ -161,6 +161,21 @@ TEST_F(LibraryIndexLookup, EntriesKeepTheirTextsAndOwners) {
     EXPECT_EQ(index.EntryCount(), 6u);
 }
 
+// A round that collects an entry with entries below it lists both; the next round, started by a
+// sibling that still widens, walks below each again. Every node comes back once, in the order
+// first found, also when the text matches at several depths.
+TEST(LibraryIndexWidening, EntriesFoundTwiceAreListedOnce) {
+    LibraryIndex index;
+    for (const char* name : {"ab", "abc", "abd", "axyz1", "axyz2", "zab"})
+        ASSERT_TRUE(index.AddEntry("", LibraryEntryKind::Function, {}, name, "", "", "", ""));
+    EXPECT_EQ(Found(index, "a", 0, 0), (std::vector<std::string>{"ab", "abc", "abd", "axyz1", "axyz2"}));
+    EXPECT_EQ(Found(index, "ab", 0, L::AnyPosition), (std::vector<std::string>{"ab", "abc", "abd", "zab"}));
+    EXPECT_EQ(Found(index, "b", 0, L::AnyPosition), (std::vector<std::string>{"ab", "abc", "abd", "zab"}));
+    std::string all;
+    index.ListAll(all, 0);
+    EXPECT_EQ(all, "ab abc abd axyz1 axyz2 zab");
+}
+
 TEST(LibraryIndexAdd, FirstEntryOfANameStaysAndListsAreCut) {
     LibraryIndex index;
     std::vector<std::string> forty;
