@@ -2,7 +2,6 @@
 
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
-#include "debug/link/CommandBatch.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
@@ -408,20 +407,15 @@ bool FlashDriverDF::CallOnPage(FlashDriverIf& context, int routine, uint32_t wor
 }
 
 bool FlashDriverDF::ProgramFromBuffer(FlashDriverIf& context, uint32_t word, std::span<const uint16_t> words,
-                                      uint32_t pages, bool sent) {
-    MSComm& link = context.Link();
-    const uint16_t buffer = context.DriverImage().Word(td::BufferWord);
-    const QuickSum sum = HostQuickSum({}, words.data(), words.size());
+                                      uint32_t pages) {
+    const std::vector<uint16_t> load = WithWrapSums(words);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!sent && !link.WriteMemory(buffer, static_cast<int>(words.size()), words.data(), true))
-            return false;
         uint8_t answer = 0;
-        if (!link.WriteIram(td::SumCountWord, pages) || !WriteDriverSums(link, sum) ||
+        if (!WriteDriverBuffer(context, load, attempt > 0) || !context.Link().WriteIram(td::SumCountWord, pages) ||
             !CallOnPage(context, td::ProgramPage, word, static_cast<uint32_t>(words.size()), &answer))
             return false;
         if (answer != td::BufferWrong)
             return true;
-        sent = false;
     }
     return false;
 }
@@ -449,23 +443,15 @@ bool FlashDriverDF::Program(FlashDriverIf& context, const FlashImageRange& image
         }
         bool ok = false;
         if (fullPages > 0) {
-            // Whole pages go to the buffer in one batch without a read-back; the driver checks them.
-            const std::span<const uint16_t> run = words.subspan(done, count);
-            CommandBatch batch;
-            for (size_t at = 0; at < run.size(); at += monitor::MaxWriteBlockWords)
-                batch.WriteBlock(buffer + static_cast<uint32_t>(at),
-                                 run.subspan(at, std::min(monitor::MaxWriteBlockWords, run.size() - at)));
-            const bool sent = link.RunBatch(batch);
-            ok = ProgramFromBuffer(context, address, run, count / pageWords_, sent);
+            ok = ProgramFromBuffer(context, address, words.subspan(done, count), count / pageWords_);
         } else {
-            // A last page shorter than a page keeps the rest of the page: the page is read into the
-            // buffer first, the image's words written over its start, and the page programmed as
-            // the buffer holds it.
+            // A last page shorter than a page keeps the rest of the page: the page is read, the
+            // image's words put over its start, and the page programmed so.
             std::vector<uint16_t> page(pageWords_);
             ok = CallOnPage(context, td::ReadPage, address, pageWords_) &&
-                 link.WriteMemory(buffer, static_cast<int>(count), words.data() + done, true) &&
-                 link.ReadMemory(buffer, static_cast<int>(pageWords_), page.data()) &&
-                 ProgramFromBuffer(context, address, page, 1, true);
+                 link.ReadMemory(buffer, static_cast<int>(pageWords_), page.data());
+            std::copy(words.begin() + done, words.end(), page.begin());
+            ok = ok && ProgramFromBuffer(context, address, page, 1);
         }
         if (!ok && context.LastDriverFailure() == DriverCallFailure::Aborted) {
             context.SetResult(FlashStatus::Aborted);

@@ -96,11 +96,10 @@ private:
     void ComputePages(uint32_t pageBytes);
     bool StartChecked(FlashDriverIf& context, uint32_t start);
     bool CallOnPage(FlashDriverIf& context, int routine, uint32_t word, uint32_t words, uint8_t* answer = nullptr);
-    // Programs `pages` pages from word `word` out of the driver's buffer, which holds `words`
-    // (sent already unless `sent` is false). The driver checks the buffer against the host's sums
-    // first; a buffer that came wrong is sent once more with every word read back.
-    bool ProgramFromBuffer(FlashDriverIf& context, uint32_t word, std::span<const uint16_t> words, uint32_t pages,
-                           bool sent);
+    // Programs `pages` pages from word `word` with `words`, which go to the driver's buffer with
+    // their sums behind them. The driver checks the buffer against those sums first; a buffer
+    // that came wrong is sent once more with every word read back.
+    bool ProgramFromBuffer(FlashDriverIf& context, uint32_t word, std::span<const uint16_t> words, uint32_t pages);
     // Shows the reason of a failed Prepare and leaves it as the result.
     bool PrepareOrReport(FlashDriverIf& context);
 

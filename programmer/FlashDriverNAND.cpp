@@ -3,7 +3,6 @@
 #include "common/Numbers.h"
 #include "common/TargetProfile.h"
 #include "common/UnknownValue.h"
-#include "debug/link/CommandBatch.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
@@ -359,7 +358,6 @@ bool FlashDriverNAND::ProgramRun(FlashDriverIf& context, std::span<const uint16_
     std::vector<uint16_t> pages(words.begin(), words.end());
     pages.resize((pages.size() + PageWords - 1) / PageWords * PageWords, 0xFFFF);
     const uint32_t pageCount = static_cast<uint32_t>(pages.size()) / PageWords;
-    const uint16_t buffer = context.DriverImage().Word(td::BufferWord);
     uint32_t from = 0; // the first page not programmed yet
     bool readBack = false;
     for (;;) {
@@ -369,17 +367,7 @@ bool FlashDriverNAND::ProgramRun(FlashDriverIf& context, std::span<const uint16_
             load.push_back(static_cast<uint16_t>(wrap));
             load.push_back(static_cast<uint16_t>(wrap >> 16));
         }
-        bool sent = false;
-        if (readBack) {
-            sent = link.WriteMemory(buffer, static_cast<int>(load.size()), load.data(), true);
-        } else {
-            CommandBatch batch;
-            const std::span<const uint16_t> all(load);
-            for (size_t at = 0; at < all.size(); at += monitor::MaxWriteBlockWords)
-                batch.WriteBlock(buffer + static_cast<uint32_t>(at),
-                                 all.subspan(at, std::min(monitor::MaxWriteBlockWords, all.size() - at)));
-            sent = link.RunBatch(batch);
-        }
+        const bool sent = WriteDriverBuffer(context, load, readBack);
         const uint32_t row = firstRow + from, count = (pageCount - from) * PageWords;
         uint8_t answer = 0;
         const bool called = sent && link.WriteIram(td::AddressLowWord, row & 0xFFFF) &&

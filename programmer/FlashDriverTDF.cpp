@@ -277,6 +277,9 @@ bool FlashDriverTDF::WaitDone(FlashDriverIf& context, uint16_t expected, uint32_
     const uint32_t mask = drv_.errorMask & 0xFFFF;
     LinkDeadline deadline(context.Clock(), timeoutMs);
     bool done = false;
+    // A part that is done soon is seen soon: the pause doubles from a millisecond up to
+    // PollPauseMs, where a long erase settles.
+    uint64_t pauseMs = 1;
     for (;;) {
         const uint32_t word = link.ReadXtMemAt(poll);
         if (word == UnknownValue)
@@ -308,7 +311,8 @@ bool FlashDriverTDF::WaitDone(FlashDriverIf& context, uint16_t expected, uint32_
                 RunCommands(context, drv_.clearStatus, 0);
             break;
         }
-        std::this_thread::sleep_until(deadline.NextLook(PollPauseMs));
+        std::this_thread::sleep_until(deadline.NextLook(pauseMs));
+        pauseMs = std::min<uint64_t>(2 * pauseMs, PollPauseMs);
     }
     if (drv_.readArray.empty())
         link.WriteWord(target, DefaultReadArray);

@@ -28,6 +28,7 @@ public:
     static constexpr uint32_t DefaultTimeoutMs = 10000;
     static constexpr int Attempts = 3;
     static constexpr int RetryPauseMs = 100;
+    // The longest pause between two looks at a part that is busy.
     static constexpr int PollPauseMs = 10;
 
     // Takes a copy of the description; nothing is selected until identification or SelectDevice.

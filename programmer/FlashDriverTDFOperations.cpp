@@ -4,7 +4,6 @@
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
-#include "debug/link/CommandBatch.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
 #include "programmer/FlashDriverTDF.h"
@@ -93,31 +92,23 @@ bool FlashDriverTDF::ProgramBlock(FlashDriverIf& context, std::span<const uint16
     return false;
 }
 
-// The block goes to the driver's buffer in one batch without a read-back: the driver sums the
-// buffer against the host's sums before it programs anything, and a buffer that came wrong is sent
-// again with every word read back.
+// The block goes to the driver's buffer in one batch without a read-back, its sums behind it: the
+// driver sums the buffer against them before it programs anything, and a buffer that came wrong
+// is sent again with every word read back.
 bool FlashDriverTDF::ProgramByDriver(FlashDriverIf& context, std::span<const uint16_t> block) {
     MSComm& link = context.Link();
     const uint32_t address = context.Window().Address(), target = context.Window().LinkAddress();
     const uint32_t words = static_cast<uint32_t>(block.size());
-    const uint16_t buffer = context.DriverImage().Word(td::BufferWord);
-    CommandBatch batch;
-    for (size_t at = 0; at < block.size(); at += monitor::MaxWriteBlockWords)
-        batch.WriteBlock(buffer + static_cast<uint32_t>(at),
-                         block.subspan(at, std::min(monitor::MaxWriteBlockWords, block.size() - at)));
-    bool sent = link.RunBatch(batch);
-    const QuickSum sum = HostQuickSum({}, block.data(), block.size());
+    const std::vector<uint16_t> load = WithWrapSums(block);
     bool ok = false;
     for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
-        if (!sent && !link.WriteMemory(buffer, static_cast<int>(words), block.data(), true))
-            break;
         uint8_t answer = 0;
-        ok = link.WriteIram(td::AddressLowWord, target & 0xFFFF) && link.WriteIram(td::AddressHighWord, target >> 16) &&
-             link.WriteIram(td::CountWord, words & 0xFFFF) && WriteDriverSums(link, sum) &&
+        ok = WriteDriverBuffer(context, load, attempt > 0) && link.WriteIram(td::AddressLowWord, target & 0xFFFF) &&
+             link.WriteIram(td::AddressHighWord, target >> 16) && link.WriteIram(td::CountWord, words & 0xFFFF) &&
              CallDriverRoutine(context, td::ProgramBlock, words, &answer);
         if (!ok || answer != td::BufferWrong)
             break;
-        ok = sent = false;
+        ok = false;
     }
     if (ok)
         return true;

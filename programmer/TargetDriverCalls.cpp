@@ -2,6 +2,7 @@
 
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "common/UnknownValue.h"
+#include "debug/link/CommandBatch.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
@@ -115,6 +116,28 @@ bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words, uint
         return fail(DriverCallFailure::Refused);
     context.SetDriverFailure(DriverCallFailure::None);
     return true;
+}
+
+std::vector<uint16_t> WithWrapSums(std::span<const uint16_t> words) {
+    std::vector<uint16_t> load(words.begin(), words.end());
+    const uint32_t wrap = HostQuickSum({}, words.data(), words.size()).wrap;
+    load.push_back(static_cast<uint16_t>(wrap));
+    load.push_back(static_cast<uint16_t>(wrap >> 16));
+    return load;
+}
+
+bool WriteDriverBuffer(FlashDriverIf& context, std::span<const uint16_t> load, bool readBack) {
+    MSComm& link = context.Link();
+    const uint16_t buffer = context.DriverImage().Word(td::BufferWord);
+    if (!readBack) {
+        CommandBatch batch;
+        for (size_t at = 0; at < load.size(); at += monitor::MaxWriteBlockWords)
+            batch.WriteBlock(buffer + static_cast<uint32_t>(at),
+                             load.subspan(at, std::min(monitor::MaxWriteBlockWords, load.size() - at)));
+        if (link.RunBatch(batch))
+            return true;
+    }
+    return link.WriteMemory(buffer, static_cast<int>(load.size()), load.data(), true);
 }
 
 bool WriteDriverSums(MSComm& link, const QuickSum& sum) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace qor {
 
@@ -31,6 +32,16 @@ uint64_t DriverRoutineTimeLimitMs(int routine, uint32_t words);
 // routine that never answers are failures.
 // `answer`, when given, receives the answer byte of a routine that answered.
 bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words, uint8_t* answer = nullptr);
+
+// `words` and their wrapping sums (C, then D) behind them: a program routine's buffer, which the
+// routine sums before it programs anything.
+std::vector<uint16_t> WithWrapSums(std::span<const uint16_t> words);
+
+// `load` into the driver's buffer (image word 8) from its start: in one batch without read-back,
+// which the routine's check of the sums stands in for, or with every word read back when that
+// batch did not go through or `readBack` asks for it (a load the routine refused). False when a
+// word did not read back.
+bool WriteDriverBuffer(FlashDriverIf& context, std::span<const uint16_t> load, bool readBack);
 
 // The running sums of the checksum routine in internal RAM: written before a run of calls, read
 // after it. False when a word was not acknowledged or could not be read.

@@ -73,10 +73,10 @@ inline constexpr size_t NandParameterWords = 3;
 
 // The last byte a routine sends; any other value is success.
 inline constexpr uint8_t Failed = 0xEE;
-// The block image's program routines: the buffer did not sum to the wrapping sums the host left in
-// WrapLowWord and WrapHighWord (a word lost or changed on the line); nothing was programmed. The
-// NAND routine checks page by page against the sums behind the pages: the pages before the
-// refused one are programmed.
+// The program routines: the buffer did not sum to the wrapping sums (C, then D) the host put in
+// the buffer behind the words (a word lost or changed on the line); nothing was programmed. The
+// NAND routine checks page by page against each page's sums behind the pages: the pages before
+// the refused one are programmed.
 inline constexpr uint8_t BufferWrong = 0xEB;
 
 // The checksum: A and B over the 16-bit words, each modulo this prime; C and D the same sums

@@ -15,6 +15,11 @@
 // simulated part (away from the link) must be the image's. Each run starts a fresh kyvsim; the
 // kinds take turns, a run of each per round. The goal: every kind at 60% of the line or more.
 //
+// The time is the wall clock's, and the line is idle while a target driver runs: kyvsim runs the
+// driver instruction by instruction on this machine, so the instructions a driver spends on each
+// word count here as the line's idle time, and more so in a sanitizer build or on a loaded
+// machine. A driver's loops over the words are kept short for that reason.
+//
 //   bench_flash_program [--quick] [--baud RATE] [--runs N] [--kind NAME]
 //
 // Quick mode: 32 KiB, once, goals not judged.

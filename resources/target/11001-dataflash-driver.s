@@ -9,9 +9,10 @@
 ; RAM 56 (low) and 57 (high). The checksum adds the words of the pages from there to the running
 ; sums in 61 (A), 62 (B), 59 (C) and 60 (D). Program and blank check take a run of pages, as many
 ; as internal RAM 63 says (0 is 1); the program takes them from the buffer one after the other
-; and first checks that the buffer sums (C, D) to what the host left in 59 and 60: a buffer that
-; came wrong is not programmed and answered with 0EBH. Each routine reports one byte through the monitor's send routine
-; (the byte in R0), 0EEH for a failure and 0 otherwise, and hands the chip back to the monitor.
+; and first checks that the pages sum (C, D) to the two words the host put behind them in the
+; buffer: a buffer that came wrong is not programmed and answered with 0EBH. Each routine reports
+; one byte through the monitor's send routine (the byte in R0), 0EEH for a failure and 0
+; otherwise, and hands the chip back to the monitor.
 ;
 ; On the bus a word is two bytes, the high one first, as the controller receives a word. A
 ; DataFlash programs a page through its buffer with built-in erase (82H) and reads it with the
@@ -168,50 +169,68 @@ ReadWords LW    R4, PAGEWORDS@IRAM
 SumThisPage LW  R0, SUMCOUNT@IRAM
         SUB     R0, R4
         STW     R0, SUMCOUNT@IRAM
-Counted LW      R5, SUMA@IRAM
-        LW      R6, SUMB@IRAM
+        ; The page's words come one a read of the data register: the controller keeps the word
+        ; mode, set once here, and R0 stays on the data register. Each routine has a loop of its
+        ; own, so a word costs only what the routine does with it.
+Counted LW      R0, SPIREG@IRAM
+        LW      R2, RECVWORD@IRAM
+        WRIO    R2
+        INCW    R0
         JRZ     R4, ReadDone
-ReadWord LI     R7, RecvWord
-        RCALL   R7
-        LW      R0, ROUTINE@IRAM
-        CPI     R0, READ
-        JNZ     NotRead
-        STX     R1, DP0+R3++
-        SJMP    ReadNext
-NotRead CPI     R0, BLANK
-        JNZ     SumWord
-        CPI     R1, 0FFFFH
-        JNZ     NotBlank
-        INCW    R3
-        SJMP    ReadNext
-        ; Modulo MODULUS the words 0FFF1H-0FFFFH are 0-0EH again; C and D, which wrap at 10000H,
-        ; tell them apart, so an unprogrammed word never sums as a 0EH.
-SumWord LW      R0, SUMC@IRAM
-        ADD     R0, R1
-        STW     R0, SUMC@IRAM
-        ADD     R0, SUMD@IRAM
-        STW     R0, SUMD@IRAM
+        LW      R1, ROUTINE@IRAM
+        CPI     R1, READ
+        JZ      ReadWord
+        CPI     R1, BLANK
+        JZ      BlankWord
+        ; Inside the loop A and B stay below 10000H, equal to the sums modulo MODULUS but not
+        ; reduced: a carry, worth 10000H, is FOLD modulo MODULUS (and a carry of that addition once
+        ; more); they are reduced behind the page. C and D wrap at 10000H and tell apart the words
+        ; 0FFF1H-0FFFFH from 0-0EH, which are equal modulo MODULUS, so an unprogrammed word never
+        ; sums as a 0EH.
+        LW      R5, SUMA@IRAM
+        LW      R6, SUMB@IRAM
+        LW      R2, SUMC@IRAM
+        LW      R7, SUMD@IRAM
+SumWord RDIO    R1
+        ADD     R2, R1
+        ADD     R7, R2
         ADD     R5, R1
-        JNC     SumA
-        ADI     R5, FOLD        ; the carry was worth 10000H, that is FOLD modulo MODULUS
-SumA    CPI     R5, MODULUS
+        JNC     SumB
+        ADI     R5, FOLD
         JNC     SumB
         ADI     R5, FOLD
 SumB    ADD     R6, R5
-        JNC     SumB2
+        JNC     SumNext
         ADI     R6, FOLD
-SumB2   CPI     R6, MODULUS
-        JNC     ReadNext
+        JNC     SumNext
         ADI     R6, FOLD
-ReadNext DJNZ   R4, ReadWord
+SumNext DJNZ    R4, SumWord
+        CPI     R5, MODULUS
+        JNC     ReducedA
+        ADI     R5, FOLD        ; wraps a value of MODULUS or more down by MODULUS
+ReducedA CPI    R6, MODULUS
+        JNC     ReducedB
+        ADI     R6, FOLD
+ReducedB STW    R5, SUMA@IRAM
+        STW     R6, SUMB@IRAM
+        STW     R2, SUMC@IRAM
+        STW     R7, SUMD@IRAM
+        SJMP    ReadDone
+ReadWord RDIO   R1
+        STX     R1, DP0+R3++
+        DJNZ    R4, ReadWord
+        SJMP    ReadDone
+BlankWord RDIO  R1
+        CPI     R1, 0FFFFH
+        JNZ     NotBlank
+        INCW    R3
+        DJNZ    R4, BlankWord
 ReadDone LI     R1, IDLE
         LI      R7, Select
         RCALL   R7
         LW      R0, ROUTINE@IRAM
         CPI     R0, SUM
         JNZ     NotSum
-        STW     R5, SUMA@IRAM
-        STW     R6, SUMB@IRAM
         LW      R0, SUMCOUNT@IRAM ; the words left
         JRZ     R0, SumDone
         LI      R7, AdvancePage
@@ -232,8 +251,8 @@ NotBlank STW    R3, COUNT@IRAM
         SJMP    Failure
 
 ; The pages from the buffer: an EEPROM is write-enabled in a transfer of its own; the device
-; programs at the deselect, and the routine waits until it is ready again. First the buffer's
-; wrapping sums over the pages, against the host's.
+; programs at the deselect, and the routine waits until it is ready again. First the pages'
+; wrapping sums, against the host's behind them.
 DoProgram LW    R2, SUMCOUNT@IRAM
         JRNZ    R2, Pages
         LI      R2, 1
@@ -247,9 +266,11 @@ SumBuffer LX    R0, DP0+R3++
         ADD     R6, R5
         DJNZ    R4, SumBuffer
         DJNZ    R2, SumPage
-        CMP     R5, SUMC@IRAM
+        LX      R0, DP0+R3++    ; the host's sums, behind the pages
+        CMP     R5, R0
         JNZ     SumsDiffer
-        CMP     R6, SUMD@IRAM
+        LX      R0, DP0+R3
+        CMP     R6, R0
         JZ      NextProgramPage
 SumsDiffer LI   R0, BUFFERWRONG
         LJMP    Report
@@ -275,16 +296,19 @@ ProgramAddr LI  R7, SendR1
         RCALL   R7
         LI      R7, SendAddr
         RCALL   R7
+        ; The page's bytes, the high one of each word first: the controller keeps the send mode
+        ; its last byte set, and it sends the data register's high byte (the low one is of no
+        ; meaning), so a word goes out as written and shifted.
+        LW      R0, SPIREG@IRAM
+        LW      R2, SENDMODE@IRAM
+        WRIO    R2
+        INCW    R0
         LW      R4, PAGEWORDS@IRAM
         LI      R3, 0
 ProgramWord LX  R5, DP0+R3++
-        LW      R1, R5
-        SHR     R1, 8
-        LI      R7, SendR1
-        RCALL   R7
-        LW      R1, R5
-        LI      R7, SendR1
-        RCALL   R7
+        WRIO    R5
+        SHL     R5, 8
+        WRIO    R5
         DJNZ    R4, ProgramWord
         LI      R1, IDLE
         LI      R7, Select

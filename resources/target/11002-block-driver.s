@@ -42,12 +42,10 @@ SUMD    EQU     60
 FAILOFFSET EQU  24
 ; Words of the driver's own, between the monitor's words and the call words: the routines use no
 ; stack beyond the monitor's send routine, whose return address goes where the monitor's stack is.
-SAVER2  EQU     50
-SAVER3  EQU     51
-SAVER4  EQU     52
-SAVER5  EQU     53
-SAVEDP1L EQU    54
-SAVEDP1H EQU    55
+PROGWORDS EQU   50              ; ProgramBlock: the words of a program
+BUFPOS  EQU     51              ; the buffer's word of the program under way
+BASELOW EQU     52              ; its command base
+BASEHIGH EQU    53
 
 ; The parallel flash parameters (Parameter block + index).
 STATUSTYPE EQU  72              ; 1: a status register (bit 7 ready), else data polling
@@ -153,8 +151,8 @@ Report  LW      R6, SENDBYTE@IRAM
 ; The block from the buffer into parallel flash, one program (a word, or a write-buffer page of
 ; the data block's count) at a time: the command pairs are written in order, then the part is
 ; polled until the program's first word reads back (or its status register is ready); a failed
-; program leaves its offset in the block. The host sends the buffer without reading it back and
-; leaves its wrapping sums (C, D) in SUMC and SUMD: a buffer that does not sum so is not
+; program leaves its offset in the block. The host sends the buffer without reading it back, the
+; block's wrapping sums (C, D) in the two words behind it: a buffer that does not sum so is not
 ; programmed, and the answer BUFFERWRONG asks for it again.
 ProgramBlock TAKECALL
         LI      R0, Buffer
@@ -168,17 +166,25 @@ SumBuffer LX    R0, DP1+R2++
         ADD     R3, R0
         ADD     R4, R3
         DJNZ    R7, SumBuffer
-        CMP     R3, SUMC@IRAM
+        LX      R0, DP1+R2++    ; the host's sums, behind the block
+        CMP     R3, R0
         JNZ     SumsDiffer
-        CMP     R4, SUMD@IRAM
+        LX      R0, DP1+R2
+        CMP     R4, R0
         JZ      SumsAgree
 SumsDiffer LJMP BufferWrong
+;
+; Per program the command base (the target address under the mask) is made once, and DP1 points
+; at the buffer only where the buffer is read: the pairs written at the base take DP1 for it, so
+; a command costs a few steps rather than a save and restore of what it borrows.
 SumsAgree LW    R7, COUNT@IRAM  ; words left (0: 10000H)
-        ; R4 := words per program: the data block's count, else 1.
+        LI      R0, Buffer
+        STW     R0, BUFPOS@IRAM
+        ; PROGWORDS := words per program: the data block's count, else 1.
         LI      R4, 1
         LW      R3, PAIRCOUNT@IRAM
         LI      R2, FIRSTPAIR
-Scan    JRZ     R3, NextProgram
+Scan    JRZ     R3, Scanned
         LWI     R0, R2++
         LWI     R1, R2++
         DECW    R3
@@ -188,13 +194,23 @@ Scan    JRZ     R3, NextProgram
         JRZ     R1, Scan
         LW      R4, R1
         SJMP    Scan
+Scanned STW     R4, PROGWORDS@IRAM
 
-NextProgram LW  R6, R4          ; R6 := the words of this program, at most those left
+NextProgram LW  R6, PROGWORDS@IRAM ; R6 := the words of this program, at most those left
         JRZ     R7, Sized
-        CMP     R7, R4
+        CMP     R7, R6
         JC      Sized
         LW      R6, R7
-Sized   LX      R5, DP1         ; the program's first data word
+Sized   LW      R4, DP0L
+        AND     R4, MASKLOW@IRAM
+        STW     R4, BASELOW@IRAM
+        LW      R4, DP0H
+        AND     R4, MASKHIGH@IRAM
+        STW     R4, BASEHIGH@IRAM
+        LW      R4, BUFPOS@IRAM
+        STW     R4, DP1L
+        CLRW    DP1H
+        LX      R5, DP1         ; the program's first data word
         LW      R3, PAIRCOUNT@IRAM
         LI      R2, FIRSTPAIR
 NextPair JRZ    R3, Poll0
@@ -203,7 +219,9 @@ NextPair JRZ    R3, Poll0
         DECW    R3
         CPI     R0, BLOCKCODE
         JZ      WriteBlock
-        ; R1 := the value the data code names.
+        ; R1 := the value the data code names; a plain value has bit 15 clear or names nothing.
+        TSTI    R1, 8000H
+        JZ      Valued
         CPI     R1, USERCODE
         JNZ     NotUser
         LW      R1, R5
@@ -220,70 +238,78 @@ Valued  CPI     R0, USERCODE
         JNZ     ToBase
         STX     R1, DP0
         SJMP    NextPair
-        ; At the command base (the target address under the mask) plus the address code.
-ToBase  STW     R4, SAVER4@IRAM
-        STW     R5, SAVER5@IRAM
-        LW      R4, DP1L
-        STW     R4, SAVEDP1L@IRAM
-        LW      R4, DP1H
-        STW     R4, SAVEDP1H@IRAM
-        LW      R4, DP0L
-        LW      R5, MASKLOW@IRAM
-        AND     R4, R5
+        ; At the command base plus the address code (a carry of the low half goes to the high).
+ToBase  LW      R4, BASELOW@IRAM
         ADD     R4, R0
         STW     R4, DP1L
-        LW      R4, DP0H
-        LW      R5, MASKHIGH@IRAM
-        AND     R4, R5          ; keeps the carry of the low half
+        LW      R4, BASEHIGH@IRAM
         JNC     BaseHigh
         INCW    R4
 BaseHigh STW    R4, DP1H
         STX     R1, DP1
-        LW      R4, SAVEDP1L@IRAM
-        STW     R4, DP1L
-        LW      R4, SAVEDP1H@IRAM
-        STW     R4, DP1H
-        LW      R4, SAVER4@IRAM
-        LW      R5, SAVER5@IRAM
         SJMP    NextPair
-WriteBlock STW  R2, SAVER2@IRAM
-        STW     R3, SAVER3@IRAM
+WriteBlock LW   R4, BUFPOS@IRAM
+        STW     R4, DP1L
+        CLRW    DP1H
+        LW      R4, R3          ; the pairs left, while R3 indexes the block
         LI      R3, 0
-        LW      R2, R6
+        LW      R1, R6
+        ; Four words a turn where the count allows it (a write-buffer page), else one.
+        TSTI    R1, 3
+        JNZ     CopyWord
+        SHR     R1, 2
+CopyFour LX     R0, DP1+R3
+        STX     R0, DP0+R3++
+        LX      R0, DP1+R3
+        STX     R0, DP0+R3++
+        LX      R0, DP1+R3
+        STX     R0, DP0+R3++
+        LX      R0, DP1+R3
+        STX     R0, DP0+R3++
+        DJNZ    R1, CopyFour
+        SJMP    Copied
 CopyWord LX     R0, DP1+R3
         STX     R0, DP0+R3++
-        DJNZ    R2, CopyWord
-        LW      R2, SAVER2@IRAM
-        LW      R3, SAVER3@IRAM
+        DJNZ    R1, CopyWord
+Copied  LW      R3, R4
         SJMP    NextPair
 
         ; R2 := 1 when the program is done, 0 when it failed or the part never answered.
 Poll0   LI      R3, POLLS
         LI      R2, 0
-Poll    LX      R0, DP0
         LW      R1, STATUSTYPE@IRAM
         CPI     R1, 1
-        JNZ     DataPoll
-        TSTI    R0, 80H
-        JZ      PollAgain
+        JZ      StatusPoll
         LW      R1, ERRORMASK@IRAM
-        AND     R0, R1
-        JNZ     Reset
-        LI      R2, 1
-        SJMP    Reset
-DataPoll CMP    R0, R5
+        JRZ     R1, PlainPoll
+DataPoll LX     R0, DP0
+        CMP     R0, R5
         JZ      Programmed
-        LW      R1, ERRORMASK@IRAM
-        JRZ     R1, PollAgain
         AND     R0, R1
         CMP     R0, R1
-        JNZ     PollAgain
+        JNZ     DataAgain
         LX      R0, DP0         ; the error bits may have come with the last bits of the word
         CMP     R0, R5
         JNZ     Reset
         LI      R2, 1
         SJMP    Reset
-PollAgain DJNZ  R3, Poll
+DataAgain DJNZ  R3, DataPoll
+        SJMP    Reset
+        ; A part without error bits is polled for its word alone.
+PlainPoll LX    R0, DP0
+        CMP     R0, R5
+        JZ      Programmed
+        DJNZ    R3, PlainPoll
+        SJMP    Reset
+StatusPoll LX   R0, DP0
+        TSTI    R0, 80H
+        JZ      StatusAgain
+        LW      R1, ERRORMASK@IRAM
+        AND     R0, R1
+        JNZ     Reset
+        LI      R2, 1
+        SJMP    Reset
+StatusAgain DJNZ R3, StatusPoll
         ; Back to reading the array: the status-register set's command, or the reset of the others.
 Reset   LI      R0, 0F0H
         LW      R1, STATUSTYPE@IRAM
@@ -297,13 +323,13 @@ Programmed LW   R0, DP0L        ; the next program
         STW     R0, DP0L
         JNC     SamePage
         INCW    DP0H
-SamePage LW     R0, DP1L
+SamePage LW     R0, BUFPOS@IRAM
         ADD     R0, R6
-        STW     R0, DP1L
+        STW     R0, BUFPOS@IRAM
         SUB     R7, R6
-        JRNZ    R7, NextProgram
-        SJMP    ProgramDone
-ProgramFailed LW R3, DP1L
+        JRZ     R7, ProgramDone
+        LJMP    NextProgram
+ProgramFailed LW R3, BUFPOS@IRAM
         LI      R0, Buffer
         SUB     R3, R0
         STW     R3, FAILOFFSET@IRAM

@@ -326,15 +326,15 @@ TEST(DriverImages, BlockDriverProgramsAndChecksBlocks) {
     MSComm& link = t.Link();
     const uint16_t buffer = flash.DriverImage().Word(td::BufferWord);
     const std::vector<uint16_t> data = {0x1111, 0x2222, 0x3333, 0x4444};
-    ASSERT_TRUE(link.WriteMemory(buffer, 4, data.data(), true));
-    // The program routine takes the buffer only with the host's wrapping sums of it.
-    const QuickSum sums = HostQuickSum({}, data.data(), data.size());
+    // The program routine takes the buffer only with the host's wrapping sums of it behind it.
+    const std::vector<uint16_t> load = WithWrapSums(data);
+    ASSERT_EQ(load.size(), 6u);
+    ASSERT_TRUE(link.WriteMemory(buffer, 6, load.data(), true));
     uint8_t answer = 0;
     auto call = [&](int routine, uint32_t address, uint32_t count) {
         EXPECT_TRUE(link.WriteIram(td::AddressLowWord, address & 0xFFFF));
         EXPECT_TRUE(link.WriteIram(td::AddressHighWord, address >> 16));
         EXPECT_TRUE(link.WriteIram(td::CountWord, count & 0xFFFF));
-        EXPECT_TRUE(WriteDriverSums(link, sums));
         return CallDriverRoutine(flash, routine, count, &answer);
     };
     EXPECT_TRUE(call(td::BlankCheck, 0x30000, 4));
@@ -343,7 +343,13 @@ TEST(DriverImages, BlockDriverProgramsAndChecksBlocks) {
     EXPECT_TRUE(call(td::ProgramBlock, 0x30000, 4));
     EXPECT_EQ(answer, td::BufferWrong);
     EXPECT_EQ(t.Ask("nor dump 0 4"), "FFFF FFFF FFFF FFFF");
-    ASSERT_TRUE(link.WriteMemory(buffer, 4, data.data(), true));
+    ASSERT_TRUE(link.WriteMemory(buffer, 6, load.data(), true));
+    // Sums that do not belong to the words refuse them as well.
+    ASSERT_EQ(t.Ask("set-mem " + HexToString(buffer + 5u) + " " + HexToString(load[5] ^ 1u)), "ok");
+    EXPECT_TRUE(call(td::ProgramBlock, 0x30000, 4));
+    EXPECT_EQ(answer, td::BufferWrong);
+    EXPECT_EQ(t.Ask("nor dump 0 4"), "FFFF FFFF FFFF FFFF");
+    ASSERT_TRUE(link.WriteMemory(buffer, 6, load.data(), true));
     EXPECT_TRUE(call(td::ProgramBlock, 0x30000, 4));
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(t.Ask("nor dump 0 4"), "1111 2222 3333 4444");
@@ -401,19 +407,25 @@ TEST(DriverImages, DataFlashDriverPageRoutines) {
         std::vector<uint16_t> page(c.pageWords);
         for (size_t i = 0; i < page.size(); ++i)
             page[i] = static_cast<uint16_t>(0xA000 + i);
-        ASSERT_TRUE(link.WriteMemory(buffer, c.pageWords, page.data(), true));
-        // One page a call; a program with the host's wrapping sums of the buffer.
+        // One page a call; a program with the host's wrapping sums of the page behind it.
+        const std::vector<uint16_t> load = WithWrapSums(page);
+        ASSERT_TRUE(link.WriteMemory(buffer, static_cast<int>(load.size()), load.data(), true));
+        uint8_t answer = 0;
         auto call = [&](int routine, uint32_t pageAddress) {
             EXPECT_TRUE(link.WriteIram(td::AddressLowWord, pageAddress & 0xFFFF));
             EXPECT_TRUE(link.WriteIram(td::AddressHighWord, pageAddress >> 16));
             if (routine == td::ProgramPage || routine == td::BlankCheck) {
                 EXPECT_TRUE(link.WriteIram(td::SumCountWord, 1));
             }
-            if (routine == td::ProgramPage) {
-                EXPECT_TRUE(WriteDriverSums(link, HostQuickSum({}, page.data(), page.size())));
-            }
-            return CallDriverRoutine(flash, routine, c.pageWords);
+            return CallDriverRoutine(flash, routine, c.pageWords, &answer);
         };
+        const uint32_t page1 = 1u << c.shift;
+        // A page that does not sum as the host's is not programmed.
+        ASSERT_EQ(t.Ask("set-mem " + HexToString(buffer + 1u) + " " + HexToString(page[1] ^ 0x100u)), "ok");
+        EXPECT_TRUE(call(td::ProgramPage, page1));
+        EXPECT_EQ(answer, td::BufferWrong);
+        EXPECT_EQ(t.Ask("dump serial " + HexToString(c.pageWords) + " 2"), "FFFF FFFF");
+        ASSERT_TRUE(link.WriteMemory(buffer, static_cast<int>(load.size()), load.data(), true));
         const uint32_t page2 = 2u << c.shift, words2 = 2u * c.pageWords, last = words2 + c.pageWords - 1;
         EXPECT_TRUE(call(td::BlankCheck, page2));
         EXPECT_TRUE(call(td::ProgramPage, page2));
@@ -422,7 +434,7 @@ TEST(DriverImages, DataFlashDriverPageRoutines) {
                   HexMinWidth(0xA000u + c.pageWords - 1, 4) + " FFFF");
         EXPECT_EQ(t.Ask("spi state"), "idle") << "the device is deselected after the routine";
         ASSERT_EQ(t.Ask("set-serial " + HexToString(c.pageWords + 3u) + " 1234"), "ok");
-        EXPECT_FALSE(call(td::BlankCheck, 1u << c.shift));
+        EXPECT_FALSE(call(td::BlankCheck, page1));
         EXPECT_EQ(link.ReadIram(td::CountWord), 3u);
         EXPECT_EQ(link.ReadIram(td::ReadValueWord), 0x1234u);
         // Read the page back into the buffer after clearing it.
