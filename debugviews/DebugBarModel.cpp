@@ -29,7 +29,7 @@ constexpr int BaseField = 10320, BaseLabel = 10370;
 constexpr int MxRow3 = 10218, MxRow4 = 10219;
 constexpr uint32_t ChipFlagWideSynthesis = 0x200;
 constexpr uint32_t ChipFlagTwoMxRows = 0x400;
-constexpr int LoadButton = 10335, ProgramCombo = 10334;
+constexpr int ProgramCombo = 10334;
 constexpr uint16_t InterruptLevelWords[] = {0x834C, 0x838C, 0x83CC};
 constexpr uint16_t InterruptBaseWord = 0x800C;
 
@@ -193,7 +193,7 @@ void DebugBarModel::UpdateControlStates(int selectedCore) {
         view.EnableControl(id, halted);
 
     if (!services_.shell.Modes().projectMode && halted)
-        view.EnableControl(LoadButton, view.ControlItemCount(ProgramCombo) > 0);
+        view.EnableControl(DebugBarCommandId::WyxLoad, view.ControlItemCount(ProgramCombo) > 0);
 }
 
 std::string DebugBarModel::StatusText(const std::string& text) const {

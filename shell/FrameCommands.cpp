@@ -3,6 +3,7 @@
 
 #include "buildsys/BuildCommandStates.h"
 #include "common/TextHelpers.h"
+#include "debugviews/DebugBarModel.h"
 #include "shell/BuildServiceIf.h"
 #include "shell/DebugViewsServiceIf.h"
 #include "shell/DebuggerServiceIf.h"
@@ -112,21 +113,21 @@ void FrameCommands::AddDebugCommands(CommandTable& t) {
         t.Update(never, [](CommandUi& ui) { ui.Enable(false); });
 
     if (parts_.debugViews) {
-        RouteToDebugBar(t, id::StepInto, DebugBarCommand::StepInto, DebugBarCommand::StepInto);
-        RouteToDebugBar(t, id::StepOver, DebugBarCommand::StepOver, DebugBarCommand::StepOver);
-        RouteToDebugBar(t, id::Go, DebugBarCommand::Go, DebugBarCommand::Go);
-        RouteToDebugBar(t, id::ToggleBreakpoint, DebugBarCommand::ToggleKyvBreakpoint,
-                        DebugBarCommand::ToggleKyvBreakpoint);
-        RouteToDebugBar(t, DebugBarCommand::ToggleKyvBreakpoint, DebugBarCommand::ToggleKyvBreakpoint,
-                        DebugBarCommand::ToggleKyvBreakpoint);
-        RouteToDebugBar(t, id::KyvRemoveAllBreakpoints, DebugBarCommand::RemoveAllKyvBreakpoints,
-                        DebugBarCommand::RemoveAllKyvBreakpoints);
-        RouteToDebugBar(t, DebugBarCommand::RemoveAllKyvBreakpoints, DebugBarCommand::RemoveAllKyvBreakpoints,
-                        DebugBarCommand::RemoveAllKyvBreakpoints);
+        RouteToDebugBar(t, id::StepInto, DebugBarCommandId::StepIntoButton, DebugBarCommandId::StepIntoButton);
+        RouteToDebugBar(t, id::StepOver, DebugBarCommandId::StepOverButton, DebugBarCommandId::StepOverButton);
+        RouteToDebugBar(t, id::Go, DebugBarCommandId::GoButton, DebugBarCommandId::GoButton);
+        RouteToDebugBar(t, id::ToggleBreakpoint, DebugBarCommandId::ToggleBreakpointButton,
+                        DebugBarCommandId::ToggleBreakpointButton);
+        RouteToDebugBar(t, DebugBarCommandId::ToggleBreakpointButton, DebugBarCommandId::ToggleBreakpointButton,
+                        DebugBarCommandId::ToggleBreakpointButton);
+        RouteToDebugBar(t, id::KyvRemoveAllBreakpoints, DebugBarCommandId::RemoveAllKyvButton,
+                        DebugBarCommandId::RemoveAllKyvButton);
+        RouteToDebugBar(t, DebugBarCommandId::RemoveAllKyvButton, DebugBarCommandId::RemoveAllKyvButton,
+                        DebugBarCommandId::RemoveAllKyvButton);
         RouteToDebugBar(t, id::WyxRemoveAllBreakpoints, id::WyxRemoveAllBreakpoints,
-                        DebugBarCommand::RemoveAllWyxBreakpoints);
+                        DebugBarCommandId::RemoveAllWyxProgramBreakpoints);
         RouteToDebugBar(t, id::StepOut, id::StepOut, id::StepOut);
-        RouteToDebugBar(t, DebugBarCommand::WyxReset, DebugBarCommand::WyxReset, DebugBarCommand::WyxReset);
+        RouteToDebugBar(t, DebugBarCommandId::WyxReset, DebugBarCommandId::WyxReset, DebugBarCommandId::WyxReset);
         RouteToDebugBar(t, id::LinkTest, id::LinkTest, id::LinkTest);
         // Without a frame of its own to show it, the next statement is the bar's run control's.
         if (!parts_.showNextStatement)
@@ -144,11 +145,11 @@ void FrameCommands::AttachDebugger(DebuggerServiceIf& debugger, CommandTable& t)
 void FrameCommands::AddDebuggerCommands(CommandTable& t) {
     DebuggerServiceIf* debugger = parts_.debugger;
     if (DebugViewsServiceIf* bar = parts_.debugViews) {
-        t.On(id::KyvReset, [bar](CommandId) { bar->RunDebugBarCommand(DebugBarCommand::KyvReset); });
+        t.On(id::KyvReset, [bar](CommandId) { bar->RunDebugBarCommand(DebugBarCommandId::KyvResetButton); });
         t.Update(id::KyvReset,
                  [this, debugger](CommandUi& ui) { ui.Enable(SessionActive() && debugger->Target().connected); });
-        t.On(DebugBarCommand::KyvPause, [bar](CommandId) { bar->RunDebugBarCommand(DebugBarCommand::KyvPause); });
-        t.Update(DebugBarCommand::KyvPause, [this, debugger](CommandUi& ui) {
+        t.On(DebugBarCommandId::KyvPause, [bar](CommandId) { bar->RunDebugBarCommand(DebugBarCommandId::KyvPause); });
+        t.Update(DebugBarCommandId::KyvPause, [this, debugger](CommandUi& ui) {
             const TargetState target = debugger->Target();
             ui.Enable(SessionActive() && target.running && target.chipId == TrapChipId);
         });

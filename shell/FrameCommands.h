@@ -45,13 +45,6 @@ inline constexpr CommandId FindNext = 7017, FindPrevious = 7018;
 inline constexpr CommandId NextDocument = 32872, PreviousDocument = 32873;
 } // namespace FrameCommandId
 
-// The debug bar's own commands that the frame's commands run.
-namespace DebugBarCommand {
-inline constexpr CommandId RemoveAllKyvBreakpoints = 10133, ToggleKyvBreakpoint = 10134, Go = 10135, KyvReset = 10136,
-                           StepOver = 10137, StepInto = 10138, KyvPause = 10160, RemoveAllWyxBreakpoints = 10330,
-                           WyxReset = 10333;
-} // namespace DebugBarCommand
-
 // The chip id of the parts with traps and a pausable Kyv core.
 inline constexpr uint32_t TrapChipId = 0xCFFF;
 

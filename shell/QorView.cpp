@@ -257,8 +257,4 @@ void CQorView::ShowLocatedLine(int line) {
     ShowLocated(line, EditorMarker::LocatedLine);
 }
 
-void CQorView::ShowLocatedListingLine(int line) {
-    ShowLocated(line, EditorMarker::LocatedListingLine);
-}
-
 } // namespace qor

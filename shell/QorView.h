@@ -45,10 +45,8 @@ public:
 
     void ShowExecutionLine(int line, int marker);
     void ShowListingExecutionLine(int line);
-    // Marks the line as the one located (16), or as the located listing line (17), in this view
-    // alone.
+    // Marks the line as the one located (16) in this view alone.
     void ShowLocatedLine(int line);
-    void ShowLocatedListingLine(int line);
     void RefreshDebugMarkers();
     void RefreshWyxBreakpointMarkers();
     // The Kyv breakpoint markers again where the debugger has its breakpoints, each keyed so that

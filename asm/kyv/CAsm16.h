@@ -77,8 +77,9 @@ public:
     KyvAssemblyResults TakeResults(bool keepExpandedSource = false);
 
 private:
-    // useUp: preprocessing uses the source up (KyvPreprocessor::UseUpSource).
-    void RunOnce(AsmSourcefile& source, bool useUp);
+    // useUp: preprocessing uses the source up (KyvPreprocessor::UseUpSource). Gives where the
+    // run's passes ended: after the last expanded line.
+    KyvSourceLocation RunOnce(AsmSourcefile& source, bool useUp);
     // Where the reports about a whole run go: the last line of the expanded source, in the file
     // the run read last.
     KyvSourceLocation EndOfSource();

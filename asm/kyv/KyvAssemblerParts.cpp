@@ -47,7 +47,7 @@ KyvAssemblerParts::KyvAssemblerParts(const KyvRunData& d)
       evaluator(std::make_unique<KyvExpressionEvaluator>(d.run, *reporter, *lexer, *symbolTable)),
       front(std::make_unique<KyvRunParts>(
           KyvRunParts{d.run, d.options, d.inputs, d.lines, d.keywords, *reporter, *lexer, *evaluator, *symbolTable})),
-      output(std::make_unique<KyvPreprocessOutput>(d.lines, d.run)),
+      output(std::make_unique<KyvPreprocessOutput>(d.lines)),
       segments(std::make_unique<KyvSegments>(
           KyvSegmentsLinks{*links, *links, *reporter, *symbolTable, d.run, d.inputs.environment})),
       debugRecords(std::make_unique<KyvDebugRecords>(*segments, *links, d.traceFifo, d.options)),
@@ -131,7 +131,7 @@ void KyvAssemblerParts::ResetRun() {
     run.pass1CodeSize = 0;
 }
 
-void KyvAssemblerParts::BetweenPasses(SymbolRecord& dollar) {
+void KyvAssemblerParts::BetweenPasses(SymbolRecord& dollar, const KyvSourceLocation& end) {
     KyvRunState& run = data.run;
     trace->PlaceFifo();
     run.inPass1 = false;
@@ -144,15 +144,14 @@ void KyvAssemblerParts::BetweenPasses(SymbolRecord& dollar) {
     dollar.value = AsmValue::FromInt(0);
     run.passIndex = 1;
 
-    listing->ListLine("Kyv", -1);
-    run.lineIndex = 0;
+    listing->ListLine(end, "Kyv", -1);
 }
 
-void KyvAssemblerParts::EndBuild() {
+void KyvAssemblerParts::EndBuild(const KyvSourceLocation& end) {
     KyvRunState& run = data.run;
     const std::string totals =
         IntToString(reporter->ErrorCount()) + " error(s) " + IntToString(reporter->WarningCount()) + " warning(s)";
-    listing->ListLine("!" + totals, -1);
+    listing->ListLine(end, "!" + totals, -1);
     reporter->AddLine(totals);
 
     run.finalCodeSize = segments->HighestCode();

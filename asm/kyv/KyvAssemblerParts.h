@@ -28,6 +28,7 @@ class KyvPreprocessor;
 class KyvRunLinks;
 class KyvRunSteps;
 class KyvSegments;
+struct KyvSourceLocation;
 class KyvStatementLexer;
 class KyvSymbolTable;
 class KyvTrace;
@@ -82,11 +83,12 @@ struct KyvAssemblerParts {
     // The reset at the start of every run.
     void ResetRun();
     // After pass 1: the trace FIFO is placed and the image header written; then pass 2 starts,
-    // with `$` at 0 and the listing's first line.
-    void BetweenPasses(SymbolRecord& dollar);
-    // After the last run: the totals line closes the listing and the reporter's lines, the code
-    // is trimmed to its final size and the segments' first origins are settled.
-    void EndBuild();
+    // with `$` at 0 and the listing's first line, listed after the last source line `end`.
+    void BetweenPasses(SymbolRecord& dollar, const KyvSourceLocation& end);
+    // After the last run: the totals line closes the listing (after the last source line `end`)
+    // and the reporter's lines, the code is trimmed to its final size and the segments' first
+    // origins are settled.
+    void EndBuild(const KyvSourceLocation& end);
     // The results of the build as plain data; the reporter's lines and the object text move
     // into them, and the expanded source when asked for.
     KyvAssemblyResults TakeResults(bool keepExpandedSource);

@@ -27,8 +27,9 @@ void CAsm16::Build(AsmSourcefile& source, const SourceLoader& reload) {
     // cures, and that run's diagnostics stand), and in any case after KyvAssemblerParts::MaxJumpFixRuns runs.
     run_.runCount = 0;
     const bool useUp = static_cast<bool>(reload);
+    KyvSourceLocation end;
     for (;;) {
-        RunOnce(source, useUp);
+        end = RunOnce(source, useUp);
         ++run_.runCount;
         const std::vector<JumpFixLocation>& collected = reporter.JumpFixes();
         if (collected.empty())
@@ -57,16 +58,15 @@ void CAsm16::Build(AsmSourcefile& source, const SourceLoader& reload) {
     if (!run_.relocatable && run_.pass1CodeSize != segments.HighestCode())
         reporter.ReportError(EndOfSource(), "Phase error between passes: binary sizes don't match");
 
-    parts_.steps->FinishObject(reporter.Here());
-    parts_.EndBuild();
+    parts_.steps->FinishObject({end.lineIndex, reporter.FileIndex(run_.currentFileName)});
+    parts_.EndBuild(end);
 }
 
-void CAsm16::RunOnce(AsmSourcefile& source, bool useUp) {
+KyvSourceLocation CAsm16::RunOnce(AsmSourcefile& source, bool useUp) {
     KyvSegments& segments = *parts_.segments;
     parts_.ResetRun();
     parts_.symbolTable->DefinePredefined();
 
-    run_.lineIndex = -1;
     // Pass 1 runs once after each preprocessing: its state starts with it, whatever steps run.
     parts_.pass1->Reset();
     parts_.debugRecords->ResetPass1State();
@@ -84,16 +84,16 @@ void CAsm16::RunOnce(AsmSourcefile& source, bool useUp) {
     SymbolRecord& dollar = parts_.symbolTable->EnterDollar();
 
     parts_.pass1->Begin();
-    for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
-        if (parts_.steps->Pass1Line(run_.lineIndex) != 0)
-            lines_[static_cast<size_t>(run_.lineIndex)].longForm = true;
-        inputs_.environment.SetProgress(run_.lineIndex);
+    for (int32_t lineIndex = 0; lineIndex < lineCount; ++lineIndex) {
+        if (parts_.steps->Pass1Line(lineIndex) != 0)
+            lines_[static_cast<size_t>(lineIndex)].longForm = true;
+        inputs_.environment.SetProgress(lineIndex);
         if (segments.CurrentSegment() == SegmentCode)
             run_.pass1CodeSize = segments.HighestCode();
     }
 
-    parts_.BetweenPasses(dollar);
-    parts_.steps->WriteObjectHeader(parts_.reporter->Here());
+    parts_.BetweenPasses(dollar, KyvSourceLocation{lineCount});
+    parts_.steps->WriteObjectHeader({lineCount, parts_.reporter->FileIndex(run_.currentFileName)});
     segments.ResetAreaCounters();
 
     if (run_.relocatable) {
@@ -102,16 +102,17 @@ void CAsm16::RunOnce(AsmSourcefile& source, bool useUp) {
         parts_.steps->SwitchSegment(fixd, SegmentTarget{-1, "text", "ROM", "REL"});
     }
 
-    for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
-        parts_.steps->Pass2Line(run_.lineIndex);
-        parts_.reporter->LineFinished(run_.lineIndex);
+    for (int32_t lineIndex = 0; lineIndex < lineCount; ++lineIndex) {
+        parts_.steps->Pass2Line(lineIndex);
+        parts_.reporter->LineFinished(lineIndex);
         segments.RaiseHighestCode();
-        inputs_.environment.SetProgress(lineCount + run_.lineIndex);
+        inputs_.environment.SetProgress(lineCount + lineIndex);
     }
     parts_.pass2->End();
 
     if (run_.relocatable)
         parts_.objectWriter->MarkHeader(run_.linkFirst);
+    return KyvSourceLocation{lineCount};
 }
 
 KyvSourceLocation CAsm16::EndOfSource() {

@@ -82,20 +82,20 @@ bool KyvRunLinks::ReserveCell(size_t cell) {
     return to_->words.ReserveCell(cell);
 }
 
-void KyvRunLinks::ListLine(std::string_view text, int32_t address) {
-    to_->words.ListLine(text, address);
+void KyvRunLinks::ListLine(const KyvSourceLocation& at, std::string_view text, int32_t address) {
+    to_->words.ListLine(at, text, address);
 }
 
-void KyvRunLinks::ListText(std::string_view text) {
-    to_->words.ListText(text);
+void KyvRunLinks::ListText(const KyvSourceLocation& at, std::string_view text) {
+    to_->words.ListText(at, text);
 }
 
-void KyvRunLinks::ListTextAt(int32_t location, std::string_view text) {
-    to_->words.ListTextAt(location, text);
+void KyvRunLinks::ListTextAt(const KyvSourceLocation& at, int32_t location, std::string_view text) {
+    to_->words.ListTextAt(at, location, text);
 }
 
-void KyvRunLinks::ListAreaEnd(int32_t location) {
-    to_->words.ListAreaEnd(location);
+void KyvRunLinks::ListAreaEnd(const KyvSourceLocation& at, int32_t location) {
+    to_->words.ListAreaEnd(at, location);
 }
 
 std::string& KyvRunLinks::ListingBuffer() {
@@ -110,8 +110,8 @@ void KyvRunLinks::SetCompactMacros(bool compact) {
     to_->words.SetCompactMacros(compact);
 }
 
-void KyvRunLinks::OpenListingModule(const std::string& fileName) {
-    to_->words.OpenListingModule(fileName);
+void KyvRunLinks::OpenListingModule(const KyvSourceLocation& at, const std::string& fileName) {
+    to_->words.OpenListingModule(at, fileName);
 }
 
 const ProgramModuleRef& KyvRunLinks::ListingModule() const {

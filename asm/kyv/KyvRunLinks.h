@@ -86,14 +86,14 @@ public:
     bool IsCellWritten(size_t cell) const override;
     bool ReserveCell(size_t cell) override;
     bool PlaceImageWord(uint32_t address, uint32_t word) override;
-    void ListLine(std::string_view text, int32_t address) override;
-    void ListText(std::string_view text) override;
-    void ListTextAt(int32_t location, std::string_view text) override;
-    void ListAreaEnd(int32_t location) override;
+    void ListLine(const KyvSourceLocation& at, std::string_view text, int32_t address) override;
+    void ListText(const KyvSourceLocation& at, std::string_view text) override;
+    void ListTextAt(const KyvSourceLocation& at, int32_t location, std::string_view text) override;
+    void ListAreaEnd(const KyvSourceLocation& at, int32_t location) override;
     std::string& ListingBuffer() override;
     void SetListingOff(bool off) override;
     void SetCompactMacros(bool compact) override;
-    void OpenListingModule(const std::string& fileName) override;
+    void OpenListingModule(const KyvSourceLocation& at, const std::string& fileName) override;
     const ProgramModuleRef& ListingModule() const override;
     int32_t ListingLineCount() const override;
 

@@ -27,11 +27,4 @@ std::optional<std::span<const uint8_t>> FindTargetImage(uint32_t id) {
     return std::span<const uint8_t>(row->bytes, row->size);
 }
 
-std::vector<uint32_t> TargetImageIds() {
-    std::vector<uint32_t> ids;
-    for (const TargetImageRow& row : TargetImageRows)
-        ids.push_back(row.id);
-    return ids;
-}
-
 } // namespace qor

@@ -4,14 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace qor {
 
 // The bytes of image `id` as the resource holds them; nothing when the program has none.
 std::optional<std::span<const uint8_t>> FindTargetImage(uint32_t id);
-
-// Every compiled-in image id, ascending.
-std::vector<uint32_t> TargetImageIds();
 
 } // namespace qor

@@ -24,7 +24,6 @@ namespace qor {
 
 namespace {
 
-constexpr int WyxLoadButton = 10335;
 constexpr int WyxCoreCombo = 10301;
 
 struct IconButton {
@@ -36,7 +35,7 @@ struct IconButton {
 constexpr IconButton IconButtons[] = {
     {10136, DebugBarIcon::KyvReset, "Kyv Reset"},
     {10160, DebugBarIcon::KyvPause, "KyvXT Halt"},
-    {WyxLoadButton, DebugBarIcon::WyxLoad, "Load Target"},
+    {DebugBarCommandId::WyxLoad, DebugBarIcon::WyxLoad, "Load Target"},
 };
 
 } // namespace
@@ -264,7 +263,7 @@ wxWindow* CDebugWyx::CreateIconButton(int id, const wxPoint& place, const wxSize
             button->SetToolTip(icon.tip);
         }
     button->Bind(wxEVT_BUTTON, &CDebugWyx::OnButton, this);
-    if (id == WyxLoadButton)
+    if (id == static_cast<int>(DebugBarCommandId::WyxLoad))
         button->Bind(wxEVT_UPDATE_UI, &CDebugWyx::OnUpdateWyxLoadIcon, this);
     return button;
 }
@@ -277,7 +276,7 @@ void CDebugWyx::OnUpdateWyxLoadIcon(wxUpdateUIEvent&) {
     if (holdsProgram == wyxLoadShowsReload_)
         return;
     wyxLoadShowsReload_ = holdsProgram;
-    if (auto* button = dynamic_cast<wxButton*>(Control(WyxLoadButton)))
+    if (auto* button = dynamic_cast<wxButton*>(Control(DebugBarCommandId::WyxLoad)))
         button->SetBitmap(DrawDebugBarIcon(holdsProgram ? DebugBarIcon::WyxReload : DebugBarIcon::WyxLoad));
 }
 

@@ -26,14 +26,6 @@ QorCEdit::QorCEdit(wxWindow* parent, int id, const wxPoint& place, const wxSize&
     Bind(wxEVT_CONTEXT_MENU, &QorCEdit::OnContextMenu, this);
 }
 
-void QorCEdit::SetTextColourRef(uint32_t colour) {
-    const wxColour wanted = ColourOfRef(colour);
-    if (GetForegroundColour() == wanted)
-        return;
-    SetForegroundColour(wanted);
-    Refresh();
-}
-
 void QorCEdit::SetBackgroundRef(uint32_t colour) {
     if (background_ == colour)
         return;

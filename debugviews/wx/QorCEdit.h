@@ -20,7 +20,6 @@ public:
 
     QorCEdit(wxWindow* parent, int id, const wxPoint& place, const wxSize& size, long style);
 
-    void SetTextColourRef(uint32_t colour);
     void SetBackgroundRef(uint32_t colour);
     uint32_t BackgroundRef() const { return background_; }
 

@@ -88,11 +88,6 @@ bool CMarkdownComponent::GenerateDocPage(const std::string& target) {
     return true;
 }
 
-void CMarkdownComponent::SetColours(const MarkdownColours& colours) {
-    colours_ = colours;
-    Refresh();
-}
-
 bool CMarkdownComponent::CopyToClipboard(const std::string& text) {
     if (text.empty() || !wxTheClipboard->Open())
         return false;

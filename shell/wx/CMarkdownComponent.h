@@ -38,7 +38,6 @@ public:
     void SetDocPageGenerator(DocPageGenerator* generator) { generator_ = generator; }
     void SetSources(MarkdownSourcesIf* sources) { sources_ = sources; }
 
-    void SetColours(const MarkdownColours& colours);
     const MarkdownColours& Colours() const { return colours_; }
 
     // Puts the text on the clipboard; false when it is empty or the clipboard is not available.

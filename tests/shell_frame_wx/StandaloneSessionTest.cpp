@@ -7,6 +7,7 @@
 #include "StandaloneSession.h"
 #include "SessionEnd.h"
 
+#include "debugviews/DebugBarModel.h"
 #include "debugviews/wx/CWatchN.h"
 #include "debugviews/wx/TraceListView.h"
 #include "platform/wx/WxControlFactory.h"
@@ -111,7 +112,7 @@ TEST_F(StandaloneSession, TraceRecordsOfTheRunningProgramReachTheOutputPanesTrac
     qorlan.Command(FrameCommandId::Go);
     ASSERT_TRUE(qorlan.WaitUntil([&] { return !qorlan.MenuEnabled(FrameCommandId::StepOver); })) << qorlan.Shown();
     qorlan.WaitUntil([] { return false; }, std::chrono::milliseconds(500));
-    qorlan.Command(DebugBarCommand::KyvPause);
+    qorlan.Command(DebugBarCommandId::KyvPause);
     ASSERT_TRUE(qorlan.WaitUntil([&] { return SessionHalted(qorlan); }, std::chrono::seconds(20))) << qorlan.Shown();
     // The stop was asked for: nothing to tell.
     EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());

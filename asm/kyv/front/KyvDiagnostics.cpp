@@ -111,24 +111,12 @@ void KyvDiagnostics::SettleWaiting() {
     waitingCount_ = 0;
 }
 
-int32_t KyvDiagnostics::ClampedLineIndex() const {
-    const int32_t count = static_cast<int32_t>(expanded_.Count());
-    if (count == 0)
-        return -1;
-    return std::clamp(run_.lineIndex, 0, count - 1);
-}
-
 AsmSourceLine& KyvDiagnostics::FirstReportLine() {
     // Nothing read yet: the message goes to a line of its own that names the source.
     AsmSourceLine& line = expanded_.AddLine("");
     line.SetFile(options_.sourceFolder + options_.sourceFileName, 1);
     run_.currentFileName = line.FileName();
-    run_.lineIndex = 0;
     return line;
-}
-
-KyvSourceLocation KyvDiagnostics::Here() {
-    return {run_.lineIndex, FileIndex(run_.currentFileName)};
 }
 
 int32_t KyvDiagnostics::FileIndex(const std::string& name) {
@@ -163,18 +151,6 @@ inline AsmSourceLine& KyvDiagnostics::LocatedLine(const KyvSourceLocation& at, i
     return line;
 }
 
-inline AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
-    index = ClampedLineIndex();
-    if (index < 0) {
-        index = 0;
-        return FirstReportLine();
-    }
-    AsmSourceLine& line = expanded_[static_cast<size_t>(index)];
-    if (!line.FileName().empty())
-        run_.currentFileName = line.FileName();
-    return line;
-}
-
 const std::string& KyvDiagnostics::RelativeToOutput(const std::string& file) const {
     const std::string& outputFolder = options_.outputFolder;
     if (!lastRelativeName_ || lastRelativeName_->file != file || lastRelativeName_->outputFolder != outputFolder) {
@@ -205,14 +181,6 @@ void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) 
         lines_.Set(it->second.diagnostic, "!E " + KyvListingName(environment_, run_.currentFileName) + "(" +
                                               IntToString(listingLine) + "): " + it->second.message);
     unlistedErrors_.erase(first, last);
-}
-
-void KyvDiagnostics::ReportError(const std::string& message, bool collectForJumpFix) {
-    if (run_.stopped)
-        return;
-    int32_t index;
-    AsmSourceLine& line = ReportLine(index);
-    ErrorAt(line, index, run_.currentFileName, message, collectForJumpFix);
 }
 
 void KyvDiagnostics::ReportError(const KyvSourceLocation& at, const std::string& message, bool collectForJumpFix) {
@@ -320,17 +288,6 @@ inline void KyvDiagnostics::MessageAt(AsmSourceLine& line, int32_t index, const 
         AddMacroTrace(composed_, index);
     }
     ++warningCount_;
-}
-
-void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
-    if (run_.stopped || (level == -1 ? run_.macroDebugLevel == 0 : level > options_.warningLevel))
-        return;
-    int32_t index;
-    AsmSourceLine& line = ReportLine(index);
-    if (level == -1)
-        MacroDebugAt(line, index, run_.currentFileName, message);
-    else
-        MessageAt(line, index, run_.currentFileName, -1, message, level);
 }
 
 void KyvDiagnostics::ReportMessage(const KyvSourceLocation& at, std::string_view message, int level) {

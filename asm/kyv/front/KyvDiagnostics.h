@@ -54,12 +54,6 @@ public:
     // A report at the location of the statement that causes it.
     void ReportError(const KyvSourceLocation& at, const std::string& message, bool collectForJumpFix = false);
     void ReportMessage(const KyvSourceLocation& at, std::string_view message, int level);
-    // A report where the run is: at the line it is reading, in the file it is reading (a line
-    // that names its file names it for the run from then on).
-    void ReportError(const std::string& message, bool collectForJumpFix = false);
-    void ReportMessage(std::string_view message, int level);
-    // The location of the line the run is reading.
-    KyvSourceLocation Here();
     // The index that locations name the file by: the same name, the same index, for the
     // reporter's life.
     int32_t FileIndex(const std::string& name);
@@ -140,8 +134,6 @@ public:
     const std::vector<JumpFixLocation>& JumpFixes() const { return jumpFixes_; }
 
 private:
-    // The index of the run's line clamped to the line array, or -1 without lines.
-    int32_t ClampedLineIndex() const;
     // A warning of one file, as the line keeps it (undecoded, naming the file relative to the
     // output) and as the diagnostic line shows it (decoded), each split around the line
     // number. A long run reports one warning on line after line: composing and decoding it
@@ -167,9 +159,6 @@ private:
     // The messages of the line at the index that wait here for its listing, after those on the
     // line.
     std::span<const WaitingMessage> Waiting(int32_t lineIndex) const;
-    // The line a report where the run is attaches to (an empty line naming the source when
-    // there is none yet).
-    [[gnu::always_inline]] AsmSourceLine& ReportLine(int32_t& index);
     // The line a report at the location attaches to, clamped to the line array, and the file it
     // names: the line's own, else the location's.
     // fileIndex: the file's index in the table of file names, -1 when it is the run's file.
@@ -177,7 +166,7 @@ private:
                                                       const std::string*& file, int32_t& fileIndex);
     void ErrorAt(AsmSourceLine& line, int32_t index, const std::string& file, const std::string& message,
                  bool collectForJumpFix);
-    // Inline in both entry points: a long run warns on line after line.
+    // Inline: a long run warns on line after line.
     [[gnu::always_inline]] void MessageAt(AsmSourceLine& line, int32_t index, const std::string& file,
                                           int32_t fileIndex, std::string_view message, int level);
     void MacroDebugAt(AsmSourceLine& line, int32_t index, const std::string& file, std::string_view message);

@@ -42,7 +42,6 @@ struct KyvRunState {
     bool jumpFixDirective = false;
     bool inPass1 = false;
     int32_t passIndex = -1;
-    int32_t lineIndex = -1;
     int32_t macroDebugLevel = 0;
     std::string currentFileName;
     OpenFunctionState openFunction;

@@ -153,7 +153,7 @@ uint32_t KyvSegments::SegmentLimit() const {
 
 void KyvSegments::CompletePendingByte(const KyvSourceLocation& at, bool writeIt) {
     if (writeIt) {
-        in_.words.ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
+        in_.words.ListLine(at, HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
         in_.words.EmitWord(at, locationCounter_, pendingDbValue_, std::string(), 0);
         in_.reports.Warning(at, "DB filled with zero byte", 3);
     }

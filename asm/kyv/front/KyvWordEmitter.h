@@ -44,21 +44,22 @@ public:
     // A word of an included image at its address; true when the image held one there already.
     virtual bool PlaceImageWord(uint32_t address, uint32_t word) = 0;
 
-    // A statement line that pass 2 composed (at the code address, -1 for none), followed by the
-    // diagnostics of its source line; a statement line without words (its text after two tabs,
-    // or after the location and two tabs); the end of an open area at the location.
-    virtual void ListLine(std::string_view text, int32_t address) = 0;
-    virtual void ListText(std::string_view text) = 0;
-    virtual void ListTextAt(int32_t location, std::string_view text) = 0;
-    virtual void ListAreaEnd(int32_t location) = 0;
+    // A statement line that pass 2 composed for the source line at `at` (at the code address, -1
+    // for none), followed by the diagnostics of that line; a statement line without words (its
+    // text after two tabs, or after the location and two tabs); the end of an open area at the
+    // location.
+    virtual void ListLine(const KyvSourceLocation& at, std::string_view text, int32_t address) = 0;
+    virtual void ListText(const KyvSourceLocation& at, std::string_view text) = 0;
+    virtual void ListTextAt(const KyvSourceLocation& at, int32_t location, std::string_view text) = 0;
+    virtual void ListAreaEnd(const KyvSourceLocation& at, int32_t location) = 0;
     // The buffer the listing lines of a statement's words are composed in (WordListing), kept
     // from line to line; a line composed there is listed as a view of it.
     virtual std::string& ListingBuffer() = 0;
     // $NOLIST and $NOLIST MACRO, and the module of the program symbol directory that the lines
-    // of a file are registered in (opened at the file's first line).
+    // of a file are registered in (opened at the file's first line, `at`).
     virtual void SetListingOff(bool off) = 0;
     virtual void SetCompactMacros(bool compact) = 0;
-    virtual void OpenListingModule(const std::string& fileName) = 0;
+    virtual void OpenListingModule(const KyvSourceLocation& at, const std::string& fileName) = 0;
     virtual const ProgramModuleRef& ListingModule() const = 0;
     // The lines listed so far: the listing line index of the next one.
     virtual int32_t ListingLineCount() const = 0;

@@ -17,10 +17,10 @@
 
 namespace qor {
 
-void KyvListing::OpenModule(const std::string& fileName) {
+void KyvListing::OpenModule(const KyvSourceLocation& at, const std::string& fileName) {
     // The runs listed before the line that opens the module come before it in the file it
     // leaves (a run may open a module of its own).
-    const int32_t lineIndex = in_.run.lineIndex;
+    const int32_t lineIndex = at.lineIndex;
     if (lineIndex >= 0 && lineIndex < static_cast<int32_t>(in_.lines.Count()))
         ListSkippedBefore(lineIndex, in_.run.macroDebugLevel);
     OpenModuleHere(fileName);
@@ -35,23 +35,23 @@ std::string KyvListing::Name(std::string_view fileName) const {
     return KyvListingName(in_.inputs.environment, fileName);
 }
 
-void KyvListing::ListText(std::string_view text) {
+void KyvListing::ListText(const KyvSourceLocation& at, std::string_view text) {
     text_.assign("\t\t").append(text);
-    ListLine(text_, -1);
+    ListLine(at, text_, -1);
 }
 
-void KyvListing::ListTextAt(int32_t location, std::string_view text) {
+void KyvListing::ListTextAt(const KyvSourceLocation& at, int32_t location, std::string_view text) {
     text_.clear();
     AppendHexWidth(text_, static_cast<uint32_t>(location), 5);
     text_.append("\t\t").append(text);
-    ListLine(text_, -1);
+    ListLine(at, text_, -1);
 }
 
-void KyvListing::ListAreaEnd(int32_t location) {
+void KyvListing::ListAreaEnd(const KyvSourceLocation& at, int32_t location) {
     text_.clear();
     AppendHexWidth(text_, static_cast<uint32_t>(location), 5);
     text_.append("\t----");
-    ListLine(text_, -1);
+    ListLine(at, text_, -1);
 }
 
 void KyvListing::Clear() {
@@ -79,9 +79,9 @@ void KyvListing::ListSkippedBefore(int32_t lineIndex, int32_t debugLevel) {
     }
 }
 
-void KyvListing::ListLine(std::string_view text, int32_t address) {
+void KyvListing::ListLine(const KyvSourceLocation& at, std::string_view text, int32_t address) {
     AsmSourcefile& lines = in_.lines;
-    const int32_t lineIndex = in_.run.lineIndex;
+    const int32_t lineIndex = at.lineIndex;
     const int32_t debugLevel = in_.run.macroDebugLevel;
     if (lineIndex < 0 || lineIndex >= static_cast<int32_t>(lines.Count())) {
         // After the last line (the totals): the runs before lines pass 2 lists nothing for, such

@@ -1,6 +1,7 @@
 // The Kyv listing: the shared listing writer fed from the Kyv source lines, with the module
 // of the directory that the lines of a Kyv file are registered in and the listing's name.
 #pragma once
+#include "asm/kyv/front/KyvSourceLocation.h"
 #include "asm/object/ListingWriter.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@ struct Asm16Options;
 struct KyvRunInputs;
 struct KyvRunState;
 
-// What the listing reads: the expanded lines with the run's line index and $DEBUG level, the
-// messages the reporter keeps for a line, the directory and environment of the build, and the
+// What the listing reads: the expanded lines with the run's $DEBUG level, the messages the
+// reporter keeps for a line, the directory and environment of the build, and the
 // compiler-output option.
 struct KyvListingSources {
     AsmSourcefile& lines;
@@ -30,20 +31,22 @@ class KyvListing : public ListingWriter {
 public:
     explicit KyvListing(KyvListingSources sources) : ListingWriter(KyvListingColumns), in_(sources) {}
 
-    // Lists a statement line that pass 2 composed (at the code address, -1 for none) and then
-    // the diagnostics of its source line, which are cleared.
-    void ListLine(std::string_view text, int32_t address);
+    // Lists a statement line that pass 2 composed for the source line at `at` (at the code
+    // address, -1 for none) and then the diagnostics of that line, which are cleared. A location
+    // before the first line lists the text alone; one after the last line (the totals) lists the
+    // skipped runs left before it.
+    void ListLine(const KyvSourceLocation& at, std::string_view text, int32_t address);
     // Lists a statement line without words: its source text after two tabs, or after the
     // location and two tabs. Composed in a buffer kept from line to line.
-    void ListText(std::string_view text);
-    void ListTextAt(int32_t location, std::string_view text);
+    void ListText(const KyvSourceLocation& at, std::string_view text);
+    void ListTextAt(const KyvSourceLocation& at, int32_t location, std::string_view text);
     // The end of an open area at the location: the location and a dashed word.
-    void ListAreaEnd(int32_t location);
+    void ListAreaEnd(const KyvSourceLocation& at, int32_t location);
     // The buffer the lines of a statement's words (WordListing) are composed in, the same one.
     std::string& LineBuffer() { return text_; }
-    // Opens a module of the program symbol directory for the listed lines of a file, at the
-    // line the run reads (the runs before it listed first).
-    void OpenModule(const std::string& fileName);
+    // Opens a module of the program symbol directory for the listed lines of a file, at its
+    // first line `at` (the runs before it listed first).
+    void OpenModule(const KyvSourceLocation& at, const std::string& fileName);
     // The name of the listing that diagnostics refer to in compiler-output mode.
     std::string Name(std::string_view fileName) const;
     void Clear() override;

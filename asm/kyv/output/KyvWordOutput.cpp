@@ -35,20 +35,20 @@ bool KyvWordOutput::ReserveCell(size_t cell) {
     return image_.Reserve(cell);
 }
 
-void KyvWordOutput::ListLine(std::string_view text, int32_t address) {
-    listing_.ListLine(text, address);
+void KyvWordOutput::ListLine(const KyvSourceLocation& at, std::string_view text, int32_t address) {
+    listing_.ListLine(at, text, address);
 }
 
-void KyvWordOutput::ListText(std::string_view text) {
-    listing_.ListText(text);
+void KyvWordOutput::ListText(const KyvSourceLocation& at, std::string_view text) {
+    listing_.ListText(at, text);
 }
 
-void KyvWordOutput::ListTextAt(int32_t location, std::string_view text) {
-    listing_.ListTextAt(location, text);
+void KyvWordOutput::ListTextAt(const KyvSourceLocation& at, int32_t location, std::string_view text) {
+    listing_.ListTextAt(at, location, text);
 }
 
-void KyvWordOutput::ListAreaEnd(int32_t location) {
-    listing_.ListAreaEnd(location);
+void KyvWordOutput::ListAreaEnd(const KyvSourceLocation& at, int32_t location) {
+    listing_.ListAreaEnd(at, location);
 }
 
 std::string& KyvWordOutput::ListingBuffer() {
@@ -63,8 +63,8 @@ void KyvWordOutput::SetCompactMacros(bool compact) {
     listing_.SetCompactMacros(compact);
 }
 
-void KyvWordOutput::OpenListingModule(const std::string& fileName) {
-    listing_.OpenModule(fileName);
+void KyvWordOutput::OpenListingModule(const KyvSourceLocation& at, const std::string& fileName) {
+    listing_.OpenModule(at, fileName);
 }
 
 const ProgramModuleRef& KyvWordOutput::ListingModule() const {

@@ -46,7 +46,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
             state_.cExportPending.clear();
         }
     }
-    words_.ListText(text);
+    words_.ListText(at_, text);
 }
 
 void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
@@ -81,7 +81,7 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
         else
             reporter_.ReportError(at_, "Cannot write to file");
     }
-    words_.ListText(text);
+    words_.ListText(at_, text);
 }
 
 void KyvPass2::End() {

@@ -106,7 +106,7 @@ bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputInd
     const AsmSourcefile& lines = expanded_;
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return false;
-    run_.lineIndex = outputIndex;
+    output_.SetStatementLine(outputIndex);
     if (!run_.emulatesCSupport && !run_.rejectsCSupport)
         return false;
     return Emulate({outputIndex, reporter_.FileIndex(run_.currentFileName)}, statement,

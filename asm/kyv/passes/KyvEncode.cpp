@@ -300,7 +300,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
 
     if (!run_.relocatable &&
         (segments_.CurrentSegment() == SegmentIdata || segments_.CurrentSegment() == SegmentXdata)) {
-        words_.ListText(statement.text);
+        words_.ListText(at_, statement.text);
         return;
     }
 
@@ -363,7 +363,7 @@ inline void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_
     if (id == Id::Lcall) {
         CallMapping mapping;
         if (MapCallOperand(operands[0], mapping)) {
-            words_.ListText(mapping.comment);
+            words_.ListText(at_, mapping.comment);
             rewritten_[0] = std::move(mapping.wrapperName);
             operands[0] = rewritten_[0];
         }
@@ -532,7 +532,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
         further = InstructionExtraWords(at_, static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
                                         longForm);
     }
-    WordListing listing(words_, listingBuffer_);
+    WordListing listing(words_, listingBuffer_, at_);
     listing.Opcode(location, word, " ", statement.text);
     words_.EmitWord(at_, segments_.LocationCounter(), word & 0xFFFF, NoRelocation, 1);
     segments_.AdvanceWord(at_);
@@ -548,7 +548,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
 // low and segment halves when the value is relative.
 inline void KyvEncoder::EmitImmediate32(std::string_view text, const Operand& value, const kyv::encode::Match& match) {
     const int32_t location = segments_.LocationCounter();
-    WordListing listing(words_, listingBuffer_);
+    WordListing listing(words_, listingBuffer_, at_);
     const uint32_t first = (match.taken->wordTemplate | match.bits[0]) & 0xFFFF;
     words_.EmitWord(at_, location, first, NoRelocation, 1);
     listing.Opcode(location, first, {}, text);
@@ -582,7 +582,7 @@ inline void KyvEncoder::EmitWords(std::string_view text, const kyv::encode::Oper
     const Operand* op = prepared.op;
     const uint32_t lastExpressionFlags = prepared.lastExpressionFlags;
     const int32_t location = segments_.LocationCounter();
-    WordListing listing(words_, listingBuffer_);
+    WordListing listing(words_, listingBuffer_, at_);
     const Asm16Instruction* taken = match.taken;
     const uint32_t* bits = match.bits;
     const uint32_t wordTemplate = taken->wordTemplate;

@@ -5,7 +5,6 @@
 #include "asm/kyv/passes/KyvEncode.h"
 
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "common/AsmSourcefile.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"

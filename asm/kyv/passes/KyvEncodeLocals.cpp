@@ -5,7 +5,6 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"

@@ -9,7 +9,6 @@
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
 
@@ -59,7 +58,7 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
             if (candidate.id == operation.code)
                 row = &candidate;
     if (statement.text.empty() || !row) {
-        reporter_.ReportError("Jump Fix internal error");
+        reporter_.ReportError({output_.StatementLine(), reporter_.FileIndex(fileName)}, "Jump Fix internal error");
         return 0;
     }
 
@@ -71,9 +70,9 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
     own.CopyAttributes(source);
     own.directive = true;
     output_.FollowLastLine();
-    run_.lineIndex = output_.OutputIndex();
+    output_.SetStatementLine(output_.OutputIndex());
 
-    reporter_.ReportMessage({run_.lineIndex, reporter_.FileIndex(fileName)}, "Jump out of range fixed", 2);
+    reporter_.ReportMessage({output_.StatementLine(), reporter_.FileIndex(fileName)}, "Jump out of range fixed", 2);
 
     const auto generate = [this, &lines, number](const std::string& text) {
         AsmSourceLine& added = lines.AddLine(text);

@@ -85,12 +85,12 @@ void KyvPass2::Line(int32_t lineIndex) {
     const AsmSourceLine& line = expanded_[static_cast<size_t>(lineIndex)];
     const LineText& text = line.text;
 
+    at_.lineIndex = lineIndex;
     if (!line.FileName().empty()) {
         run_.currentFileName = line.FileName();
         at_.fileIndex = reporter_.FileIndex(run_.currentFileName);
-        words_.OpenListingModule(line.FileName());
+        words_.OpenListingModule(at_, line.FileName());
     }
-    at_.lineIndex = lineIndex;
 
     // A line pass 1 found to be its own words is read from the copy of its text without a scan:
     // it is neither empty nor a directive.
@@ -102,7 +102,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         lexer_.ScanStatement(text, statement_);
         std::string& scanned = statement_.text;
         if (scanned.empty() || scanned == " ") {
-            words_.ListText(text);
+            words_.ListText(at_, text);
             return;
         }
         // A directive may stand after blanks too.
@@ -133,7 +133,7 @@ void KyvPass2::Line(int32_t lineIndex) {
             segments_.FlushPendingByte(at_, true);
             AddDirectoryLabel(label, line);
         }
-        words_.ListTextAt(segments_.LocationCounter(), text);
+        words_.ListTextAt(at_, segments_.LocationCounter(), text);
         return;
     }
 
@@ -181,7 +181,7 @@ void KyvPass2::Line(int32_t lineIndex) {
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
                              const AsmSourceLine& line) {
     const LineText& text = line.text;
-    const auto listIt = [&] { words_.ListText(text); };
+    const auto listIt = [&] { words_.ListText(at_, text); };
     const int parameterCode = parameter.empty() ? 0 : keywords_.Lookup(parameter).code;
 
     if (word == "$NOLIST") {
@@ -244,7 +244,8 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         }
         const std::vector<uint8_t>& bytes = file->data;
         const size_t length = std::min(file->length, bytes.size());
-        words_.ListLine("\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name, -1);
+        words_.ListLine(at_, "\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name,
+                        -1);
         for (size_t i = 0; i < length; i += 2) {
             const uint32_t low = bytes[i];
             const uint32_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
@@ -279,7 +280,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
 
 void KyvPass2::EquSet(int code, const std::string& label, const std::string& operand, const std::string& text) {
     if (label.empty()) {
-        words_.ListText(text);
+        words_.ListText(at_, text);
         return;
     }
     const char* name = code == CodeEqu ? "EQU" : "SET";
@@ -304,7 +305,7 @@ void KyvPass2::EquSet(int code, const std::string& label, const std::string& ope
         module.AddSymbol(label, static_cast<int32_t>(value), flags, fileLine == -1 ? -1 : fileLine - 1);
     }
     const std::string shown = value <= 0xFFFF ? HexString4(value) : HexString8(value);
-    words_.ListLine("\t" + shown + "\t" + text, -1);
+    words_.ListLine(at_, "\t" + shown + "\t" + text, -1);
 }
 
 void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
@@ -327,17 +328,17 @@ void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
     }
     entered = entered.substr(0, entered.find('('));
     if (!segments_.OpenArea().area.empty())
-        words_.ListAreaEnd(segments_.LocationCounter());
+        words_.ListAreaEnd(at_, segments_.LocationCounter());
     const SegmentTarget from = segments_.OpenArea();
     segmentSwitch_.SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
-    words_.ListTextAt(segments_.LocationCounter(), line.text);
+    words_.ListTextAt(at_, segments_.LocationCounter(), line.text);
 }
 
 void KyvPass2::Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
                          const AsmSourceLine& line) {
     const LineText& text = line.text;
-    const auto listPlain = [&] { words_.ListText(text); };
-    const auto listAt = [&] { words_.ListTextAt(segments_.LocationCounter(), text); };
+    const auto listPlain = [&] { words_.ListText(at_, text); };
+    const auto listAt = [&] { words_.ListTextAt(at_, segments_.LocationCounter(), text); };
     switch (code) {
     case 0xC3:
         Ds(operand1, text);
@@ -381,7 +382,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         if (segments_.OpenArea().area.empty()) {
             segmentSwitch_.SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
         } else {
-            words_.ListAreaEnd(segments_.LocationCounter());
+            words_.ListAreaEnd(at_, segments_.LocationCounter());
             segmentSwitch_.SwitchSegment(segments_.OpenArea(), SegmentTarget{});
         }
         break;

@@ -117,7 +117,7 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
         if (overlap)
             reporter_.ReportMessage(at_, "Data overlap", 1);
     }
-    words_.ListTextAt(segments_.LocationCounter(), text);
+    words_.ListTextAt(at_, segments_.LocationCounter(), text);
     segments_.LocationCounter() =
         static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(count));
     segments_.UpdateDollar();
@@ -143,18 +143,18 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
         if (cell < words_.CodeCells() && words_.IsCellWritten(cell))
             reporter_.ReportMessage(at_, "Risk of data overlap", 2);
     }
-    words_.ListTextAt(segments_.LocationCounter(), text);
+    words_.ListTextAt(at_, segments_.LocationCounter(), text);
 }
 
 void KyvPass2::Db(const std::string& scanned, const std::string& text) {
     OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        words_.ListText(text);
+        words_.ListText(at_, text);
         return;
     }
     if (walk.Empty()) {
         reporter_.ReportError(at_, "Missing argument");
-        words_.ListText(text);
+        words_.ListText(at_, text);
         return;
     }
     std::string bytes;
@@ -193,7 +193,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
     }
-    WordListing listing(words_, listingBuffer_);
+    WordListing listing(words_, listingBuffer_, at_);
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
@@ -207,7 +207,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         textShown = true;
     }
     if (!textShown)
-        words_.ListText(text);
+        words_.ListText(at_, text);
     if (bytes.size() % 2)
         segments_.LeavePendingByte(static_cast<unsigned char>(bytes.back()));
 }
@@ -216,15 +216,15 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
     segments_.FlushPendingByte(at_, true);
     OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        words_.ListText(text);
+        words_.ListText(at_, text);
         return;
     }
     if (walk.Empty()) {
         reporter_.ReportError(at_, "Missing argument");
-        words_.ListText(text);
+        words_.ListText(at_, text);
         return;
     }
-    WordListing listing(words_, listingBuffer_);
+    WordListing listing(words_, listingBuffer_, at_);
     std::string operand;
     std::string name;
     bool firstOperand = true;
@@ -322,7 +322,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
                                    static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
         words_.EmitWord(at_, segments_.LocationCounter(), 0x8000, std::string(), 0);
-        words_.ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
+        words_.ListLine(at_, L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
                         segments_.LocationCounter());
         segments_.AdvanceWord(at_);
         ++inserted;
@@ -341,7 +341,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
                          operands.size() == 1 && IsQuotedLiteral(operands[0]);
     if (!applies) {
         // Pass 1 reported it and gave the statement no words.
-        words_.ListText(text);
+        words_.ListText(at_, text);
         return;
     }
     std::string message;
@@ -367,27 +367,29 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
         segments_.AdvanceWord(at_);
     }
     segmentSwitch_.SwitchSegment(constants, saved);
-    words_.ListTextAt(segments_.LocationCounter(), text);
+    words_.ListTextAt(at_, segments_.LocationCounter(), text);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
         words_.EmitWord(at_, segments_.LocationCounter(), word, expression, wordFlags);
         segments_.AdvanceWord(at_);
     };
-    words_.ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label + "$OFFSET$",
+    words_.ListLine(at_,
+                    L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label + "$OFFSET$",
                     segments_.LocationCounter());
     emit(0x7900, "CRTKYV$FATAL$Message", 0x4);
-    words_.ListLine("\t" + address + " RE\t", -1);
+    words_.ListLine(at_, "\t" + address + " RE\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x9000);
-    words_.ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label +
-                        "$SEGMENT$",
-                    segments_.LocationCounter());
+    words_.ListLine(
+        at_, L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label + "$SEGMENT$",
+        segments_.LocationCounter());
     emit(0x7901, "CRTKYV$FATAL$Message", 0x4);
-    words_.ListLine("\t" + address + " RS\t", -1);
+    words_.ListLine(at_, "\t" + address + " RS\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x8000);
-    words_.ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$", segments_.LocationCounter());
+    words_.ListLine(at_, L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$",
+                    segments_.LocationCounter());
     emit(0xD6C8, std::string(), 0);
-    words_.ListLine("\t0000 R\t", -1);
+    words_.ListLine(at_, "\t0000 R\t", -1);
     emit(0, "CRTKYV$FATAL$", 0x6004);
 }
 

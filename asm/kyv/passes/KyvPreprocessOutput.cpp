@@ -3,13 +3,13 @@
 // expansion, and the statements they replace (disabled, so the listing still shows them).
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 
-#include "asm/kyv/front/KyvRunState.h"
 #include "common/AsmSourcefile.h"
 
 namespace qor {
 
 void KyvPreprocessOutput::Reset() {
     outputIndex_ = -1;
+    statementLine_ = -1;
     externNames_.clear();
     retSeen_ = false;
 }
@@ -45,7 +45,7 @@ int32_t KyvPreprocessOutput::CopySkippedRun(const AsmSourcefile& input, int32_t 
 }
 
 void KyvPreprocessOutput::DisableOutputLine() {
-    const int32_t index = run_.lineIndex;
+    const int32_t index = statementLine_;
     if (index < 0 || static_cast<size_t>(index) >= expanded_.Count())
         return;
     AsmSourceLine& line = expanded_[static_cast<size_t>(index)];
@@ -70,7 +70,7 @@ void KyvPreprocessOutput::AddExpansionLine(const std::string& text, int32_t line
 }
 
 void KyvPreprocessOutput::DisableLineAt(int32_t index) {
-    run_.lineIndex = index;
+    statementLine_ = index;
     DisableOutputLine();
 }
 

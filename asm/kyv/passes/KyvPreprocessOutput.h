@@ -1,8 +1,8 @@
 // Where the preprocessor and the language features write while a source is preprocessed: the
 // expanded source the passes read, the line written last (the statement a feature expands
-// follows it), the names that need an EXTRN line at the end of the main source, and whether the
-// open XFUNC returned. The features write their lines here, not through the preprocessor, so
-// that they are built before it and without it.
+// follows it), the line of the statement being read, the names that need an EXTRN line at the end of the main source,
+// and whether the open XFUNC returned. The features write their lines here, not through the preprocessor, so that they
+// are built before it and without it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,13 +12,12 @@ namespace qor {
 
 class AsmSourceLine;
 class AsmSourcefile;
-struct KyvRunState;
 
 class KyvPreprocessOutput {
 public:
-    KyvPreprocessOutput(AsmSourcefile& expanded, KyvRunState& run) : expanded_(expanded), run_(run) {}
+    explicit KyvPreprocessOutput(AsmSourcefile& expanded) : expanded_(expanded) {}
 
-    // The start of a run: no line written, no EXTRN name, no return seen.
+    // The start of a run: no line written or read, no EXTRN name, no return seen.
     void Reset();
 
     AsmSourcefile& Lines() { return expanded_; }
@@ -35,9 +34,13 @@ public:
     // (SkippedLineRuns), as one run and its last line; returns the index of the last line
     // copied, or index - 1 when the run would be too short to copy so.
     int32_t CopySkippedRun(const AsmSourcefile& input, int32_t index);
-    // Disables the run's current line: '$' in front, directive flag.
+    // The line of the statement being read (-1 before the first): a feature that replaces the
+    // statement disables it, and the main source ends there.
+    int32_t StatementLine() const { return statementLine_; }
+    void SetStatementLine(int32_t index) { statementLine_ = index; }
+    // Disables the statement's line: '$' in front, directive flag.
     void DisableOutputLine();
-    // Makes the line at the index the run's current line and disables it.
+    // Makes the line at the index the statement's line and disables it.
     void DisableLineAt(int32_t index);
     // Adds a routine to the EXTRN lines written at the end of the main source, once.
     void AddExternName(const std::string& name);
@@ -49,8 +52,8 @@ public:
 
 private:
     AsmSourcefile& expanded_;
-    KyvRunState& run_;
     int32_t outputIndex_ = -1;
+    int32_t statementLine_ = -1;
     // Names other features need an EXTRN line for, appended at the end of the main source.
     std::vector<std::string> externNames_;
     bool retSeen_ = false;

@@ -192,10 +192,10 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
     AsmSourceLine& first = lines.AddLine("");
     first.SetFile(fileName, 1);
     output_.FollowLastLine();
-    run_.lineIndex = output_.OutputIndex();
+    output_.SetStatementLine(output_.OutputIndex());
     run_.currentFileName = fileName;
     // The definitions are reported at the line that names the main source.
-    const KyvSourceLocation at{run_.lineIndex, reporter_.FileIndex(fileName)};
+    const KyvSourceLocation at{output_.StatementLine(), reporter_.FileIndex(fileName)};
     for (const std::string& define : options_.buildDefines) {
         const size_t equals = define.find('=');
         const std::string name = define.substr(0, equals);
@@ -244,7 +244,7 @@ int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
 void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
     run_.openFunction = OpenFunctionState{};
     // The main source ends at the line it was read to last.
-    lfunc_.BuildWrappers(KyvSourceLocation{run_.lineIndex, reporter_.FileIndex(run_.currentFileName)});
+    lfunc_.BuildWrappers(KyvSourceLocation{output_.StatementLine(), reporter_.FileIndex(run_.currentFileName)});
     AsmSourcefile& lines = expanded_;
     for (const std::string& name : output_.ExternNames()) {
         AsmSourceLine& line = lines.AddLine("\tEXTRN\t" + name);
@@ -273,14 +273,14 @@ void KyvPreprocessor::PlaceLine(AsmSourceLine& line, const std::string& fileName
 
 void KyvPreprocessor::WrittenLine(const std::string& lexMessage) {
     output_.FollowLastLine();
-    run_.lineIndex = output_.OutputIndex();
+    output_.SetStatementLine(output_.OutputIndex());
     if (!lexMessage.empty())
         reporter_.ReportMessage(LastWrittenLine(), lexMessage, 3);
 }
 
 void KyvPreprocessor::FoldWrittenRun(bool namedNext) {
     const int32_t last = static_cast<int32_t>(expanded_.Count()) - 1;
-    if (last < 0 || output_.OutputIndex() != last || run_.lineIndex != last)
+    if (last < 0 || output_.OutputIndex() != last || output_.StatementLine() != last)
         return;
     // A line that names its file may leave the array only when the next one names it again.
     const auto mayLeave = [&](const AsmSourceLine& line) {
@@ -300,7 +300,7 @@ void KyvPreprocessor::FoldWrittenRun(bool namedNext) {
     // Lines left the array: the indices after them are those of the lines to come.
     blockOpening_ = -1;
     output_.FollowLastLine();
-    run_.lineIndex = output_.OutputIndex();
+    output_.SetStatementLine(output_.OutputIndex());
 }
 
 KyvSourceLocation KyvPreprocessor::LastWrittenLine() {
@@ -453,7 +453,7 @@ std::string& KyvPreprocessor::ReadLines(std::string& result, AsmSourcefile& inpu
             continue;
         if (OnlyBlanksBeforeComment(copy.text))
             continue;
-        run_.lineIndex = statementIndex;
+        output_.SetStatementLine(statementIndex);
         // Where the statement is: its reports name it.
         const KyvSourceLocation at{statementIndex, reporter_.FileIndex(run_.currentFileName)};
 

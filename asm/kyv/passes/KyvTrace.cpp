@@ -77,7 +77,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
         return false;
 
     const int32_t lineNumber = lines[static_cast<size_t>(outputIndex)].fileLine;
-    run_.lineIndex = outputIndex;
+    output_.SetStatementLine(outputIndex);
     at_ = {outputIndex, reporter_.FileIndex(run_.currentFileName)};
     if (!statement.label.empty())
         reporter_.ReportMessage(at_, "No label allowed here, [ignored]", 3);

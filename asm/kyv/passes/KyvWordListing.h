@@ -24,8 +24,10 @@ inline char* WriteAddressAndWord(char* out, int32_t location, uint32_t word) {
 
 class WordListing {
 public:
-    // buffer: the emitter's ListingBuffer, which its user looks up once rather than per statement.
-    WordListing(KyvWordEmitter& listing, std::string& buffer) : listing_(listing), buffer_(buffer) {}
+    // buffer: the emitter's ListingBuffer, which its user looks up once rather than per statement;
+    // at: the statement whose words are listed.
+    WordListing(KyvWordEmitter& listing, std::string& buffer, const KyvSourceLocation& at)
+        : listing_(listing), buffer_(buffer), at_(at) {}
 
     // The first word of a statement (an instruction's opcode word or a data word): its address,
     // the word, its marks and the source text. Inline at every call: the encoder lists an
@@ -37,14 +39,14 @@ public:
         end = WriteMarker(end, marker);
         *end++ = '\t';
         end = std::copy(text.begin(), text.end(), end);
-        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), location);
+        listing_.ListLine(at_, std::string_view(start, static_cast<size_t>(end - start)), location);
     }
     // A data word: its address, the word and its marks, without a text.
     void Word(int32_t location, uint32_t word, std::string_view marker) {
         char* const start = Room(2 * MaxHexWidth + 1 + MaxMarker);
         char* end = WriteAddressAndWord(start, location, word);
         end = WriteMarker(end, marker);
-        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), location);
+        listing_.ListLine(at_, std::string_view(start, static_cast<size_t>(end - start)), location);
     }
     // A byte of DB: its address, then the byte in its half of the word ("..XX" for the low,
     // "XX.." for the high) and the text, which only the first byte of a statement shows.
@@ -63,7 +65,7 @@ public:
         }
         *end++ = '\t';
         end = std::copy(text.begin(), text.end(), end);
-        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), -1);
+        listing_.ListLine(at_, std::string_view(start, static_cast<size_t>(end - start)), -1);
     }
     // A further word, listed under the opcode word without an address.
     void Further(uint32_t word, std::string_view marker) {
@@ -71,7 +73,7 @@ public:
         start[0] = '\t';
         char* end = WriteHexWidth(start + 1, word & 0xFFFF, 4);
         end = WriteMarker(end, marker);
-        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), -1);
+        listing_.ListLine(at_, std::string_view(start, static_cast<size_t>(end - start)), -1);
     }
 
 private:
@@ -86,6 +88,7 @@ private:
 
     KyvWordEmitter& listing_;
     std::string& buffer_;
+    const KyvSourceLocation& at_;
 };
 
 } // namespace qor

@@ -200,7 +200,8 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
     const int32_t compressed = wyx.placement.deflate ? run.compressedSize : 0;
     if (compressed != 0 && plainWords > 0) {
         const int32_t saved = plainWords - compressed;
-        words_.ListLine(">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
+        words_.ListLine(at,
+                        ">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
                             ", after deflate= " + IntToString(compressed) + ", saved= " + IntToString(saved) + " (" +
                             IntToString(static_cast<int32_t>(static_cast<int64_t>(saved) * 100 / plainWords)) +
                             "%) <<<<",
@@ -227,7 +228,7 @@ void KyvWyxInclusion::Pass2(const KyvSourceLocation& at, const std::string& scan
 
     if (operand1 != "NOLIST") {
         for (const std::string& listed : run.listing)
-            words_.ListLine(">" + listed, -1);
+            words_.ListLine(at, ">" + listed, -1);
     } else if (absolute) {
         reporter_.ReportMessage(at, "Debugging of this Wyx program portion will not be possible", 3);
     }

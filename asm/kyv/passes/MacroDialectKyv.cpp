@@ -171,7 +171,7 @@ int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
 void MacroDialectKyv::Written() {
     const int32_t last = static_cast<int32_t>(expanded_.Count()) - 1;
     output_.SetOutputIndex(last);
-    run_.lineIndex = last;
+    output_.SetStatementLine(last);
 }
 
 void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber) {

@@ -27,10 +27,6 @@ constexpr int ScriptedCommandSettleMs = 500;
 
 } // namespace
 
-CQorApp& TheApp() {
-    return wxGetApp();
-}
-
 CQorApp::CQorApp() = default;
 
 bool CQorApp::InitInstance() {

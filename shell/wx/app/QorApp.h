@@ -61,9 +61,6 @@ private:
     std::unique_ptr<wxTimer> scriptedRun_;
 };
 
-// The application object, as every part of the program reaches it.
-CQorApp& TheApp();
-
 } // namespace qor
 
 wxDECLARE_APP(qor::CQorApp);

@@ -266,7 +266,7 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
         const bool fixed =
             std::any_of(fixes.begin(), fixes.end(), [&](const JumpFixLocation& l) { return l.line == index; });
         if (index == 1 && !fixed)
-            s.reporter->ReportError("Jump out of range: (200) [-128:+127]", true);
+            s.reporter->ReportError(KyvSourceLocation{index}, "Jump out of range: (200) [-128:+127]", true);
     };
     AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tEND"});
     a->Build(source);
@@ -292,7 +292,7 @@ TEST(Asm16Frame, JumpFixLocationsArePerFileAndForgottenByTheNextBuild) {
         s.data.lines[static_cast<size_t>(index)].fileLine = 2;
         if (!s.data.persistentJumpFixes.Contains(s.data.run.currentFileName, 1))
             for (int report = 0; report < 2; ++report)
-                s.reporter->ReportError("Jump out of range: (200) [-128:+127]", true);
+                s.reporter->ReportError(KyvSourceLocation{index}, "Jump out of range: (200) [-128:+127]", true);
     };
     const std::vector<JumpFixLocation> fixed{{"/work/src/a.s", 1}, {"/work/src/b.inc", 1}};
     for (int build = 1; build <= 2; ++build) {
@@ -314,7 +314,7 @@ TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     a->options.jumpFix = 1;
     a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index == 0)
-            s.reporter->ReportError("Function declared as (int)", true);
+            s.reporter->ReportError(KyvSourceLocation{index}, "Function declared as (int)", true);
     };
     AsmSourcefile source = Source({"\tCALL f", "\tEND"});
     a->Build(source);
@@ -333,7 +333,7 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
         if (index == 0)
             s.data.lines[0].fileLine = static_cast<int32_t>(s.data.persistentJumpFixes.Locations().size()) + 10;
         if (index == 0)
-            s.reporter->ReportError("Jump out of range: (40000) [-32766:+32769]", true);
+            s.reporter->ReportError(KyvSourceLocation{index}, "Jump out of range: (40000) [-32766:+32769]", true);
     };
     AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
     a->Build(source);
@@ -349,7 +349,7 @@ TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
     auto a = bench.Make("a.s");
     a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index == 0)
-            s.reporter->ReportError("Jump out of range: (200) [-128:+127]", true);
+            s.reporter->ReportError(KyvSourceLocation{index}, "Jump out of range: (200) [-128:+127]", true);
     };
     AsmSourcefile source = Source({"\tSJMP x", "\tEND"});
     a->Build(source);
@@ -474,13 +474,13 @@ TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped) {
         if (index != 0)
             return;
         KyvDiagnostics& reporter = *s.reporter;
-        reporter.ReportMessage("minor", 3);
-        reporter.ReportMessage("needs care", 2);
-        reporter.ReportMessage("needs care", 2);
-        reporter.ReportMessage("always", 0);
-        reporter.ReportError("bad \"thing\"", false);
-        reporter.ReportError("bad \"thing\"", false);
-        s.listing->ListLine("\t\tX", -1);
+        reporter.ReportMessage(KyvSourceLocation{index}, "minor", 3);
+        reporter.ReportMessage(KyvSourceLocation{index}, "needs care", 2);
+        reporter.ReportMessage(KyvSourceLocation{index}, "needs care", 2);
+        reporter.ReportMessage(KyvSourceLocation{index}, "always", 0);
+        reporter.ReportError(KyvSourceLocation{index}, "bad \"thing\"", false);
+        reporter.ReportError(KyvSourceLocation{index}, "bad \"thing\"", false);
+        s.listing->ListLine(KyvSourceLocation{index}, "\t\tX", -1);
     };
     a->options.warningLevel = 2;
     AsmSourcefile source = Source({"X", "\tEND"});
@@ -509,9 +509,9 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
     a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index != 1)
             return;
-        s.reporter->ReportError("first", false);
-        s.reporter->ReportError("second", false);
-        s.listing->ListLine("\t\tbad", -1);
+        s.reporter->ReportError(KyvSourceLocation{index}, "first", false);
+        s.reporter->ReportError(KyvSourceLocation{index}, "second", false);
+        s.listing->ListLine(KyvSourceLocation{index}, "\t\tbad", -1);
     };
     AsmSourcefile source = Source({"; c", "\tbad", "\tEND"});
     a->Build(source);
@@ -546,19 +546,30 @@ public:
             Assembler().Parts().data.lines.AddLine(s.source).SetFile(fileName, ++number);
     }
     int Pass1Line(int32_t index) override {
+        FollowFile(index);
         const ScriptedStatement& s = statements[static_cast<size_t>(index)];
         if (s.pass1Error)
-            Assembler().Parts().reporter->ReportError(s.pass1Error);
+            Assembler().Parts().reporter->ReportError(KyvSourceLocation{index}, s.pass1Error);
         return 0;
     }
     void Pass2Line(int32_t index) override {
         KyvAssemblerParts& a = Assembler().Parts();
+        FollowFile(index);
         if (index == 0)
-            a.listing->OpenModule(a.data.lines[0].FileName());
+            a.listing->OpenModule(KyvSourceLocation{index}, a.data.lines[0].FileName());
         const ScriptedStatement& s = statements[static_cast<size_t>(index)];
         if (s.pass2Error)
-            a.reporter->ReportError(s.pass2Error);
-        a.listing->ListLine(s.listed, s.address);
+            a.reporter->ReportError(KyvSourceLocation{index}, s.pass2Error);
+        a.listing->ListLine(KyvSourceLocation{index}, s.listed, s.address);
+    }
+
+private:
+    // As the passes do: a line that names its file is read in that file from then on.
+    void FollowFile(int32_t index) {
+        KyvAssemblerParts& a = Assembler().Parts();
+        const std::string& name = a.data.lines[static_cast<size_t>(index)].FileName();
+        if (!name.empty())
+            a.data.run.currentFileName = name;
     }
 };
 
@@ -586,8 +597,8 @@ TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource) {
     AsmBench bench;
     auto a = bench.Make("n.asm");
     KyvDiagnostics& reporter = *a->Parts().reporter;
-    reporter.ReportError("early", false);
-    reporter.ReportMessage("early warning", 1);
+    reporter.ReportError(KyvSourceLocation{}, "early", false);
+    reporter.ReportMessage(KyvSourceLocation{}, "early warning", 1);
     ASSERT_EQ(reporter.Lines().Count(), 2u);
     EXPECT_EQ(reporter.Lines()[0], "!E /work/src/n.asm(1): early");
     EXPECT_EQ(reporter.Lines()[1], "!W1 /work/src/n.asm(1): early warning");

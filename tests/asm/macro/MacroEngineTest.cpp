@@ -2,7 +2,6 @@
 // writes with their flags, arguments, return values, the limits and the messages.
 #include "asm/macro/MacroEngine.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/passes/MacroDialectKyv.h"
 #include "asm/macro/MacroTable.h"
 #include "common/OperatorBytes.h"
@@ -234,8 +233,7 @@ TEST(MacroExpansion, ErrorInNestedExpansionIsTraced) {
     const Lines output = a.Output(true);
     const auto line = std::find(output.begin(), output.end(), " DB 1 |8 o3 G");
     ASSERT_NE(line, output.end());
-    a.run.lineIndex = static_cast<int32_t>(line - output.begin());
-    a.reporter.ReportError("bad");
+    a.reporter.ReportError(KyvSourceLocation{static_cast<int32_t>(line - output.begin())}, "bad");
     // The expanded line is shown as the lexer scans it: a statement without label begins with a blank.
     EXPECT_EQ(a.DiagnosticLines(),
               (Lines{"!E /work/src/main.asm(8): bad",

@@ -1,7 +1,6 @@
 // Values of the macro language: lists, quoted strings, properties and their failures, and the
 // normal form of assigned values.
 #include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/passes/MacroDialectKyv.h"
 #include "asm/macro/MacroEngine.h"
@@ -114,7 +113,6 @@ TEST(MacroProperties, FailuresAreNotesOnlyUnderDebug) {
         MacroAsm a;
         a.variables = {{"%S", "'ABC'"}, {"%L", "(A,B)"}};
         a.Lines().AddLine("x").SetFile(MacroAsm::MainFile, 1);
-        a.run.lineIndex = 0;
         a.Substitute(n.expression);
         EXPECT_TRUE(a.DiagnosticLines().empty()) << n.expression;
         a.DebugLevel() = 1;

@@ -32,14 +32,14 @@ public:
         return !words.insert_or_assign(static_cast<int32_t>(address), word).second;
     }
 
-    void ListLine(std::string_view text, int32_t) override { listing.emplace_back(text); }
-    void ListText(std::string_view text) override { listing.emplace_back(text); }
-    void ListTextAt(int32_t, std::string_view text) override { listing.emplace_back(text); }
-    void ListAreaEnd(int32_t) override { listing.emplace_back("-"); }
+    void ListLine(const KyvSourceLocation&, std::string_view text, int32_t) override { listing.emplace_back(text); }
+    void ListText(const KyvSourceLocation&, std::string_view text) override { listing.emplace_back(text); }
+    void ListTextAt(const KyvSourceLocation&, int32_t, std::string_view text) override { listing.emplace_back(text); }
+    void ListAreaEnd(const KyvSourceLocation&, int32_t) override { listing.emplace_back("-"); }
     std::string& ListingBuffer() override { return buffer_; }
     void SetListingOff(bool) override {}
     void SetCompactMacros(bool) override {}
-    void OpenListingModule(const std::string&) override {}
+    void OpenListingModule(const KyvSourceLocation&, const std::string&) override {}
     const ProgramModuleRef& ListingModule() const override { return module_; }
     int32_t ListingLineCount() const override { return static_cast<int32_t>(listing.size()); }
 

@@ -3,7 +3,6 @@
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
@@ -53,10 +52,8 @@ void Pass2Asm::Run(std::initializer_list<std::string> texts) {
         line.SetFile("/src/t.asm", static_cast<int32_t>(lines.Count()));
         line.longForm = longForm;
     }
-    for (; next_ < static_cast<int32_t>(lines.Count()); ++next_) {
-        parts_.data.run.lineIndex = next_;
+    for (; next_ < static_cast<int32_t>(lines.Count()); ++next_)
         parts_.steps->Pass2Line(next_);
-    }
 }
 
 std::vector<std::string> Pass2Asm::Messages() const {

@@ -21,18 +21,20 @@ struct ReportBench {
     MacroTable& macros = front.macros;
     KyvDiagnostics& reporter = front.reporter;
     KyvListing listing{KyvListingSources{front.lines, front.run, front.reporter, front.inputs, front.options}};
+    // The line the reports and listing lines below are for.
+    KyvSourceLocation at;
 
     ReportBench() {
         options.sourceFolder = "/proj/src/";
         options.sourceFileName = "main.s";
         options.outputFolder = "/proj/out/";
     }
-    // Source lines of /proj/src/main.s numbered from 1; the current line is the given one.
+    // Source lines of /proj/src/main.s numbered from 1; reports go to the given one.
     void Lines(std::initializer_list<const char*> texts, int32_t current) {
         int32_t number = 1;
         for (const char* text : texts)
             lines.AddLine(text).SetFile("/proj/src/main.s", number++);
-        run.lineIndex = current;
+        at.lineIndex = current;
     }
     std::vector<std::string> Diagnostics() const { return {reporter.Lines().begin(), reporter.Lines().end()}; }
     std::vector<std::string> Listing() const { return {listing.Lines().begin(), listing.Lines().end()}; }
@@ -45,13 +47,13 @@ struct ReportBench {
 TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
     ReportBench b;
     b.Lines({"", "", "", "", "", "", "", "", "", "", "", "\tnop"}, 11);
-    b.reporter.ReportError("m");
-    b.reporter.ReportError("m"); // the same error again: listed and counted once
+    b.reporter.ReportError(b.at, "m");
+    b.reporter.ReportError(b.at, "m"); // the same error again: listed and counted once
     EXPECT_EQ(b.Messages(11), (std::vector<std::string>{"!E ../src/main.s(12): m"}));
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(12): m"}));
     EXPECT_EQ(b.reporter.ErrorCount(), 1);
 
-    b.reporter.ReportError("say \"hi\""); // double quotes become single quotes
+    b.reporter.ReportError(b.at, "say \"hi\""); // double quotes become single quotes
     EXPECT_EQ(b.Diagnostics().back(), "!E /proj/src/main.s(12): say 'hi'");
     EXPECT_EQ(b.reporter.ErrorCount(), 2);
 }
@@ -62,15 +64,15 @@ TEST(Diagnostics, Pass2MessagesStayWithTheirLineUntilListed) {
     ReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
     b.run.passIndex = 1;
-    b.reporter.ReportMessage("first", 1);
-    b.run.lineIndex = 1;
-    b.reporter.ReportMessage("other", 1);
-    b.run.lineIndex = 0;
-    b.reporter.ReportMessage("first", 1);
-    b.reporter.ReportMessage("second", 1);
-    b.listing.ListLine("\t\tnop", -1);
-    b.run.lineIndex = 1;
-    b.listing.ListLine("\t\tnop", -1);
+    b.reporter.ReportMessage(b.at, "first", 1);
+    b.at.lineIndex = 1;
+    b.reporter.ReportMessage(b.at, "other", 1);
+    b.at.lineIndex = 0;
+    b.reporter.ReportMessage(b.at, "first", 1);
+    b.reporter.ReportMessage(b.at, "second", 1);
+    b.listing.ListLine(b.at, "\t\tnop", -1);
+    b.at.lineIndex = 1;
+    b.listing.ListLine(b.at, "\t\tnop", -1);
     EXPECT_EQ(b.Listing(),
               (std::vector<std::string>{"\t\tnop", "!W1 ../src/main.s(1): first", "!W1 ../src/main.s(1): second",
                                         "\t\tnop", "!W1 ../src/main.s(2): other"}));
@@ -86,15 +88,15 @@ TEST(Diagnostics, AWarningAfterTheListingIsLetGoWithItsLine) {
     ReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
     b.run.passIndex = 1;
-    b.reporter.ReportMessage("overlap", 1);
-    b.listing.ListLine("\t\tnop", -1);
-    b.reporter.ReportMessage("overlap", 1);
+    b.reporter.ReportMessage(b.at, "overlap", 1);
+    b.listing.ListLine(b.at, "\t\tnop", -1);
+    b.reporter.ReportMessage(b.at, "overlap", 1);
     b.reporter.LineFinished(1);
     EXPECT_TRUE(b.reporter.HasMessages(b.lines[0], 0));
     b.reporter.LineFinished(0);
-    b.run.lineIndex = 1;
-    b.reporter.ReportMessage("overlap", 1);
-    b.listing.ListLine("\t\tnop", -1);
+    b.at.lineIndex = 1;
+    b.reporter.ReportMessage(b.at, "overlap", 1);
+    b.listing.ListLine(b.at, "\t\tnop", -1);
     EXPECT_TRUE(b.Messages(0).empty());
     EXPECT_EQ(b.Listing(), (std::vector<std::string>{"\t\tnop", "!W1 ../src/main.s(1): overlap", "\t\tnop",
                                                      "!W1 ../src/main.s(2): overlap"}));
@@ -112,25 +114,25 @@ TEST(Diagnostics, Pass2RepeatedWarningsListTheirOwnNumbers) {
     b.Lines({"", "", "", "", "", "", "", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop"}, 7);
     b.run.passIndex = 1;
     const auto list = [&b](int32_t line, const std::function<void()>& report) {
-        b.run.lineIndex = line;
+        b.at.lineIndex = line;
         report();
-        b.listing.ListLine("\t\tnop", -1);
+        b.listing.ListLine(b.at, "\t\tnop", -1);
     };
     KyvDiagnostics& reporter = b.reporter;
-    list(7, [&] { reporter.ReportMessage("w", 1); });
-    list(8, [&] { reporter.ReportMessage("w", 1); });
+    list(7, [&] { reporter.ReportMessage(b.at, "w", 1); });
+    list(8, [&] { reporter.ReportMessage(b.at, "w", 1); });
     list(9, [&] {
-        reporter.ReportMessage("w", 1);
-        reporter.ReportError("e");
-        reporter.ReportMessage("w", 1);
+        reporter.ReportMessage(b.at, "w", 1);
+        reporter.ReportError(b.at, "e");
+        reporter.ReportMessage(b.at, "w", 1);
     });
-    list(10, [&] { reporter.ReportError("ee"); }); // as long as the warning's line message
-    list(11, [&] { reporter.ReportMessage("w", 1); });
+    list(10, [&] { reporter.ReportError(b.at, "ee"); }); // as long as the warning's line message
+    list(11, [&] { reporter.ReportMessage(b.at, "w", 1); });
     list(12, [&] {
-        reporter.ReportMessage("v", 2);
-        reporter.ReportMessage("w", 1);
+        reporter.ReportMessage(b.at, "v", 2);
+        reporter.ReportMessage(b.at, "w", 1);
     });
-    list(12, [&] { reporter.ReportMessage("w", 1); });
+    list(12, [&] { reporter.ReportMessage(b.at, "w", 1); });
     EXPECT_EQ(b.Listing(),
               (std::vector<std::string>{"\t\tnop", "!W1 ../src/main.s(8): w", "\t\tnop", "!W1 ../src/main.s(9): w",
                                         "\t\tnop", "!W1 ../src/main.s(10): w", "!E ../src/main.s(10): e", "\t\tnop",
@@ -145,14 +147,14 @@ TEST(Diagnostics, Pass2RepeatedWarningsListTheirOwnNumbers) {
 TEST(Diagnostics, ARepeatedWarningStartsAfreshInNewLines) {
     ReportBench b;
     b.Lines({"\tnop", "\tnop", "\tnop"}, 0);
-    b.reporter.ReportMessage("w", 1);
+    b.reporter.ReportMessage(b.at, "w", 1);
     EXPECT_EQ(b.reporter.TakeLines().ToStrings(), std::vector<std::string>{"!W1 /proj/src/main.s(1): w"});
-    b.run.lineIndex = 1;
-    b.reporter.ReportMessage("w", 1);
+    b.at.lineIndex = 1;
+    b.reporter.ReportMessage(b.at, "w", 1);
     EXPECT_EQ(b.Diagnostics(), std::vector<std::string>{"!W1 /proj/src/main.s(2): w"});
     b.reporter.Clear();
-    b.run.lineIndex = 2;
-    b.reporter.ReportMessage("w", 1);
+    b.at.lineIndex = 2;
+    b.reporter.ReportMessage(b.at, "w", 1);
     EXPECT_EQ(b.Diagnostics(), std::vector<std::string>{"!W1 /proj/src/main.s(3): w"});
 }
 
@@ -169,8 +171,8 @@ TEST(Diagnostics, WarningLevels) {
         ReportBench b;
         b.Lines({"\tnop"}, 0);
         b.options.warningLevel = c.warningLevel;
-        b.reporter.ReportMessage("w", c.level);
-        b.reporter.ReportMessage("w", c.level);
+        b.reporter.ReportMessage(b.at, "w", c.level);
+        b.reporter.ReportMessage(b.at, "w", c.level);
         if (c.diagnostic) {
             EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{c.diagnostic})) << c.level;
             EXPECT_EQ(b.reporter.WarningCount(), 1);
@@ -189,8 +191,8 @@ TEST(Diagnostics, RepeatedWarningsNameEachReport) {
     b.Lines({"\tnop", "\tnop"}, 0);
     b.lines.AddLine("\tnop").SetFile("/proj/lib/other.s", 7);
     const auto report = [&b](int32_t line, const char* message, int level) {
-        b.run.lineIndex = line;
-        b.reporter.ReportMessage(message, level);
+        b.at.lineIndex = line;
+        b.reporter.ReportMessage(b.at, message, level);
     };
     report(0, "w", 1);
     report(0, "w", 2);
@@ -213,12 +215,12 @@ TEST(Diagnostics, RepeatedWarningsNameEachReport) {
 TEST(Diagnostics, NothingIsCountedAfterTheStop) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.reporter.ReportError("first");
+    b.reporter.ReportError(b.at, "first");
     b.run.stopped = true;
-    b.reporter.ReportError("second");
-    b.reporter.ReportMessage("warning", 1);
+    b.reporter.ReportError(b.at, "second");
+    b.reporter.ReportMessage(b.at, "warning", 1);
     b.run.macroDebugLevel = 1;
-    b.reporter.ReportMessage("note", -1);
+    b.reporter.ReportMessage(b.at, "note", -1);
     EXPECT_EQ(b.reporter.ErrorCount(), 1);
     EXPECT_EQ(b.reporter.WarningCount(), 0);
     EXPECT_EQ(b.Diagnostics().size(), 1u);
@@ -228,11 +230,11 @@ TEST(Diagnostics, NothingIsCountedAfterTheStop) {
 TEST(Diagnostics, MacroDebugNotes) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.reporter.ReportMessage("quiet", -1);
+    b.reporter.ReportMessage(b.at, "quiet", -1);
     EXPECT_TRUE(b.Diagnostics().empty());
     b.run.macroDebugLevel = 1;
     b.options.warningLevel = 0; // notes do not depend on the warning level
-    b.reporter.ReportMessage("a\nb", -1);
+    b.reporter.ReportMessage(b.at, "a\nb", -1);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W /proj/src/main.s(1): MACRO DEBUG a\\nb"}));
     EXPECT_EQ(b.Messages(0), (std::vector<std::string>{"!W ../src/main.s(1): MACRO DEBUG a\\nb"}));
     EXPECT_EQ(b.reporter.WarningCount(), 1);
@@ -240,11 +242,10 @@ TEST(Diagnostics, MacroDebugNotes) {
 
 TEST(Diagnostics, ReportBeforeAnyLine) {
     ReportBench b;
-    b.run.lineIndex = -1;
-    b.reporter.ReportError("early");
+    b.at.lineIndex = -1;
+    b.reporter.ReportError(b.at, "early");
     ASSERT_EQ(b.lines.Count(), 1u);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(1): early"}));
-    EXPECT_EQ(b.run.lineIndex, 0);
 }
 
 TEST(Diagnostics, CompilerOutputNamesTheListing) {
@@ -252,8 +253,8 @@ TEST(Diagnostics, CompilerOutputNamesTheListing) {
     b.options.compilerOutput = true;
     b.options.jumpFix = 1;
     b.Lines({"\tnop", "\tjr far"}, 1);
-    b.reporter.ReportError("Jump out of range: (200) [-128:+127]", true);
-    b.reporter.ReportError("plain");
+    b.reporter.ReportError(b.at, "Jump out of range: (200) [-128:+127]", true);
+    b.reporter.ReportError(b.at, "plain");
     EXPECT_EQ(b.Messages(1), (std::vector<std::string>{"Jump out of range: (200) [-128:+127]", "plain"}));
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!E /work/out/main.lis(1): Jump out of range: (200) [-128:+127]",
@@ -297,8 +298,8 @@ TEST(Diagnostics, MacroTrace) {
     };
     for (const Case& c : cases) {
         MacroScene scene;
-        scene.run.lineIndex = c.line;
-        scene.reporter.ReportError("bad");
+        scene.at.lineIndex = c.line;
+        scene.reporter.ReportError(scene.at, "bad");
         std::vector<std::string> lines = scene.Diagnostics();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.trace) << c.line;
@@ -307,9 +308,9 @@ TEST(Diagnostics, MacroTrace) {
 
 TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
     MacroScene scene;
-    scene.run.lineIndex = 3;
-    scene.reporter.ReportMessage("w", 1);
-    scene.reporter.ReportMessage("w", 1);
+    scene.at.lineIndex = 3;
+    scene.reporter.ReportMessage(scene.at, "w", 1);
+    scene.reporter.ReportMessage(scene.at, "w", 1);
     EXPECT_EQ(scene.reporter.WarningCount(), 2);
     EXPECT_EQ(scene.Diagnostics().size(), 6u);
     EXPECT_EQ(scene.Diagnostics()[1], "!W1 /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to  ADD A,1");
@@ -318,9 +319,9 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
 TEST(Diagnostics, OpenFunctions) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.reporter.CheckOpenFunctions(b.reporter.Here(), b.run.openFunction);
+    b.reporter.CheckOpenFunctions(b.at, b.run.openFunction);
     EXPECT_TRUE(b.Diagnostics().empty());
-    b.reporter.CheckOpenFunctions(b.reporter.Here(), OpenFunctionState{"_f", 7, 9});
+    b.reporter.CheckOpenFunctions(b.at, OpenFunctionState{"_f", 7, 9});
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!W1 /proj/src/main.s(1): Missing ENDFUNC for XFUNC _f started in 7",
                                         "!W1 /proj/src/main.s(1): Missing ENDFUNC for LFUNC _f started in 9"}));

@@ -38,14 +38,12 @@ struct ReporterRig {
     KyvDiagnostics reporter{run, options, lines, environment, lexer, macros};
 };
 
-TEST(KyvDiagnostics, AReportGoesToTheLineOfTheRunAndNamesThatLinesFile) {
+TEST(KyvDiagnostics, AReportGoesToItsLineAndNamesThatLinesFile) {
     ReporterRig rig;
     rig.lines.AddLine("\tnop").SetFile("/proj/src/main.s", 1);
     rig.lines.AddLine("\tnop").SetFile("/proj/src/defs.inc", 7);
-    rig.run.lineIndex = 1;
-    rig.reporter.ReportError("m");
-    rig.run.lineIndex = 0;
-    rig.reporter.ReportMessage("w", 2);
+    rig.reporter.ReportError(KyvSourceLocation{1}, "m");
+    rig.reporter.ReportMessage(KyvSourceLocation{0}, "w", 2);
     EXPECT_EQ(rig.Messages(1), (std::vector<std::string>{"!E ../src/defs.inc(7): m"}));
     EXPECT_EQ(rig.Messages(0), (std::vector<std::string>{"!W2 ../src/main.s(1): w"}));
     EXPECT_EQ(rig.Diagnostics(),
@@ -60,8 +58,7 @@ TEST(KyvDiagnostics, AReportAtAStatementsLocationGoesToThatStatementWhileTheRunR
     rig.lines.AddLine("\tnop").fileLine = 4; // the include file goes on
     rig.lines.AddLine("\tnop").SetFile("/proj/src/main.s", 9);
     const KyvSourceLocation statement{1, rig.reporter.FileIndex("/proj/src/defs.inc")};
-    // The run has gone on to the main file's line when the statement's problem is found.
-    rig.run.lineIndex = 2;
+    // The run has gone on to the main file when the statement's problem is found.
     rig.run.currentFileName = "/proj/src/main.s";
     rig.reporter.ReportError(statement, "e");
     rig.reporter.ReportMessage(statement, "w", 2);
@@ -69,8 +66,7 @@ TEST(KyvDiagnostics, AReportAtAStatementsLocationGoesToThatStatementWhileTheRunR
     EXPECT_TRUE(rig.Messages(2).empty());
     EXPECT_EQ(rig.Diagnostics(),
               (std::vector<std::string>{"!E /proj/src/defs.inc(4): e", "!W2 /proj/src/defs.inc(4): w"}));
-    // Where the run is stays as it was.
-    EXPECT_EQ(rig.run.lineIndex, 2);
+    // The file the run reads stays as it was.
     EXPECT_EQ(rig.run.currentFileName, "/proj/src/main.s");
     // A location on a line that names its file names that file, and the same name has one index.
     rig.reporter.ReportError(KyvSourceLocation{0, rig.reporter.FileIndex("/proj/src/main.s")}, "f");
@@ -82,10 +78,9 @@ TEST(KyvDiagnostics, AReportAtAStatementsLocationGoesToThatStatementWhileTheRunR
 
 TEST(KyvDiagnostics, AReportBeforeAnyLineGoesToALineNamingTheSource) {
     ReporterRig rig;
-    rig.reporter.ReportError("x");
+    rig.reporter.ReportError(KyvSourceLocation{}, "x");
     ASSERT_EQ(rig.lines.Count(), 1u);
     EXPECT_EQ(rig.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(1): x"}));
-    EXPECT_EQ(rig.run.lineIndex, 0);
 }
 
 } // namespace

@@ -213,7 +213,6 @@ TEST(KyvSourceLocation, ReportsFollowTheGivenStatementNotTheCurrentLine) {
     int32_t lineIndex = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
-        front.run.lineIndex = static_cast<int32_t>(front.lines.Count()) - 1;
         const size_t before = front.reporter.Lines().Count();
         // A line of its own for each part, so that no report is taken for another's.
         lineIndex = lineIndex % 4 + 1;

@@ -28,7 +28,6 @@ struct SymbolRun {
         symbols.DefinePredefined();
         symbols.EnterDollar().value = AsmValue::FromInt(0);
         front.run.passIndex = 1;
-        front.run.lineIndex = 1;
     }
 
     KyvFrontParts front;

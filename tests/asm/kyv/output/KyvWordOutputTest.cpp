@@ -68,16 +68,16 @@ TEST(KyvWordOutput, ListingLinesAndSwitchesReachTheListing) {
     KyvAssemblerParts& a = rig.Parts();
     KyvWordEmitter& out = *a.words;
     const int32_t count = out.ListingLineCount();
-    out.ListLine("00010\t1234", 0x10);
+    out.ListLine(KyvSourceLocation{}, "00010\t1234", 0x10);
     EXPECT_EQ(out.ListingLineCount(), count + 1);
     EXPECT_EQ(out.ListingLineCount(), a.listing->Count());
     EXPECT_EQ(&out.ListingBuffer(), &a.listing->LineBuffer());
     // $NOLIST: nothing more is listed until $LIST.
     out.SetListingOff(true);
-    out.ListText("\tNOP");
+    out.ListText(KyvSourceLocation{}, "\tNOP");
     EXPECT_EQ(out.ListingLineCount(), count + 1);
     out.SetListingOff(false);
-    out.ListText("\tNOP");
+    out.ListText(KyvSourceLocation{}, "\tNOP");
     EXPECT_EQ(out.ListingLineCount(), count + 2);
 }
 

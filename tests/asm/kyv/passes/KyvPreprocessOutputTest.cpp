@@ -2,7 +2,6 @@
 // names and disabled statements over a plain line array.
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 
-#include "asm/kyv/front/KyvRunState.h"
 #include "common/AsmSourcefile.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +14,7 @@ namespace {
 
 struct OutputRig {
     AsmSourcefile lines;
-    KyvRunState run;
-    KyvPreprocessOutput output{lines, run};
+    KyvPreprocessOutput output{lines};
 };
 
 TEST(KyvPreprocessOutput, GeneratedLinesFollowTheLastLineWithTheirBlanksAsTabs) {
@@ -40,7 +38,7 @@ TEST(KyvPreprocessOutput, AStatementIsDisabledOnceAndAnIndexBeyondTheLinesIsLeft
     rig.output.DisableLineAt(0);
     EXPECT_EQ(rig.lines[0].text, "$\tTRACE\tx");
     EXPECT_TRUE(rig.lines[0].directive);
-    EXPECT_EQ(rig.run.lineIndex, 0);
+    EXPECT_EQ(rig.output.StatementLine(), 0);
     rig.output.DisableLineAt(7);
     rig.output.DisableLineAt(-1);
     EXPECT_EQ(rig.lines.Count(), 1u);
@@ -57,6 +55,7 @@ TEST(KyvPreprocessOutput, ExternNamesAreKeptOnceInOrderUntilTheNextRun) {
     EXPECT_TRUE(rig.output.ExternNames().empty());
     EXPECT_FALSE(rig.output.RetSeen());
     EXPECT_EQ(rig.output.OutputIndex(), -1);
+    EXPECT_EQ(rig.output.StatementLine(), -1);
 }
 
 } // namespace

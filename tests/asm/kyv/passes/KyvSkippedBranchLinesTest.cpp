@@ -1,7 +1,6 @@
 // The lines of skipped conditional branches, which the expanded source keeps as runs beside its
 // line array: where the runs form, and that the listing, the diagnostics and the expanded lines
 // read in order show every line as it was.
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "common/AsmSourcefile.h"
@@ -59,8 +58,7 @@ TEST(KyvSkippedBranchLines, CopySkippedRunTakesTheLinesThatFollowOneAnother) {
     block.AddLineCopy(SkippedLine(";h", 14));
 
     AsmSourcefile lines;
-    KyvRunState run;
-    KyvPreprocessOutput output(lines, run);
+    KyvPreprocessOutput output(lines);
     EXPECT_EQ(output.CopySkippedRun(block, 0), 2);
     EXPECT_EQ(output.OutputIndex(), 0);
     EXPECT_EQ(output.CopySkippedRun(block, 3), 5);
