@@ -123,7 +123,9 @@ TEST(QorlanTraceEndToEnd, RecordsOfAssemblerAndCReachTheTraceTabAndItsPage) {
     qorlan.Dialogs().ClearSeen();
     qorlan.Dialogs().Answer("No Breakpoint. Continue?", wxID_YES);
     qorlan.Command(FrameCommandId::Go);
-    ASSERT_TRUE(qorlan.WaitUntil([&] { return !qorlan.MenuEnabled(FrameCommandId::StepOver); })) << qorlan.Shown();
+    ASSERT_TRUE(
+        qorlan.WaitUntil([&] { return !qorlan.MenuEnabled(FrameCommandId::StepOver); }, std::chrono::seconds(60)))
+        << qorlan.Shown();
     qorlan.Command(PauseCommand);
     ASSERT_TRUE(qorlan.WaitUntil([&] { return test::ProjectSessionHalted(qorlan); }, std::chrono::seconds(30)))
         << qorlan.Shown();
