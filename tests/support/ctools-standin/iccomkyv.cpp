@@ -13,8 +13,10 @@
 // literals as labelled DB runs, and at the function's end the block and function ends
 // (".dbline -2", ".dbline 0") and XRET. Globals (scalars, arrays, structures) are reserved in
 // ".area bss" with ".dbsym e" (or "s" when static) records; structures get ".dbstruct" records.
-// Elements take constant indexes only. PUBLIC for every function and global defined, EXTRN for
-// every function called or global declared extern but not defined.
+// Elements take constant indexes only. TRACE("format", value) is the trace header's value
+// statement: the value in R2 and a long call of the trace library's C entry. PUBLIC for every
+// function and global defined, EXTRN for every function called or global declared extern but not
+// defined.
 #include "StandinTool.h"
 #include "StandinTypes.h"
 
