@@ -23,16 +23,18 @@ void BuildLogLines::UpdateBuildLine(const std::string& text, bool replace) {
 }
 
 BuildFileOptimiser::BuildFileOptimiser(CProjectOptim& project, BuildHost& host, BuildLineIf& buildLines)
-    : optim_(project.options, host.Configuration().Values().Profile.IsCxxx(), project, &project,
-             host.Configuration().ProjectFolder()) {
+    : project_(project), optim_(project.options, host.Configuration().Values().Profile.IsCxxx(), project, &project,
+                                host.Configuration().ProjectFolder()) {
     optim_.defines = &host.Defines();
-    optim_.services.traceActive = project.TraceActive();
     optim_.services.xdataPage = static_cast<int16_t>(host.Configuration().XdataPage());
     optim_.buildLines = &buildLines;
 }
 
 void BuildFileOptimiser::LoadAndAnalyse(const std::string& sourcePath, const std::string& compilerOutputPath,
                                         const std::vector<std::string>& lines) {
+    // The file optimisers are made before the build hands the project its settings: the trace
+    // setting is the build's only from here on.
+    optim_.services.traceActive = project_.TraceActive();
     optim_.LoadAndAnalyse(sourcePath, compilerOutputPath, lines);
 }
 

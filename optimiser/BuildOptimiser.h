@@ -39,6 +39,7 @@ public:
     void FreeFunctions() override { optim_.FreeFunctions(); }
 
 private:
+    CProjectOptim& project_;
     COptim optim_;
 };
 

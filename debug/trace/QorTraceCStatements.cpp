@@ -63,11 +63,14 @@ bool QorTrace::BuildTraceStatements(ProgramImage& image) {
                 std::to_string(limit) + "\nTrace output may be corrupted");
 
     const TraceSymbolRecord symbols = ReadTraceSymbols(program_.mapText);
-    // The map's five digits carry the FIFO's page in the high half.
-    if (symbols.fifo != MissingTraceSymbol)
-        fifoAddress_ = symbols.fifo;
     if (symbols.dataPage != MissingTraceSymbol)
         format_.dataPage = symbols.dataPage & 0xFFFF;
+    // The map's five digits carry the FIFO's page in the high half; a FIFO in the data area lists
+    // its address within the page only, and the library reaches it through the data page (__dp0h).
+    if (symbols.fifo != MissingTraceSymbol)
+        fifoAddress_ = symbols.fifo > 0xFFFF || symbols.dataPage == MissingTraceSymbol
+                           ? symbols.fifo
+                           : ((symbols.dataPage & 0xFFFF) << 16) | symbols.fifo;
 
     const uint16_t opcode = CallOpcode();
     const uint16_t mask = CallMask();

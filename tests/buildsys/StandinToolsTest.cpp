@@ -121,7 +121,7 @@ TEST(StandinTools, DataGetsTheRecordsAndPlacesTheDebuggerReads) {
           "\tLI\tR3,_spots+2\n\tLX\tR1,DP0+R3\n\tSTXS\tR1,BP-2\n",
           "\tLI\tR3,_count\n\tLX\tR1,DP0+R3\n\tSTXS\tR1,BP-1\n", "\tLXS\tR1,BP-2\n\t.dbline", "\tPUBLIC\t_count\n",
           "\tPUBLIC\t_spots\n", "\tEXTRN\t_outside\n",
-          "\t.area\tbss\n_count\tDS\t1\n\t.dbsym e count _count I\n_table\tDS\t6\n"
+          "\t.area\tbss(RAM,REL,CON)\n_count\tDS\t1\n\t.dbsym e count _count I\n_table\tDS\t6\n"
           "\t.dbsym s table _table A[6:3]L\n_spots\tDS\t4\n\t.dbsym e spots _spots A[4:2]S[point]\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
     EXPECT_EQ(text.find("PUBLIC\t_table"), std::string::npos); // static

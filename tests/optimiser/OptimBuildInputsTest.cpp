@@ -2,7 +2,9 @@
 // library folders (with $(NAME) references) and libraries, the trace setting, the chip's flag
 // word, and the host's link-first list.
 #include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/passes/CTraceMarker.h"
 #include "buildsys/BuildHost.h"
+#include "optimiser/BuildOptimiser.h"
 #include "optimiser/OptimBuildInputsFromHost.h"
 #include "tests/buildsys/support/BuildProjectFixture.h"
 #include "tests/buildsys/support/RecordingDocuments.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -60,6 +63,42 @@ TEST(OptimBuildInputs, TheHostsProjectReachesTheSymbolTable) {
     ASSERT_EQ(ParseTargetProfile(chip, "QORC220 CACHE(16k)"), std::nullopt);
     optim.PrepareBuild(OptimBuildInputsFromHost(host, &chip, failed, nullptr));
     EXPECT_EQ(optim.options.emulateLxs, 0);
+}
+
+// The build makes the optimiser of each C file before it hands the project the build's settings:
+// the trace setting must still reach each file, whose trace calls get their statement word.
+TEST(OptimBuildInputs, FileOptimisersMadeBeforeTheBuildsSettingsTakeItsTrace) {
+    const std::string folder = test::ScratchFolder();
+    ScriptedPrompt prompt;
+    ManualClock clock;
+    test::RecordingDocuments documents;
+    HeadlessBuildEnvironment environment;
+    test::BuildProjectFixture project(folder, "traced");
+    BuildHost host(BuildHostServices{prompt, clock, documents, environment}, project.Model());
+    host.flags.traceActive = true;
+
+    CProjectOptim optim;
+    BuildProjectOptimiser build(host, optim);
+    const std::unique_ptr<FileOptimiserIf> file = build.NewFileOptimiser();
+    bool failed = false;
+    build.PrepareBuild(host.Log(), failed);
+    ASSERT_FALSE(failed);
+    std::vector<std::string> lines = {"\tEXTRN\t___trace_entryC$R7R2$R1R3",
+                                      "\t.area\ttext(ROM,REL,CON)",
+                                      "\t.dbfunc e f _f fV",
+                                      "_f",
+                                      "\tLI\tR2,5",
+                                      "\tLCALL\t___trace_entryC$R7R2$R1R3",
+                                      "\tXRET",
+                                      "\t.dbend"};
+    file->LoadAndAnalyse(folder + "f.c", folder + "f.s", lines);
+    std::vector<std::string> output;
+    file->OptimizeAndWrite(lines, output);
+    const auto call = std::find(output.begin(), output.end(), "\tLCALL\t___trace_entryC$R7R2$R1R3");
+    ASSERT_NE(call, output.end()) << ::testing::PrintToString(output);
+    ASSERT_GE(call - output.begin(), 2) << ::testing::PrintToString(output);
+    EXPECT_EQ(*(call - 1), std::string(CTraceMarker)) << ::testing::PrintToString(output);
+    EXPECT_EQ(*(call - 2), "\tLI\tR7,-1") << ::testing::PrintToString(output);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // views, the build pane's watch list, and the configuration's include folders.
 #include "common/Paths.h"
 #include "debug/info/DebugInfo.h"
+#include "debugviews/wx/CSymbolListView.h"
 #include "shell/CallTipText.h"
 #include "shell/DebugViewsServiceIf.h"
 #include "shell/FrameCommands.h"
@@ -66,6 +67,9 @@ void CMainFrame::AddToWatch(const std::string& expression) {
     if (!projectServices_)
         return;
     projectServices_->Watches().Add(expression);
+    // The row shows now, not only after the next stop refreshes the list.
+    if (watchView_)
+        watchView_->Sync();
     buildPane_->Model().ShowWatchTab();
 }
 

@@ -273,6 +273,28 @@ TEST(TraceInstrument, TooManyCStatementsWarnAndOnlyTheFirst128ArePatched) {
     EXPECT_EQ(image.WordAt(3 + 3 * 128), 0x0200);
 }
 
+// The link places the FIFO in the data area and lists its address within the data page; the
+// library reaches it through __dp0h, and so must the IDE. A FIFO listed with its page keeps it.
+TEST(TraceInstrument, CFifoInTheDataAreaTakesTheDataPage) {
+    struct Case {
+        const char* map;
+        uint32_t fifo;
+    };
+    for (const Case& c :
+         {Case{"__dp0h = 0x8E1\n   00002  ___trace_fifo\n", 0x08E10002u},
+          Case{"__dp0h = 0x8E1\n   10300  ___trace_fifo\n", 0x10300u}, Case{"   00002  ___trace_fifo\n", 0x2u}}) {
+        SCOPED_TRACE(c.map);
+        CTraceRig rig;
+        TraceProgram program = rig.trace.Program();
+        program.mapText = c.map;
+        rig.trace.SetProgram(program);
+        ProgramImage image;
+        FillImage(image, 0x20);
+        ASSERT_TRUE(rig.trace.BuildTraceStatements(image)) << rig.trace.ErrorText();
+        EXPECT_EQ(rig.trace.FifoAddress(), c.fifo);
+    }
+}
+
 TEST(TraceInstrument, ProgramsWithoutTraceAreLeftAlone) {
     CTraceRig rig;
     TraceProgram program = rig.trace.Program();

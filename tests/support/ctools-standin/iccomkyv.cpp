@@ -13,8 +13,10 @@
 // literals as labelled DB runs, and at the function's end the block and function ends
 // (".dbline -2", ".dbline 0") and XRET. Globals (scalars, arrays, structures) are reserved in
 // ".area bss" with ".dbsym e" (or "s" when static) records; structures get ".dbstruct" records.
-// Elements take constant indexes only. PUBLIC for every function and global defined, EXTRN for
-// every function called or global declared extern but not defined.
+// Elements take constant indexes only. TRACE("format", value) is the trace header's value
+// statement: the value in R2 and a long call of the trace library's C entry. PUBLIC for every
+// function and global defined, EXTRN for every function called or global declared extern but not
+// defined.
 #include "StandinTool.h"
 #include "StandinTypes.h"
 
@@ -63,6 +65,18 @@ std::string WithoutComment(const std::string& line) {
             return line.substr(0, i);
     }
     return line;
+}
+
+// The first '=' outside a string literal (a format text may hold one), or npos.
+size_t AssignmentAt(const std::string& statement) {
+    bool inString = false;
+    for (size_t i = 0; i < statement.size(); ++i) {
+        if (statement[i] == '"' && (i == 0 || statement[i - 1] != '\\'))
+            inString = !inString;
+        else if (!inString && statement[i] == '=')
+            return i;
+    }
+    return std::string::npos;
 }
 
 // Splits call arguments at top-level commas.
@@ -151,11 +165,15 @@ public:
         for (const std::string& name : called_)
             if (!defined_.count(name))
                 text += "\tEXTRN\t_" + name + "\n";
-        text += "\t.area\ttext\n" + typeRecords_ + code_;
+        if (usesTrace_)
+            text += "\tEXTRN\t" + std::string(TraceEntry) + "\n";
+        // Each area with its class, as the assembler's own SEGMENT statements name them: an area
+        // of the same name from an assembler module (the trace library's FIFO in bss) must agree.
+        text += "\t.area\ttext(ROM,REL,CON)\n" + typeRecords_ + code_;
         if (!data_.empty())
-            text += "\t.area\tconst\n" + data_;
+            text += "\t.area\tconst(ROM,REL,CON)\n" + data_;
         if (!bss_.empty())
-            text += "\t.area\tbss\n" + bss_;
+            text += "\t.area\tbss(RAM,REL,CON)\n" + bss_;
         return text;
     }
 
@@ -354,7 +372,7 @@ private:
             Load(Trim(statement.substr(6)), "R1");
             return;
         }
-        const size_t equals = statement.find('=');
+        const size_t equals = AssignmentAt(statement);
         if (equals != std::string::npos && statement.compare(equals, 2, "==") != 0) {
             const std::string value = Load(Trim(statement.substr(equals + 1)), "R1");
             const std::optional<Place> place = PlaceOf(Trim(statement.substr(0, equals)));
@@ -492,6 +510,8 @@ private:
                 return {};
         const std::vector<std::string> arguments =
             SplitArguments(expression.substr(open + 1, expression.size() - open - 2));
+        if (callee == "TRACE")
+            return TraceCall(arguments);
         for (size_t i = arguments.size(); i-- > 0;) {
             if (IsNumber(arguments[i])) {
                 code_ += "\tXPUSHI\t" + arguments[i] + "\n";
@@ -506,12 +526,33 @@ private:
         return "R1";
     }
 
+    // TRACE(format, value) as the trace header's macro compiles: the value in R2 and a long call
+    // of the trace library's C entry, which the optimiser gives its statement number word and
+    // the assembler its record. No value comes back.
+    std::string TraceCall(const std::vector<std::string>& arguments) {
+        if (arguments.size() != 2 || arguments[0].size() < 2 || arguments[0].front() != '"' ||
+            arguments[0].back() != '"') {
+            standin::AddError(faults, sourcePath_, line_ - 1, "TRACE takes a format string and a value");
+            return {};
+        }
+        if (Load(arguments[1], "R2").empty()) {
+            standin::AddError(faults, sourcePath_, line_ - 1, "TRACE value the stand-in does not compile");
+            return {};
+        }
+        code_ += "\tLCALL\t" + std::string(TraceEntry) + "\n";
+        usesTrace_ = true;
+        return {};
+    }
+
+    static constexpr const char* TraceEntry = "___trace_entryC$R7R2$R1R3";
+
     std::string sourcePath_;
     std::string file_;
     int line_ = 1;
     int depth_ = 0;
     int labels_ = 0;
     bool inBlockComment_ = false;
+    bool usesTrace_ = false;
     std::string pending_;
     Function function_;
     standin::CTypes types_;
