@@ -57,6 +57,26 @@ void FrameCommands::RouteToDebugBar(CommandTable& t, CommandId commandId, Comman
     });
 }
 
+void FrameCommands::AddBreakpointToggle(CommandTable& t, CommandId commandId) {
+    DebugViewsServiceIf* bar = parts_.debugViews;
+    t.On(commandId, [this, bar](CommandId) {
+        if (SessionActive() || !parts_.toggleBreakpointAtCaret)
+            bar->RunDebugBarCommand(DebugBarCommand::ToggleKyvBreakpoint);
+        else
+            parts_.toggleBreakpointAtCaret();
+    });
+    t.Update(commandId, [this, bar](CommandUi& ui) {
+        if (!SessionActive() && parts_.toggleBreakpointAtCaret) {
+            ui.Enable(parts_.activeEditor && parts_.activeEditor() != nullptr);
+            return;
+        }
+        CommandUi barUi(DebugBarCommand::ToggleKyvBreakpoint);
+        bar->UpdateDebugBarCommand(barUi);
+        ui.Enable(barUi.Enabled());
+        ui.SetCheck(barUi.Check());
+    });
+}
+
 void FrameCommands::AddTo(CommandTable& t) {
     AddDebugCommands(t);
     AddToolCommands(t);
@@ -115,10 +135,8 @@ void FrameCommands::AddDebugCommands(CommandTable& t) {
         RouteToDebugBar(t, id::StepInto, DebugBarCommand::StepInto, DebugBarCommand::StepInto);
         RouteToDebugBar(t, id::StepOver, DebugBarCommand::StepOver, DebugBarCommand::StepOver);
         RouteToDebugBar(t, id::Go, DebugBarCommand::Go, DebugBarCommand::Go);
-        RouteToDebugBar(t, id::ToggleBreakpoint, DebugBarCommand::ToggleKyvBreakpoint,
-                        DebugBarCommand::ToggleKyvBreakpoint);
-        RouteToDebugBar(t, DebugBarCommand::ToggleKyvBreakpoint, DebugBarCommand::ToggleKyvBreakpoint,
-                        DebugBarCommand::ToggleKyvBreakpoint);
+        AddBreakpointToggle(t, id::ToggleBreakpoint);
+        AddBreakpointToggle(t, DebugBarCommand::ToggleKyvBreakpoint);
         RouteToDebugBar(t, id::KyvRemoveAllBreakpoints, DebugBarCommand::RemoveAllKyvBreakpoints,
                         DebugBarCommand::RemoveAllKyvBreakpoints);
         RouteToDebugBar(t, DebugBarCommand::RemoveAllKyvBreakpoints, DebugBarCommand::RemoveAllKyvBreakpoints,

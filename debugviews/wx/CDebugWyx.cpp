@@ -26,6 +26,7 @@ namespace {
 
 constexpr int WyxLoadButton = 10335;
 constexpr int WyxCoreCombo = 10301;
+constexpr int WyxProgramCombo = 10334;
 
 struct IconButton {
     int id;
@@ -61,6 +62,8 @@ CDebugWyx::CDebugWyx(wxWindow* parent, DebugBarModel& model)
         model_.Hooks().fillWyxCoreCombo = [this] { FillCoreCombo(); };
         combo->Bind(wxEVT_COMBOBOX, &CDebugWyx::OnCoreChosen, this);
     }
+    if (wxWindow* programs = Control(WyxProgramCombo))
+        programs->Bind(wxEVT_CHOICE, &CDebugWyx::OnProgramChosen, this);
 }
 
 CDebugWyx::~CDebugWyx() {
@@ -84,6 +87,11 @@ void CDebugWyx::OnCoreChosen(wxCommandEvent& event) {
     model_.SelectWyxCore(event.GetSelection());
     if (wyx::WyxCoreControl* control = model_.WyxControl())
         model_.RunLinkCommand([control] { control->OnCoreSelChange(); });
+}
+
+void CDebugWyx::OnProgramChosen(wxCommandEvent& event) {
+    if (model_.Hooks().wyxProgramChosen)
+        model_.Hooks().wyxProgramChosen(event.GetSelection());
 }
 
 void CDebugWyx::CreateControls() {
