@@ -125,7 +125,7 @@ bool BuildProjectReport(const ProjectReportRequest& request, BuildReportRows& ro
             rows.Add(ReportSection::Ram, ReportAddressRow("Image", 0, base & 0xFFFF));
     }
     const std::string& imagePath = request.outputImagePath;
-    rows.mapPath = PathDirectory(imagePath) + PathBaseName(imagePath) + ".mp";
+    rows.mapPath = MapFilePathFor(imagePath);
     MapFileReader map;
     if (!map.Read(rows.mapPath, &error))
         return false;

@@ -3,6 +3,7 @@
 #include "buildsys/MapFileReader.h"
 
 #include "common/Numbers.h"
+#include "common/Paths.h"
 #include "common/TextFileLines.h"
 #include "common/TextHelpers.h"
 
@@ -10,6 +11,11 @@
 #include <limits>
 
 namespace qor {
+
+std::string MapFilePathFor(const std::string& imagePath) {
+    return PathWithoutExtension(imagePath) + ".mp";
+}
+
 namespace {
 
 constexpr int NoArea = -1;

@@ -58,6 +58,9 @@ struct MapExtent {
     const MapSymbol* symbol = nullptr; // null for a gap
 };
 
+// The map file the linker writes beside an image: its name with the extension ".mp".
+std::string MapFilePathFor(const std::string& imagePath);
+
 class MapFileReader {
 public:
     static constexpr int32_t NoAddress = -1;

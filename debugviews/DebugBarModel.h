@@ -78,6 +78,8 @@ struct DebugBarHooks {
     std::function<void()> refreshWatch;
     std::function<void(bool rebuildCallStack)> refreshDebugViews;
     std::function<void()> fillWyxCoreCombo;
+    // The user chose an entry of the program combo (the program a load or step acts on).
+    std::function<void(int entry)> wyxProgramChosen;
     std::function<void()> pollTraceFifo;
     // Where a stopped Wyx core's program counter is looked up.
     wyx::WyxSourceLookup wyxLookup;

@@ -8,11 +8,13 @@ DebugBarWyxCores::DebugBarWyxCores(DebugBarModel& bar, PromptIf& prompt)
     bar_.SetWyxControl(&control_);
     if (!bar_.Hooks().updateWyxCoreStates)
         bar_.Hooks().updateWyxCoreStates = [this] { control_.UpdateWyxCoreStates(); };
+    bar_.Hooks().wyxProgramChosen = [this](int entry) { ProgramChosen(entry); };
 }
 
 DebugBarWyxCores::~DebugBarWyxCores() {
     if (bar_.WyxControl() == &control_)
         bar_.SetWyxControl(nullptr);
+    bar_.Hooks().wyxProgramChosen = nullptr;
 }
 
 void DebugBarWyxCores::SelectSlot(int slot) {
@@ -34,6 +36,11 @@ void DebugBarWyxCores::SetProgramEntries(const std::vector<std::string>& entries
 void DebugBarWyxCores::SelectProgramEntry(int entry) {
     selectedProgram_ = entry >= 0 && static_cast<size_t>(entry) < programs_.size() ? entry : -1;
     bar_.View().SelectListEntry(ProgramCombo, selectedProgram_);
+}
+
+// The combo already shows the entry; only the program the commands take follows it.
+void DebugBarWyxCores::ProgramChosen(int entry) {
+    selectedProgram_ = entry >= 0 && static_cast<size_t>(entry) < programs_.size() ? entry : -1;
 }
 
 std::string DebugBarWyxCores::ProgramComboText() const {

@@ -36,6 +36,8 @@ public:
     DebugBarWyxCores& operator=(const DebugBarWyxCores&) = delete;
 
     wyx::WyxCoreControl& Control() { return control_; }
+    // The user chose an entry of the program combo (-1: none).
+    void ProgramChosen(int entry);
     ViewHooks& Hooks() { return hooks_; }
 
     // WyxCoreViewsIf.

@@ -30,7 +30,7 @@ struct ShellModes {
 
 // The target the project's profile names and the link's settings.
 struct ShellTarget {
-    const CpuClass* chipClass = nullptr; // none while no project profile is known
+    const CpuClass* chipClass = nullptr; // the chip of the configuration the session starts with
     int comPort = 0;                     // 0-based
     int interfaceKind = 1;               // 1 to 6
     int codeMappingMode = 0;             // 5: cache mode

@@ -58,6 +58,26 @@ void FrameCommands::RouteToDebugBar(CommandTable& t, CommandId commandId, Comman
     });
 }
 
+void FrameCommands::AddBreakpointToggle(CommandTable& t, CommandId commandId) {
+    DebugViewsServiceIf* bar = parts_.debugViews;
+    t.On(commandId, [this, bar](CommandId) {
+        if (SessionActive() || !parts_.toggleBreakpointAtCaret)
+            bar->RunDebugBarCommand(DebugBarCommandId::ToggleBreakpointButton);
+        else
+            parts_.toggleBreakpointAtCaret();
+    });
+    t.Update(commandId, [this, bar](CommandUi& ui) {
+        if (!SessionActive() && parts_.toggleBreakpointAtCaret) {
+            ui.Enable(parts_.activeEditor && parts_.activeEditor() != nullptr);
+            return;
+        }
+        CommandUi barUi(DebugBarCommandId::ToggleBreakpointButton);
+        bar->UpdateDebugBarCommand(barUi);
+        ui.Enable(barUi.Enabled());
+        ui.SetCheck(barUi.Check());
+    });
+}
+
 void FrameCommands::AddTo(CommandTable& t) {
     AddDebugCommands(t);
     AddToolCommands(t);
@@ -116,10 +136,8 @@ void FrameCommands::AddDebugCommands(CommandTable& t) {
         RouteToDebugBar(t, id::StepInto, DebugBarCommandId::StepIntoButton, DebugBarCommandId::StepIntoButton);
         RouteToDebugBar(t, id::StepOver, DebugBarCommandId::StepOverButton, DebugBarCommandId::StepOverButton);
         RouteToDebugBar(t, id::Go, DebugBarCommandId::GoButton, DebugBarCommandId::GoButton);
-        RouteToDebugBar(t, id::ToggleBreakpoint, DebugBarCommandId::ToggleBreakpointButton,
-                        DebugBarCommandId::ToggleBreakpointButton);
-        RouteToDebugBar(t, DebugBarCommandId::ToggleBreakpointButton, DebugBarCommandId::ToggleBreakpointButton,
-                        DebugBarCommandId::ToggleBreakpointButton);
+        AddBreakpointToggle(t, id::ToggleBreakpoint);
+        AddBreakpointToggle(t, DebugBarCommandId::ToggleBreakpointButton);
         RouteToDebugBar(t, id::KyvRemoveAllBreakpoints, DebugBarCommandId::RemoveAllKyvButton,
                         DebugBarCommandId::RemoveAllKyvButton);
         RouteToDebugBar(t, DebugBarCommandId::RemoveAllKyvButton, DebugBarCommandId::RemoveAllKyvButton,

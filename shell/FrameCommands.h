@@ -81,6 +81,9 @@ struct FrameCommandParts {
     // Frame actions; each left empty leaves its commands unhandled.
     std::function<void()> closeAssemblerProject;
     std::function<void()> showNextStatement;
+    // Outside a session: the breakpoint of the active view's caret line goes on or off (kept
+    // for the next session, marked in the margin).
+    std::function<void()> toggleBreakpointAtCaret;
     std::function<void()> outputPaneFindInFiles;
     // Pastes the clipboard into the active source view (a tool left its result there).
     std::function<void()> pasteIntoActiveView;
@@ -121,6 +124,8 @@ public:
 private:
     bool Ask(const std::function<bool()>& query) const { return query && query(); }
     bool SessionActive() const;
+    // F9 and the bar's toggle: the bar's run control in a session, the caret's line outside.
+    void AddBreakpointToggle(CommandTable& t, CommandId commandId);
     void AddDebugCommands(CommandTable& t);
     void AddDebuggerCommands(CommandTable& t);
     void AddToolCommands(CommandTable& t);

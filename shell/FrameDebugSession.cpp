@@ -1,6 +1,7 @@
 // The frame's debug session; see FrameDebugSession.h.
 #include "shell/FrameDebugSession.h"
 
+#include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
 #include "debug/info/CBuild.h"
 #include "debug/link/MSComm.h"
@@ -12,10 +13,12 @@
 #include "debug/target/CallStackSources.h"
 #include "debug/target/TargetAccess.h"
 #include "debugviews/DebugBarModel.h"
+#include "debugviews/DebugBarWyxPositions.h"
 #include "debugviews/IShell.h"
 #include "debugviews/ShellViewIf.h"
 #include "platform/Prompt.h"
 #include "platform/TimerHost.h"
+#include "shell/EditorControl.h"
 
 namespace qor {
 
@@ -64,6 +67,8 @@ struct FrameDebugSession::Live {
     // The application's image, read for the call stack's unwinding when first needed.
     ProgramImage image;
     bool imageRead = false;
+    // Stand-alone mode: where the Wyx programs of the assembled program lie.
+    std::optional<StandaloneWyxPositions> wyxPositions;
 };
 
 FrameDebugSession::FrameDebugSession(FrameDebugSessionParts parts)
@@ -71,6 +76,26 @@ FrameDebugSession::FrameDebugSession(FrameDebugSessionParts parts)
       wyx_(parts_.bar, parts_.prompt) {
     views_.traceByte = parts_.traceByte;
     parts_.bar.Hooks().activeSourceIsWyx = [this] { return ActiveSourceIsWyx(); };
+    ConnectWyxViews();
+}
+
+// Where a Wyx core stands is shown in the source and listing views as the Kyv's is; the build
+// pane loads and shows a project's Wyx programs.
+void FrameDebugSession::ConnectWyxViews() {
+    DebugBarWyxCores::ViewHooks& hooks = wyx_.Hooks();
+    hooks.activeViewIsListing = [this] {
+        const ShellViewIf* view = parts_.shell.ActiveView();
+        return view && view->IsListing();
+    };
+    hooks.toggleSourceListing = [this](int32_t lineIndex) { parts_.shell.ToggleSourceListing(lineIndex); };
+    hooks.openSource = [this](const std::string& file) { return parts_.openDocument && parts_.openDocument(file); };
+    hooks.showExecutionLine = [this](int32_t line) {
+        if (ShellViewIf* view = parts_.shell.ActiveView())
+            view->ShowExecutionLine(line, EditorMarker::ExecutionLine);
+    };
+    hooks.refreshWyxBreakpointMarkers = [this] { ViewMarkersChanged(); };
+    hooks.loadProjectWyxProgram = [this] { return parts_.debug.LoadWyxProgram(); };
+    hooks.showProjectWyxLocation = [this] { return parts_.debug.ShowWyxLocation(); };
 }
 
 FrameDebugSession::~FrameDebugSession() {
@@ -84,6 +109,16 @@ bool FrameDebugSession::ActiveSourceIsWyx() const {
     const ShellViewIf* view = parts_.shell.ActiveView();
     if (!view)
         return false;
+    // A stand-alone program has no debug information: its assembly tells which lines are Wyx
+    // code, in its sources and in its listing alike.
+    if (live_ && !live_->setup.kyv.projectMode) {
+        const ProgramSymbolDirectory* symbols = live_->setup.programSymbols;
+        std::string program;
+        return symbols &&
+               symbols->WyxProgramAtLine(program, view->CaretLine(),
+                                         view->IsListing() ? std::string() : view->DocumentPath()) &&
+               !program.empty();
+    }
     if (view->IsListing()) {
         if (!parts_.shell.IsActiveViewAppListing())
             return false;
@@ -153,6 +188,8 @@ bool FrameDebugSession::StartSession() {
     chip.projectMode = kyv.projectMode;
     chip.projectHasWyxPrograms = kyv.projectMode && parts_.debug.WyxProgramPresent();
     wyx_.Control().SetSession(&live.access, chip);
+    if (!kyv.projectMode)
+        ConnectStandaloneWyx(live);
     ConnectRunControl(DebugBarRunParts{bar, parts_.shell, live.run, live.kyv, kyv.projectMode ? &live.source : nullptr,
                                        kyv.projectMode ? &live.stack : nullptr, parts_.locations});
     DebugBarHooks& hooks = bar.Hooks();
@@ -195,6 +232,20 @@ bool FrameDebugSession::StartSession() {
     return true;
 }
 
+// A stand-alone program carries its Wyx programs in its own image: the store learns them from
+// the program's assembly, and a core loads its program from the program's binary file.
+void FrameDebugSession::ConnectStandaloneWyx(Live& live) {
+    if (parts_.registerWyxPrograms)
+        parts_.registerWyxPrograms();
+    wyx::WyxCoreControl& control = wyx_.Control();
+    if (live.setup.programSymbols) {
+        live.wyxPositions.emplace(*live.setup.programSymbols);
+        control.SetPositions(&*live.wyxPositions);
+    }
+    const ShellFolders folders = parts_.shell.Folders();
+    control.SetBinaryFile(folders.assemblerProjectFolder + folders.assemblerProjectName + ".bin");
+}
+
 bool FrameDebugSession::StartProject() {
     Live& live = *live_;
     if (!live.kyv.StartTarget())
@@ -233,6 +284,7 @@ void FrameDebugSession::StopSession() {
     hooks.refreshDebugViews = nullptr;
     bar.EndSession();
     wyx_.Control().SetSession(nullptr, wyx::WyxChip{});
+    wyx_.Control().SetPositions(nullptr);
     bar.SetSession(nullptr);
     bar.programLoaded = false;
     bar.kyvRegistersValid = false;

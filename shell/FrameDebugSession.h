@@ -87,6 +87,9 @@ struct FrameDebugSessionParts {
     std::function<void(TargetAccess* target)> sessionTargetChanged;
     // A project session started: the project's debug information is loaded.
     std::function<void()> projectSessionStarted;
+    // The Wyx programs of the program symbol directory go to the bar's store (a stand-alone
+    // program's, as its session starts).
+    std::function<void()> registerWyxPrograms;
     // The trace capture; each may be left unset while the program has no capture. The image
     // check may patch the program's trace call sites (and add the trace driver); a false with an
     // empty message has told the user itself.
@@ -169,6 +172,8 @@ private:
     struct Live;
     bool StartProject();
     bool StartStandalone();
+    void ConnectStandaloneWyx(Live& live);
+    void ConnectWyxViews();
     // The bar's state after a command of the session's own.
     void SyncBar();
     void ViewMarkersChanged();

@@ -1,6 +1,7 @@
 // The shell's debugger service over the frame's debug session; see FrameDebuggerService.h.
 #include "shell/FrameDebuggerService.h"
 
+#include "buildsys/MapFileReader.h"
 #include "common/Paths.h"
 #include "common/UnknownValue.h"
 #include "debug/info/CStep.h"
@@ -19,6 +20,8 @@
 #include "shell/TraceStatementRows.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace qor {
 
@@ -84,9 +87,11 @@ void FrameDebuggerService::LoadDebugFile() {
     const std::optional<DebugFileLocation> location = parts_.debugFiles ? parts_.debugFiles() : std::nullopt;
     if (!location)
         return;
-    // A project that was never built has no debug file yet: the status line says so, and the
-    // next build or session start reads it.
-    if (!parts_.debug.LoadDebugFile(*location))
+    // A project that was never built has no map and no debug file yet: nothing is wrong, and
+    // the next build or session start reads them. A build that left them unreadable is named.
+    std::error_code ignored;
+    if (!parts_.debug.LoadDebugFile(*location) &&
+        std::filesystem::exists(PathToFileSystem(MapFilePathFor(location->imagePath)), ignored))
         parts_.prompt.SetStatusText(parts_.debug.LastError());
     RegisterWyxPrograms();
     RefreshViewMarkers();

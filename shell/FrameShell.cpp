@@ -34,8 +34,8 @@ ShellTarget FrameShell::Target() const {
         target.comPort = parts_.comPort();
     if (parts_.interfaceKind)
         target.interfaceKind = parts_.interfaceKind();
-    if (!parts_.listing.project.ProjectOpen())
-        return target;
+    // Without a project a stand-alone program is debugged on the frame's configuration all the
+    // same (the session starts with its profile): the bar must know that chip's cores and family.
     const TargetProfile& profile = parts_.model.Configuration().Profile;
     target.chipClass = profile.cpu;
     target.codeMappingMode = profile.codeMapping;

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qor {
 
@@ -33,6 +34,9 @@ class LibraryIndex;
 
 class MainFrameBuildService : public BuildServiceIf {
 public:
+    // Build Report on a project whose image was never linked.
+    static constexpr std::string_view NotBuiltYet = "The project has not been built yet.";
+
     // programFolder: where kyvbind and the outside C tools lie; installIncludeFolder: the installation's include
     // folder; both ending with '/'.
     MainFrameBuildService(PromptIf& prompt, ProjectModel& project, std::string programFolder,

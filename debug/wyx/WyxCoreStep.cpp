@@ -137,7 +137,9 @@ bool WyxCoreControl::ShowWyxCoreLine(bool toggle) {
     if (!Halted() || selected == nullptr || index < 0 || index >= WyxBreakpointStore::SlotCount)
         return true;
     WyxCoreSlot& slot = store_.Slot(index);
-    if (!selected->sourceFile.empty())
+    // A stand-alone program's Wyx programs name their sources too; only a project's line
+    // tables are the build pane's to show.
+    if (chip_.projectMode && !selected->sourceFile.empty())
         return views_.ShowProjectWyxLocation();
     const bool atBreak = slot.State() == WyxCoreSlot::AtBreak;
     if (views_.ActiveViewIsListing()) {

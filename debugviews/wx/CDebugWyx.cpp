@@ -25,6 +25,7 @@ namespace qor {
 namespace {
 
 constexpr int WyxCoreCombo = 10301;
+constexpr int WyxProgramCombo = 10334;
 
 struct IconButton {
     int id;
@@ -60,6 +61,8 @@ CDebugWyx::CDebugWyx(wxWindow* parent, DebugBarModel& model)
         model_.Hooks().fillWyxCoreCombo = [this] { FillCoreCombo(); };
         combo->Bind(wxEVT_COMBOBOX, &CDebugWyx::OnCoreChosen, this);
     }
+    if (wxWindow* programs = Control(WyxProgramCombo))
+        programs->Bind(wxEVT_CHOICE, &CDebugWyx::OnProgramChosen, this);
 }
 
 CDebugWyx::~CDebugWyx() {
@@ -83,6 +86,11 @@ void CDebugWyx::OnCoreChosen(wxCommandEvent& event) {
     model_.SelectWyxCore(event.GetSelection());
     if (wyx::WyxCoreControl* control = model_.WyxControl())
         model_.RunLinkCommand([control] { control->OnCoreSelChange(); });
+}
+
+void CDebugWyx::OnProgramChosen(wxCommandEvent& event) {
+    if (model_.Hooks().wyxProgramChosen)
+        model_.Hooks().wyxProgramChosen(event.GetSelection());
 }
 
 void CDebugWyx::CreateControls() {

@@ -64,6 +64,7 @@ private:
     void OnButton(wxCommandEvent& event);
     void FillCoreCombo();
     void OnCoreChosen(wxCommandEvent& event);
+    void OnProgramChosen(wxCommandEvent& event);
     // The Kyv IP stays a plain edit; its text is committed as "address" or "bank:address".
     void OnIpFocusLost(wxFocusEvent& event);
     void OnFlag(wxCommandEvent& event);

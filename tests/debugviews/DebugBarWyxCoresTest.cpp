@@ -41,6 +41,13 @@ TEST(DebugBarWyxCores, ProgramComboAndCoreSelection) {
     EXPECT_EQ(cores.Control().FindSelectedWyxProgram(), bar.Store().FindProgram("MIX"));
     cores.SelectProgramEntry(7);
     EXPECT_EQ(cores.Control().FindSelectedWyxProgram(), nullptr);
+    // The user's choice in the combo, which the window hands to the bar, names the program the
+    // load and the steps take; a choice of nothing names none.
+    ASSERT_TRUE(static_cast<bool>(bar.Hooks().wyxProgramChosen));
+    bar.Hooks().wyxProgramChosen(2);
+    EXPECT_EQ(cores.Control().FindSelectedWyxProgram(), bar.Store().FindProgram("ALGO"));
+    bar.Hooks().wyxProgramChosen(-1);
+    EXPECT_EQ(cores.Control().FindSelectedWyxProgram(), nullptr);
 
     // With nothing selected, choosing a core takes slot 0 and its program entry.
     bar.SelectWyxCore(-1);

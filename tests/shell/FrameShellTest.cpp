@@ -108,7 +108,10 @@ TEST_F(FrameShellTest, WithoutAProjectOnlyTheAssemblerProjectShows) {
     EXPECT_FALSE(modes.projectMode);
     EXPECT_FALSE(modes.projectValid);
     EXPECT_TRUE(modes.assemblerProjectOpen);
-    EXPECT_EQ(shell.Target().chipClass, nullptr);
+    // The stand-alone program is debugged on the configuration's chip: the bar knows its Wyx
+    // cores and its family (Wyx Reset, the link test) as with a project.
+    ASSERT_NE(shell.Target().chipClass, nullptr);
+    EXPECT_EQ(shell.Target().chipClass, model.Configuration().Profile.cpu);
     EXPECT_EQ(shell.Folders().assemblerProjectName, "prog");
     // The status line's port and board are those of the settings and the link, with or without
     // a project.

@@ -5,6 +5,8 @@
 #include "QorlanInProcess.h"
 #include "XKeyboard.h"
 
+#include "platform/wx/WxCommandIds.h"
+#include "shell/EditorControl.h"
 #include "shell/MainFrameMenus.h"
 #include "shell/NavigatorModel.h"
 #include "shell/QorDoc.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <wx/aui/auibook.h>
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
@@ -259,6 +262,57 @@ TEST(QorlanFrameKeys, DebugCommandsAreOffWithoutASession) {
     for (uint32_t id : {32841u /* Kyv Step out */, 32843u /* Kyv Run to cursor */, 32788u /* Go */,
                         32787u /* Step over */, 32789u /* Kyv Reset */})
         EXPECT_FALSE(qorlan.MenuEnabled(id)) << id;
+}
+
+// F9 outside a session, on a built stand-alone program: the line's breakpoint is marked in the
+// margin at once (and kept for the session), and a second F9 takes it off again.
+TEST(QorlanFrameKeys, F9OutsideASessionMarksTheBreakpoint) {
+    test::QorlanInProcess qorlan("keys-f9");
+    const std::string source = qorlan.Home() + "marks.s";
+    test::WriteFileBytes(source, "\tORG 0x400\r\nstart\tclrw r1\r\nloop\tincw r1\r\n\tsjmp loop\r\n");
+    QOR_START_QORLAN(qorlan, {source});
+    test::XKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Valid());
+    ASSERT_TRUE(
+        qorlan.WaitUntil([&] { return qorlan.ActiveDocument() && qorlan.ActiveDocument()->Title() == "marks.s"; }));
+    // Build Only assembles the program (its listing opens beside it); the source again in front.
+    qorlan.Command(32816);
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.Tabs().size() == 2; }, std::chrono::seconds(60)))
+        << qorlan.Shown();
+    ASSERT_TRUE(qorlan.App().OpenDocumentFile(source));
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.ActiveDocument()->Title() == "marks.s"; }));
+    wxStyledTextCtrl* editor = qorlan.ActiveEditor();
+    qorlan.Frame().Raise();
+    editor->SetFocus();
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return wxWindow::FindFocus() == editor; }));
+    editor->GotoLine(2);
+    auto marked = [&] { return (static_cast<unsigned>(editor->MarkerGet(2)) >> EditorMarker::KyvBreakpoint) & 1u; };
+    EXPECT_TRUE(qorlan.MenuEnabled(32812));
+    ASSERT_TRUE(keyboard.Chord("F9"));
+    EXPECT_TRUE(qorlan.WaitUntil([&] { return marked() != 0; })) << qorlan.Shown();
+    ASSERT_TRUE(keyboard.Chord("F9"));
+    EXPECT_TRUE(qorlan.WaitUntil([&] { return marked() == 0; })) << qorlan.Shown();
+    EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
+}
+
+// The Build menu as it opens: its compile item names its key, with a file to compile or without.
+TEST(QorlanFrameKeys, TheBuildMenusCompileItemShowsShiftF7) {
+    test::QorlanInProcess qorlan("keys-compile");
+    test::WriteFileBytes(qorlan.Home() + "one.s", "  nop\r\n");
+    QOR_START_QORLAN(qorlan, {qorlan.Home() + "one.s"});
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.MenuEnabled(cmd::FileSave); }));
+    wxMenuBar* bar = qorlan.Frame().GetMenuBar();
+    const int index = bar->FindMenu("Build");
+    ASSERT_NE(index, wxNOT_FOUND);
+    wxMenu* build = bar->GetMenu(static_cast<size_t>(index));
+    build->UpdateUI(&qorlan.Frame());
+    wxMenuItem* compile = bar->FindItem(ToWxId(32880));
+    ASSERT_NE(compile, nullptr);
+    EXPECT_TRUE(compile->GetItemLabel().EndsWith("\tShift+F7")) << compile->GetItemLabel();
+    std::unique_ptr<wxAcceleratorEntry> key(compile->GetAccel());
+    ASSERT_NE(key, nullptr) << compile->GetItemLabel();
+    EXPECT_EQ(key->GetKeyCode(), WXK_F7);
+    EXPECT_EQ(key->GetFlags(), wxACCEL_SHIFT);
 }
 
 TEST(QorlanFrameKeys, TheStyleFileInUseIsCheckedInSyntaxHighlight) {

@@ -163,6 +163,16 @@ TEST(QorlanTour, NewSourceProjectBuildAndDebugSession) {
     qorlan.Command(cmd::NewProject);
     const std::string project = work + "tour/tour.dcp";
     ASSERT_TRUE(qorlan.WaitUntil([&] { return std::filesystem::exists(project); })) << Shown(qorlan);
+    // Never built: nothing says a map file is missing, and Build > Report says the project was not
+    // built yet.
+    qorlan.Settle();
+    EXPECT_EQ(qorlan.StatusText(0).find("Cannot open map file"), std::string::npos) << qorlan.StatusText(0);
+    qorlan.Dialogs().Answer("has not been built yet", wxID_OK);
+    qorlan.Command(FrameCommandId::BuildReport);
+    EXPECT_TRUE(HasLine(qorlan.Dialogs().Seen(), "box Build Report: The project has not been built yet."))
+        << ::testing::PrintToString(qorlan.Dialogs().Seen());
+    for (const std::string& seen : qorlan.Dialogs().Seen())
+        EXPECT_EQ(seen.find("Cannot open map file"), std::string::npos) << seen;
     // The source goes into the project as Project > Add Files puts a chosen file there (GTK's
     // chooser is not scripted across folders reliably).
     qorlan.Frame().Project().AddFileToProject(source);

@@ -181,13 +181,21 @@ TEST(FrameDebuggerService, TheDebugInformationIsReadAndDropped) {
     EXPECT_FALSE(rig.service->DebugInfoKnowsFile(rig.Main()));
     EXPECT_TRUE(rig.debug->Map().Modules().empty());
 
-    // A project never built: the status line says why, nothing is known.
+    // A build that left its map but lost its debug file: the status line says why, nothing is
+    // known.
     std::filesystem::remove(rig.folder + "build/app.dbg");
     rig.service->LoadDebugFile();
     EXPECT_FALSE(rig.service->DebugInfoKnowsFile(rig.Main()));
     const std::vector<std::string>& status = rig.sim.Prompt().StatusTexts();
     ASSERT_FALSE(status.empty());
     EXPECT_NE(status.back().find("app.dbg"), std::string::npos) << status.back();
+
+    // A project never built has no map either: nothing is wrong, nothing is said, nothing known.
+    std::filesystem::remove(rig.folder + "build/app.mp");
+    const size_t said = status.size();
+    rig.service->LoadDebugFile();
+    EXPECT_FALSE(rig.service->DebugInfoKnowsFile(rig.Main()));
+    EXPECT_EQ(status.size(), said) << status.back();
 }
 
 // The frame's command map with the service attached after the map was built.

@@ -12,6 +12,7 @@
 #include "shell/DocumentationToolsServiceIf.h"
 #include "shell/FrameCommands.h"
 #include "shell/FrameDebugSession.h"
+#include "shell/FrameDebuggerService.h"
 #include "shell/FrameDynamicMenus.h"
 #include "shell/FrameLibraryIndex.h"
 #include "shell/NavigatorModel.h"
@@ -60,6 +61,12 @@ void CMainFrame::AddFrameCommands() {
     };
     parts.ctrlHeld = [] { return wxGetKeyState(WXK_CONTROL); };
     parts.activeSourceIsWyx = [this] { return debugSession_ && debugSession_->ActiveSourceIsWyx(); };
+    parts.toggleBreakpointAtCaret = [this] {
+        CQorView* view = sources_ ? sources_->ActiveView() : nullptr;
+        if (view && debuggerService_)
+            debuggerService_->ToggleBreakpointAt(view->Document().Path(), view->Editor().GetCurrentLine(),
+                                                 view->IsListing());
+    };
     parts.closeAssemblerProject = [this] { project_.CloseAssemblerProject(); };
     parts.styleFiles = [this] { return ListStyleFiles(ConfigFolder(app_.Profile(), app_.Folders().root)); };
     parts.setEditStyle = [this](const std::string& name) { SetEditStyle(name); };

@@ -88,6 +88,7 @@ void CMainFrame::AttachDebugSession() {
         if (debuggerService_)
             debuggerService_->RegisterWyxPrograms();
     };
+    parts.registerWyxPrograms = parts.projectSessionStarted;
     parts.linkTest = [this](MSComm& link) { ShowCommTestDialog(this, link); };
     trace_->Connect(parts);
     debugSession_ = std::make_unique<FrameDebugSession>(std::move(parts));
