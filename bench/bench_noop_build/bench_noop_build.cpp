@@ -157,20 +157,11 @@ constexpr double GrowthGoal = 1.5;
 
 int main(int argc, char** argv) {
     const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 9);
-    std::vector<int> sizes;
-    bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--keep")
-            keep = true;
-        else
-            sizes.push_back(std::atoi(argv[i]));
-    }
-    if (sizes.empty())
-        sizes = options.quick ? std::vector<int>{50, 200} : std::vector<int>{200, 2000, 8000};
-    if (std::any_of(sizes.begin(), sizes.end(), [](int n) { return n < 2; })) {
-        std::cerr << "usage: bench_noop_build [--quick] [--runs R] [--keep] [SOURCES]... (at least 2 sources each)\n";
+    qor::bench::BuildSizes arguments;
+    if (!qor::bench::ReadBuildSizes(argc, argv, options, "bench_noop_build", arguments))
         return 2;
-    }
+    const std::vector<int>& sizes = arguments.sources;
+    const bool keep = arguments.keep;
     qor::bench::Goals goals(options);
     const bool ninja = qor::bench::NinjaAtHand();
     goals.Require(ninja, "ninja, the peer, is not on the PATH");

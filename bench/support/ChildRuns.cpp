@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <system_error>
 
 extern char** environ;
@@ -93,6 +95,22 @@ bool NinjaAtHand() {
     RunFigures figures;
     RunOnce({"sh", "-c", "command -v ninja"}, figures, true, true);
     return figures.ok;
+}
+
+bool ReadBuildSizes(int argc, char** argv, const BenchOptions& options, const char* program, BuildSizes& sizes) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--keep")
+            sizes.keep = true;
+        else
+            sizes.sources.push_back(std::atoi(argv[i]));
+    }
+    if (sizes.sources.empty())
+        sizes.sources = options.quick ? std::vector<int>{50, 200} : std::vector<int>{200, 2000, 8000};
+    if (std::any_of(sizes.sources.begin(), sizes.sources.end(), [](int n) { return n < 2; })) {
+        std::cerr << "usage: " << program << " [--quick] [--runs R] [--keep] [SOURCES]... (at least 2 sources each)\n";
+        return false;
+    }
+    return true;
 }
 
 } // namespace qor::bench

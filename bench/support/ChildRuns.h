@@ -41,4 +41,13 @@ struct TimedSide {
 // Whether ninja, the peer of the build benchmarks, is on PATH.
 bool NinjaAtHand();
 
+// The arguments the build benchmarks share after the harness's own: --keep and the source counts
+// (200 2000 8000 by default, 50 200 in quick mode). False, with the usage printed, for a count
+// below two.
+struct BuildSizes {
+    std::vector<int> sources;
+    bool keep = false;
+};
+bool ReadBuildSizes(int argc, char** argv, const BenchOptions& options, const char* program, BuildSizes& sizes);
+
 } // namespace qor::bench
