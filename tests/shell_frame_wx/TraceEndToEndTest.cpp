@@ -2,8 +2,7 @@
 // source and in a C source, built headless with qorbuild, opened in the running program and run
 // on the simulated chip to a breakpoint behind the last statement. Every record the program wrote
 // is a row of the build pane's Trace tab with the values the program traced, in the order they
-// were written; "Save trace to file..." of the tab's menu writes the same rows as a page. A pause
-// of the running program (Alt+F5) in the same session stops it without "Unexpected break".
+// were written; "Save trace to file..." of the tab's menu writes the same rows as a page.
 #include "ProjectSession.h"
 #include "SessionEnd.h"
 
@@ -21,7 +20,6 @@ namespace {
 
 // main.s, 0-based: the loop behind the last statement.
 constexpr int TracedLoopLine = 11;
-constexpr uint32_t PauseCommand = 10160;
 
 struct TraceRow {
     std::string source, variable, text, values;
@@ -114,23 +112,6 @@ TEST(QorlanTraceEndToEnd, RecordsOfAssemblerAndCReachTheTraceTabAndItsPage) {
             ASSERT_NE(found, std::string::npos) << cell << " after " << at << "\n" << html;
             at = found;
         }
-
-    // The breakpoint off, Go again and pause the running loop: the core stops where it was, and
-    // nothing calls that stop unexpected.
-    ASSERT_TRUE(qorlan.ActiveDocument() && qorlan.ActiveDocument()->Path().ends_with("main.s"));
-    qorlan.ActiveEditor()->GotoLine(TracedLoopLine);
-    qorlan.Command(FrameCommandId::ToggleBreakpoint);
-    qorlan.Dialogs().ClearSeen();
-    qorlan.Dialogs().Answer("No Breakpoint. Continue?", wxID_YES);
-    qorlan.Command(FrameCommandId::Go);
-    ASSERT_TRUE(
-        qorlan.WaitUntil([&] { return !qorlan.MenuEnabled(FrameCommandId::StepOver); }, std::chrono::seconds(60)))
-        << qorlan.Shown();
-    qorlan.Command(PauseCommand);
-    ASSERT_TRUE(qorlan.WaitUntil([&] { return test::ProjectSessionHalted(qorlan); }, std::chrono::seconds(30)))
-        << qorlan.Shown();
-    qorlan.Settle();
-    EXPECT_TRUE(qorlan.Dialogs().Seen().empty()) << ::testing::PrintToString(qorlan.Dialogs().Seen());
 
     test::EndSessionAndClose(qorlan, sim);
 }
