@@ -13,7 +13,7 @@
 //
 // Goals: one edited source built and linked in at most 1.5x ninja's time at 2,000 and 8,000
 // sources; a full build growing at most 2.2x per doubling of the sources (the growth between
-// two sizes taken per doubling).
+// two sizes taken per doubling, from runs of both sizes alternating with each other).
 //
 //   bench_edit_build [--quick] [--runs R] [--keep] [SOURCES]...
 //
@@ -216,29 +216,50 @@ int main(int argc, char** argv) {
         return goals.ExitCode();
     std::printf("one edited source and a full build, whole processes, alternating runs; wall and CPU times\n");
 
+    // The full build's growth compares two sizes' runs taken side by side, alternating, so
+    // that a change in the machine's load between sizes does not pass for growth.
     int previousSources = 0;
-    double previousFull = 0;
+    fs::path previousRoot;
+    const auto drop = [&](const fs::path& folder, int count) {
+        if (folder.empty())
+            return;
+        if (keep) {
+            std::printf("project of %d sources kept in %s\n", count, folder.c_str());
+        } else {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    };
     for (const int sources : sizes) {
         const fs::path root = qor::bench::MakeScratchFolder("qorlan-bench-edit");
         if (root.empty())
             return 1;
         const bool ok = Generate(root, sources) && WriteNinjaFile(root, sources);
         goals.Require(ok, "the generated project of " + Number(sources) + " sources");
-        if (!ok)
+        if (!ok) {
+            drop(root, sources);
             continue;
+        }
         const std::string project = (root / "bench.dcp").string();
         const int runs = sources >= 8000 ? std::min(options.runs, 3) : options.runs;
 
         // Full builds: each run starts from an empty output folder.
         qor::bench::TimedSide fullOurs{"qorbuild full"}, fullPeer{"ninja full"};
-        qor::bench::Alternate(runs, {[&] {
-                                         Clean(root);
-                                         fullOurs.Run({QORBUILD_PROGRAM, project});
-                                     },
-                                     [&] {
-                                         Clean(root);
-                                         fullPeer.Run({"ninja", "-C", root.string()});
-                                     }});
+        qor::bench::TimedSide fullSmaller{"qorbuild full, " + Number(previousSources) + " sources"};
+        std::vector<std::function<void()>> fullSides{[&] {
+                                                         Clean(root);
+                                                         fullOurs.Run({QORBUILD_PROGRAM, project});
+                                                     },
+                                                     [&] {
+                                                         Clean(root);
+                                                         fullPeer.Run({"ninja", "-C", root.string()});
+                                                     }};
+        if (!previousRoot.empty())
+            fullSides.push_back([&] {
+                Clean(previousRoot);
+                fullSmaller.Run({QORBUILD_PROGRAM, (previousRoot / "bench.dcp").string()});
+            });
+        qor::bench::Alternate(runs, fullSides);
         // One edited source: each side starts from its own finished build.
         Clean(root);
         qor::bench::RunFigures made;
@@ -261,12 +282,7 @@ int main(int argc, char** argv) {
                                          edit();
                                          editPeer.Run({"ninja", "-C", root.string()});
                                      }});
-        if (keep) {
-            std::printf("project of %d sources kept in %s\n", sources, root.c_str());
-        } else {
-            std::error_code ignored;
-            fs::remove_all(root, ignored);
-        }
+        drop(previousRoot, previousSources);
 
         std::printf("%d sources, full build\n", sources);
         PrintSides(fullOurs, fullPeer);
@@ -278,16 +294,19 @@ int main(int argc, char** argv) {
             goals.AtMost(editRatio, EditRatioGoal,
                          "qorbuild's CPU time after one edit against ninja's at " + Number(sources) + " sources");
         const double full = fullOurs.cpu.Min();
-        if (previousSources > 0 && previousFull > 0) {
+        const double smaller = previousSources > 0 ? fullSmaller.cpu.Min() : 0;
+        if (previousSources > 0 && smaller > 0) {
+            qor::bench::PrintSeries(fullSmaller.cpu);
             const double doublings = std::log2(static_cast<double>(sources) / previousSources);
-            const double growth = std::pow(full / previousFull, 1 / doublings);
+            const double growth = std::pow(full / smaller, 1 / doublings);
             std::printf("  qorbuild's full build grows %.2fx per doubling from %d to %d sources\n", growth,
                         previousSources, sources);
             goals.AtMost(growth, GrowthGoal,
                          "qorbuild's full-build growth per doubling up to " + Number(sources) + " sources");
         }
         previousSources = sources;
-        previousFull = full;
+        previousRoot = root;
     }
+    drop(previousRoot, previousSources);
     return goals.ExitCode();
 }
