@@ -201,6 +201,9 @@ int SourceLineOf(const std::vector<std::string>& compilerLines, int position) {
             return -1;
     }
     for (int i = std::min(p, count) - 1; i >= 0; --i) {
+        // Only a line that names the directive can be one: the others are not copied and split.
+        if (compilerLines[i].find(".dbline") == std::string::npos)
+            continue;
         std::string line = compilerLines[i];
         if (!NormalizeLine(line, false))
             continue;

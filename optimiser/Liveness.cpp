@@ -134,6 +134,9 @@ Liveness::Verdict Liveness::InstructionVerdict(int index, int reg, bool useRegio
         return needed(ReturnNeeds(reg));
     if (facts_.IsRegisterReturn(index))
         return needed(OperandRegister(line.operand1) == reg || ReturnNeeds(reg));
+    // The walk meets a jump at nearly every region's end: its one target is followed as it stands.
+    if ((line.opcode == OpSJMP || line.opcode == OpLJMP) && !line.operand1.empty())
+        return needed(NeededAtTarget(line.operand1, reg, useRegionFlags));
     std::vector<std::string> targets;
     if (jumps_.GetJumpTargets(index, &targets, true)) {
         if (line.opcode == OpRJMP && OperandRegister(line.operand1) == reg)

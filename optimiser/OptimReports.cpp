@@ -10,7 +10,14 @@
 namespace qor {
 
 std::string OptimReports::ShownSourcePath() const {
-    return projectFolder_.empty() ? sourcePath_ : PathMakeRelative(sourcePath_, projectFolder_);
+    if (projectFolder_.empty())
+        return sourcePath_;
+    if (!shownKnown_ || shownFor_ != sourcePath_) {
+        shown_ = PathMakeRelative(sourcePath_, projectFolder_);
+        shownFor_ = sourcePath_;
+        shownKnown_ = true;
+    }
+    return shown_;
 }
 
 void OptimReports::ReportAtPosition(bool error, int position, const std::string& text) {

@@ -36,6 +36,10 @@ private:
     const std::string& sourcePath_;
     OptimReportSinkIf& sink_;
     const std::string projectFolder_;
+    // The shown path of the file last asked about: a file with many warnings names it in each.
+    mutable std::string shownFor_;
+    mutable std::string shown_;
+    mutable bool shownKnown_ = false;
 };
 
 } // namespace qor

@@ -132,47 +132,58 @@ std::vector<std::string> LineTexts(const COptim& optim) {
     return texts;
 }
 
+// Whether the step changed the function's texts, compared in place rather than copied again.
+bool TextsChanged(const COptim& optim, const std::vector<std::string>& before) {
+    const std::vector<Line>& lines = optim.current->lines;
+    if (lines.size() != before.size())
+        return true;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].text != before[k])
+            return true;
+    return false;
+}
+
 template <void (*Sweeps)(Function&, PassContext&, PeepholeState&)>
 bool RunPatternTables(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     Sweeps(*optim.current, optim.services, *optim.peephole);
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunCxxxPatterns(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     ApplyCxxxTable(*optim.current, optim.facts, optim.services, *optim.peephole);
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunPushPop(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     RemovePushPop(*optim.current, optim.facts, optim.services);
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunEmulateExtended(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     EmulateExtendedInstructions(*optim.current, optim.services);
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunTraceCalls(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     CheckTraceCalls(*optim.current, optim.services);
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunCallParameters(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     CheckCallParameters(*optim.current, optim.facts, optim.services);
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunRegisterCopies(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     RemoveRegisterCopies(*optim.current, optim.facts, optim.services);
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunUselessCode(COptim& optim, PassArguments&) {
@@ -183,7 +194,7 @@ bool RunUselessCode(COptim& optim, PassArguments&) {
         const JumpLandingScope landings(optim.jumpLandings);
         RemoveUselessCode(*optim.current, optim.facts, optim.services);
     }
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
@@ -194,7 +205,7 @@ bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
         const JumpLandingScope landings(optim.jumpLandings);
         ConvertLxs(*optim.current, optim.facts, optim.services, arguments.value);
     }
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 // The clean-up changes only the lines of its region, so only those are compared: a sweep over
@@ -217,13 +228,13 @@ bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
 bool RunLatePatterns(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = LineTexts(optim);
     ApplyLateTables(*optim.current, optim.facts, optim.services, *optim.peephole, arguments.value);
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunUnreachableCode(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     RemoveUnreachable(*optim.current, optim.dataLines, optim.services);
-    return LineTexts(optim) != before;
+    return TextsChanged(optim, before);
 }
 
 bool RunJumpRanges(COptim& optim, PassArguments&) {

@@ -11,6 +11,7 @@
 #include "optimiser/RegisterValueTable.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,25 @@ public:
     // No register: the load keeps its own.
     static constexpr int NoRegister = 8;
     using RegisterFlags = std::array<int, 8>;
+
+    // The registers a load may not be renamed to: those the rename's own rules exclude, and those
+    // whose old value is read after the load. The liveness walk behind the second is the costly
+    // part and most loads settle on their first candidate, so each register's is asked only
+    // when a rule looks at it.
+    class TargetConflicts {
+    public:
+        TargetConflicts(const RegisterFlags& excluded, int reg, int after, PassContext& context)
+            : excluded_(excluded), reg_(reg), after_(after), context_(context) {}
+        bool operator[](size_t x) const;
+
+    private:
+        const RegisterFlags& excluded_;
+        int reg_;
+        int after_;
+        PassContext& context_;
+        // Per register: 0 not asked yet, 1 free, 2 its value is read later.
+        mutable std::array<uint8_t, 8> asked_{};
+    };
 
     RegisterScrambler(Function& function, RegisterFacts& facts, RegisterValueTable& values, PassContext& context)
         : function_(function), lines_(function.lines), facts_(facts), values_(values), context_(context) {}
@@ -65,14 +85,14 @@ private:
     void RenameRegister(int g, int stop, int from, int to);
     std::string StoredAlias(int g, int reg);
     int RegisterHoldingValue(int reg, const std::string& value, const RegisterTable& table,
-                             const RegisterFlags& excluded);
+                             const TargetConflicts& excluded);
     int PopTarget(int g, int reg);
     bool ByteHalvesUsed(int g, int reg);
     // The preferred target, first rule that applies: the register offered by the simulation, the
     // one a later POP takes the value into, holders of the value or of the cell it is stored to,
     // the register itself, the round robin, an empty one; NoRegister for none.
     int ChooseTarget(int g, int reg, int offered, const std::string& source, const std::string& old,
-                     const RegisterFlags& conflicts, const RegisterFlags& popped, const RegisterTable& local);
+                     const TargetConflicts& conflicts, const RegisterFlags& popped, const RegisterTable& local);
     // Every read of the value loaded at g lies within the lines the rename changes, and those lines
     // name the register wherever they use it.
     bool ValueStaysInRename(int g, int stop, int reg);

@@ -12,7 +12,7 @@
 namespace qor {
 
 int RegisterScrambler::ChooseTarget(int g, int reg, int offered, const std::string& source, const std::string& old,
-                                    const RegisterFlags& conflicts, const RegisterFlags& popped,
+                                    const TargetConflicts& conflicts, const RegisterFlags& popped,
                                     const RegisterTable& local) {
     const auto free = [&](int x) { return x >= 0 && x < 8 && !conflicts[static_cast<size_t>(x)]; };
     const auto sameClass = [reg](int x) { return SameRegisterClass(x, reg); };
@@ -190,18 +190,23 @@ std::string RegisterScrambler::StoredAlias(int g, int reg) {
 }
 
 int RegisterScrambler::RegisterHoldingValue(int reg, const std::string& value, const RegisterTable& table,
-                                            const RegisterFlags& excluded) {
+                                            const TargetConflicts& excluded) {
     const std::string wanted = values_.EvalOperand(value);
     if (wanted.empty())
         return NoRegister;
     int remembered = NoRegister;
     for (int x = 0; x < 8; ++x) {
         const std::string& entry = table[static_cast<size_t>(x)];
-        if (entry.empty() || excluded[static_cast<size_t>(x)])
+        if (entry.empty())
             continue;
+        // Whether a register is excluded may take a walk of the function: it is asked only of a
+        // register that would otherwise decide the answer.
         const size_t colon = entry.find(':');
-        if (colon == std::string::npos)
+        if (colon == std::string::npos) {
+            if (excluded[static_cast<size_t>(x)])
+                continue;
             return NoRegister;
+        }
         bool holds = entry.compare(0, colon, wanted) == 0 && colon == wanted.size();
         for (size_t at = colon + 1; !holds && at < entry.size();) {
             const size_t semicolon = entry.find(';', at);
@@ -210,7 +215,7 @@ int RegisterScrambler::RegisterHoldingValue(int reg, const std::string& value, c
             holds = entry.compare(at, semicolon - at, wanted) == 0 && semicolon - at == wanted.size();
             at = semicolon + 1;
         }
-        if (!holds)
+        if (!holds || excluded[static_cast<size_t>(x)])
             continue;
         if (SameRegisterClass(x, reg))
             return x;

@@ -160,16 +160,25 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         return;
     }
     // A register whose value is read later cannot take another.
-    for (int x = 0; x < 8; ++x)
-        if (x != reg && !conflicts[static_cast<size_t>(x)] && context_.IsRegisterNeeded(g + 1, x, false))
-            conflicts[static_cast<size_t>(x)] = 1;
-    int target = ChooseTarget(g, reg, offered == -1 ? NoRegister : offered, source, old, conflicts, popped, local);
+    const TargetConflicts targetConflicts(conflicts, reg, g + 1, context_);
+    int target =
+        ChooseTarget(g, reg, offered == -1 ? NoRegister : offered, source, old, targetConflicts, popped, local);
     if (target >= 0 && target <= 3 && ByteHalvesUsed(g, reg))
         target = NoRegister;
     if ((target == 0 || target > 3) && target != NoRegister && target != reg && AddressesThroughInRename(g, stop, reg))
         target = NoRegister;
     line.operand2 = operand2;
     TakeTarget(g, reg, stop, target, old, loaded, local);
+}
+
+bool RegisterScrambler::TargetConflicts::operator[](size_t x) const {
+    if (excluded_[x])
+        return true;
+    if (static_cast<int>(x) == reg_)
+        return false;
+    if (asked_[x] == 0)
+        asked_[x] = context_.IsRegisterNeeded(after_, static_cast<int>(x), false) ? 2 : 1;
+    return asked_[x] == 2;
 }
 
 void RegisterScrambler::TakeTarget(int g, int reg, int stop, int target, const std::string& old,

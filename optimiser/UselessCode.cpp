@@ -1,6 +1,6 @@
 // Useless instruction removal, once per function in the write phase: walking up from the end,
 // jumps to where control goes anyway, results nobody reads, compares nobody tests and products
-// nobody takes are deleted at once. The flags are only modelled as "read before set again": an
+// nobody takes are deleted. The flags are only modelled as "read before set again": an
 // instruction whose flags a later jump may test stays, whichever flag it sets.
 #include "optimiser/UselessCode.h"
 
@@ -81,63 +81,88 @@ int ResultRegister(const Line& line, bool& carryKind) {
     }
 }
 
-// When the line after the label is an SJMP, its target; else empty.
-std::string NextJumpTarget(const Function& function, PassContext& context, const std::string& label) {
-    const int at = context.LabelIndex(label);
-    if (at < 0 || static_cast<size_t>(at) + 1 >= function.lines.size())
-        return {};
-    const Line& next = function.lines[static_cast<size_t>(at) + 1];
-    return next.opcode == OpSJMP ? next.operand1 : std::string();
-}
-
 } // namespace
 
 void RemoveUselessCode(Function& function, RegisterFacts& facts, PassContext& context) {
     std::vector<Line>& lines = function.lines;
+    const int count = static_cast<int>(lines.size());
+    // A removed line is emptied in place and dropped from the chain of the lines left, and all of
+    // them leave the function together at the end: erasing each at once moved every line behind
+    // it and made the liveness queries index the labels' lines again. An emptied line is passed
+    // over by every walk the queries make, so they answer as if it were gone.
+    std::vector<int> previous(static_cast<size_t>(count));
+    std::vector<int> next(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        previous[static_cast<size_t>(k)] = k - 1;
+        next[static_cast<size_t>(k)] = k + 1;
+    }
+    std::vector<char> removed(static_cast<size_t>(count), 0);
+    bool anyRemoved = false;
+    // Removes the line and answers the line after it, or the one above it when it was the last.
     const auto erase = [&](int index) {
-        lines.erase(lines.begin() + index);
-        function.modified = true;
+        context.EmptyLine(lines[static_cast<size_t>(index)]);
+        removed[static_cast<size_t>(index)] = 1;
+        anyRemoved = true;
+        const int above = previous[static_cast<size_t>(index)];
+        const int below = next[static_cast<size_t>(index)];
+        if (above >= 0)
+            next[static_cast<size_t>(above)] = below;
+        if (below < count)
+            previous[static_cast<size_t>(below)] = above;
+        return below < count ? below : above;
     };
     const auto targetOf = [](const Line& jump) { return jump.operand3; };
-    for (int i = static_cast<int>(lines.size()) - 1; i >= 1;) {
-        if (i >= static_cast<int>(lines.size())) {
-            i = static_cast<int>(lines.size()) - 1;
-            continue;
-        }
+    // When the line after the label is an SJMP, its target; else empty.
+    const auto nextJumpTarget = [&](const std::string& label) {
+        const int at = context.LabelIndex(label);
+        if (at < 0 || at >= count)
+            return std::string();
+        const int after = next[static_cast<size_t>(at)];
+        if (after >= count)
+            return std::string();
+        const Line& line = lines[static_cast<size_t>(after)];
+        return line.opcode == OpSJMP ? line.operand1 : std::string();
+    };
+    for (int i = count - 1; i >= 0 && previous[static_cast<size_t>(i)] >= 0;) {
         Line& line = lines[static_cast<size_t>(i)];
-        const Line& before = lines[static_cast<size_t>(i) - 1];
+        const int above = previous[static_cast<size_t>(i)];
+        const int below = next[static_cast<size_t>(i)];
+        const Line& before = lines[static_cast<size_t>(above)];
         if (line.label) {
             if (!before.label && IsShortConditionalOrSjmp(before.opcode) && targetOf(before) == line.label->name) {
-                erase(i - 1);
+                // The line after this one is looked at again: it has a new line above it.
+                erase(above);
+                i = below < count ? below : i;
                 continue;
             }
-            --i;
+            i = above;
             continue;
         }
         if (line.isProtected || line.locked) {
-            --i;
+            i = above;
             continue;
         }
         const int opcode = line.opcode;
         if (opcode == OpCPI || opcode == OpCMP) {
-            const bool untested =
-                static_cast<size_t>(i) + 1 < lines.size() &&
-                (lines[static_cast<size_t>(i) + 1].opcode == OpSJMP || lines[static_cast<size_t>(i) + 1].label);
+            const bool untested = below < count && (lines[static_cast<size_t>(below)].opcode == OpSJMP ||
+                                                    lines[static_cast<size_t>(below)].label);
             // A jump after the SJMP or behind the label could still test them.
-            if (untested && !context.IsCarryUsed(i + 1)) {
-                erase(i);
+            if (untested && !context.IsCarryUsed(below)) {
+                i = erase(i);
                 continue;
             }
         } else if (opcode == OpMUL || opcode == OpUMUL || opcode == OpPseudoIMUL) {
-            if (!context.IsRegisterNeeded(i + 1, 7, false) && !context.IsCarryUsed(i + 1)) {
-                erase(i);
+            if (!context.IsRegisterNeeded(below, 7, false) && !context.IsCarryUsed(below)) {
+                i = erase(i);
                 continue;
             }
         } else if (opcode == OpSJMP) {
             const bool conditional = !before.label && IsShortConditionalOrSjmp(before.opcode);
             const std::string u = conditional ? targetOf(before) : std::string();
-            if (!u.empty() && (u == line.operand1 || NextJumpTarget(function, context, u) == line.operand1)) {
-                erase(i - 1);
+            if (!u.empty() && (u == line.operand1 || nextJumpTarget(u) == line.operand1)) {
+                // The line after this one is looked at again: it has a new line above it.
+                erase(above);
+                i = below < count ? below : i;
                 continue;
             }
         } else {
@@ -145,13 +170,24 @@ void RemoveUselessCode(Function& function, RegisterFacts& facts, PassContext& co
             const int result = ResultRegister(line, carryKind);
             // Only the result may change: a post-incremented index register keeps the line.
             const bool onlyResult = result >= 0 && (facts.WrittenRegisterMask(i) & ~RegisterBit(result)) == 0;
-            if (onlyResult && !context.IsCarryUsed(i + 1) && !context.IsRegisterNeeded(i + 1, result, false)) {
-                erase(i);
+            if (onlyResult && !context.IsCarryUsed(below) && !context.IsRegisterNeeded(below, result, false)) {
+                i = erase(i);
                 continue;
             }
         }
-        --i;
+        i = above;
     }
+    if (!anyRemoved)
+        return;
+    size_t kept = 0;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (!removed[k]) {
+            if (kept != k)
+                lines[kept] = std::move(lines[k]);
+            ++kept;
+        }
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(kept), lines.end());
+    function.modified = true;
 }
 
 } // namespace qor

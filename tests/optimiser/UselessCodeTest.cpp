@@ -54,6 +54,15 @@ TEST(UselessCode, RemovesWhatNothingTakes) {
         {"a load that post-increments its index", {"_f", "LX R0,DP0+R1++", "XRET"}, {}},
         {"a product nobody takes", {"_f", "MUL R0,R1", "XRET"}, {"_f", "XRET"}},
         {"a product taken from R7", {"_f", "MUL R0,R1", "XRET"}, {}, RegisterBit(7)},
+        // Removed lines leave the function together at the end; a later line's neighbours are
+        // those still left.
+        {"two jumps to the next line, one above the other",
+         {"_f", "JZ L1", "JNZ L1", "L1", "XRET"},
+         {"_f", "L1", "XRET"}},
+        {"a compare whose next line is a label once the lines between have gone",
+         {"_f", "CMP R0,R1", "LI R2,1", "SJMP L1", "L1", "XRET"},
+         {"_f", "L1", "XRET"}},
+        {"removals up to a label on the last line", {"_f", "LI R0,1", "JZ L1", "L1"}, {"_f", "L1"}},
         // The walk stops before the first line, which is the function's label in compiler output.
         {"the first line stays", {"LI R0,5", "XRET"}, {}},
     };
