@@ -189,8 +189,8 @@ bool RunRegisterCopies(COptim& optim, PassArguments&) {
 bool RunUselessCode(COptim& optim, PassArguments&) {
     const std::vector<std::string> before = LineTexts(optim);
     {
-        // Lines are only removed, never given a jump or a label: the liveness queries share one
-        // index of the labels' lines, built again after each removal.
+        // Lines are only removed, never given a jump or a label, and leave the function together
+        // at the end: the liveness queries share one index of the labels' lines.
         const JumpLandingScope landings(optim.jumpLandings);
         RemoveUselessCode(*optim.current, optim.facts, optim.services);
     }
