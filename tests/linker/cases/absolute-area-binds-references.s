@@ -6,6 +6,7 @@
 ; EXPECT-WORDS: a.bin 400: 1111 2222 4848
 ; EXPECT-WORDS: a.hex 10: 0402 BBBB
 ; EXPECT-WORDS: a.hex 400: 1111 2222 4848
+; EXPECT-SAME-IMAGE: a.bin a.hex
 ; FILE: m.o
 XH
 H 02 areas 0002 global symbols

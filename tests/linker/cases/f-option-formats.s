@@ -6,6 +6,7 @@
 ; EXPECT-WORDS: a.bin 400: 1111 2222
 ; EXPECT-WORDS: a.hex 0: FFFF FFFF
 ; EXPECT-WORDS: a.hex 400: 1111 2222
+; EXPECT-SAME-IMAGE: a.bin a.hex
 	PUBLIC	__boot_entry
 	SEGMENT	CODE
 __boot_entry

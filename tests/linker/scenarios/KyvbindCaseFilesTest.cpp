@@ -30,7 +30,8 @@ fs::path CasesFolder() {
 
 const std::set<std::string> Keys = {"FILE",           "ASM-ARGS",      "ARGS",           "EXPECT-OUTPUT",
                                     "EXPECT-STATUS",  "EXPECT-SYMBOL", "EXPECT-WORDS",   "EXPECT-LINE",
-                                    "EXPECT-NO-LINE", "EXPECT-LOG",    "EXPECT-NO-FILE", "KNOWN-FAULT"};
+                                    "EXPECT-NO-LINE", "EXPECT-LOG",    "EXPECT-NO-FILE", "EXPECT-SAME-IMAGE",
+                                    "KNOWN-FAULT"};
 
 // The chip the sources are assembled for unless ASM-ARGS says otherwise.
 const char* const DefaultAssemblerArguments = "-t QORB620";
@@ -86,6 +87,38 @@ std::map<uint32_t, uint8_t> HexFileBytes(const fs::path& path) {
     return bytes;
 }
 
+// The bytes of an image file by address: a binary's from its first byte, an Intel HEX file's by
+// the addresses of its records.
+std::map<uint32_t, uint8_t> ImageBytes(const fs::path& image) {
+    if (image.extension() == ".hex")
+        return HexFileBytes(image);
+    std::map<uint32_t, uint8_t> bytes;
+    const std::string content = ReadFileBytes(image);
+    for (size_t i = 0; i < content.size(); ++i)
+        bytes[static_cast<uint32_t>(i)] = static_cast<uint8_t>(content[i]);
+    return bytes;
+}
+
+// "FILE FILE": two image files hold the same words at the same addresses, and no others.
+void ExpectSameImage(const fs::path& work, const std::string& value) {
+    const std::vector<std::string> files = Words(value);
+    if (files.size() != 2) {
+        ADD_FAILURE() << "EXPECT-SAME-IMAGE needs two files, not " << value;
+        return;
+    }
+    const std::map<uint32_t, uint8_t> first = ImageBytes(work / files[0]);
+    const std::map<uint32_t, uint8_t> second = ImageBytes(work / files[1]);
+    EXPECT_FALSE(first.empty()) << files[0] << " holds nothing";
+    EXPECT_EQ(first.size(), second.size()) << files[0] << " and " << files[1] << " differ in size";
+    for (auto a = first.begin(), b = second.begin(); a != first.end() && b != second.end(); ++a, ++b) {
+        if (a->first != b->first || a->second != b->second) {
+            ADD_FAILURE() << files[0] << " and " << files[1] << " differ from byte address " << std::hex
+                          << std::min(a->first, b->first) << " on";
+            return;
+        }
+    }
+}
+
 // "FILE ADDR: WORD...": the words at a word address of an image file; a binary counts from its
 // first word, an Intel HEX file by the byte addresses of its records (twice the word address).
 void ExpectWords(const fs::path& work, const std::string& value) {
@@ -96,15 +129,7 @@ void ExpectWords(const fs::path& work, const std::string& value) {
         ADD_FAILURE() << "EXPECT-WORDS needs FILE ADDR: WORD..., not " << value;
         return;
     }
-    const fs::path image = work / place[0];
-    std::map<uint32_t, uint8_t> bytes;
-    if (image.extension() == ".hex") {
-        bytes = HexFileBytes(image);
-    } else {
-        const std::string content = ReadFileBytes(image);
-        for (size_t i = 0; i < content.size(); ++i)
-            bytes[static_cast<uint32_t>(i)] = static_cast<uint8_t>(content[i]);
-    }
+    const std::map<uint32_t, uint8_t> bytes = ImageBytes(work / place[0]);
     uint32_t at = *address;
     for (const std::string& word : Words(value.substr(colon + 1))) {
         const std::optional<uint32_t> expected = Hex(word);
@@ -216,6 +241,8 @@ TEST_P(KyvbindCaseFiles, GiveWhatTheirCommentsExpect) {
         ExpectSymbol(work, value);
     for (const std::string& value : c.Values("EXPECT-WORDS"))
         ExpectWords(work, value);
+    for (const std::string& value : c.Values("EXPECT-SAME-IMAGE"))
+        ExpectSameImage(work, value);
     for (const std::string& value : c.Values("EXPECT-LINE"))
         if (const auto wanted = FileAndLine("EXPECT-LINE", value))
             ExpectLinesIn({wanted->second}, ReadTextLines(work / wanted->first), wanted->first);
