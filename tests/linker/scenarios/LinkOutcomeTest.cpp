@@ -1,6 +1,6 @@
 // What a link leaves behind: a link that fails says why on standard output, exits non-zero and
-// leaves no image of this run (nor a stale one of the same name); a link that exits 0 wrote
-// exactly what its objects say. Images are checked with objcopy where it reads them.
+// leaves no image of this run (nor a stale one of the same name), and every input as it was.
+// What a link that exits 0 wrote is shown by the cases under tests/linker/cases/.
 #include "tests/linker/support/LinkTestSupport.h"
 
 #include <algorithm>
@@ -11,21 +11,6 @@ namespace qor::kyvbind::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Code at 0x400 and a block "vec" after it in the list but placed below it by -b.
-const char* const CodeAndVectors = "XH\nH 02 areas 0001 global symbols\nM m.s\n"
-                                   "A text size 0002 flags 00\nS __boot_entry Def0000\n"
-                                   "A vec size 0002 flags 00\n"
-                                   "V 000000 1111\nV 000002 2222\nV 010000 AAAA\nV 010002 BBBB\n";
-
-// The same with the vectors in an absolute area of the object, and a reference from there to a
-// routine of another object that nothing else needs.
-const char* const AbsoluteVectors = "XH\nH 02 areas 0002 global symbols\nM m.s\nS _handler Ref0000\n"
-                                    "A text size 0002 flags 00\nS __boot_entry Def0000\n"
-                                    "A vec size 0002 flags 00 org 0010\n"
-                                    "V 000000 1111\nV 000002 2222\nV 010020 0000 RW0000\nV 010022 BBBB\n";
-const char* const Handler = "XH\nH 01 areas 0001 global symbols\nM h.s\nA text size 0001 flags 00\n"
-                            "S _handler Def0000\nV 000000 4848\n";
 
 // A module at a fixed address whose external nobody defines.
 const char* const AbsoluteUndefined = "XH\nH 01 areas 0001 global symbols\nM u.s\nS _none Ref0000\n"
@@ -51,77 +36,12 @@ std::string BootWith(const std::string& fixupLine) {
 const char* const Far = "XH\nH 01 areas 0001 global symbols\nM f.s\nA far size 0001 flags 00\nS _far Def0000\n"
                         "V 000000 4444\n";
 
-// objcopy's binary of a HEX file: from its lowest address on, gaps filled with zero bytes.
-std::string ObjcopyBinary(const fs::path& dir, const std::string& hex) {
-    const std::string out = (dir / (hex + ".objcopy")).string();
-    const std::string command = "objcopy -I ihex -O binary '" + (dir / hex).string() + "' '" + out + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string bytes = ReadFileBytes(out);
-    fs::remove(out);
-    return bytes;
-}
-
 std::map<std::string, std::string> Contents(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
         if (entry.is_regular_file())
             files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path());
     return files;
-}
-
-TEST(LinkOutcome, CodeBelowAnEarlierSegmentKeepsTheImageWhole) {
-    const auto dir = ScratchDir();
-    WriteText(dir / "m.o", CodeAndVectors);
-    const LinkRun run = RunKyvbind(dir, {"-r", "-o", "a.bin", "-f", "bin,flathex", "-b", "vec:10", "m.o"});
-    ASSERT_EQ(run.status, 0) << run.out;
-    const std::string bin = ReadFileBytes(dir / "a.bin");
-    const std::vector<uint16_t> words = Words(bin);
-    ASSERT_GE(words.size(), 0x402u);
-    EXPECT_EQ(words[0x10], 0xAAAA);
-    EXPECT_EQ(words[0x11], 0xBBBB);
-    EXPECT_EQ(words[0x400], 0x1111);
-    EXPECT_EQ(words[0x401], 0x2222);
-    EXPECT_EQ(ObjcopyBinary(dir, "a.hex"), bin);
-}
-
-// The absolute area's reference binds the module that defines it, and gets its address.
-TEST(LinkOutcome, AbsoluteModuleBindsWhatItRefersTo) {
-    const auto dir = ScratchDir();
-    WriteText(dir / "m.o", AbsoluteVectors);
-    WriteText(dir / "h.o", Handler);
-    const LinkRun run = RunKyvbind(dir, {"-r", "-o", "a.bin", "-f", "bin,flathex", "m.o", "h.o"});
-    ASSERT_EQ(run.status, 0) << run.out;
-    const std::vector<uint16_t> words = Words(ReadFileBytes(dir / "a.bin"));
-    ASSERT_GE(words.size(), 0x403u);
-    EXPECT_EQ(words[0x400], 0x1111);
-    EXPECT_EQ(words[0x402], 0x4848); // the handler, linked after the boot module
-    EXPECT_EQ(words[0x10], 0x0402);
-    EXPECT_EQ(words[0x11], 0xBBBB);
-    EXPECT_EQ(ObjcopyBinary(dir, "a.hex"), ReadFileBytes(dir / "a.bin"));
-}
-
-// The default format applies a high-word scale as the flat ones do.
-TEST(LinkOutcome, QorhexAppliesScales) {
-    const auto dir = ScratchDir();
-    WriteText(dir / "b.o", BootWith("V 000002 0000 RW0000 *S"));
-    WriteText(dir / "f.o", Far);
-    const LinkRun run = RunKyvbind(dir, {"-r", "-b", "far:12345", "-o", "q.hex", "b.o", "f.o"});
-    ASSERT_EQ(run.status, 0) << run.out;
-    const std::vector<uint16_t> words = Words(ObjcopyBinary(dir, "q.hex")); // from 0x400 on
-    ASSERT_GE(words.size(), 2u);
-    EXPECT_EQ(words[0], 0x1111);
-    EXPECT_EQ(words[1], 0x0001);
-}
-
-// A source export of an output name without letters still has a label an assembler takes.
-TEST(LinkOutcome, SourceExportOfANameWithoutLetters) {
-    const auto dir = ScratchDir();
-    WriteText(dir / "b.o", BootWithData("V 000002 2222"));
-    const LinkRun run = RunKyvbind(dir, {"-r", "-f", "zasm", "-o", "123.bin", "b.o"});
-    ASSERT_EQ(run.status, 0) << run.out;
-    const std::string source = ReadFileBytes(dir / "123.z.s");
-    EXPECT_NE(source.find("\r\nimage_LEN\tequ\t"), std::string::npos) << source;
-    EXPECT_NE(source.find("\r\nimage:\r\n\tPUBLIC\timage\r\n"), std::string::npos);
 }
 
 struct FailedLink {
