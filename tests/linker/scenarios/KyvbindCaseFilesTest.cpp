@@ -30,8 +30,7 @@ fs::path CasesFolder() {
 
 const std::set<std::string> Keys = {"FILE",           "ASM-ARGS",      "ARGS",           "EXPECT-OUTPUT",
                                     "EXPECT-STATUS",  "EXPECT-SYMBOL", "EXPECT-WORDS",   "EXPECT-LINE",
-                                    "EXPECT-NO-LINE", "EXPECT-LOG",    "EXPECT-NO-FILE", "EXPECT-SAME-IMAGE",
-                                    "KNOWN-FAULT"};
+                                    "EXPECT-NO-LINE", "EXPECT-LOG",    "EXPECT-NO-FILE", "EXPECT-SAME-IMAGE"};
 
 // The chip the sources are assembled for unless ASM-ARGS says otherwise.
 const char* const DefaultAssemblerArguments = "-t QORB620";
@@ -206,8 +205,6 @@ TEST_P(KyvbindCaseFiles, GiveWhatTheirCommentsExpect) {
         ADD_FAILURE() << GetParam() << ": " << problem;
     if (!c.problems.empty())
         return;
-    if (const std::optional<std::string> fault = c.First("KNOWN-FAULT"))
-        GTEST_SKIP() << "known fault: " << *fault;
     const fs::path work = fs::path(ScratchFolder("kyvbind_cases/" + GetParam())).parent_path();
 
     std::vector<CaseSection> files = c.sections;
