@@ -24,7 +24,7 @@ std::unique_ptr<BdlComposer> AutoDetectBoard(const BoardDetectionInputs& inputs,
         return fail(error, false);
 
     TargetProfile profile = inputs.projectProfile;
-    const CpuClass* chip = link.DetectTargetChip(inputs.comIf, inputs.port.port, inputs.port.highBaud);
+    const CpuClass* chip = link.Chip().DetectTargetChip(inputs.comIf, inputs.port.port, inputs.port.highBaud);
     if (!chip)
         return fail("No CPU detected (or Security Fuse set)!", true);
     profile.cpu = chip;

@@ -29,7 +29,7 @@ bool ProgramEmbeddedFlash(FlashDriverIf& context, std::span<const uint16_t> word
     for (size_t done = 0; done < words.size();) {
         const size_t count = std::min(EmbeddedFlashBlockWords, words.size() - done);
         ShowBlock(context, address);
-        const bool written = link.WriteFlash(address, static_cast<int>(count), words.data() + done);
+        const bool written = link.Flash().WriteFlash(address, static_cast<int>(count), words.data() + done);
         const bool read = written && link.ReadMemory(address, static_cast<int>(count), back.data());
         size_t at = 0;
         while (read && at < count && back[at] == words[done + at])

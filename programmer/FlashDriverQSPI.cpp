@@ -151,7 +151,7 @@ uint32_t FlashDriverQSPI::ReadDeviceId(FlashDriverIf& context, bool allowDual, b
         return 0;
     std::array<uint16_t, 8> words{};
     // The transfer hands out the next bytes at each read: asked for once.
-    const bool read = link.ReadStream(TargetAddress(context), 8, words.data());
+    const bool read = link.Download().ReadStream(TargetAddress(context), 8, words.data());
     idWait_ = CloseTransfer(context);
     if (idWait_ == Wait::Done && !read)
         idWait_ = Wait::LinkDown;

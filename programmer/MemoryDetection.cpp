@@ -151,7 +151,7 @@ bool FlashDriverSet::SetUpMemoryController(FlashDriverIf& context, const TargetP
     if (profile.kindA != MemoryKind::Sdram)
         return true;
     link.WriteIo(SdramIo, static_cast<uint16_t>(r(SdramIo) | SdramStart));
-    for (int poll = 0; poll < MSComm::SdramReadyPolls; ++poll) {
+    for (int poll = 0; poll < ChipSetup::SdramReadyPolls; ++poll) {
         const uint32_t status = link.ReadIo(SdramIo);
         if (status <= 0xFFFF && (status & SdramReady))
             return true;
@@ -168,7 +168,7 @@ void FlashDriverSet::DetectCxxx(FlashDriverIf& context, TargetProfile& profile, 
     MSComm& link = context.Link();
     link.ReadIo(19);
     TargetProfile detected;
-    const bool known = link.DetectTargetProfile(detected);
+    const bool known = link.Chip().DetectTargetProfile(detected);
     const uint32_t io8 = link.ReadIo(8);
     const uint16_t kept8 = io8 <= 0xFFFF ? static_cast<uint16_t>(io8 & 0x10) : 0;
     for (const MemoryConfigurationRow& row : CxxxMemoryConfigurations()) {

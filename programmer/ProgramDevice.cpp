@@ -44,7 +44,8 @@ bool FlashDriverSet::ConfigureChip(Run& run, std::string& error) {
         error += "Programming cancelled: the image asks for the read-out security bit";
         return false;
     }
-    if (!c.Link().WriteConfigWords(word & 1, (word >> 1) & 1, (word >> 8) & 1, (word >> 5) & 7, (word >> 2) & 7)) {
+    if (!c.Link().Flash().WriteConfigWords(word & 1, (word >> 1) & 1, (word >> 8) & 1, (word >> 5) & 7,
+                                           (word >> 2) & 7)) {
         c.SetKind(FlashMemory::Embedded);
         c.ReportText("Configuration words could not be written");
         run.ok = false;
@@ -61,7 +62,7 @@ void FlashDriverSet::FinishProgramming(Run& run) {
         c.SetResult(FlashStatus::ProgramNotVerified);
     }
     if (run.securityBit) {
-        if (c.Link().SetSecurityBit(true))
+        if (c.Link().Flash().SetSecurityBit(true))
             c.ReportText(SecurityBitOnText);
         else
             c.ReportText("Programming completed, security bit could NOT be set");

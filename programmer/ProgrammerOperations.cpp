@@ -67,7 +67,7 @@ bool ProgrammerModel::ConnectTarget(ProgrammerViewIf& view) {
         if (view.MessageBox("Cannot init target, security bit may be set.\nTry to erase?", ProgrammerCaption,
                             PromptButtons::YesNo) != PromptYes)
             return false;
-        if (!link.EraseSecuredChip()) {
+        if (!link.Startup().EraseSecuredChip()) {
             view.MessageBox("Could not erase, please check connection", ProgrammerCaption, PromptButtons::Ok);
             return false;
         }
@@ -121,7 +121,7 @@ bool ProgrammerModel::CheckFirmwareKey(FlashDriverIf& context) {
         return false;
     }
     std::array<uint16_t, monitor::SessionKeyWords> fuses{};
-    Link().ReadFuseKey(fuses);
+    Link().Commands().ReadFuseKey(fuses);
     // Word i of the fuses holds key bytes 14 - 2i (high) and 15 - 2i (low).
     std::array<uint8_t, 16> chip{};
     for (size_t i = 0; i < fuses.size(); ++i) {

@@ -175,7 +175,7 @@ bool FlashDriverQSPI::ProgramPages(FlashDriverIf& context, uint32_t start, std::
     // Takes what is still on the line; its pages count as not started.
     auto drain = [&] {
         for (PageBatch& b : line)
-            link.TakeBatch(b.batch);
+            link.Batches().TakeBatch(b.batch);
         line.clear();
     };
     while (next < pages.size() || !line.empty()) {
@@ -196,13 +196,13 @@ bool FlashDriverQSPI::ProgramPages(FlashDriverIf& context, uint32_t start, std::
             BuildPageBatch(context, pageWordsOf(next), busyBefore ? statusReads : 0, b);
             ++next;
             busyBefore = true;
-            if (!link.SendBatch(b.batch))
+            if (!link.Batches().SendBatch(b.batch))
                 break;
         }
         if (line.empty())
             break;
         PageBatch& b = line.front();
-        bool good = link.TakeBatch(b.batch) && ControllerWasIdle(b);
+        bool good = link.Batches().TakeBatch(b.batch) && ControllerWasIdle(b);
         if (good && b.statusReads > 0) {
             int readAt = -1;
             for (int i = 0; i < b.statusReads && readAt < 0; ++i) {

@@ -82,7 +82,7 @@ bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words, uint
     if (entry == 0)
         return fail(DriverCallFailure::Refused);
     MSComm& link = context.Link();
-    if (!link.Go(entry))
+    if (!link.Commands().Go(entry))
         return fail(DriverCallFailure::LinkLost);
     LinkDeadline deadline(context.Clock(), DriverRoutineTimeLimitMs(routine, words));
     while (link.ReceiveCount() == 0) {
@@ -134,7 +134,7 @@ bool WriteDriverBuffer(FlashDriverIf& context, std::span<const uint16_t> load, b
         for (size_t at = 0; at < load.size(); at += monitor::MaxWriteBlockWords)
             batch.WriteBlock(buffer + static_cast<uint32_t>(at),
                              load.subspan(at, std::min(monitor::MaxWriteBlockWords, load.size() - at)));
-        if (link.RunBatch(batch))
+        if (link.Batches().RunBatch(batch))
             return true;
     }
     return link.WriteMemory(buffer, static_cast<int>(load.size()), load.data(), true);

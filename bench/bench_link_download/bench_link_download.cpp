@@ -142,9 +142,9 @@ bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figure
     }
     qor::TargetLinkTraits traits;
     traits.familyId = qor::monitor::FamilyQorB6xx;
-    link.SetTraits(traits);
-    link.SetInterfaceKind(1);
-    link.SetLinked(true);
+    link.Session().traits = traits;
+    link.Session().interfaceKind = 1;
+    link.Session().linked = true;
 
     bool ok = false;
     auto start = std::chrono::steady_clock::now();

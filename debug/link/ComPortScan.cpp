@@ -7,7 +7,7 @@ ComPortScan::ComPortScan(SerialPortOpenerIf& opener, const ClockIf& clock, CQorC
 
 std::string ComPortScan::DetectChip(unsigned portNumber) {
     // The high-baud option is left off: a scan must not change the monitor's baud rate.
-    const CpuClass* chip = link_.DetectTargetChip(comIf_, portNumber, false);
+    const CpuClass* chip = link_.Chip().DetectTargetChip(comIf_, portNumber, false);
     link_.EndSession(true);
     return chip ? chip->name : std::string();
 }

@@ -1,4 +1,4 @@
-// Monitor commands gathered to go out together (MSComm::SendBatch, TakeBatch, RunBatch): the line
+// Monitor commands gathered to go out together (LinkBatches::SendBatch, TakeBatch, RunBatch): the line
 // carries them back to back instead of idling a turnaround for each reply, and a second batch may
 // follow the first before its replies are in. Every command's reply is known before it is sent
 // (an acknowledge, one word, or an internal-RAM word of the chip's width), so the replies are taken
@@ -46,7 +46,7 @@ public:
         link_ = {};
     }
 
-    // What the link keeps of a batch it sent (MSComm only).
+    // What the link keeps of a batch it sent (LinkBatches only).
     struct LinkState {
         size_t replyBytes = 0;
         size_t lineBytes = 0; // commands and replies

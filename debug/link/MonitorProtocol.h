@@ -95,7 +95,7 @@ inline constexpr size_t BlockCommandBytes = 7;
 // buffer, and a byte that finds it full is lost as in a UART overrun. Nothing the chip's
 // documentation says gives the buffer's size: 256 bytes (what one byte indexes) are assumed. A
 // reply may stall for any time, so a host never has more bytes sent after a command whose reply
-// is not all in than the buffer holds (MSCommDownload.cpp).
+// is not all in than the buffer holds (LinkDownload.cpp).
 inline constexpr size_t MonitorReceiveBytes = 256;
 inline constexpr size_t FlashPageWords = 64;
 // A QORCxxx internal-RAM address travels with this bit set.

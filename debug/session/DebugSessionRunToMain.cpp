@@ -58,7 +58,7 @@ bool DebugSessionStart::CheckSessionKey() {
     if (std::all_of(project.begin(), project.end(), [](uint16_t word) { return word == 0; }))
         return true;
     SessionKey fuses{};
-    if (!Link().ReadFuseKey(fuses)) {
+    if (!Link().Commands().ReadFuseKey(fuses)) {
         Tell(MSComm::ErrorText(MSComm::ErrorNoSessions));
         return false;
     }
@@ -72,7 +72,7 @@ bool DebugSessionStart::CheckSessionKey() {
             chosen = project;
         }
     }
-    const bool loaded = Link().LoadSessionKey(chosen);
+    const bool loaded = Link().Commands().LoadSessionKey(chosen);
     fuses.fill(0);
     chosen.fill(0);
     if (!loaded)

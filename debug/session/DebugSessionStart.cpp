@@ -236,7 +236,7 @@ bool DebugSessionStart::LoadApplication() {
         if (!WriteImage(image))
             return false;
     }
-    Status(!imageInFlash_ && Link().LastDownloadRecovered() ? MSComm::RecoveredLoadStatus : "Ready");
+    Status(!imageInFlash_ && Link().Download().LastDownloadRecovered() ? MSComm::RecoveredLoadStatus : "Ready");
     host_.TraceTargetLoaded();
     access_.ArmBreakpoints(false);
     host_.SetApplicationLoaded(true);
@@ -248,7 +248,7 @@ bool DebugSessionStart::LoadApplication() {
         return false;
     const B7x0ConfigOptions& options = settings_.b7x0;
     if (profile.IsB7x0() &&
-        !Link().WriteConfigWords(options.first, options.second, options.third, options.fourth, options.fifth)) {
+        !Link().Flash().WriteConfigWords(options.first, options.second, options.third, options.fourth, options.fifth)) {
         Tell("Error writing the configuration words of the target");
         return false;
     }

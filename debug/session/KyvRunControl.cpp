@@ -69,7 +69,7 @@ void KyvRunControl::UnexpectedBreak(uint32_t address) {
 bool KyvRunControl::StartRunning(MSComm& link) {
     stopRequested_ = false;
     pauseRequested_ = false;
-    if (!link.GoRun())
+    if (!link.Commands().GoRun())
         return false;
     access_.SetRunState(Running);
     if (Chip().chipId > FirstTimedChip) {
@@ -426,7 +426,7 @@ void KyvRunControl::OnGo() {
 void KyvRunControl::OnKyvPause() {
     if (RunState() > Running || !Qorc())
         return;
-    Link().SendCommand(PauseCommand, false, true);
+    Link().Protocol().SendCommand(PauseCommand, false, true);
     Link().Transport().FlushOutput();
     pauseRequested_ = true;
 }

@@ -73,7 +73,7 @@ bool KyvSession::StartTarget() {
 bool KyvSession::CheckIdentity() {
     MSComm& link = access_.Link();
     TargetProfile detected;
-    if (!link.DetectTargetProfile(detected)) {
+    if (!link.Chip().DetectTargetProfile(detected)) {
         Tell(MSComm::ErrorText(MSComm::ErrorInvalidResponse));
         return false;
     }
@@ -110,7 +110,7 @@ bool KyvSession::InitTarget(bool checkIdentity) {
     views_.ShowStatus("Starting Target...");
     MSComm& link = access_.Link();
     link.UseProfile(settings_.profile);
-    int error = link.LinkTarget(comIf_, settings_.port, settings_.highBaud, settings_.linkOptions, false);
+    int error = link.Startup().LinkTarget(comIf_, settings_.port, settings_.highBaud, settings_.linkOptions, false);
     if (error == MSComm::LinkOk) {
         if (link.Linked() && checkIdentity && !CheckIdentity())
             return false;
@@ -122,7 +122,7 @@ bool KyvSession::InitTarget(bool checkIdentity) {
         if (error == MSComm::ErrorNoAck && settings_.profile.Cpu().familyCode == FamilyCodeB7x0) {
             if (!Ask("Cannot init target, security bit may be set.\nTry to erase?", ""))
                 return false;
-            if (!link.EraseSecuredChip()) {
+            if (!link.Startup().EraseSecuredChip()) {
                 Tell("Could not erase, please check connection");
                 return false;
             }
@@ -194,7 +194,7 @@ bool KyvSession::LoadProgram() {
     const size_t failed = link.WriteVerifiedPieces(blocks, [&](size_t verified) {
         prompt_.SetProgressPosition(static_cast<int>(verified < blocks.size() ? offsetOf(verified) : size));
     });
-    const bool recovered = link.LastDownloadRecovered();
+    const bool recovered = link.Download().LastDownloadRecovered();
     if (failed < blocks.size()) {
         const MSComm::DownloadPiece& block = blocks[failed];
         // Name the word that differed when the verify found one, else the block.

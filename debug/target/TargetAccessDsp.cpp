@@ -41,7 +41,7 @@ uint32_t TargetAccess::ReadDspWord32(uint16_t index) {
 void TargetAccess::WriteDspWord(uint16_t index, uint32_t value) {
     if (familyId_ > LastQorA)
         return;
-    link_.WriteDsp(index, 0, value);
+    link_.Commands().WriteDsp(index, 0, value);
 }
 
 uint32_t TargetAccess::ReadWyx(uint16_t address, uint16_t word) {
@@ -55,7 +55,7 @@ uint32_t TargetAccess::ReadWyx(uint16_t address, uint16_t word) {
 bool TargetAccess::WriteWyx(uint16_t address, uint16_t word, uint32_t value) {
     if (!link_.Linked() || familyId_ <= LastQorA)
         return false;
-    return link_.WriteDsp(address, word, value);
+    return link_.Commands().WriteDsp(address, word, value);
 }
 
 uint32_t TargetAccess::SetWyxBreak(uint16_t address, uint8_t core) {
@@ -67,13 +67,13 @@ uint32_t TargetAccess::SetWyxBreak(uint16_t address, uint8_t core) {
 uint32_t TargetAccess::WaitWyxBreak(uint16_t address, uint8_t core) {
     if (!link_.Linked() || familyId_ <= LastQorA)
         return NoWyxBreak;
-    return link_.WaitDspBreak(address, core);
+    return link_.Commands().WaitDspBreak(address, core);
 }
 
 uint32_t TargetAccess::ReadWyxBreakData(uint16_t reg, uint8_t core) {
     if (!link_.Linked() || familyId_ <= LastQorA)
         return NoWyxBreak;
-    return link_.ReadDspBreakData(reg, core);
+    return link_.Commands().ReadDspBreakData(reg, core);
 }
 
 } // namespace qor

@@ -57,25 +57,27 @@ bool TargetAccess::SetCacheBreakpoint(uint32_t address) {
     words[address - line] = TargetBreakpoint::TrapWord;
     if (!link_.WriteMemory(CacheDataBase + line % CacheDataWords, static_cast<int>(words.size()), words.data(), true))
         return false;
-    const int ways = link_.CacheWays();
+    const CacheLineBook& cache = link_.Session().cache;
+    const int ways = cache.Ways();
     if (ways <= 0)
         return false;
-    const uint32_t tag = link_.CacheTagBase() + (address / monitor::CacheLineWords) % monitor::CacheLines;
+    const uint32_t cacheLine = (address / monitor::CacheLineWords) % monitor::CacheLines;
     for (int way = 0; way < ways; ++way) {
-        uint16_t word = link_.CacheTag(way);
+        uint16_t word = cache.Tag(way);
         // The other ways stay invalid; the last one holds the line.
         if (way == ways - 1)
             word = static_cast<uint16_t>((word & ~TagBlockMask) | (((line >> 13) & 0x3F) << 3));
-        if (!link_.WriteXtMem(tag + monitor::CacheWayStride * static_cast<uint32_t>(way), word))
+        if (!link_.Commands().WriteXtMem(cache.TagAddress(cacheLine, way), word))
             return false;
     }
     return true;
 }
 
 void TargetAccess::RestoreCacheTags(uint32_t address) {
-    const uint32_t tag = link_.CacheTagBase() + (address / monitor::CacheLineWords) % monitor::CacheLines;
-    for (int way = 0; way < link_.CacheWays(); ++way)
-        link_.WriteXtMem(tag + monitor::CacheWayStride * static_cast<uint32_t>(way), link_.CacheTag(way));
+    const CacheLineBook& cache = link_.Session().cache;
+    const uint32_t cacheLine = (address / monitor::CacheLineWords) % monitor::CacheLines;
+    for (int way = 0; way < cache.Ways(); ++way)
+        link_.Commands().WriteXtMem(cache.TagAddress(cacheLine, way), cache.Tag(way));
 }
 
 } // namespace qor

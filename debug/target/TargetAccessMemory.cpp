@@ -63,7 +63,7 @@ void TargetAccess::ReadIramWords(uint16_t address, size_t count, uint32_t* words
         CommandBatch batch;
         for (size_t i = 0; i < n; ++i)
             batch.ReadIram(static_cast<uint16_t>(first + i));
-        const bool ran = link_.RunBatch(batch);
+        const bool ran = link_.Batches().RunBatch(batch);
         for (size_t i = 0; i < n; ++i)
             words[done + i] = ran ? batch.Value(i) : ReadIramWord(static_cast<uint16_t>(first + i));
         done += n;

@@ -81,9 +81,9 @@ bool TargetAccess::GoUntil(uint32_t start, uint32_t stop) {
         }
         operand = QorcStartFromFrame;
     }
-    const bool sent = link_.Go(operand);
+    const bool sent = link_.Commands().Go(operand);
     ResetRegisterCache(false);
-    const uint32_t reply = sent ? link_.ReadReplyWord() : UnknownValue;
+    const uint32_t reply = sent ? link_.Protocol().ReadReplyWord() : UnknownValue;
     // Taken out even when the monitor answered wrongly: the word belongs to the user's program.
     removeStop();
     return reply == StopReply;

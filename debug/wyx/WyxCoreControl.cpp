@@ -44,7 +44,7 @@ uint32_t WyxCoreControl::ReadCoreWord(const WyxCoreSlot& slot, uint16_t address)
 uint32_t WyxCoreControl::CoreStatus(const WyxCoreSlot& slot) const {
     if (target_ == nullptr)
         return UnknownValue;
-    return target_->Link().ReadXtMem(0, Control(slot));
+    return target_->Link().Commands().ReadXtMem(0, Control(slot));
 }
 
 bool WyxCoreControl::StartCore(const WyxCoreSlot& slot) {

@@ -46,7 +46,7 @@ bool CommTestDialog::SendCommand() {
     AppendLog(text);
     const std::vector<uint8_t>& bytes = model_.Bytes();
     // Sent at once: no reply is waited for, so nothing else would push the bytes out.
-    return link_.SendBlock(bytes.data(), bytes.size()) && link_.Transport().FlushOutput();
+    return link_.Protocol().SendBlock(bytes.data(), bytes.size()) && link_.Transport().FlushOutput();
 }
 
 bool CommTestDialog::ConfirmFuseCommand() {

@@ -334,13 +334,13 @@ protected:
         bar.shell.target.chipClass = profile.cpu;
         bar.shell.modes.debugSessionActive = true;
         bar.model.SetSession(&target.Access());
-        target.Link().SetComIf(&bar.model.ComIf());
+        target.Link().Session().SetComIf(&bar.model.ComIf());
         bar.model.SetRunState(DebugBarModel::Halted);
         bar.model.Hooks().refreshWatch = [this] { ++watchRefreshes; };
     }
     void TearDown() override {
         if (target.ok)
-            target.Link().SetComIf(nullptr);
+            target.Link().Session().SetComIf(nullptr);
     }
 
     // Core 63 (slot 0) runs a program that has no breakpoint.

@@ -155,7 +155,7 @@ TEST(DriverImages, UploadRefusals) {
         EXPECT_FALSE(t.Flash().TargetDriverLoaded());
         // A lost target takes no driver.
         t.Flash().SetTargetImageLookup({});
-        t.Link().SetLinked(false);
+        t.Link().Session().linked = false;
         error.clear();
         EXPECT_FALSE(t.Flash().UploadTargetDriver(error));
         EXPECT_EQ(error, "Unable to upload Driver");
@@ -288,9 +288,9 @@ TEST(DriverImages, RoutineAnswers) {
     const size_t before = t.DriverCalls().size();
     EXPECT_FALSE(CallDriverRoutine(flash, td::ProgramPage, 4));
     EXPECT_FALSE(CallDriverRoutine(flash, 16, 4));
-    t.Link().SetLinked(false);
+    t.Link().Session().linked = false;
     EXPECT_FALSE(CallDriverRoutine(flash, td::Checksum, 4));
-    t.Link().SetLinked(true);
+    t.Link().Session().linked = true;
     EXPECT_EQ(t.DriverCalls().size(), before);
 }
 

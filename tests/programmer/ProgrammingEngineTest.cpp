@@ -157,7 +157,7 @@ TEST(ProgrammingEngine, ExternalRamHasNoEraseAndTheLinkIsNotTouched) {
 TEST(ProgrammingEngine, ChipOnTheWrongInterfaceIsRefusedBeforeAnyWrite) {
     EngineTarget t("QORB620");
     ASSERT_TRUE(t.ok);
-    t.Link().SetInterfaceKind(MSComm::InterfaceModemLines);
+    t.Link().Session().interfaceKind = MSComm::InterfaceModemLines;
     t.Load(test::Pattern(64, 0x100));
     t.set.SetTarget(T::ExternalRam);
     std::string error;

@@ -106,12 +106,12 @@ TEST(DownloadFaults, WhatWaitsInTheMonitorsBufferIsOneReplyHoweverMuchIsOnTheLin
         EXPECT_EQ(lost, c.overruns);
         if (!c.overruns) {
             EXPECT_EQ(written, pieces.size());
-            EXPECT_FALSE(target.Link().LastDownloadRecovered());
+            EXPECT_FALSE(target.Link().Download().LastDownloadRecovered());
             EXPECT_TRUE(target.Prompt().Messages().empty());
             continue;
         }
         if (written == pieces.size()) {
-            EXPECT_TRUE(target.Link().LastDownloadRecovered());
+            EXPECT_TRUE(target.Link().Download().LastDownloadRecovered());
             std::istringstream answer(target.Control().Ask("dump mem 20000 800"));
             std::vector<uint16_t> back;
             for (std::string word; answer >> word;)
@@ -168,7 +168,7 @@ TEST(DownloadFaults, AWriteSentOverAVerifiedPieceIsFoundWhenTheDownloadIsReadBac
         for (const std::string& line : target.Transcript())
             writes += line.rfind(c.overwritten, 0) == 0;
         EXPECT_EQ(writes, 3u);
-        EXPECT_TRUE(link.LastDownloadRecovered());
+        EXPECT_TRUE(link.Download().LastDownloadRecovered());
         ASSERT_EQ(target.Prompt().Messages().size(), 1u);
         EXPECT_EQ(target.Prompt().Messages()[0].text, MSComm::RecoveredDownloadText);
     }
@@ -193,7 +193,7 @@ TEST(DownloadFaults, AReadWhoseAddressFlipsOnTheWayIsReadAgain) {
                                        "RdBlock lo=3001 hi=0000 n=3 -> 22 22 33 33 44 44",
                                        "RdBlock lo=3001 hi=0000 n=3 -> 22 22 33 33 44 44",
                                    }));
-    ASSERT_TRUE(target.Link().ReadStream(0x3000, 2, words.data()));
+    ASSERT_TRUE(target.Link().Download().ReadStream(0x3000, 2, words.data()));
     EXPECT_EQ(target.Transcript().back(), "RdBlock lo=3000 hi=0000 n=2 -> 11 11 22 22");
     EXPECT_EQ(target.Transcript().size(), 5u);
 }

@@ -97,15 +97,15 @@ TEST(PostLinkListingText, AreaKinds) {
 }
 
 // A map in the linker's layout: each area with its module rows and symbols, then the link order.
-struct MapArea {
+struct MapAreaText {
     std::string name;
     std::vector<std::string> modules; // "00400 0010 m.o:m.s"
     std::vector<std::string> symbols; // "00400  _main"
 };
 
-std::string LinkMapText(const std::vector<MapArea>& areas, const std::vector<std::string>& linkOrder) {
+std::string LinkMapText(const std::vector<MapAreaText>& areas, const std::vector<std::string>& linkOrder) {
     std::string text = "Note: Addresses and sizes for Kyv are in words\n\n";
-    for (const MapArea& area : areas) {
+    for (const MapAreaText& area : areas) {
         text += "Area               Addr   Size   Decimal Units (Attributes)\n"
                 "----------------   ----   ----   ------- ----- ------------\n";
         text += std::string(16 - area.name.size(), ' ') + area.name + "     400     10        16 words\n";

@@ -179,7 +179,7 @@ TEST(KyvRunControl, AStepWhoseLineDiedLeavesNothingBehindOnceTheTargetIsBack) {
     // The target is reset (its RAM forgets the program), linked again, and the program loaded and
     // its breakpoints armed again, as Kyv Reset does.
     ASSERT_EQ(rig.t.Ask("reset"), "ok");
-    rig.t.Link().SetLinked(true);
+    rig.t.Link().Session().linked = true;
     EXPECT_EQ(rig.Words(), "FFFF FFFF FFFF FFFF FFFF FFFF");
     EXPECT_EQ(rig.t.Ask(RunControlProgram), "ok");
     EXPECT_EQ(rig.t.Ask("set-mem 600 0000 D1CA"), "ok");

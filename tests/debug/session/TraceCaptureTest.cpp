@@ -362,7 +362,7 @@ TEST(TraceCapture, RecordsStreamedWhileRunningThenTheFifoAfterTheStop) {
     LinkBreakSource source(target.Link());
     BreakStreamDecoder decoder(
         source, clock, [&](uint8_t byte, double stamp) { rig.trace.PutByte(byte, static_cast<int64_t>(stamp)); });
-    ASSERT_TRUE(target.Link().Go(0x100));
+    ASSERT_TRUE(target.Link().Commands().Go(0x100));
     target.Access().SetRunState(ITargetAccess::RunStateHalted - 1);
     // The halt is asked while the stream is read: kyvsim answers it only once the records it is
     // still sending have gone out.

@@ -182,9 +182,9 @@ DownloadRunResult RunFaultedDownload(const DownloadFault& fault, const DownloadR
                 {LoadAddress + static_cast<uint32_t>(at), image.data() + at, std::min(PieceWords, image.size() - at)});
         ok = link.WriteVerifiedPieces(pieces, {}) == pieces.size();
     }
-    result.outcome = !ok                            ? DownloadOutcome::Failed
-                     : link.LastDownloadRecovered() ? DownloadOutcome::Recovered
-                                                    : DownloadOutcome::Clean;
+    result.outcome = !ok                                       ? DownloadOutcome::Failed
+                     : link.Download().LastDownloadRecovered() ? DownloadOutcome::Recovered
+                                                               : DownloadOutcome::Clean;
     for (const auto& shown : target.Prompt().Messages())
         result.messages.push_back(shown.text);
     result.memoryRight = Dump(target, LoadAddress, image.size()) == image;

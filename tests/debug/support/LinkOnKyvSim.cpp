@@ -95,10 +95,11 @@ bool LinkOnKyvSim::Start(const std::vector<std::string>& arguments, const Target
         error = "cannot open the link: " + transport.LastError();
         return false;
     }
-    link_->SetComIf(&comIf_);
-    link_->SetTraits(traits);
-    link_->SetInterfaceKind(1);
-    link_->SetLinked(true);
+    LinkSession& session = link_->Session();
+    session.SetComIf(&comIf_);
+    session.traits = traits;
+    session.interfaceKind = LinkCodes::InterfaceLegacySerial;
+    session.linked = true;
     return true;
 }
 

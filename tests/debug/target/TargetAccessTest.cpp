@@ -236,8 +236,8 @@ TEST(TargetAccess, HardwareSlotsFillTheBreakRegisters) {
     a.SetHardwareBreakpoint(1, 0x0345);
     a.SetHardwareBreakpoint(2, 0);
     EXPECT_EQ(t.Dump("io A9"), "0033");
-    ASSERT_TRUE(t.Link().Go(0x0300));
-    EXPECT_EQ(t.Link().ReadReplyWord(), TargetAccess::StopReply);
+    ASSERT_TRUE(t.Link().Commands().Go(0x0300));
+    EXPECT_EQ(t.Link().Protocol().ReadReplyWord(), TargetAccess::StopReply);
     EXPECT_TRUE(Contains(t.sim.Transcript(), "GO a=0300 start=0300 stop=0345 hw -> AA 55"));
     // While the core runs the slots are only remembered.
     a.SetRunState(3);
@@ -294,15 +294,15 @@ TEST(TargetAccess, PathModeStopsWhereTheScriptSaysAndHaltStopsAFreeRun) {
     ASSERT_TRUE(t.ok);
     ASSERT_EQ(t.Ask("set-path 110 120"), "ok");
     MSComm& link = t.Link();
-    ASSERT_TRUE(link.Go(0x100));
-    EXPECT_EQ(link.ReadReplyWord(), TargetAccess::StopReply);
-    ASSERT_TRUE(link.GoRun());
-    EXPECT_EQ(link.ReadReplyWord(), TargetAccess::StopReply);
+    ASSERT_TRUE(link.Commands().Go(0x100));
+    EXPECT_EQ(link.Protocol().ReadReplyWord(), TargetAccess::StopReply);
+    ASSERT_TRUE(link.Commands().GoRun());
+    EXPECT_EQ(link.Protocol().ReadReplyWord(), TargetAccess::StopReply);
     // Nothing planted: the core runs until it is told to stop.
-    ASSERT_TRUE(link.Go(0x100));
+    ASSERT_TRUE(link.Commands().Go(0x100));
     t.sim.Settle();
     ASSERT_EQ(t.Ask("halt"), "ok");
-    EXPECT_EQ(link.ReadReplyWord(), TargetAccess::StopReply);
+    EXPECT_EQ(link.Protocol().ReadReplyWord(), TargetAccess::StopReply);
     const Lines transcript = t.sim.Transcript();
     EXPECT_TRUE(Contains(transcript, "GO a=0100 start=0100 stop=0110 path -> AA 55"));
     // GR goes on from the return slot, which the stop left past the stopping instruction.
@@ -320,7 +320,7 @@ struct CacheTarget : Target {
         TargetProfile profile = Profile("QORC242");
         profile.codeMapping = CodeMappingCache;
         Link().UseProfile(profile);
-        Link().SetCacheLayout(ways, TagBase, {0x0007, 0x0207, 0x0407, 0x0607});
+        Link().Session().cache.SetLayout(ways, TagBase, {0x0007, 0x0207, 0x0407, 0x0607});
         access->BindChip(profile);
     }
 };

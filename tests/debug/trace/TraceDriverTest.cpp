@@ -86,7 +86,7 @@ struct TracedTarget {
         LinkBreakSource source(target.Link());
         BreakStreamDecoder decoder(
             source, clock, [&](uint8_t byte, double stamp) { rig.trace.PutByte(byte, static_cast<int64_t>(stamp)); });
-        if (!target.Link().Go(LoopStart))
+        if (!target.Link().Commands().Go(LoopStart))
             return false;
         target.Access().SetRunState(ITargetAccess::RunStateHalted - 1);
         if (decoder.WaitKyvBreakOrAbort([] { return false; }, 120000) != BreakStreamDecoder::Wait::Stopped)

@@ -287,7 +287,7 @@ TEST(WyxCoresDeadLine, AFailedStepLeavesNoTemporaryBreak) {
         EXPECT_FALSE(t.Link().Linked()) << command;
 
         ASSERT_EQ(t.Ask("fault clear"), "ok");
-        t.Link().SetLinked(true);
+        t.Link().Session().linked = true;
         EXPECT_TRUE(control.RestorePendingWords()) << command;
         EXPECT_EQ(t.Dump("dsp 83F0010 2"), "0A0B0C 0D0E0F") << command;
     }

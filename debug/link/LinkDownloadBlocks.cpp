@@ -5,8 +5,8 @@
 //
 // A verified write is a download. The protocol carries no checksum, so the verify is what tells
 // a download that went wrong; a download that needed a recovery on the way is read back whole
-// once more at its end (MSCommDownload.cpp).
-#include "debug/link/MSComm.h"
+// once more at its end (LinkDownload.cpp).
+#include "debug/link/LinkDownload.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,68 +35,57 @@ std::vector<uint8_t> LineBytes(const uint16_t* words, size_t count) {
 
 } // namespace
 
-bool MSComm::SendBlockCommand(uint8_t command, uint32_t address, size_t count) {
-    return SendCommand(command) && SendWord(static_cast<uint16_t>(address)) &&
-           SendWord(static_cast<uint16_t>(address >> 16)) && SendWord(static_cast<uint16_t>(count));
+bool LinkDownload::SendBlockCommand(uint8_t command, uint32_t address, size_t count) {
+    return protocol_.SendCommand(command) && protocol_.SendWord(static_cast<uint16_t>(address)) &&
+           protocol_.SendWord(static_cast<uint16_t>(address >> 16)) && protocol_.SendWord(static_cast<uint16_t>(count));
 }
 
-// Words arrive low byte first.
-bool MSComm::ReceiveWords(size_t count, uint16_t* words) {
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t low = 0, high = 0;
-        double stamp = 0;
-        if (!ReceiveByte(low, stamp) || !ReceiveByte(high, stamp))
-            return false;
-        words[i] = static_cast<uint16_t>(low | (high << 8));
-    }
-    return true;
-}
-
-bool MSComm::ReadBlockPiece(uint32_t address, size_t count, uint16_t* words) {
-    if (traits_.IsQorA42x()) {
+bool LinkDownload::ReadBlockPiece(uint32_t address, size_t count, uint16_t* words) {
+    if (session_.traits.IsQorA42x()) {
         for (size_t i = 0; i < count; ++i) {
-            uint32_t value = ReadXtMemAt(address + static_cast<uint32_t>(i));
+            uint32_t value = commands_.ReadXtMemAt(address + static_cast<uint32_t>(i));
             if (value == UnknownValue)
                 return false;
             words[i] = static_cast<uint16_t>(value);
         }
         return true;
     }
-    BeginCommand(2 * count);
+    protocol_.BeginCommand(2 * count);
     if (!SendBlockCommand(RdBlock, address, count))
         return false;
     // A long reply takes its time on the line on top of the monitor's own.
-    if (!AwaitReply(2 * count, ReplyTimeoutMs + LineTimeMs(2 * count)))
+    if (!protocol_.AwaitReply(2 * count, LinkReplies::ReplyTimeoutMs + session_.LineTimeMs(2 * count)))
         return false;
-    return ReceiveWords(count, words);
+    return protocol_.ReceiveWords(count, words);
 }
 
 // Both requests go out in one write: the second waits in the monitor's receive buffer while the
 // first is answered, so the pair costs the line one turnaround. It is one record for the retry.
-bool MSComm::ReadBlockPieceTwice(uint32_t address, size_t count, uint16_t* words) {
+bool LinkDownload::ReadBlockPieceTwice(uint32_t address, size_t count, uint16_t* words) {
     std::vector<uint16_t> second(count);
     for (int attempt = 0; attempt < CheckedReadAttempts; ++attempt) {
-        if (traits_.IsQorA42x()) {
+        if (session_.traits.IsQorA42x()) {
             if (!ReadBlockPiece(address, count, words) || !ReadBlockPiece(address, count, second.data()))
                 return false;
         } else {
-            BeginCommand(4 * count);
+            protocol_.BeginCommand(4 * count);
             if (!SendBlockCommand(RdBlock, address, count) || !SendBlockCommand(RdBlock, address, count) ||
-                !AwaitReply(4 * count, ReplyTimeoutMs + LineTimeMs(BlockCommandBytes + 4 * count)) ||
-                !ReceiveWords(count, words) || !ReceiveWords(count, second.data()))
+                !protocol_.AwaitReply(4 * count, LinkReplies::ReplyTimeoutMs +
+                                                     session_.LineTimeMs(BlockCommandBytes + 4 * count)) ||
+                !protocol_.ReceiveWords(count, words) || !protocol_.ReceiveWords(count, second.data()))
                 return false;
         }
         if (std::equal(words, words + count, second.begin()))
             return true;
-        transport_.NoteInCapture("two reads of the same words differed; reading again");
+        session_.transport.NoteInCapture("two reads of the same words differed; reading again");
     }
     return false;
 }
 
-bool MSComm::ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words) {
+bool LinkDownload::ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words) {
     if (count <= 0)
         return true;
-    if (!linked_)
+    if (!session_.linked)
         return false;
     uint32_t address = lo | (static_cast<uint32_t>(hi) << 16);
     size_t left = static_cast<size_t>(count);
@@ -111,10 +100,10 @@ bool MSComm::ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words) {
     return true;
 }
 
-bool MSComm::ReadStream(uint32_t address, int count, uint16_t* words) {
+bool LinkDownload::ReadStream(uint32_t address, int count, uint16_t* words) {
     if (count <= 0)
         return true;
-    if (!linked_)
+    if (!session_.linked)
         return false;
     size_t left = static_cast<size_t>(count);
     while (left > 0) {
@@ -128,12 +117,12 @@ bool MSComm::ReadStream(uint32_t address, int count, uint16_t* words) {
     return true;
 }
 
-bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words) {
-    BeginAckCommand();
+bool LinkDownload::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words) {
+    protocol_.BeginAckCommand();
     const std::vector<uint8_t> data = LineBytes(words, count);
-    bool ok = SendBlockCommand(traits_.IsQorA42x() ? WrXtMem : WrBlock, address, count) &&
-              SendBlock(data.data(), data.size()) && WaitAck();
-    MarkCacheLines(address, count);
+    bool ok = SendBlockCommand(session_.traits.IsQorA42x() ? WrXtMem : WrBlock, address, count) &&
+              protocol_.SendBlock(data.data(), data.size()) && protocol_.WaitAck();
+    session_.MarkWritten(address, count);
     return ok;
 }
 
@@ -142,25 +131,25 @@ bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words
 // piece costs the line one turnaround instead of two. The pair is one record for the retry (a
 // lost byte resends both, as a lost acknowledge resends the write alone), and the acknowledge
 // is checked only once the read's reply is in, so a retry finds the line quiet.
-bool MSComm::WriteRamPieceReadBack(uint32_t address, size_t count, const uint16_t* words, uint16_t* back) {
+bool LinkDownload::WriteRamPieceReadBack(uint32_t address, size_t count, const uint16_t* words, uint16_t* back) {
     const size_t reply = 2 * count;
-    BeginCommand((traits_.noAcknowledge ? 0 : 1) + reply);
+    protocol_.BeginCommand((session_.traits.noAcknowledge ? 0 : 1) + reply);
     const std::vector<uint8_t> data = LineBytes(words, count);
-    const bool sent = SendBlockCommand(WrBlock, address, count) && SendBlock(data.data(), data.size()) &&
+    const bool sent = SendBlockCommand(WrBlock, address, count) && protocol_.SendBlock(data.data(), data.size()) &&
                       SendBlockCommand(RdBlock, address, count);
-    MarkCacheLines(address, count);
+    session_.MarkWritten(address, count);
     // Both commands cross the line before the whole reply can be in.
     const size_t onLine = 2 * BlockCommandBytes + reply + 1 + reply;
-    if (!sent || !AwaitAcknowledged(reply, ReplyTimeoutMs + LineTimeMs(onLine)))
+    if (!sent || !protocol_.AwaitAcknowledged(reply, LinkReplies::ReplyTimeoutMs + session_.LineTimeMs(onLine)))
         return false;
-    return ReceiveWords(count, back);
+    return protocol_.ReceiveWords(count, back);
 }
 
-bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify, bool writtenBefore) {
-    const bool flash = traits_.MapsFlash() && address < traits_.internalFlashWords;
+bool LinkDownload::WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify, bool writtenBefore) {
+    const bool flash = session_.traits.MapsFlash() && address < session_.traits.internalFlashWords;
     // Over the modem lines the monitor clocks each byte itself and cannot take the read while it
     // answers the write; the QORA42x chips have no block commands.
-    const bool together = verify && !flash && Uart() && !traits_.IsQorA42x();
+    const bool together = verify && !flash && session_.Uart() && !session_.traits.IsQorA42x();
     std::vector<uint16_t> back(count);
     size_t at = count;
     // What follows a recovery is read twice.
@@ -177,7 +166,7 @@ bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, b
             return false;
         at = FirstDifference(words, back.data(), count);
     } else {
-        if (flash ? !WriteFlash(address, static_cast<int>(count), words) : !WriteRamPiece(address, count, words))
+        if (flash ? !flash_.WriteFlash(address, static_cast<int>(count), words) : !WriteRamPiece(address, count, words))
             return false;
         if (verify) {
             if (!ReadBlockPiece(address, count, back.data()))
@@ -190,7 +179,7 @@ bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, b
     if (at < count) {
         // A word read wrong on the way is read again; only a word that still differs was
         // written wrong.
-        ++recoveries_;
+        ++session_.recoveries;
         if (!readBack())
             return false;
     }
@@ -203,7 +192,7 @@ bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, b
     return false;
 }
 
-bool MSComm::WritePieces(uint32_t address, size_t count, const uint16_t* words, bool verify) {
+bool LinkDownload::WritePieces(uint32_t address, size_t count, const uint16_t* words, bool verify) {
     while (count > 0) {
         size_t piece = std::min(count, MaxWriteBlockWords);
         if (!WritePiece(address, piece, words, verify))
@@ -215,11 +204,11 @@ bool MSComm::WritePieces(uint32_t address, size_t count, const uint16_t* words, 
     return true;
 }
 
-bool MSComm::WriteBlock(uint16_t lo, uint16_t hi, int count, const uint16_t* words, bool verify) {
+bool LinkDownload::WriteBlock(uint16_t lo, uint16_t hi, int count, const uint16_t* words, bool verify) {
     verifyMismatch_ = UnknownValue;
     if (count <= 0)
         return true;
-    if (!linked_)
+    if (!session_.linked)
         return false;
     const uint32_t address = lo | (static_cast<uint32_t>(hi) << 16);
     if (!verify)
@@ -227,7 +216,7 @@ bool MSComm::WriteBlock(uint16_t lo, uint16_t hi, int count, const uint16_t* wor
     const DownloadScope download(*this);
     if (!WritePieces(address, static_cast<size_t>(count), words, true))
         return false;
-    std::vector<DownloadPiece> pieces;
+    std::vector<LinkCodes::DownloadPiece> pieces;
     for (size_t done = 0; done < static_cast<size_t>(count); done += MaxWriteBlockWords)
         pieces.push_back({address + static_cast<uint32_t>(done), words + done,
                           std::min(MaxWriteBlockWords, static_cast<size_t>(count) - done)});

@@ -4,7 +4,7 @@
 // memory configuration, and the signatures that tell the QORBxxx models apart.
 //
 // The probes write to the chip's memories and registers; the result depends on it.
-#include "debug/link/MSComm.h"
+#include "debug/link/ChipSetup.h"
 
 #include <chrono>
 #include <thread>
@@ -77,54 +77,55 @@ bool QorcMemories(unsigned p, unsigned e, bool bit12, TargetProfile& profile) {
 
 } // namespace
 
-const CpuClass* MSComm::DetectTargetChip(CQorComIf* comIf, unsigned port, bool highBaud) {
-    Close(true);
+const CpuClass* ChipSetup::DetectTargetChip(CQorComIf* comIf, unsigned port, bool highBaud) {
+    startup_.Close(true);
     TargetProfile own;
     own.SetChip(*Chip("QORB621"));
-    UseProfile(own);
-    int error = LinkTarget(comIf, port, highBaud, 0, true);
+    session_.UseProfile(own);
+    int error = startup_.LinkTarget(comIf, port, highBaud, 0, true);
     if (error == LinkOk)
         return DetectTargetProfile(own) ? own.cpu : nullptr;
-    Close(true);
+    startup_.Close(true);
     if (error != ErrorNoTarget)
         return nullptr;
     own.SetChip(*Chip("QORA421"));
-    UseProfile(own);
-    if (LinkTarget(comIf, port, highBaud, 0, false) != LinkOk)
+    session_.UseProfile(own);
+    if (startup_.LinkTarget(comIf, port, highBaud, 0, false) != LinkOk)
         return nullptr;
-    if (interfaceKind_ != InterfaceModemLines && interfaceKind_ != InterfaceUsb2 && interfaceKind_ != InterfaceAdapter)
+    if (session_.interfaceKind != InterfaceModemLines && session_.interfaceKind != InterfaceUsb2 &&
+        session_.interfaceKind != InterfaceAdapter)
         return nullptr;
-    WriteIo(11, 0);
-    WriteIo(12, 0x58);
-    WriteIo(13, 0x1234);
-    WriteIo(12, 0x58);
-    ReadIo(13);
-    const uint32_t model = ReadIo(13);
-    if (!linked_)
+    commands_.WriteIo(11, 0);
+    commands_.WriteIo(12, 0x58);
+    commands_.WriteIo(13, 0x1234);
+    commands_.WriteIo(12, 0x58);
+    commands_.ReadIo(13);
+    const uint32_t model = commands_.ReadIo(13);
+    if (!session_.linked)
         return nullptr;
     return Chip(model == 0x234 ? "QORA421" : "QORA420");
 }
 
-bool MSComm::DetectTargetProfile(TargetProfile& profile) {
-    if (!linked_)
+bool ChipSetup::DetectTargetProfile(TargetProfile& profile) {
+    if (!session_.linked)
         return false;
     for (uint32_t k = 0; k < MaxProbeBanks; ++k)
-        WriteWord((ProbeBank - k) << 16, static_cast<uint16_t>(0x4321 * k));
+        commands_.WriteWord((ProbeBank - k) << 16, static_cast<uint16_t>(0x4321 * k));
     int banks = 0;
-    while (banks < MaxProbeBanks && ReadXtMemAt((ProbeBank - static_cast<uint32_t>(banks)) << 16) ==
+    while (banks < MaxProbeBanks && commands_.ReadXtMemAt((ProbeBank - static_cast<uint32_t>(banks)) << 16) ==
                                         static_cast<uint16_t>(0x4321 * static_cast<uint32_t>(banks)))
         ++banks;
 
     if (banks == 0) {
-        const uint32_t code = ReadIo(PackageIo) & 0x7F;
+        const uint32_t code = commands_.ReadIo(PackageIo) & 0x7F;
         SetModel(profile, code == 0 ? "QORA430" : code == 12 ? "QORA431" : code == 112 ? "QORA432" : "QORA433");
         return true;
     }
-    const uint32_t qorcId = ReadIo(QorcIdIo);
+    const uint32_t qorcId = commands_.ReadIo(QorcIdIo);
     if (qorcId != 0 && qorcId <= 0xFFFF) {
-        const uint32_t c = ReadIo(QorcConfigIo);
+        const uint32_t c = commands_.ReadIo(QorcConfigIo);
         const unsigned e = (c >> 12) & 7;
-        const unsigned p = ReadIo(PackageIo) & 0xF;
+        const unsigned p = commands_.ReadIo(PackageIo) & 0xF;
         const char* model = nullptr;
         switch (p) {
         case 0:
@@ -157,28 +158,28 @@ bool MSComm::DetectTargetProfile(TargetProfile& profile) {
         return profile.IsCxxx();
     }
 
-    if (ReadXtMemAt((ProbeBank << 16) + 0x0C86) == 0x6597) {
+    if (commands_.ReadXtMemAt((ProbeBank << 16) + 0x0C86) == 0x6597) {
         // A QORB7x0: only the QORB720 has memory at 0x0C000000.
-        WriteWord(0x0C000002, 0xFFFF);
-        WriteWord(0x0C000000, 0x1234);
+        commands_.WriteWord(0x0C000002, 0xFFFF);
+        commands_.WriteWord(0x0C000000, 0x1234);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const uint32_t probe = ReadXtMemAt(0x0C000000);
-        WriteWord(0x0C000002, 0);
+        const uint32_t probe = commands_.ReadXtMemAt(0x0C000000);
+        commands_.WriteWord(0x0C000002, 0);
         if (probe == 0x1234) {
             SetModel(profile, "QORB720");
             return true;
         }
-        WriteIo(15, 0xFFFF);
-        WriteIo(11, 0xEEEE);
-        const uint32_t masked = ReadIo(11);
-        WriteIo(15, 0);
+        commands_.WriteIo(15, 0xFFFF);
+        commands_.WriteIo(11, 0xEEEE);
+        const uint32_t masked = commands_.ReadIo(11);
+        commands_.WriteIo(15, 0);
         SetModel(profile, masked == 0xEE00 ? "QORB740" : "QORB730");
         return true;
     }
     // The QORB630 has half the internal RAM: the upper half repeats the lower one.
-    WriteWord(0x04001FFF, 0x5555);
-    WriteWord(0x04003FFF, 0xAAAA);
-    const uint32_t low = ReadXtMemAt(0x04001FFF);
+    commands_.WriteWord(0x04001FFF, 0x5555);
+    commands_.WriteWord(0x04003FFF, 0xAAAA);
+    const uint32_t low = commands_.ReadXtMemAt(0x04001FFF);
     if (low == 0x5555) {
         if (banks == 3)
             SetModel(profile, "QORB620");

@@ -25,8 +25,8 @@
 // among them, into a piece already verified. The protocol has no checksum to tell; so once a
 // download needed any recovery, the whole region is read back at its end, each read twice, and
 // the download fails if a word still differs. What stray commands did elsewhere no read-back
-// sees: such a download is reported (RecoveredDownloadText), never passed off as a plain success.
-#include "debug/link/MSComm.h"
+// sees: such a download is reported (LinkCodes::RecoveredDownloadText), never passed off as a plain success.
+#include "debug/link/LinkDownload.h"
 #include "platform/Prompt.h"
 
 #include <algorithm>
@@ -36,6 +36,8 @@
 namespace qor {
 
 using namespace monitor;
+
+using Wait = LinkReplies::Wait;
 
 namespace {
 
@@ -49,44 +51,44 @@ constexpr size_t PiecesPerRun = 64;
 constexpr size_t StreamPieceWords = 64;
 static_assert(2 * StreamPieceWords <= MonitorReceiveBytes / 2);
 
-size_t WriteBytes(const MSComm::DownloadPiece& piece) {
+size_t WriteBytes(const LinkCodes::DownloadPiece& piece) {
     return BlockCommandBytes + 2 * piece.count;
 }
 
 void AppendBlockCommand(std::vector<uint8_t>& bytes, uint8_t command, uint32_t address, size_t count) {
     bytes.push_back(command);
-    MSComm::AppendWord(bytes, static_cast<uint16_t>(address));
-    MSComm::AppendWord(bytes, static_cast<uint16_t>(address >> 16));
-    MSComm::AppendWord(bytes, static_cast<uint16_t>(count));
+    LinkProtocol::AppendWord(bytes, static_cast<uint16_t>(address));
+    LinkProtocol::AppendWord(bytes, static_cast<uint16_t>(address >> 16));
+    LinkProtocol::AppendWord(bytes, static_cast<uint16_t>(count));
 }
 
 } // namespace
 
-bool MSComm::PipelineFits(std::span<const DownloadPiece> pieces) const {
+bool LinkDownload::PipelineFits(std::span<const DownloadPiece> pieces) const {
     // Over the modem lines the monitor clocks each byte itself; the QORA42x chips have no block
     // commands; flash is written by its own commands.
-    if (!Uart() || traits_.IsQorA42x())
+    if (!session_.Uart() || session_.traits.IsQorA42x())
         return false;
     return std::all_of(pieces.begin(), pieces.end(), [&](const DownloadPiece& piece) {
-        const bool flash = traits_.MapsFlash() && piece.address < traits_.internalFlashWords;
+        const bool flash = session_.traits.MapsFlash() && piece.address < session_.traits.internalFlashWords;
         return !flash && piece.count > 0 && piece.count <= MaxWriteBlockWords;
     });
 }
 
 // Streams one run; `sent` tells how many of its pieces went out and `answered` how many gave the
 // reply expected, whatever happened.
-bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, size_t& answered) {
-    BeginCommand(0);
+bool LinkDownload::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, size_t& answered) {
+    protocol_.BeginCommand(0);
     sent = 0;
     answered = 0;
-    const size_t ack = traits_.noAcknowledge ? 0 : 1;
+    const size_t ack = session_.traits.noAcknowledge ? 0 : 1;
     // The run's commands as they go on the line, and where each piece's write and read end.
     std::vector<uint8_t> line;
     std::vector<size_t> writeEnd(pieces.size()), readEnd(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i) {
         AppendBlockCommand(line, WrBlock, pieces[i].address, pieces[i].count);
         for (size_t w = 0; w < pieces[i].count; ++w)
-            AppendWord(line, pieces[i].words[w]);
+            LinkProtocol::AppendWord(line, pieces[i].words[w]);
         writeEnd[i] = line.size();
         AppendBlockCommand(line, RdBlock, pieces[i].address, pieces[i].count);
         readEnd[i] = line.size();
@@ -99,8 +101,8 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
     // so that the resynchronisation does not find the monitor waiting for the rest of a write.
     auto stop = [&] {
         const size_t end = sent == 0 ? 0 : readEnd[sent - 1];
-        if (linked_ && sentBytes < end && SendRaw(line.data() + sentBytes, end - sentBytes))
-            FlushCommand();
+        if (session_.linked && sentBytes < end && session_.SendRaw(line.data() + sentBytes, end - sentBytes))
+            protocol_.FlushCommand();
         return false;
     };
     while (answered < pieces.size()) {
@@ -112,14 +114,12 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
         if (sentBytes < until) {
             // A piece counts as sent once its first byte is.
             for (; sent < pieces.size() && (sent == 0 ? 0 : readEnd[sent - 1]) < until; ++sent)
-                MarkCacheLines(pieces[sent].address, pieces[sent].count);
-            if (!SendRaw(line.data() + sentBytes, until - sentBytes)) {
-                LoseLink(nullptr);
+                session_.MarkWritten(pieces[sent].address, pieces[sent].count);
+            if (!protocol_.SendUnrecorded(line.data() + sentBytes, until - sentBytes))
                 return false;
-            }
             sentBytes = until;
         }
-        if (!FlushCommand())
+        if (!protocol_.FlushCommand())
             return false;
         const DownloadPiece& piece = pieces[answered];
         const size_t reply = ack + 2 * piece.count;
@@ -130,14 +130,14 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
         size_t ahead = 0;
         for (size_t i = answered; i < sent; ++i)
             ahead += WriteBytes(pieces[i]) + BlockCommandBytes + ack + 2 * pieces[i].count;
-        const Wait wait = WaitForCount(wanted, ReplyTimeoutMs + LineTimeMs(ahead));
+        const Wait wait = replies_.WaitForCount(wanted, LinkReplies::ReplyTimeoutMs + session_.LineTimeMs(ahead));
         if (wait == Wait::Aborted)
-            LoseLink(nullptr);
+            session_.LoseLink(nullptr);
         if (wait != Wait::Ready)
             return stop();
         uint8_t byte = 0;
         double stamp = 0;
-        while (taken < reply && transport_.TakeReceivedByte(byte, stamp)) {
+        while (taken < reply && session_.transport.TakeReceivedByte(byte, stamp)) {
             if (taken < ack) {
                 if (byte != Acknowledge)
                     return stop();
@@ -156,80 +156,69 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
         taken = 0;
     }
     // Nothing more is asked for: a byte still coming was one too many somewhere in the run.
-    return CheckSurplus(0) == Wait::Ready;
+    return replies_.CheckSurplus(0) == Wait::Ready;
 }
 
-bool MSComm::QuietenLine() {
-    ++recoveries_;
-    Sync sync = Sync::Failed;
-    for (int attempt = 0; attempt < ResyncAttempts && sync == Sync::Failed; ++attempt)
-        sync = Resynchronise(attempt);
-    const Wait wait = sync == Sync::Synced ? DiscardUntilQuiet() : Wait::TimedOut;
-    if (wait == Wait::Ready)
-        return true;
-    LoseLink(sync == Sync::Aborted || wait == Wait::Aborted ? nullptr : "Timeout\nPlease Reset");
-    return false;
-}
-
-void MSComm::BeginDownload() {
-    recoveriesAtDownload_ = recoveries_;
+void LinkDownload::BeginDownload() {
+    recoveriesAtDownload_ = session_.recoveries;
     downloadRecovered_ = false;
-    downloading_ = true;
+    session_.downloading = true;
 }
 
-bool MSComm::InStep(const DownloadPiece& last) {
+bool LinkDownload::InStep(const DownloadPiece& last) {
     // Over the modem lines the board clocks each byte; the QORA42x chips have no block read.
-    if (!Uart() || traits_.IsQorA42x())
+    if (!session_.Uart() || session_.traits.IsQorA42x())
         return true;
     const size_t count = std::min(InStepWords, last.count);
     const size_t first = last.count - count;
     std::vector<uint8_t> bytes;
     AppendBlockCommand(bytes, RdBlock, last.address + static_cast<uint32_t>(first), count);
-    BeginCommand(0);
-    if (!SendRaw(bytes.data(), bytes.size()) || !FlushCommand())
+    protocol_.BeginCommand(0);
+    if (!session_.SendRaw(bytes.data(), bytes.size()) || !protocol_.FlushCommand())
         return false;
-    if (WaitForCount(2 * count, ReplyTimeoutMs + LineTimeMs(bytes.size() + 2 * count)) != Wait::Ready)
+    if (replies_.WaitForCount(2 * count, LinkReplies::ReplyTimeoutMs + session_.LineTimeMs(bytes.size() + 2 * count)) !=
+        Wait::Ready)
         return false;
     bool same = true;
     for (size_t i = 0; i < 2 * count; ++i) {
         uint8_t byte = 0;
         double stamp = 0;
-        if (!transport_.TakeReceivedByte(byte, stamp))
+        if (!session_.transport.TakeReceivedByte(byte, stamp))
             return false;
         const uint16_t expected = last.words[first + i / 2];
         same = same && byte == static_cast<uint8_t>(i % 2 == 0 ? expected : expected >> 8);
     }
-    return same && CheckSurplus(0) == Wait::Ready;
+    return same && replies_.CheckSurplus(0) == Wait::Ready;
 }
 
-size_t MSComm::EndDownload(std::span<const DownloadPiece> pieces) {
+size_t LinkDownload::EndDownload(std::span<const DownloadPiece> pieces) {
     // Every reply came right, yet a byte too many at the very end (the last byte arrived twice)
     // leaves the monitor inside a command that no reply shows, and the next command would be
     // misframed: a request it must answer tells. Out of step, it is resynchronised, which counts
     // as a recovery, so the download is read back whole.
-    if (!pieces.empty() && linked_ && !InStep(pieces.back())) {
-        if (!linked_ || !QuietenLine())
+    if (!pieces.empty() && session_.linked && !InStep(pieces.back())) {
+        if (!session_.linked || !protocol_.QuietenLine())
             return pieces.size() - 1;
         if (!InStep(pieces.back())) {
-            LoseLink("Timeout\nPlease Reset");
+            session_.LoseLink(LinkProtocol::TimeoutText);
             return pieces.size() - 1;
         }
     }
-    downloadRecovered_ = recoveries_ != recoveriesAtDownload_;
+    downloadRecovered_ = session_.recoveries != recoveriesAtDownload_;
     if (!downloadRecovered_)
         return pieces.size();
     const size_t failed = VerifyAfterRecovery(pieces);
     if (failed == pieces.size())
-        prompt_.MessageBox(RecoveredDownloadText, "Alert", PromptButtons::Ok, PromptIcon::Warning);
+        session_.prompt.MessageBox(LinkCodes::RecoveredDownloadText, "Alert", PromptButtons::Ok, PromptIcon::Warning);
     return failed;
 }
 
-size_t MSComm::VerifyAfterRecovery(std::span<const DownloadPiece> pieces) {
+size_t LinkDownload::VerifyAfterRecovery(std::span<const DownloadPiece> pieces) {
     // The block writes written once more, by address.
     std::set<uint32_t> rewritten;
     std::vector<uint16_t> back;
     for (int pass = 0; pass < VerifyPassesAfterRecovery; ++pass) {
-        const uint64_t before = recoveries_;
+        const uint64_t before = session_.recoveries;
         bool differed = false;
         for (size_t i = 0; i < pieces.size(); ++i) {
             // In the pieces a block write takes.
@@ -253,20 +242,20 @@ size_t MSComm::VerifyAfterRecovery(std::span<const DownloadPiece> pieces) {
                     return i;
             }
         }
-        if (!differed && recoveries_ == before)
+        if (!differed && session_.recoveries == before)
             return pieces.size();
-        transport_.NoteInCapture("the download is read back once more");
+        session_.transport.NoteInCapture("the download is read back once more");
     }
     // The line never let a pass through without a fault.
     return 0;
 }
 
-size_t MSComm::WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const DownloadProgress& progress) {
+size_t LinkDownload::WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const DownloadProgress& progress) {
     verifyMismatch_ = UnknownValue;
     const DownloadScope download(*this);
     if (pieces.empty())
         return 0;
-    if (!linked_)
+    if (!session_.linked)
         return 0;
     std::vector<DownloadPiece> stream;
     // The piece of the run each streamed piece belongs to.
@@ -291,7 +280,7 @@ size_t MSComm::WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const 
             const size_t sentPieces = sent == 0 ? 0 : owner[sent - 1] + 1;
             const size_t answeredPieces = answered < owner.size() ? owner[answered] : run.size();
             // A lost target leaves the first piece that gave no right reply unwritten.
-            if (!linked_ || (sent > 0 && !QuietenLine()))
+            if (!session_.linked || (sent > 0 && !protocol_.QuietenLine()))
                 return first + std::min(answeredPieces, run.size() - 1);
             for (size_t i = 0; i < run.size(); ++i) {
                 const DownloadPiece& piece = run[i];

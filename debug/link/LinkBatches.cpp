@@ -5,18 +5,19 @@
 // behind it are lost too, and the caller, who knows what its commands did, decides what follows.
 // Where commands cannot share the line (the modem-line board, chips without acknowledges, words
 // of the internal flash) a batch runs one command after the other when it is sent.
-#include "debug/link/CommandBatch.h"
-#include "debug/link/MSComm.h"
+#include "debug/link/LinkBatches.h"
 
 namespace qor {
 
 using namespace monitor;
 
+using Wait = LinkReplies::Wait;
+
 namespace {
 
 void AppendAddress(std::vector<uint8_t>& bytes, uint32_t address) {
-    MSComm::AppendWord(bytes, static_cast<uint16_t>(address));
-    MSComm::AppendWord(bytes, static_cast<uint16_t>(address >> 16));
+    LinkProtocol::AppendWord(bytes, static_cast<uint16_t>(address));
+    LinkProtocol::AppendWord(bytes, static_cast<uint16_t>(address >> 16));
 }
 
 bool IsRead(CommandBatch::Command::Kind kind) {
@@ -33,33 +34,34 @@ size_t ReplyBytes(CommandBatch::Command::Kind kind, bool qorc) {
 
 } // namespace
 
-bool MSComm::RunBatchOneByOne(CommandBatch& batch) {
+bool LinkBatches::RunBatchOneByOne(CommandBatch& batch) {
     using Kind = CommandBatch::Command::Kind;
     size_t read = 0;
     for (const CommandBatch::Command& c : batch.Commands()) {
         uint32_t value = 0;
         switch (c.kind) {
         case Kind::WriteIo:
-            if (!WriteIo(static_cast<uint8_t>(c.address), c.value))
+            if (!commands_.WriteIo(static_cast<uint8_t>(c.address), c.value))
                 return false;
             break;
         case Kind::WriteWord:
-            if (!WriteWord(c.address, c.value))
+            if (!commands_.WriteWord(c.address, c.value))
                 return false;
             break;
         case Kind::WriteBlock:
-            if (!WriteMemory(c.address, static_cast<int>(c.words.size()), c.words.data(), false))
+            if (!download_.WriteMemory(c.address, static_cast<int>(c.words.size()), c.words.data(), false))
                 return false;
             break;
         case Kind::ReadIo:
         case Kind::ReadWord:
-            value = c.kind == Kind::ReadIo ? ReadIo(static_cast<uint8_t>(c.address)) : ReadXtMemAt(c.address);
+            value = c.kind == Kind::ReadIo ? commands_.ReadIo(static_cast<uint8_t>(c.address))
+                                           : commands_.ReadXtMemAt(c.address);
             if (value > 0xFFFF)
                 return false;
             batch.Values()[read++] = value;
             break;
         case Kind::ReadIram:
-            value = ReadIram(static_cast<uint16_t>(c.address));
+            value = commands_.ReadIram(static_cast<uint16_t>(c.address));
             if (value == UnknownValue)
                 return false;
             batch.Values()[read++] = value;
@@ -69,21 +71,21 @@ bool MSComm::RunBatchOneByOne(CommandBatch& batch) {
     return true;
 }
 
-void MSComm::LoseBatches() {
+void LinkBatches::LoseBatches() {
     batchLineBytes_ = 0;
     batchesOut_ = 0;
     ++batchGeneration_;
 }
 
-bool MSComm::SendBatch(CommandBatch& batch) {
+bool LinkBatches::SendBatch(CommandBatch& batch) {
     using Kind = CommandBatch::Command::Kind;
     CommandBatch::LinkState& state = batch.Link();
     state = {};
-    if (!linked_)
+    if (!session_.linked)
         return false;
-    bool shared = Uart() && !traits_.noAcknowledge && !traits_.IsQorA42x();
+    bool shared = session_.Uart() && !session_.traits.noAcknowledge && !session_.traits.IsQorA42x();
     for (const CommandBatch::Command& c : batch.Commands()) {
-        const bool flash = traits_.MapsFlash() && c.address < traits_.internalFlashWords;
+        const bool flash = session_.traits.MapsFlash() && c.address < session_.traits.internalFlashWords;
         shared = shared && !(c.kind == Kind::WriteWord && flash) &&
                  !(c.kind == Kind::WriteBlock && (flash || c.words.empty() || c.words.size() > MaxWriteBlockWords));
     }
@@ -100,19 +102,19 @@ bool MSComm::SendBatch(CommandBatch& batch) {
         switch (c.kind) {
         case Kind::WriteIo:
             bytes.insert(bytes.end(), {WrIo, static_cast<uint8_t>(c.address)});
-            AppendWord(bytes, c.value);
+            LinkProtocol::AppendWord(bytes, c.value);
             break;
         case Kind::WriteWord:
             bytes.push_back(WrXtMem);
             AppendAddress(bytes, c.address);
-            AppendWord(bytes, c.value);
+            LinkProtocol::AppendWord(bytes, c.value);
             break;
         case Kind::WriteBlock:
             bytes.push_back(WrBlock);
             AppendAddress(bytes, c.address);
-            AppendWord(bytes, static_cast<uint16_t>(c.words.size()));
+            LinkProtocol::AppendWord(bytes, static_cast<uint16_t>(c.words.size()));
             for (uint16_t word : c.words)
-                AppendWord(bytes, word);
+                LinkProtocol::AppendWord(bytes, word);
             break;
         case Kind::ReadIo:
             bytes.insert(bytes.end(), {RdIo, static_cast<uint8_t>(c.address)});
@@ -123,30 +125,30 @@ bool MSComm::SendBatch(CommandBatch& batch) {
             break;
         case Kind::ReadIram:
             bytes.push_back(RdIram);
-            if (traits_.IsQorC())
-                AppendWord(bytes, static_cast<uint16_t>(c.address | QorcIramAddressFlag));
+            if (session_.traits.IsQorC())
+                LinkProtocol::AppendWord(bytes, static_cast<uint16_t>(c.address | QorcIramAddressFlag));
             else
                 bytes.push_back(static_cast<uint8_t>(c.address));
             break;
         }
-        state.replyBytes += ReplyBytes(c.kind, traits_.IsQorC());
+        state.replyBytes += ReplyBytes(c.kind, session_.traits.IsQorC());
     }
     // Only the first batch on a quiet line may throw away what came unasked.
     if (batchesOut_ == 0)
-        BeginCommand(0);
+        protocol_.BeginCommand(0);
     for (const CommandBatch::Command& c : batch.Commands()) {
         // Marked before they go: a word may be written even when its acknowledge goes wrong.
         if (c.kind == Kind::WriteWord)
-            MarkCacheLines(c.address, 1);
+            session_.MarkWritten(c.address, 1);
         else if (c.kind == Kind::WriteBlock)
-            MarkCacheLines(c.address, c.words.size());
+            session_.MarkWritten(c.address, c.words.size());
     }
-    if (!SendRaw(bytes.data(), bytes.size())) {
+    if (!session_.SendRaw(bytes.data(), bytes.size())) {
         LoseBatches();
-        LoseLink(nullptr);
+        session_.LoseLink(nullptr);
         return false;
     }
-    if (!FlushCommand()) {
+    if (!protocol_.FlushCommand()) {
         LoseBatches();
         return false;
     }
@@ -157,28 +159,29 @@ bool MSComm::SendBatch(CommandBatch& batch) {
     return true;
 }
 
-bool MSComm::TakeBatch(CommandBatch& batch) {
+bool LinkBatches::TakeBatch(CommandBatch& batch) {
     CommandBatch::LinkState& state = batch.Link();
     if (state.ranAlready != 0)
         return state.ranAlready > 0;
-    if (state.lineBytes == 0 || state.generation != batchGeneration_ || batchesOut_ == 0 || !linked_)
+    if (state.lineBytes == 0 || state.generation != batchGeneration_ || batchesOut_ == 0 || !session_.linked)
         return false;
     // Everything still on the line ahead of this batch's last reply may take its time first.
-    Wait wait = WaitForCount(state.replyBytes, ReplyTimeoutMs + LineTimeMs(batchLineBytes_));
+    Wait wait =
+        replies_.WaitForCount(state.replyBytes, LinkReplies::ReplyTimeoutMs + session_.LineTimeMs(batchLineBytes_));
     // Once nothing more is asked for, a byte still coming was one too many.
     if (wait == Wait::Ready && batchesOut_ == 1)
-        wait = CheckSurplus(state.replyBytes);
+        wait = replies_.CheckSurplus(state.replyBytes);
     bool ok = wait == Wait::Ready;
     size_t read = 0;
     for (const CommandBatch::Command& c : batch.Commands()) {
         if (!ok)
             break;
-        const size_t length = ReplyBytes(c.kind, traits_.IsQorC());
+        const size_t length = ReplyBytes(c.kind, session_.traits.IsQorC());
         uint32_t value = 0;
         for (size_t i = 0; ok && i < length; ++i) {
             uint8_t byte = 0;
             double stamp = 0;
-            ok = transport_.TakeReceivedByte(byte, stamp);
+            ok = session_.transport.TakeReceivedByte(byte, stamp);
             value |= uint32_t{byte} << (8 * i);
         }
         if (ok && IsRead(c.kind))
@@ -194,14 +197,14 @@ bool MSComm::TakeBatch(CommandBatch& batch) {
     const size_t lost = batchesOut_;
     LoseBatches();
     if (wait == Wait::Aborted) {
-        LoseLink(nullptr);
+        session_.LoseLink(nullptr);
         return false;
     }
-    transport_.NoteInCapture("a batch of " + std::to_string(batch.Commands().size()) + " commands went wrong (" +
-                             std::to_string(lost) + " on the line)");
+    session_.transport.NoteInCapture("a batch of " + std::to_string(batch.Commands().size()) +
+                                     " commands went wrong (" + std::to_string(lost) + " on the line)");
     // The monitor may still be reading a command of a batch: it is found again, and what it
     // still sends is thrown away.
-    QuietenLine();
+    protocol_.QuietenLine();
     return false;
 }
 

@@ -2,9 +2,9 @@
 // family's clock and memory registers, the SDRAM start on QORCxxx chips, the code cache in CACHE
 // mode (by the cache set-up program the program carries, or by writing the tag words from here),
 // and two checks that the chip really answers: the external memory bus and internal RAM.
+#include "debug/link/ChipSetup.h"
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "debug/link/LinkDeadline.h"
-#include "debug/link/MSComm.h"
 #include "debug/link/TargetImages.h"
 
 #include <chrono>
@@ -80,88 +80,75 @@ const char* PackageName(unsigned code) {
 
 } // namespace
 
-void MSComm::UseProfile(const TargetProfile& profile) {
-    profile_ = profile;
-    profileKnown_ = true;
-    TargetLinkTraits traits = traits_;
-    const CpuClass& cpu = profile.Cpu();
-    traits.familyId = static_cast<uint16_t>(cpu.familyCode);
-    traits.noAcknowledge = cpu.familyCode == FamilyCodeA42x;
-    traits.wordAddressedFlash = cpu.familyCode == FamilyCodeB7x0;
-    traits.internalFlashWords = static_cast<uint32_t>(cpu.flashCodeSize);
-    traits.codeMapping = profile.codeMapping;
-    traits_ = traits;
-}
-
-int MSComm::ConnectChip(CQorComIf* comIf, unsigned port, bool highBaud, const TargetProfile& profile,
-                        unsigned linkOptions, uint32_t cacheResource) {
-    UseProfile(profile);
+int ChipSetup::ConnectChip(CQorComIf* comIf, unsigned port, bool highBaud, const TargetProfile& profile,
+                           unsigned linkOptions, uint32_t cacheResource) {
+    session_.UseProfile(profile);
     if (port != 0) {
-        if (int error = LinkTarget(comIf, port, highBaud, linkOptions, false); error != LinkOk)
+        if (int error = startup_.LinkTarget(comIf, port, highBaud, linkOptions, false); error != LinkOk)
             return error;
     }
-    SetCacheLayout(0, 0, {});
+    session_.cache.SetLayout(0, 0, {});
     if (int error = SetUpFamily(); error != LinkOk)
         return error;
     if (!MemoryBusCheck())
         return ErrorNoLink;
-    if (cacheWays_ > 0) {
+    if (session_.cache.Ways() > 0) {
         if (int error = RunCacheSetup(cacheResource); error != LinkOk)
             return error;
-        const uint32_t control = ReadIo(0);
-        WriteIo(0, static_cast<uint16_t>((control <= 0xFFFF ? control : 0) | 0x2));
+        const uint32_t control = commands_.ReadIo(0);
+        commands_.WriteIo(0, static_cast<uint16_t>((control <= 0xFFFF ? control : 0) | 0x2));
     }
-    dirtyLines_.reset();
-    WriteIram(IramCheckAddress, IramCheckValue);
-    if (ReadIram(IramCheckAddress) != IramCheckValue) {
-        linked_ = false;
+    session_.cache.CleanAll();
+    commands_.WriteIram(IramCheckAddress, IramCheckValue);
+    if (commands_.ReadIram(IramCheckAddress) != IramCheckValue) {
+        session_.linked = false;
         return ErrorInvalidResponse;
     }
-    if (profile_.IsCxxx())
-        WriteIram(IramCheckAddress, 0);
+    if (session_.profile.IsCxxx())
+        commands_.WriteIram(IramCheckAddress, 0);
     return LinkOk;
 }
 
-int MSComm::SetUpFamily() {
-    const int family = profile_.Cpu().familyCode;
-    const int mapping = profile_.codeMapping;
+int ChipSetup::SetUpFamily() {
+    const int family = session_.profile.Cpu().familyCode;
+    const int mapping = session_.profile.codeMapping;
     if (family == FamilyCodeA43x) {
-        const uint32_t read = ReadIo(15);
+        const uint32_t read = commands_.ReadIo(15);
         const uint16_t d = static_cast<uint16_t>((read <= 0xFFFF ? read : 0) & ~((1u << 6) | (1u << 13)));
         if (mapping == CodeMappingIntram) {
-            WriteIo(0, 16);
-            WriteIo(15, d);
-        } else if (linkOptions_ & LinkOption32kCdpg) {
-            WriteIo(15, d | (1u << 6) | (1u << 7) | (1u << 13));
-        } else if (linkOptions_ & LinkOption64kCdpg) {
-            WriteIo(15, static_cast<uint16_t>((d | (1u << 6) | (1u << 13)) & ~(1u << 7)));
+            commands_.WriteIo(0, 16);
+            commands_.WriteIo(15, d);
+        } else if (session_.linkOptions & LinkOption32kCdpg) {
+            commands_.WriteIo(15, d | (1u << 6) | (1u << 7) | (1u << 13));
+        } else if (session_.linkOptions & LinkOption64kCdpg) {
+            commands_.WriteIo(15, static_cast<uint16_t>((d | (1u << 6) | (1u << 13)) & ~(1u << 7)));
         } else {
-            WriteIo(15, d);
+            commands_.WriteIo(15, d);
         }
     } else if (family == FamilyCodeB6xx || family == FamilyCodeB630) {
         if (mapping == CodeMappingIntram)
-            WriteIo(0, 4);
+            commands_.WriteIo(0, 4);
     } else if (family == FamilyCodeB7x0) {
         uint16_t v = mapping == CodeMappingIntram ? 4 : mapping == CodeMappingFlashIntram ? 8 : 0;
-        const uint16_t m = profile_.ComputeMemoryControlWord();
+        const uint16_t m = session_.profile.ComputeMemoryControlWord();
         if (m & 3) {
-            WriteIo(33, (1u << 12) | (1u << 13));
-            WriteIo(19, m);
-            WriteIo(56, 0);
-            WriteIo(57, 0);
-            WriteIo(58, 0x110);
-            WriteIo(59, 0);
-            WriteIo(60, 0);
-            WriteIo(61, 0x24);
-            if (profile_.kindA == MemoryKind::DdrSdram || profile_.sizeA == MemoryKind::DdrSdram)
+            commands_.WriteIo(33, (1u << 12) | (1u << 13));
+            commands_.WriteIo(19, m);
+            commands_.WriteIo(56, 0);
+            commands_.WriteIo(57, 0);
+            commands_.WriteIo(58, 0x110);
+            commands_.WriteIo(59, 0);
+            commands_.WriteIo(60, 0);
+            commands_.WriteIo(61, 0x24);
+            if (session_.profile.kindA == MemoryKind::DdrSdram || session_.profile.sizeA == MemoryKind::DdrSdram)
                 v |= 1u << 8;
-            WriteIo(0, v);
+            commands_.WriteIo(0, v);
             std::this_thread::sleep_for(1ms);
-            WriteIo(0, v | (1u << 9));
+            commands_.WriteIo(0, v | (1u << 9));
             std::this_thread::sleep_for(1ms);
         } else {
-            WriteIo(19, m);
-            WriteIo(0, v);
+            commands_.WriteIo(19, m);
+            commands_.WriteIo(0, v);
         }
     } else if (family == FamilyCodeCxxx) {
         return SetUpQorc();
@@ -169,26 +156,26 @@ int MSComm::SetUpFamily() {
     return LinkOk;
 }
 
-int MSComm::SetUpQorc() {
-    auto r = [&](int n) { return profile_.ComputeConfigRegister(n); };
-    WriteIo(21, 0x800);
-    WriteIo(0, r(0));
-    const uint32_t io8 = ReadIo(8);
-    WriteIo(8, static_cast<uint16_t>((r(8) & ~0x10u) | (io8 <= 0xFFFF ? io8 & 0x10u : 0)));
+int ChipSetup::SetUpQorc() {
+    auto r = [&](int n) { return session_.profile.ComputeConfigRegister(n); };
+    commands_.WriteIo(21, 0x800);
+    commands_.WriteIo(0, r(0));
+    const uint32_t io8 = commands_.ReadIo(8);
+    commands_.WriteIo(8, static_cast<uint16_t>((r(8) & ~0x10u) | (io8 <= 0xFFFF ? io8 & 0x10u : 0)));
     for (int n : {9, 11, 12, 19, 20, 24})
-        WriteIo(static_cast<uint8_t>(n), r(n));
-    WriteIo(64, r(64) | 0xC000);
-    WriteIo(22, r(22));
+        commands_.WriteIo(static_cast<uint8_t>(n), r(n));
+    commands_.WriteIo(64, r(64) | 0xC000);
+    commands_.WriteIo(22, r(22));
     std::this_thread::sleep_for(100ms);
-    WriteIo(21, r(21));
-    if (profile_.kindA == MemoryKind::Sdram) {
-        WriteIo(23, r(23));
+    commands_.WriteIo(21, r(21));
+    if (session_.profile.kindA == MemoryKind::Sdram) {
+        commands_.WriteIo(23, r(23));
         for (int n : {26, 25, 27})
-            WriteIo(static_cast<uint8_t>(n), r(n));
-        WriteIo(23, r(23) | 0x40);
+            commands_.WriteIo(static_cast<uint8_t>(n), r(n));
+        commands_.WriteIo(23, r(23) | 0x40);
         bool ready = false;
-        for (int poll = 0; poll < SdramReadyPolls && !ready && linked_; ++poll) {
-            const uint32_t status = ReadIo(23);
+        for (int poll = 0; poll < SdramReadyPolls && !ready && session_.linked; ++poll) {
+            const uint32_t status = commands_.ReadIo(23);
             ready = status <= 0xFFFF && (status & 0x80) != 0;
             if (!ready)
                 std::this_thread::sleep_for(1ms);
@@ -196,42 +183,42 @@ int MSComm::SetUpQorc() {
         if (!ready)
             return ErrorNoLink;
     }
-    if (profile_.codeMapping == CodeMappingCache)
+    if (session_.profile.codeMapping == CodeMappingCache)
         SetCacheBookkeeping();
     FormDeviceText();
     return LinkOk;
 }
 
-void MSComm::SetCacheBookkeeping() {
-    const int choice = profile_.ramSplit >= 0 && profile_.ramSplit <= 2 ? profile_.ramSplit : 0;
-    const CacheRow& row = profile_.Cpu().IsSmallCxxx() ? SmallChipCache[choice] : ChipCache[choice];
-    SetCacheLayout(row.ways, row.tagBase, row.tags);
+void ChipSetup::SetCacheBookkeeping() {
+    const int choice = session_.profile.ramSplit >= 0 && session_.profile.ramSplit <= 2 ? session_.profile.ramSplit : 0;
+    const CacheRow& row = session_.profile.Cpu().IsSmallCxxx() ? SmallChipCache[choice] : ChipCache[choice];
+    session_.cache.SetLayout(row.ways, row.tagBase, row.tags);
 }
 
-void MSComm::FormDeviceText() {
-    const uint32_t code = ReadIo(250);
-    const uint32_t revision = ReadIo(251);
-    packageCode_ = static_cast<uint16_t>(code);
+void ChipSetup::FormDeviceText() {
+    const uint32_t code = commands_.ReadIo(250);
+    const uint32_t revision = commands_.ReadIo(251);
+    session_.packageCode = static_cast<uint16_t>(code);
     char text[DeviceTextLimit + 1];
-    std::snprintf(text, sizeof text, "%s[%02xh] Rev %d", PackageName(packageCode_), packageCode_,
+    std::snprintf(text, sizeof text, "%s[%02xh] Rev %d", PackageName(session_.packageCode), session_.packageCode,
                   static_cast<int>(revision <= 0xFFFF ? revision : 0));
-    deviceText_ = text;
+    session_.deviceText = text;
 }
 
-bool MSComm::MemoryBusCheck() {
-    const uint32_t base = profile_.IsCxxx() ? QorcBusBase : 0;
-    const uint32_t first = ReadXtMemAt(base + 0x555);
-    const uint32_t second = ReadXtMemAt(base + 0xAAA);
-    WriteWord(base + 0x555, 0xAA);
-    WriteWord(base + 0xAAA, 0x55);
-    WriteWord(base + 0x555, static_cast<uint16_t>(first));
-    WriteWord(base + 0xAAA, static_cast<uint16_t>(second));
-    ReadXtMemAt(base);
-    ReadXtMemAt(base + 1);
-    return linked_;
+bool ChipSetup::MemoryBusCheck() {
+    const uint32_t base = session_.profile.IsCxxx() ? QorcBusBase : 0;
+    const uint32_t first = commands_.ReadXtMemAt(base + 0x555);
+    const uint32_t second = commands_.ReadXtMemAt(base + 0xAAA);
+    commands_.WriteWord(base + 0x555, 0xAA);
+    commands_.WriteWord(base + 0xAAA, 0x55);
+    commands_.WriteWord(base + 0x555, static_cast<uint16_t>(first));
+    commands_.WriteWord(base + 0xAAA, static_cast<uint16_t>(second));
+    commands_.ReadXtMemAt(base);
+    commands_.ReadXtMemAt(base + 1);
+    return session_.linked;
 }
 
-int MSComm::RunCacheSetup(uint32_t resource) {
+int ChipSetup::RunCacheSetup(uint32_t resource) {
     std::optional<std::span<const uint8_t>> image;
     if (resource != 0)
         image = imageLookup_ ? imageLookup_(resource) : FindTargetImage(resource);
@@ -247,27 +234,28 @@ int MSComm::RunCacheSetup(uint32_t resource) {
     if (code[monitor::CacheSetupFamilyWord] != monitor::FamilyQorCxxx)
         return WriteTagBlocks() ? LinkOk : ErrorInvalidResponse;
 
-    const CpuClass& cpu = profile_.Cpu();
+    const CpuClass& cpu = session_.profile.Cpu();
     code[PatchDebugReturn] = FindPredefinedSymbol(cpu, "ROM$DBGRETURN");
     code[PatchSendByte] = FindPredefinedSymbol(cpu, "ST$SENDBYTE");
-    code[PatchTagBase] = static_cast<uint16_t>(tagBase_);
-    code[PatchTagBase + 1] = static_cast<uint16_t>(tagBase_ >> 16);
-    code[PatchWays] = static_cast<uint16_t>(cacheWays_);
-    for (size_t w = 0; w < monitor::MaxCacheWays; ++w)
-        code[PatchTags + w] = tags_[w];
+    const CacheLineBook& cache = session_.cache;
+    code[PatchTagBase] = static_cast<uint16_t>(cache.TagBase());
+    code[PatchTagBase + 1] = static_cast<uint16_t>(cache.TagBase() >> 16);
+    code[PatchWays] = static_cast<uint16_t>(cache.Ways());
+    for (int w = 0; w < monitor::MaxCacheWays; ++w)
+        code[PatchTags + static_cast<size_t>(w)] = cache.Tag(w);
     code[PatchLimits] = 0x1000;
     code[PatchLimits + 1] = 0x4000;
-    if (!WriteMemory(monitor::CacheSetupLoad, static_cast<int>(code.size()), code.data(), true))
+    if (!download_.WriteMemory(monitor::CacheSetupLoad, static_cast<int>(code.size()), code.data(), true))
         return ErrorInvalidResponse;
-    if (!Go(code[monitor::CacheSetupStartWord]))
+    if (!commands_.Go(code[monitor::CacheSetupStartWord]))
         return ErrorInvalidResponse;
     // The program answers once when it is done; the user may give up waiting.
-    LinkDeadline deadline(clock_, CacheSetupWaitMs);
+    LinkDeadline deadline(session_.clock, CacheSetupWaitMs);
     uint8_t reply = 0;
     for (;;) {
-        if (comIf_->AbortRequested())
+        if (session_.comIf->AbortRequested())
             return ErrorInvalidResponse;
-        if (WaitLineByte(reply, 1))
+        if (replies_.WaitLineByte(reply, 1))
             break;
         if (deadline.Passed())
             return ErrorInvalidResponse;
@@ -275,12 +263,12 @@ int MSComm::RunCacheSetup(uint32_t resource) {
     return reply == monitor::CacheSetupDone ? LinkOk : ErrorInvalidResponse;
 }
 
-bool MSComm::WriteTagBlocks() {
+bool ChipSetup::WriteTagBlocks() {
     std::vector<uint16_t> block(monitor::CacheWayStride);
-    for (int way = 0; way < cacheWays_; ++way) {
-        std::fill(block.begin(), block.end(), tags_[static_cast<size_t>(way)]);
-        if (!WriteMemory(tagBase_ + monitor::CacheWayStride * static_cast<uint32_t>(way),
-                         static_cast<int>(block.size()), block.data(), true))
+    const CacheLineBook& cache = session_.cache;
+    for (int way = 0; way < cache.Ways(); ++way) {
+        std::fill(block.begin(), block.end(), cache.Tag(way));
+        if (!download_.WriteMemory(cache.TagAddress(0, way), static_cast<int>(block.size()), block.data(), true))
             return false;
     }
     return true;
