@@ -13,10 +13,10 @@ endif()
 
 # qor_headless_link(<target>)
 # Links a program that loads no C++ shared library (such as wx) as the headless programs are
-# linked: a shared library it never calls is not loaded at each start (libcurl and what it needs,
-# for the programs that make no transfer), and it carries its own copy of the C++ runtime, so
-# that the dynamic loader resolves a few dozen symbols at start instead of thousands (a fifth of
-# a no-op qorbuild run) and maps none of the shared runtime's pages; the code and data it never
+# linked: a shared library it never calls is not loaded at each start, and it carries its own
+# copy of the C++ runtime, so that the dynamic loader resolves a few dozen symbols at start
+# instead of thousands (a fifth of a no-op qorbuild run) and maps none of the shared runtime's
+# pages; the code and data it never
 # refers to are left out. Sanitized trees keep the shared runtime, whose allocator the sanitizer
 # replaces, and the whole objects. The benchmarks whose measured child is their own program link
 # so too: the child then costs what the headless program costs.

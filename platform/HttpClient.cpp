@@ -1,15 +1,66 @@
-// The libcurl transfer of HttpClient; see HttpClient.h.
+// The libcurl transfer of HttpClient; see HttpClient.h. libcurl is loaded at the first transfer,
+// not linked: with the two dozen libraries behind it (TLS, Kerberos, LDAP, SSH...) it made every
+// start of the IDE map and relocate them for an update check that runs, if at all, seconds later.
 #include "platform/HttpClient.h"
 
 #include "common/TextHelpers.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <memory>
-#include <mutex>
 
 namespace qor {
 
 namespace {
+
+// The part of libcurl's interface a transfer uses, as loaded.
+struct CurlApi {
+    CURLcode (*globalInit)(long flags) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    void (*easyCleanup)(CURL* curl) = nullptr;
+    CURLcode (*easySetopt)(CURL* curl, CURLoption option, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL* curl) = nullptr;
+    CURLcode (*easyGetinfo)(CURL* curl, CURLINFO info, ...) = nullptr;
+    const char* (*easyStrerror)(CURLcode code) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist* list, const char* text) = nullptr;
+    void (*slistFreeAll)(curl_slist* list) = nullptr;
+    // Why the library is not at hand; empty once it is.
+    std::string missing;
+};
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded and initialised once for the process; kept loaded to its end, as libcurl asks.
+const CurlApi& Curl() {
+    static const CurlApi api = [] {
+        CurlApi loaded;
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = dlerror();
+            loaded.missing = "libcurl cannot be loaded: " + std::string(why ? why : "libcurl.so.4 not found");
+            return loaded;
+        }
+        const bool whole = Resolve(library, "curl_global_init", loaded.globalInit) &&
+                           Resolve(library, "curl_easy_init", loaded.easyInit) &&
+                           Resolve(library, "curl_easy_cleanup", loaded.easyCleanup) &&
+                           Resolve(library, "curl_easy_setopt", loaded.easySetopt) &&
+                           Resolve(library, "curl_easy_perform", loaded.easyPerform) &&
+                           Resolve(library, "curl_easy_getinfo", loaded.easyGetinfo) &&
+                           Resolve(library, "curl_easy_strerror", loaded.easyStrerror) &&
+                           Resolve(library, "curl_slist_append", loaded.slistAppend) &&
+                           Resolve(library, "curl_slist_free_all", loaded.slistFreeAll);
+        if (!whole)
+            loaded.missing = "libcurl lacks a function a transfer needs";
+        else if (loaded.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            loaded.missing = "libcurl cannot be initialised";
+        return loaded;
+    }();
+    return api;
+}
 
 struct Receiver {
     std::string* body;
@@ -41,11 +92,6 @@ std::string HostOf(std::string_view rest) {
     return std::string(rest.substr(0, rest.find(':')));
 }
 
-void InitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 bool HttpLocationAllowed(const std::string& url) {
@@ -71,40 +117,39 @@ HttpFetchResult HttpClient::Get(const std::string& url, std::string& body, std::
         error = "not an https location: " + url;
         return HttpFetchResult::NoConnection;
     }
-    InitOnce();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlApi& api = Curl();
+    if (!api.missing.empty()) {
+        error = api.missing;
+        return HttpFetchResult::NotOpened;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(api.easyInit(), api.easyCleanup);
     if (!curl) {
         error = "the transfer cannot be set up";
         return HttpFetchResult::NotOpened;
     }
     Receiver receiver{&body, limits_.maxBodyBytes};
     char errorText[CURL_ERROR_SIZE] = {};
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
-    headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
-    headers.reset(curl_slist_append(headers.release(), "Pragma: no-cache"));
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, api.slistFreeAll);
+    headers.reset(api.slistAppend(nullptr, "Cache-Control: no-cache"));
+    headers.reset(api.slistAppend(headers.release(), "Pragma: no-cache"));
     CURL* c = curl.get();
-    bool ok =
-        curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http") == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMilliseconds) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMilliseconds) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes)) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent_.c_str()) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Receive) == CURLE_OK &&
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &receiver) == CURLE_OK;
+    const auto set = api.easySetopt;
+    bool ok = set(c, CURLOPT_URL, url.c_str()) == CURLE_OK && set(c, CURLOPT_PROTOCOLS_STR, "https,http") == CURLE_OK &&
+              set(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+              set(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK && set(c, CURLOPT_MAXREDIRS, 3L) == CURLE_OK &&
+              set(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK && set(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+              set(c, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMilliseconds) == CURLE_OK &&
+              set(c, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMilliseconds) == CURLE_OK &&
+              set(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes)) == CURLE_OK &&
+              set(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK && set(c, CURLOPT_USERAGENT, userAgent_.c_str()) == CURLE_OK &&
+              set(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+              set(c, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK &&
+              set(c, CURLOPT_WRITEFUNCTION, Receive) == CURLE_OK && set(c, CURLOPT_WRITEDATA, &receiver) == CURLE_OK;
     if (!ok) {
         error = "the transfer cannot be set up";
         return HttpFetchResult::NotOpened;
     }
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = api.easyPerform(c);
     if (code != CURLE_OK) {
         body.clear();
         if (receiver.overflow || code == CURLE_FILESIZE_EXCEEDED)
@@ -112,13 +157,13 @@ HttpFetchResult HttpClient::Get(const std::string& url, std::string& body, std::
         else
             error = code == CURLE_OPERATION_TIMEDOUT ? std::string("the server did not answer in time (timed out)")
                     : errorText[0]                   ? std::string(errorText)
-                                                     : std::string(curl_easy_strerror(code));
+                                                     : std::string(api.easyStrerror(code));
         const bool noConnection = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
                                   code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_UNSUPPORTED_PROTOCOL;
         return noConnection ? HttpFetchResult::NoConnection : HttpFetchResult::RequestFailed;
     }
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    api.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
         body.clear();
         error = "the server answered with status " + std::to_string(status);

@@ -56,9 +56,11 @@ CDebugWyx::CDebugWyx(wxWindow* parent, DebugBarModel& model)
     SetMinSize(wxDefaultSize);
     SetScrollRate(10, 10);
     model_.SetView(this);
-    model_.OnCreated();
     if (auto* combo = dynamic_cast<WyxCoreComboBox*>(Control(WyxCoreCombo))) {
-        model_.Hooks().fillWyxCoreCombo = [this] { FillCoreCombo(); };
+        // A maker of the window on demand has placed its own hook, which reaches this window.
+        ownsComboHook_ = !model_.Hooks().fillWyxCoreCombo;
+        if (ownsComboHook_)
+            model_.Hooks().fillWyxCoreCombo = [this] { FillCoreCombo(); };
         combo->Bind(wxEVT_COMBOBOX, &CDebugWyx::OnCoreChosen, this);
     }
     if (wxWindow* programs = Control(WyxProgramCombo))
@@ -67,7 +69,8 @@ CDebugWyx::CDebugWyx(wxWindow* parent, DebugBarModel& model)
 
 CDebugWyx::~CDebugWyx() {
     model_.StopPoll();
-    model_.Hooks().fillWyxCoreCombo = nullptr;
+    if (ownsComboHook_)
+        model_.Hooks().fillWyxCoreCombo = nullptr;
     model_.SetView(nullptr);
 }
 

@@ -20,7 +20,7 @@ public:
     static constexpr int TemplateId = 105;
     static constexpr int KyvIpField = 10102;
 
-    // Creates every control and tells the model the window is there.
+    // Creates every control and becomes the model's view.
     CDebugWyx(wxWindow* parent, DebugBarModel& model);
     ~CDebugWyx() override;
 
@@ -48,6 +48,8 @@ public:
 
     // Leaving a register field: its text written to the target as the field's commit says.
     void CommitField(QorDebugEdit& field);
+    // The core combo holds the cores of the model's chip.
+    void FillCoreCombo();
 
 private:
     void CreateControls();
@@ -62,7 +64,6 @@ private:
     wxWindow* CreateIconButton(int id, const wxPoint& place, const wxSize& size);
     void OnUpdateWyxLoadIcon(wxUpdateUIEvent& event);
     void OnButton(wxCommandEvent& event);
-    void FillCoreCombo();
     void OnCoreChosen(wxCommandEvent& event);
     void OnProgramChosen(wxCommandEvent& event);
     // The Kyv IP stays a plain edit; its text is committed as "address" or "bank:address".
@@ -74,6 +75,7 @@ private:
     DebugBarModel& model_;
     std::map<int, wxWindow*> controls_;
     bool wyxLoadShowsReload_ = false;
+    bool ownsComboHook_ = false;
     // What the toolkit adds around an entry's text, once an entry has been drawn (0 before).
     int entryFrame_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/wx/WxText.h"
 
 #include <algorithm>
+#include <vector>
 #include <wx/aui/dockart.h>
 
 namespace qor {
@@ -80,6 +81,8 @@ bool WxPaneHost::Show(const std::string& name, bool show) {
         return false;
     if (!show)
         KeepDockedSize(info);
+    else
+        MakeIfPending(name);
     info.Show(show);
     manager_.Update();
     return true;
@@ -109,6 +112,22 @@ void WxPaneHost::FitWidth(const std::string& name, int width) {
     manager_.Update();
 }
 
+void WxPaneHost::MakeOnFirstShow(const std::string& name, std::function<void()> make) {
+    makeOnShow_[name] = std::move(make);
+    if (IsShown(name))
+        MakeIfPending(name);
+}
+
+// The maker leaves the list before it runs: what it makes may show the pane again.
+void WxPaneHost::MakeIfPending(const std::string& name) {
+    const auto pending = makeOnShow_.find(name);
+    if (pending == makeOnShow_.end())
+        return;
+    const std::function<void()> make = std::move(pending->second);
+    makeOnShow_.erase(pending);
+    make();
+}
+
 bool WxPaneHost::IsFloating(const std::string& name) const {
     wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
     return info.IsOk() && info.IsFloating();
@@ -123,7 +142,16 @@ std::string WxPaneHost::SaveLayout() const {
 }
 
 bool WxPaneHost::LoadLayout(const std::string& layout) {
-    return manager_.LoadPerspective(ToWx(layout), true);
+    if (!manager_.LoadPerspective(ToWx(layout), false))
+        return false;
+    std::vector<std::string> shown;
+    for (const auto& [name, make] : makeOnShow_)
+        if (IsShown(name))
+            shown.push_back(name);
+    for (const std::string& name : shown)
+        MakeIfPending(name);
+    manager_.Update();
+    return true;
 }
 
 void WxPaneHost::ApplyPalette(const Palette& palette) {

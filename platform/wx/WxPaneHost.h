@@ -4,6 +4,8 @@
 #pragma once
 #include "platform/Palette.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
@@ -33,6 +35,10 @@ public:
     // and a shown dock narrower than it widens now (the user may make it narrower again).
     void FitWidth(const std::string& name, int width);
     bool IsFloating(const std::string& name) const;
+    // What a pane shows is made once, just before the pane first shows (through Show, Toggle or
+    // a layout loaded), or now when it shows already: a pane hidden at start costs nothing until
+    // it is asked for.
+    void MakeOnFirstShow(const std::string& name, std::function<void()> make);
 
     std::string SaveLayout() const;
     bool LoadLayout(const std::string& layout);
@@ -42,9 +48,11 @@ public:
 
 private:
     void KeepDockedSize(wxAuiPaneInfo& info) const;
+    void MakeIfPending(const std::string& name);
 
     // wx offers its pane look-ups only as non-const members.
     mutable wxAuiManager manager_;
+    std::map<std::string, std::function<void()>> makeOnShow_;
 };
 
 } // namespace qor

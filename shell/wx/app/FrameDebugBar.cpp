@@ -43,6 +43,11 @@ void Fill(wxWindow* parent, wxWindow* child) {
 
 FrameDebugBar::~FrameDebugBar() {
     memoryViews_.reset();
+    // Nothing makes the bar again while the parts go.
+    if (bar_) {
+        bar_->Hooks().fillWyxCoreCombo = nullptr;
+        bar_->SetView(nullptr);
+    }
     delete barWindow_;
     delete output_;
 }
@@ -57,6 +62,11 @@ void FrameDebugBar::Attach(const FrameDebugBarParts& parts, wxWindow* barParent,
         ProjectPaneServices{*host_, parts.symbols, parts.documents, *views_, parts.prompt});
     pane_->SetWatchLists(watch1_.get(), watch2_.get());
     bar_ = std::make_unique<DebugBarModel>(DebugBarServices{parts.shell, parts.prompt, parts.timers});
+    barParent_ = barParent;
+    barView_ = std::make_unique<DebugBarViewOnDemand>([this]() -> DebugBarViewIf& { return BarWindow(); });
+    bar_->SetView(barView_.get());
+    bar_->OnCreated();
+    bar_->Hooks().fillWyxCoreCombo = [this] { BarWindow().FillCoreCombo(); };
     bar_->Hooks().refreshWatch = [this] { pane_->RefreshWatch(); };
     service_.Attach(bar_.get(), pane_.get());
 
@@ -69,14 +79,31 @@ void FrameDebugBar::Attach(const FrameDebugBarParts& parts, wxWindow* barParent,
         service_.closeAllMemoryViews = [this] { memoryViews_->CloseAll(); };
         bar_->Hooks().refreshMemoryViews = [this] { memoryViews_->Refresh(); };
     }
-    output_ = new CWatchN(outputParent, *pane_, *watch1_, *watch2_, *chooser_);
-    output_->traceAllowed = [this] { return bar_->GetRunState() >= DebugBarModel::Halted; };
-    Fill(outputParent, output_);
-    barWindow_ = new CDebugWyx(barParent, *bar_);
-    synthesis_ = std::make_unique<SynthesisPage>(*bar_, *barWindow_);
+    outputParent_ = outputParent;
+    synthesis_ = std::make_unique<SynthesisPage>(*bar_, *barView_);
     bar_->Hooks().readSynthesisSlot = [this] { synthesis_->ReadSynthesisSlot(); };
+}
+
+CWatchN& FrameDebugBar::Output() {
+    if (output_)
+        return *output_;
+    output_ = new CWatchN(outputParent_, *pane_, *watch1_, *watch2_, *chooser_);
+    output_->traceAllowed = [this] { return bar_->GetRunState() >= DebugBarModel::Halted; };
+    Fill(outputParent_, output_);
+    if (outputMade)
+        outputMade(*output_);
+    return *output_;
+}
+
+CDebugWyx& FrameDebugBar::BarWindow() {
+    if (barWindow_)
+        return *barWindow_;
+    barWindow_ = new CDebugWyx(barParent_, *bar_);
     BindSynthesisPage(*barWindow_, *synthesis_);
-    Fill(barParent, barWindow_);
+    Fill(barParent_, barWindow_);
+    if (barMade)
+        barMade(*barWindow_);
+    return *barWindow_;
 }
 
 } // namespace qor

@@ -1,10 +1,13 @@
 // The main frame's debugger panes: the Wyx debug bar (pane "debugbar") and the output pane of
 // assembler projects (pane "output"), their models, and the debug-views service the frame's
 // commands reach them through. The service exists from the start, so the command map can route
-// to it; the panes and models are made once the frame's shell and build hooks exist.
+// to it; the models are made once the frame's shell and build hooks exist, the two windows when
+// first shown or, for the bar, first drawn into (they are costly, and hidden until a debug
+// session or an assembler project asks for them).
 #pragma once
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "debugviews/DebugBarModel.h"
+#include "debugviews/DebugBarViewOnDemand.h"
 #include "debugviews/ProjectPaneModel.h"
 #include "debugviews/SynthesisPage.h"
 #include "debugviews/WatchEnvironment.h"
@@ -74,7 +77,7 @@ public:
 
     DebugBarService& Service() { return service_; }
 
-    // Makes the models and the two windows inside the panes' windows.
+    // Makes the models; the windows are made in the panes' windows on demand.
     void Attach(const FrameDebugBarParts& parts, wxWindow* barParent, wxWindow* outputParent);
 
     DebugBarModel* Bar() { return bar_.get(); }
@@ -82,10 +85,15 @@ public:
     // The output pane's two watch lists.
     WatchTreeModel* FirstWatch() { return watch1_.get(); }
     WatchTreeModel* SecondWatch() { return watch2_.get(); }
-    // The output pane; null before Attach.
-    CWatchN* Output() { return output_; }
-    // The debug bar's window; null before Attach.
-    CDebugWyx* BarWindow() { return barWindow_; }
+    // The output pane's window, made on the first call after Attach.
+    CWatchN& Output();
+    bool OutputMade() const { return output_ != nullptr; }
+    // Runs once the output pane's window has been made.
+    std::function<void(CWatchN&)> outputMade;
+    // The debug bar's window, made on the first call after Attach.
+    CDebugWyx& BarWindow();
+    // Runs once the bar's window has been made.
+    std::function<void(CDebugWyx&)> barMade;
     // The target the output pane's watches and the memory views read; null: none.
     void SetWatchTarget(ITargetAccess* target) {
         if (watchEnvironment_)
@@ -100,11 +108,14 @@ private:
     std::unique_ptr<WatchTreeModel> watch1_, watch2_;
     std::unique_ptr<ProjectPaneModel> pane_;
     std::unique_ptr<DebugBarModel> bar_;
+    std::unique_ptr<DebugBarViewOnDemand> barView_;
     std::unique_ptr<SynthesisPage> synthesis_;
     std::unique_ptr<WxFileChooser> chooser_;
     std::unique_ptr<FrameMemoryViews> memoryViews_;
     CWatchN* output_ = nullptr; // children of the panes' windows
     CDebugWyx* barWindow_ = nullptr;
+    wxWindow* barParent_ = nullptr;
+    wxWindow* outputParent_ = nullptr;
 };
 
 } // namespace qor

@@ -1,9 +1,11 @@
-// The frame's trace capture (shell/FrameTrace.h): made once the build pane, the output pane and
-// the assembler's program symbol directory exist, its engine shown by the build pane's Trace page
+// The frame's trace capture (shell/FrameTrace.h): made once the build pane, the output pane's
+// model and the assembler's program symbol directory exist, its engine shown by the build pane's Trace page
 // (projects) and the output pane's Trace tab (stand-alone programs), whose lists the 100 ms drain
 // fills. The debug session takes its hooks (MainFrameDebugSession.cpp).
 #include "debugviews/wx/CWatchN.h"
+#include "debugviews/wx/TraceListView.h"
 #include "debugviews/wx/TracePane.h"
+#include "platform/wx/WxPaneHost.h"
 #include "shell/FrameTrace.h"
 #include "shell/SourceViewBuild.h"
 #include "shell/wx/CBuildPane.h"
@@ -26,18 +28,23 @@ void CMainFrame::AttachTrace() {
         if (TracePane* pane = buildPane_->Trace())
             pane->List().ClearRows();
     };
-    if (CWatchN* output = debugBar_->Output()) {
-        output->AttachTrace(trace_->Engine(), trace_->OutputRows());
-        output->traceEnabled = [this](bool on) { trace_->OnOutputEnable(on); };
-        output->tracePaused = [this](bool hold) { trace_->OnOutputPause(hold); };
-        output->traceCleared = [this] { trace_->OnOutputClear(); };
-        trace_->showOutputTraceTab = [output](bool shown) { output->Model().SetTraceActive(shown); };
-        trace_->outputRowsChanged = [output, &rows = trace_->OutputRows()] {
-            output->TraceView()->SyncRowCount();
-            if (rows.RowCount() > 0)
-                output->TraceView()->EnsureVisible(rows.RowCount() - 1);
-        };
-    }
+    // The output pane's window may come later: its trace list then shows the rows there are.
+    debugBar_->outputMade = [this](CWatchN& output) {
+        output.AttachTrace(trace_->Engine(), trace_->OutputRows());
+        output.traceEnabled = [this](bool on) { trace_->OnOutputEnable(on); };
+        output.tracePaused = [this](bool hold) { trace_->OnOutputPause(hold); };
+        output.traceCleared = [this] { trace_->OnOutputClear(); };
+    };
+    trace_->showOutputTraceTab = [this](bool shown) { debugBar_->Pane()->SetTraceActive(shown); };
+    trace_->outputRowsChanged = [this, &rows = trace_->OutputRows()] {
+        if (!debugBar_->OutputMade())
+            return;
+        TraceListView* view = debugBar_->Output().TraceView();
+        view->SyncRowCount();
+        if (rows.RowCount() > 0)
+            view->EnsureVisible(rows.RowCount() - 1);
+    };
+    panes_->MakeOnFirstShow(OutputPane, [this] { debugBar_->Output(); });
 }
 
 } // namespace qor
