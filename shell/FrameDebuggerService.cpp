@@ -106,9 +106,16 @@ void FrameDebuggerService::DiscardDebugInfo() {
 }
 
 void FrameDebuggerService::RegisterWyxPrograms() {
-    if (!parts_.directory)
+    // A project's programs are those of its linked image, which its debug information names; the
+    // symbol directory holds the stand-alone program's.
+    if (parts_.debugFiles && parts_.debugFiles())
+        CheckDebugInfoSignatures(parts_.debug.Info(), parts_.bar.Store(), parts_.prompt, parts_.session,
+                                 parts_.wyxLocations);
+    else if (parts_.directory)
+        CheckModuleSignatures(*parts_.directory, parts_.bar.Store(), parts_.prompt, parts_.session,
+                              parts_.wyxLocations);
+    else
         return;
-    CheckModuleSignatures(*parts_.directory, parts_.bar.Store(), parts_.prompt, parts_.session, parts_.wyxLocations);
     if (parts_.wyxProgramsRegistered)
         parts_.wyxProgramsRegistered();
 }

@@ -86,6 +86,8 @@ public:
     CWatchN* Output() { return output_; }
     // The debug bar's window; null before Attach.
     CDebugWyx* BarWindow() { return barWindow_; }
+    // The source views as the debugger panes reach them; null before Attach.
+    SourceViewIf* SourceViews() { return views_.get(); }
     // The target the output pane's watches and the memory views read; null: none.
     void SetWatchTarget(ITargetAccess* target) {
         if (watchEnvironment_)
