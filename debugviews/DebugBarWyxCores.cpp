@@ -1,23 +1,9 @@
 // The Wyx cores' run control on the debug bar; see DebugBarWyxCores.h.
 #include "debugviews/DebugBarWyxCores.h"
 
-#include "common/UnknownValue.h"
+#include "debugviews/WyxSlotLines.h"
 
 namespace qor {
-
-namespace {
-
-// The slot's lines carry UnknownValue where nothing was found; the listing queries count their
-// lines from 1, the views from 0.
-int32_t KnownLine(int32_t line) {
-    return line == static_cast<int32_t>(UnknownValue) || line < 0 ? -1 : line;
-}
-
-int32_t ViewLineOfListing(int32_t listingLine) {
-    return listingLine == static_cast<int32_t>(UnknownValue) || listingLine <= 0 ? -1 : listingLine - 1;
-}
-
-} // namespace
 
 DebugBarWyxCores::DebugBarWyxCores(DebugBarModel& bar, PromptIf& prompt)
     : bar_(bar), control_(bar.Store(), *this, prompt) {
@@ -140,7 +126,7 @@ bool DebugBarWyxCores::SelectedSlotPosition(WyxSlotPosition& position) const {
         position.program = program->Name();
         position.sourceFile = slot.registers.sourceFile.empty() ? program->sourceFile : slot.registers.sourceFile;
     }
-    position.listingLine = ViewLineOfListing(slot.registers.listingLine);
+    position.listingLine = EditorLineOfListing(slot.registers.listingLine);
     position.sourceLine = KnownLine(slot.registers.sourceLine);
     return true;
 }
