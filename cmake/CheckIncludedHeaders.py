@@ -17,37 +17,24 @@ The build itself judges each object as it compiles it (CompileInLayer.py, with t
 Usage: CheckIncludedHeaders.py TABLE ROOT BUILD_TREE NINJA
        (exit 0 clean, 1 with one line per fault, 2 usage or unreadable build tree)
 """
-import json
 import os
-import shlex
 import subprocess
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from CompileCommands import compiled_objects  # noqa: E402
 from IncludedReads import Reads, compiled_sources  # noqa: E402
 from LayeringTable import read_or_exit  # noqa: E402
 
 def object_sources(build, root, table):
     """{object (as ninja names it): (source relative to root, ...)} for every source of a row: one
     source, or those of a batch."""
-    try:
-        entries = json.loads((build / "compile_commands.json").read_text())
-    except (OSError, ValueError) as error:
-        sys.exit(f"cannot read {build / 'compile_commands.json'}: {error}")
     objects = {}
-    for entry in entries:
-        source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    for output, source in compiled_objects(build):
         relatives = compiled_sources(source, root, build, table)
-        if not relatives:
-            continue
-        output = entry.get("output")
-        if output is None:
-            words = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
-            if "-o" not in words:
-                continue
-            output = words[words.index("-o") + 1]
-        objects[output] = relatives
+        if relatives:
+            objects[output] = relatives
     return objects
 
 

@@ -14,14 +14,13 @@ Two steps of the build, so that only a library that changed is read again:
 
 Exit 0 clean, 1 with one line per fault, 2 usage or unreadable input.
 """
-import json
 import os
-import shlex
 import subprocess
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from CompileCommands import compiled_objects  # noqa: E402
 from IncludedReads import compiled_sources  # noqa: E402
 from LayeringTable import in_wx_part, read_or_exit  # noqa: E402
 
@@ -61,23 +60,12 @@ def read_members(path):
 
 def member_rows(build, root, table):
     """{(target, member file name): {(row, wx part), ...}} from the build's compile commands."""
-    try:
-        entries = json.loads((build / "compile_commands.json").read_text())
-    except (OSError, ValueError) as error:
-        sys.exit(f"cannot read {build / 'compile_commands.json'}: {error}")
     rows = {}
-    for entry in entries:
-        output = entry.get("output")
-        if output is None:
-            words = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
-            if "-o" not in words:
-                continue
-            output = words[words.index("-o") + 1]
+    for output, source in compiled_objects(build):
         parts = Path(output).parts
         owner = next((p[:-len(".dir")] for p in parts if p.endswith(".dir")), None)
         if owner is None:
             continue
-        source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         for one in compiled_sources(source, root, build, table):
             rows.setdefault((owner, parts[-1]), set()).add((table.row_of(one), in_wx_part(one)))
     return rows

@@ -65,7 +65,7 @@ function(qor_check_layering_while_building)
     COMMAND ${Python3_EXECUTABLE} ${checks}/CheckLibrarySymbols.py check ${QOR_LAYERING_TABLE} ${PROJECT_SOURCE_DIR}
             ${CMAKE_BINARY_DIR} ${stamp} ${libraries}
     DEPENDS ${symbol_files} ${QOR_LAYERING_TABLE} ${checks}/CheckLibrarySymbols.py
-            ${checks}/IncludedReads.py ${checks}/LayeringTable.py
+            ${checks}/CompileCommands.py ${checks}/IncludedReads.py ${checks}/LayeringTable.py
     COMMENT "Checking the calls between the libraries against layering.txt" VERBATIM)
   add_custom_target(layering_symbols ALL DEPENDS ${stamp})
 endfunction()

@@ -1,6 +1,8 @@
 // The Wyx cores' run control on the debug bar; see DebugBarWyxCores.h.
 #include "debugviews/DebugBarWyxCores.h"
 
+#include "debugviews/WyxSlotLines.h"
+
 namespace qor {
 
 DebugBarWyxCores::DebugBarWyxCores(DebugBarModel& bar, PromptIf& prompt)
@@ -96,6 +98,42 @@ bool DebugBarWyxCores::ShowProjectWyxLocation() {
 void DebugBarWyxCores::RefreshDebugViews(bool rebuildCallStack) {
     if (bar_.Hooks().refreshDebugViews)
         bar_.Hooks().refreshDebugViews(rebuildCallStack);
+}
+
+bool DebugBarWyxCores::IsWyxProgramSource(const std::string& file) const {
+    return bar_.Store().FindProgramByFile(file) != nullptr;
+}
+
+bool DebugBarWyxCores::FindSelectedWyxProgram(WyxProgramImage& program) const {
+    const wyx::WyxProgram* selected = bar_.Store().FindProgram(ProgramComboText());
+    if (selected == nullptr)
+        return false;
+    program.name = selected->Name();
+    program.start = selected->start;
+    program.length = selected->length;
+    return true;
+}
+
+// Where the core stands: the file of the line (an included file, or the program's own when the
+// line is not known).
+bool DebugBarWyxCores::SelectedSlotPosition(WyxSlotPosition& position) const {
+    const int index = SelectedSlot();
+    if (index < 0 || index >= wyx::WyxBreakpointStore::SlotCount)
+        return false;
+    const wyx::WyxCoreSlot& slot = bar_.Store().Slot(index);
+    position = WyxSlotPosition{};
+    if (const wyx::WyxProgram* program = slot.Program()) {
+        position.program = program->Name();
+        position.sourceFile = slot.registers.sourceFile.empty() ? program->sourceFile : slot.registers.sourceFile;
+    }
+    position.listingLine = EditorLineOfListing(slot.registers.listingLine);
+    position.sourceLine = KnownLine(slot.registers.sourceLine);
+    return true;
+}
+
+void DebugBarWyxCores::AttachLoadedProgram(int slot, const std::string& program) {
+    if (wyx::WyxProgram* loaded = bar_.Store().FindProgram(program))
+        control_.AttachLoadedProgram(slot, *loaded);
 }
 
 } // namespace qor

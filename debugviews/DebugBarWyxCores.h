@@ -2,8 +2,10 @@
 // redraws and poll serve as the control's views, the bar's Wyx page commits through the control,
 // and the bar's hooks that ask for the cores' states and the core combo reach it. The frame (or
 // the session) creates one per bar and sets the source-view functions; the session start calls
-// Control().FillWyxProgramCombo(), ResetWyxCores() and UpdateWyxCoreStates() through it.
+// Control().FillWyxProgramCombo(), ResetWyxCores() and UpdateWyxCoreStates() through it. In a
+// project the build pane loads a core from the Kyv image and asks the cores through WyxCoresIf.
 #pragma once
+#include "debug/views/WyxCoresIf.h"
 #include "debug/wyx/WyxCoreControl.h"
 #include "debugviews/DebugBarModel.h"
 
@@ -13,7 +15,7 @@
 
 namespace qor {
 
-class DebugBarWyxCores : public wyx::WyxCoreViewsIf {
+class DebugBarWyxCores : public wyx::WyxCoreViewsIf, public WyxCoresIf {
 public:
     static constexpr int CoreCombo = 10301;
     static constexpr int ProgramCombo = 10334;
@@ -60,6 +62,13 @@ public:
     bool LoadProjectWyxProgram() override;
     bool ShowProjectWyxLocation() override;
     void RefreshDebugViews(bool rebuildCallStack) override;
+
+    // WyxCoresIf (FillWyxCoreCombo above serves both).
+    bool IsWyxProgramSource(const std::string& file) const override;
+    bool IsWyxImageDeflated() override { return control_.IsWyxImageDeflated(); }
+    bool FindSelectedWyxProgram(WyxProgramImage& program) const override;
+    bool SelectedSlotPosition(WyxSlotPosition& position) const override;
+    void AttachLoadedProgram(int slot, const std::string& program) override;
 
 private:
     DebugBarModel& bar_;

@@ -93,11 +93,27 @@ int InstructionSize(int opcode, std::string_view operand1, std::string_view oper
     return 0;
 }
 
+bool IsShiftOrRotate(int opcode) {
+    switch (opcode) {
+    case OpSHL:
+    case OpRL:
+    case OpRLC:
+    case OpSAR:
+    case OpSHR:
+    case OpRR:
+    case OpRRC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TakesOperands(int opcode, std::string_view operand1, std::string_view operand2) {
+    if (IsShiftOrRotate(opcode))
+        return true;
     switch (opcode) {
     // The byte forms of the short immediates, of the indexed accesses (the Cxxx byte accesses
-    // too), of the bit jumps, shifts and rotations, of NOT and NEG, and the moves of a byte from a
-    // byte register.
+    // too), of the bit jumps, of NOT and NEG, and the moves of a byte from a byte register.
     case OpLI:
     case OpCPI:
     case OpADI:
@@ -111,13 +127,6 @@ bool TakesOperands(int opcode, std::string_view operand1, std::string_view opera
     case OpJBZ:
     case OpJBNZ:
     case OpSTL:
-    case OpSHL:
-    case OpRL:
-    case OpRLC:
-    case OpSAR:
-    case OpSHR:
-    case OpRR:
-    case OpRRC:
     case OpLBI:
     case OpSTBI:
     case OpNOT:

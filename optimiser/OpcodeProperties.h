@@ -14,6 +14,10 @@ int IsJumpOpcode(int opcode);
 // does not evaluate counts as the longer form.
 int InstructionSize(int opcode, std::string_view operand1, std::string_view operand2);
 
+// SHL, RL, RLC, SAR, SHR, RR and RRC: the shifts and rotations of one register, which take a
+// byte register and read or set the carry.
+bool IsShiftOrRotate(int opcode);
+
 // False when a byte register ("R4L") stands where the instruction takes only whole registers, as
 // in DJNZ, JRZ, LW, SBI or CMP: the assembler refuses such a line, so a rewrite must not make one.
 bool TakesOperands(int opcode, std::string_view operand1, std::string_view operand2);

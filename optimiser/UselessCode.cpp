@@ -5,6 +5,7 @@
 #include "optimiser/UselessCode.h"
 
 #include "common/RegisterNames.h"
+#include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/PassContext.h"
@@ -39,7 +40,9 @@ bool IsShortConditionalOrSjmp(int opcode) {
 // The result register of a line whose only effect is that result (and the flags); -1 otherwise.
 // carryKind: the result also depends on or sets the carry in a way a later line may read.
 int ResultRegister(const Line& line, bool& carryKind) {
-    carryKind = false;
+    carryKind = IsShiftOrRotate(line.opcode);
+    if (carryKind)
+        return ParseRegisterName(line.operand1);
     switch (line.opcode) {
     case OpLI:
     case OpANI:
@@ -64,13 +67,6 @@ int ResultRegister(const Line& line, bool& carryKind) {
     case OpADI:
     case OpADD:
     case OpSTL:
-    case OpSHL:
-    case OpRL:
-    case OpRLC:
-    case OpSAR:
-    case OpSHR:
-    case OpRR:
-    case OpRRC:
     case OpADC:
         carryKind = true;
         return ParseRegisterName(line.operand1);

@@ -162,6 +162,9 @@ bool FrameDebugSession::StartSession() {
     services.target = &live.access;
     services.projectOpen = [this] { return parts_.shell.Modes().projectValid; };
     services.refreshDebugViews = [this](bool withStack) { views_.RefreshDebugViews(withStack); };
+    services.views = parts_.sourceViews;
+    services.debugBar = parts_.wyxBar;
+    services.wyxCores = &wyx_;
     parts_.debug.SetDebuggerServices(services);
 
     KyvRunSetup run;
@@ -188,7 +191,9 @@ bool FrameDebugSession::StartSession() {
     chip.projectMode = kyv.projectMode;
     chip.projectHasWyxPrograms = kyv.projectMode && parts_.debug.WyxProgramPresent();
     wyx_.Control().SetSession(&live.access, chip);
-    if (!kyv.projectMode)
+    if (kyv.projectMode)
+        wyx_.Control().SetSourceLookup({nullptr, &parts_.debug.Info(), &parts_.listing});
+    else
         ConnectStandaloneWyx(live);
     ConnectRunControl(DebugBarRunParts{bar, parts_.shell, live.run, live.kyv, kyv.projectMode ? &live.source : nullptr,
                                        kyv.projectMode ? &live.stack : nullptr, parts_.locations});
@@ -285,6 +290,7 @@ void FrameDebugSession::StopSession() {
     bar.EndSession();
     wyx_.Control().SetSession(nullptr, wyx::WyxChip{});
     wyx_.Control().SetPositions(nullptr);
+    wyx_.Control().SetSourceLookup({});
     bar.SetSession(nullptr);
     bar.programLoaded = false;
     bar.kyvRegistersValid = false;
@@ -369,7 +375,10 @@ void FrameDebugSession::ResetDebugState() {
     parts_.bar.ResetDebugState();
 }
 
+// A project's start has just loaded the debug information that names its Wyx programs.
 void FrameDebugSession::FillWyxProgramCombo() {
+    if (live_ && live_->setup.kyv.projectMode && parts_.registerWyxPrograms)
+        parts_.registerWyxPrograms();
     wyx_.Control().FillWyxProgramCombo();
 }
 

@@ -31,6 +31,7 @@ namespace qor {
 class CBuild;
 class ClockIf;
 class CStep;
+class DebugBarIf;
 class DebugBarModel;
 class IShell;
 class MSComm;
@@ -38,6 +39,7 @@ class ProgramSymbolDirectory;
 class PromptIf;
 class SerialPortOpenerIf;
 class SourceLocationResolver;
+class SourceViewIf;
 class TimerHostIf;
 
 // What one session is started with: the Kyv session's link and mode, and in project mode the
@@ -72,6 +74,11 @@ struct FrameDebugSessionParts {
     CStep& listing;
     // Resolves the caret line for the breakpoint toggle and run to cursor; may be null.
     SourceLocationResolver* locations = nullptr;
+    // What the build pane's load of a project's Wyx program asks of the debug bar (its core
+    // selection) and of the source views (the core's line shown); null: a project's Wyx
+    // programs cannot be loaded.
+    DebugBarIf* wyxBar = nullptr;
+    SourceViewIf* sourceViews = nullptr;
     std::function<bool(const std::string& path)> openDocument;
     // What the next session starts with; none: nothing can start (it has told why).
     std::function<std::optional<FrameSessionSetup>()> setup;

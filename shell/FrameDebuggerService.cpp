@@ -15,6 +15,7 @@
 #include "debug/trace/QorTrace.h"
 #include "debugviews/DebugBarModel.h"
 #include "debugviews/SourceLocations.h"
+#include "debugviews/WyxSlotLines.h"
 #include "platform/Prompt.h"
 #include "shell/FrameDebugSession.h"
 #include "shell/TraceStatementRows.h"
@@ -24,20 +25,6 @@
 #include <system_error>
 
 namespace qor {
-
-namespace {
-
-// The store's lines carry UnknownValue where nothing was found.
-int32_t KnownLine(int32_t line) {
-    return line == static_cast<int32_t>(UnknownValue) || line < 0 ? -1 : line;
-}
-
-// The listing queries count listing lines from 1 (0: none); the editors from 0.
-int32_t EditorLineOfListing(int32_t listingLine) {
-    return listingLine == static_cast<int32_t>(UnknownValue) || listingLine <= 0 ? -1 : listingLine - 1;
-}
-
-} // namespace
 
 FrameDebuggerService::FrameDebuggerService(FrameDebuggerServiceParts parts) : parts_(std::move(parts)) {
     parts_.session.Views().toggleWyxBreakpoint = [this](const BreakpointLocation& location) {
@@ -106,9 +93,16 @@ void FrameDebuggerService::DiscardDebugInfo() {
 }
 
 void FrameDebuggerService::RegisterWyxPrograms() {
-    if (!parts_.directory)
+    // A project's programs are those of its linked image, which its debug information names; the
+    // symbol directory holds the stand-alone program's.
+    if (parts_.debugFiles && parts_.debugFiles())
+        CheckDebugInfoSignatures(parts_.debug.Info(), parts_.bar.Store(), parts_.prompt, parts_.session,
+                                 parts_.wyxLocations);
+    else if (parts_.directory)
+        CheckModuleSignatures(*parts_.directory, parts_.bar.Store(), parts_.prompt, parts_.session,
+                              parts_.wyxLocations);
+    else
         return;
-    CheckModuleSignatures(*parts_.directory, parts_.bar.Store(), parts_.prompt, parts_.session, parts_.wyxLocations);
     if (parts_.wyxProgramsRegistered)
         parts_.wyxProgramsRegistered();
 }

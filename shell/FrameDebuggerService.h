@@ -60,8 +60,9 @@ struct FrameDebuggerServiceParts {
     std::function<void()> refreshDebugMarkers;
     // Opens the file and selects the (0-based) line.
     std::function<void(const std::string& path, int32_t line)> showSourceLine;
-    // The build's program symbol directory, whose Wyx programs are registered with the bar's
-    // Wyx breakpoint store whenever the debug information changes; null: none are.
+    // The stand-alone program's symbol directory, whose Wyx programs are registered with the
+    // bar's Wyx breakpoint store whenever the debug information changes while no project is
+    // open (a project's come from its debug information); null: none are.
     const ProgramSymbolDirectory* directory = nullptr;
     // Resolves the Wyx breakpoints' source lines again in the new build; null keeps them.
     DebugBarIf* wyxLocations = nullptr;
@@ -107,8 +108,8 @@ public:
 
     // The views mark everything again: breakpoints, execution line and halted cores.
     void RefreshViewMarkers();
-    // The directory's Wyx programs into the bar's store, their breakpoints checked against the
-    // build (a session start, a load or a discard of the debug information).
+    // The build's Wyx programs into the bar's store, their breakpoints checked against the build
+    // (a session start, a load or a discard of the debug information).
     void RegisterWyxPrograms();
 
 private:

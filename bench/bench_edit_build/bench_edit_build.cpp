@@ -18,19 +18,12 @@
 //   bench_edit_build [--quick] [--runs R] [--keep] [SOURCES]...
 //
 // The source counts default to 200 2000 8000 (quick mode: 50 200).
-#include "asm/HeadlessBuildEnvironment.h"
 #include "bench/support/BenchHarness.h"
+#include "bench/support/BenchProjectHost.h"
 #include "bench/support/ChildRuns.h"
-#include "buildsys/BuildHost.h"
 #include "buildsys/CVariant.h"
-#include "buildsys/FirmwareImageCheck.h"
 #include "buildsys/LinkStep.h"
 #include "common/TextHelpers.h"
-#include "platform/ConsolePrompt.h"
-#include "platform/MonotonicClock.h"
-#include "platform/NoDocuments.h"
-#include "project/HeadlessProjectServices.h"
-#include "project/ProjectLoader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -130,20 +123,11 @@ std::string ShellLine(const std::vector<std::string>& argv) {
 // build.ninja: kyvasm for each source into build/, then the link as qorbuild runs it.
 bool WriteNinjaFile(const fs::path& root, int sources) {
     using namespace qor;
-    ConsolePrompt prompt(std::cerr, false);
-    FirmwareImageCheck imageCheck(prompt);
-    NoBoardList boards;
-    HeadlessProjectServices services(prompt, imageCheck, &boards);
-    ProjectModel model;
-    std::string failure;
-    if (OpenProjectFile(model, services.Services(), (root / "bench.dcp").string(), &failure) != LoadResult::Loaded) {
-        std::cerr << "the generated project does not load: " << failure << "\n";
+    bench::BenchProjectHost project;
+    if (!project.Load((root / "bench.dcp").string()))
         return false;
-    }
-    MonotonicClock clock;
-    NoDocuments documents;
-    HeadlessBuildEnvironment environment;
-    BuildHost host(BuildHostServices{prompt, clock, documents, environment}, model);
+    ProjectModel& model = project.Model();
+    BuildHost& host = project.Host();
     CVariant(host, nullptr, {}).CollectLinkLibraries();
     if (model.Configuration().CodeSetting == -1)
         host.Configuration().SetCodeStart(0x400);

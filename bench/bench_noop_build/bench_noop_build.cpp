@@ -20,17 +20,10 @@
 //
 // The source counts default to 200 2000 8000 (quick mode: 50 200). --keep leaves each generated
 // project (its folder is printed) for a closer look at either side.
-#include "asm/HeadlessBuildEnvironment.h"
 #include "bench/support/BenchHarness.h"
+#include "bench/support/BenchProjectHost.h"
 #include "bench/support/ChildRuns.h"
-#include "buildsys/BuildHost.h"
 #include "buildsys/BuildSettingsDigest.h"
-#include "buildsys/FirmwareImageCheck.h"
-#include "platform/ConsolePrompt.h"
-#include "platform/MonotonicClock.h"
-#include "platform/NoDocuments.h"
-#include "project/HeadlessProjectServices.h"
-#include "project/ProjectLoader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -133,20 +126,10 @@ bool MakeOutputs(const fs::path& root, int sources, bool withNinja) {
 // qorbuild loads it.
 bool StoreSettingsDigest(const fs::path& root) {
     using namespace qor;
-    ConsolePrompt prompt(std::cerr, false);
-    FirmwareImageCheck imageCheck(prompt);
-    NoBoardList boards;
-    HeadlessProjectServices services(prompt, imageCheck, &boards);
-    ProjectModel model;
-    std::string failure;
-    if (OpenProjectFile(model, services.Services(), (root / "bench.dcp").string(), &failure) != LoadResult::Loaded) {
-        std::cerr << "the generated project does not load: " << failure << "\n";
+    bench::BenchProjectHost project;
+    if (!project.Load((root / "bench.dcp").string()))
         return false;
-    }
-    MonotonicClock clock;
-    NoDocuments documents;
-    HeadlessBuildEnvironment environment;
-    BuildHost host(BuildHostServices{prompt, clock, documents, environment}, model);
+    BuildHost& host = project.Host();
     return WriteBuildSettingsDigest(BuildSettingsDigestPath(host), DigestBuildSettings(host));
 }
 

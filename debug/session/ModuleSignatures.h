@@ -8,6 +8,7 @@
 namespace qor {
 
 class DebugBarIf;
+class DebugInfo;
 class DebugSessionHostIf;
 class ProgramSymbolDirectory;
 class PromptIf;
@@ -28,5 +29,10 @@ ModuleSignature ModuleSignatureOf(uint32_t value);
 // `bar` resolves the breakpoints' source lines; without it every breakpoint is kept as it is.
 void CheckModuleSignatures(const ProgramSymbolDirectory& directory, wyx::WyxBreakpointStore& store, PromptIf& prompt,
                            DebugSessionHostIf& host, DebugBarIf* bar);
+// The same for the Wyx programs of a project's linked image, which its debug information names
+// with their load addresses, the ends of their images and their "$SIGNATURE" values (the
+// project's build keeps the symbol directory of each source apart).
+void CheckDebugInfoSignatures(const DebugInfo& info, wyx::WyxBreakpointStore& store, PromptIf& prompt,
+                              DebugSessionHostIf& host, DebugBarIf* bar);
 
 } // namespace qor

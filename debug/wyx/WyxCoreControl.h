@@ -109,6 +109,9 @@ public:
     void OnWyxLoad();
     // The selected program's image in target memory starts with the compressed-image tag.
     bool IsWyxImageDeflated();
+    // After the program's words were written into the slot's core: the program attached to the
+    // slot, the core brought to its first halt and the bar redrawn.
+    void AttachLoadedProgram(int slot, WyxProgram& program);
 
     // ---- Steps (WyxCoreStep.cpp) ---------------------------------------------------------------
     // One instruction (or, with lineMode, one source line) of the selected core; `over` steps

@@ -61,6 +61,16 @@ void WyxCoreControl::OnWyxLoad() {
     LoadBinaryImage(index, *program);
 }
 
+void WyxCoreControl::AttachLoadedProgram(int index, WyxProgram& program) {
+    if (index < 0 || index >= WyxBreakpointStore::SlotCount)
+        return;
+    WyxCoreSlot& slot = store_.Slot(index);
+    if (slot.Program() != &program && slot.AttachProgram(&program, target_))
+        views_.FillWyxCoreCombo();
+    InitWyxCore(index);
+    views_.RefreshDisplay();
+}
+
 void WyxCoreControl::LoadBinaryImage(int index, WyxProgram& program) {
     int32_t offset = 0, length = 0;
     if (positions_ == nullptr || !positions_->FindImage(program.Name(), offset, length) || offset < 0 || length <= 0)
@@ -71,7 +81,7 @@ void WyxCoreControl::LoadBinaryImage(int index, WyxProgram& program) {
         return;
     }
     RestorePendingWords();
-    WyxCoreSlot& slot = store_.Slot(index);
+    const WyxCoreSlot& slot = store_.Slot(index);
     const size_t first = 2 * static_cast<size_t>(offset);
     const size_t wanted = 2 * static_cast<size_t>(length);
     const size_t end = std::min(bytes.size(), first + wanted);
@@ -85,10 +95,7 @@ void WyxCoreControl::LoadBinaryImage(int index, WyxProgram& program) {
         prompt_.SetProgressPosition(static_cast<int>(std::min(i + 3, count)));
     }
     if (written) {
-        if (slot.Program() != &program && slot.AttachProgram(&program, target_))
-            views_.FillWyxCoreCombo();
-        InitWyxCore(index);
-        views_.RefreshDisplay();
+        AttachLoadedProgram(index, program);
         ShowWyxCoreLine(false);
     }
     prompt_.SetProgressPosition(0);

@@ -171,8 +171,8 @@ const char* const ProgramWithWyx = "\tORG 0x400\r\n"
                                    "loop\tincw r1\r\n"
                                    "\tsjmp loop\r\n"
                                    "\t$INCWYX core.wyx\r\n";
-constexpr int WyxIpField = 10318, WyxX1Field = 10303, WyxX2Field = 10304;
-constexpr int WyxLoadButton = 10335, WyxProgramCombo = 10334, WyxCoreCombo = 10301;
+using test::WyxCoreCombo, test::WyxIpField, test::WyxLoadButton, test::WyxProgramCombo;
+constexpr int WyxX1Field = 10303, WyxX2Field = 10304;
 constexpr uint32_t WyxResetCommand = 10333;
 
 TEST_F(DebugBarTour, WyxButtonsAndLinkTestActOnTheTarget) {

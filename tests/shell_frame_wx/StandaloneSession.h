@@ -45,6 +45,9 @@ inline wxTextCtrl* Field(QorlanInProcess& qorlan, int id) {
 
 inline constexpr uint32_t BuildAndStartTarget = 32775;
 
+// The debug bar's Wyx page: the core and program lists, the load button and the core's IP.
+inline constexpr int WyxCoreCombo = 10301, WyxProgramCombo = 10334, WyxLoadButton = 10335, WyxIpField = 10318;
+
 inline bool SessionHalted(QorlanInProcess& qorlan) {
     wxTextCtrl* ip = Field(qorlan, 10102);
     return ip && ip->IsShownOnScreen() && qorlan.MenuEnabled(FrameCommandId::StepOver);

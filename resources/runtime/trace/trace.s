@@ -51,6 +51,30 @@ LOST	EQU	20H		; control bit 5
 NUMBERS	EQU	80H		; statement numbers a statement byte holds
 LONGEST	EQU	0FFH		; the longest text
 
+; Every register and DP0, kept while an entry writes its record and given back after it.
+$MACRO SAVEALL
+	PUSH	R0
+	PUSH	R1
+	PUSH	R2
+	PUSH	R3
+	PUSH	R4
+	PUSH	R5
+	PUSH	R6
+	PUSH	R7
+	PUSH	DP0
+$ENDMACRO
+$MACRO RESTOREALL
+	POP	DP0
+	POP	R7
+	POP	R6
+	POP	R5
+	POP	R4
+	POP	R3
+	POP	R2
+	POP	R1
+	POP	R0
+$ENDMACRO
+
 	SEGMENT	XDATA
 ___trace_fifo
 	DS	FIFOWORDS
@@ -137,15 +161,7 @@ Commit	LX	R1,DP0+UNREAD
 	RET
 
 ___trace_entryA
-	PUSH	R0
-	PUSH	R1
-	PUSH	R2
-	PUSH	R3
-	PUSH	R4
-	PUSH	R5
-	PUSH	R6
-	PUSH	R7
-	PUSH	DP0
+	SAVEALL
 	SCALL	FifoDp0
 	; R7 := the record's length, the statement byte and the value bytes.
 	LW	R7,R4
@@ -167,27 +183,11 @@ Value	LW	R0,R5		; the next value byte; the ones behind it move down
 Count	DJNZ	R7,Value
 	POP	R7
 	SCALL	Commit
-Restore	POP	DP0
-	POP	R7
-	POP	R6
-	POP	R5
-	POP	R4
-	POP	R3
-	POP	R2
-	POP	R1
-	POP	R0
+Restore	RESTOREALL
 	RET
 
 ; A text: its length first, read through DP1, then the record.
-Text	PUSH	R0
-	PUSH	R1
-	PUSH	R2
-	PUSH	R3
-	PUSH	R4
-	PUSH	R5
-	PUSH	R6
-	PUSH	R7
-	PUSH	DP0
+Text	SAVEALL
 	PUSH	DP1
 	CPI	R7,NUMBERS
 	JC	TextEnd
@@ -221,15 +221,7 @@ Chars	CMP	R5,R6
 	SJMP	Chars
 TextDone SCALL	Commit
 TextEnd	POP	DP1
-	POP	DP0
-	POP	R7
-	POP	R6
-	POP	R5
-	POP	R4
-	POP	R3
-	POP	R2
-	POP	R1
-	POP	R0
+	RESTOREALL
 	RET
 
 ; R0 := character R0 of the text at DP1 (zero flag set for the zero byte); R1 changes.

@@ -94,6 +94,8 @@ public:
     CDebugWyx& BarWindow();
     // Runs once the bar's window has been made.
     std::function<void(CDebugWyx&)> barMade;
+    // The source views as the debugger panes reach them; null before Attach.
+    SourceViewIf* SourceViews() { return views_.get(); }
     // The target the output pane's watches and the memory views read; null: none.
     void SetWatchTarget(ITargetAccess* target) {
         if (watchEnvironment_)

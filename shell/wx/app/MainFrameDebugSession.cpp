@@ -40,6 +40,8 @@ void CMainFrame::AttachDebugSession() {
     FrameDebugSessionParts parts(*debugBar_->Bar(), *debugShell_, prompt_, sessionClock_, timers_, *portOpener_,
                                  pane.Debug(), *listing_);
     parts.locations = sessionLocations_.get();
+    parts.wyxBar = &debugBarState_;
+    parts.sourceViews = debugBar_->SourceViews();
     parts.openDocument = [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; };
     parts.setup = [this]() -> std::optional<FrameSessionSetup> {
         FrameSessionSetup setup;

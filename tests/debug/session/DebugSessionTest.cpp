@@ -4,6 +4,7 @@
 // failures; the AES key check with keys named by check values only; the QORCxxx start address;
 // the cache project that would need external flash; and the Wyx program signatures.
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "buildsys/LineDatabase.h"
 #include "common/Numbers.h"
 #include "debug/info/CBuild.h"
 #include "debug/session/DebugSessionStart.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace qor {
 namespace {
@@ -357,6 +359,40 @@ TEST(DebugSession, WyxProgramsAreRegisteredWithTheirSignatures) {
     ASSERT_EQ(prompt.Messages().size(), 1u);
     EXPECT_EQ(prompt.Messages()[0].text,
               "Warning: " + folder + "gone.wyx not found\nDebugging of this module disabled");
+}
+
+// A project's build keeps each source's symbols apart: its Wyx programs are those its debug
+// information names, with their load addresses and image ends.
+TEST(DebugSession, AProjectsWyxProgramsComeFromItsDebugInformation) {
+    const std::string folder = test::CopyFixtureProject("app");
+    ScriptedPrompt prompt;
+    LineDatabase lines;
+    CBuild build(prompt, lines);
+    ASSERT_TRUE(build.LoadDebugFile({folder + "build/app.hex", folder}));
+    test::RecordingDebugSessionHost host;
+    wyx::WyxBreakpointStore store;
+    CheckDebugInfoSignatures(build.Info(), store, prompt, host, nullptr);
+    ASSERT_EQ(store.Programs().size(), 1u);
+    const wyx::WyxProgram& program = *store.Programs().front();
+    EXPECT_EQ(program.Name(), "FILTER");
+    EXPECT_EQ(program.sourceFile, folder + "src/filter.wyx");
+    EXPECT_EQ(program.start, 0x408u);
+    EXPECT_EQ(program.length, 8);
+    // Its source has no $SIGNATURE: no bank, and the user is told.
+    EXPECT_EQ(program.bank, -1);
+    ASSERT_EQ(prompt.Messages().size(), 1u);
+    EXPECT_EQ(prompt.Messages()[0].text,
+              "Warning: FILTER has no $signature\nDebugging of this program may not be possible");
+
+    // Without its source the program is not registered, and that is told once.
+    std::filesystem::remove(folder + "src/filter.wyx");
+    wyx::WyxBreakpointStore fresh;
+    CheckDebugInfoSignatures(build.Info(), fresh, prompt, host, nullptr);
+    CheckDebugInfoSignatures(build.Info(), fresh, prompt, host, nullptr);
+    EXPECT_TRUE(fresh.Programs().empty());
+    ASSERT_EQ(prompt.Messages().size(), 2u);
+    EXPECT_EQ(prompt.Messages()[1].text,
+              "Warning: " + folder + "src/filter.wyx not found\nDebugging of this module disabled");
 }
 
 } // namespace
