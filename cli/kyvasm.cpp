@@ -6,7 +6,8 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/KyvEvaluateOnTarget.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/object/ProgramSymbolDirectory.h"
@@ -195,11 +196,12 @@ int PrintExpandedSource(std::ostream& out, qor::BuildEnvironment& env, const qor
 }
 
 // The lexer reads nothing of a run but whether the preprocessor is reading (it is, at the start)
-// and whether names keep their case (they do not): a run state of its own is what a source
-// starts with.
+// and whether names keep their case (they do not): the switches and position of their own are
+// what a source starts with.
 int LexOneLine(std::ostream& out, const std::string& line) {
-    qor::KyvRunState run;
-    qor::KyvStatementLexer lexer(run);
+    const qor::KyvModuleSwitches switches;
+    const qor::KyvPassPosition position;
+    qor::KyvStatementLexer lexer(switches, position);
     std::string text;
     int problem = 0;
     lexer.ScanLine(text, line, false, false, &problem);

@@ -18,7 +18,6 @@
 #include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
 #include "asm/kyv/passes/EmbeddedFileList.h"
 #include "asm/macro/MacroTable.h"
@@ -35,6 +34,7 @@ class ProgramSymbolDirectory;
 class SequentialReadCache;
 class KyvWrapperAssembler;
 struct KyvAssemblyResults;
+struct KyvRunState;
 struct KyvSourceLocation;
 struct KyvStepParts;
 struct TargetProfile;
@@ -88,7 +88,9 @@ private:
     static std::unique_ptr<KyvWrapperAssembler> NestedWrapperAssembler(KyvRunInputs& inputs);
 
     KyvRunInputs inputs_;
-    KyvRunState run_;
+    // Held apart, so that what includes the frame sees none of it: each part is handed the
+    // pieces it reads.
+    std::unique_ptr<KyvRunState> run_;
 
     AsmSourcefile lines_;
     KeywordTrie keywords_;

@@ -7,12 +7,15 @@
 #include "asm/kyv/KyvRunLinks.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvRunTotals.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
@@ -41,21 +44,23 @@
 namespace qor {
 
 KyvAssemblerParts::KyvAssemblerParts(const KyvRunData& d)
-    : data(d), links(std::make_unique<KyvRunLinks>()), lexer(std::make_unique<KyvStatementLexer>(d.run)),
-      reporter(std::make_unique<KyvDiagnostics>(d.run, d.options, d.lines, d.inputs.environment, *lexer, d.macroTable)),
-      symbolTable(std::make_unique<KyvSymbolTable>(*links, d.keywords, d.run, d.options)),
-      evaluator(std::make_unique<KyvExpressionEvaluator>(d.run, *reporter, *lexer, *symbolTable)),
-      front(std::make_unique<KyvRunParts>(
-          KyvRunParts{d.run, d.options, d.inputs, d.lines, d.keywords, *reporter, *lexer, *evaluator, *symbolTable})),
+    : data(d), links(std::make_unique<KyvRunLinks>()),
+      lexer(std::make_unique<KyvStatementLexer>(d.switches, d.position)),
+      reporter(std::make_unique<KyvDiagnostics>(d.switches, d.position, d.options, d.lines, d.inputs.environment,
+                                                *lexer, d.macroTable)),
+      symbolTable(std::make_unique<KyvSymbolTable>(*links, d.keywords, d.chip, d.switches, d.options)),
+      evaluator(std::make_unique<KyvExpressionEvaluator>(d.chip, *reporter, *lexer, *symbolTable)),
+      front(std::make_unique<KyvRunParts>(KyvRunParts{d.chip, d.switches, d.position, d.options, d.inputs, d.lines,
+                                                      d.keywords, *reporter, *lexer, *evaluator, *symbolTable})),
       output(std::make_unique<KyvPreprocessOutput>(d.lines)),
-      segments(std::make_unique<KyvSegments>(
-          KyvSegmentsLinks{*links, *links, *reporter, *symbolTable, d.run, d.inputs.environment})),
+      segments(std::make_unique<KyvSegments>(KyvSegmentsLinks{*links, *links, *reporter, *symbolTable, d.chip,
+                                                              d.switches, d.position, d.inputs.environment})),
       debugRecords(std::make_unique<KyvDebugRecords>(*segments, *links, d.traceFifo, d.options)),
       objectWriter(std::make_unique<KyvObjectWriter>(
-          KyvObjectSources{*reporter, *segments, *symbolTable, debugRecords->Records(), d.run, d.options})),
-      listing(std::make_unique<KyvListing>(KyvListingSources{d.lines, d.run, *reporter, d.inputs, d.options})),
+          KyvObjectSources{*reporter, *segments, *symbolTable, debugRecords->Records(), d.switches, d.options})),
+      listing(std::make_unique<KyvListing>(KyvListingSources{d.lines, d.switches, *reporter, d.inputs, d.options})),
       image(std::make_unique<KyvCodeImage>(*reporter)),
-      words(std::make_unique<KyvWordOutput>(d.run, *segments, *image, *objectWriter, *listing)),
+      words(std::make_unique<KyvWordOutput>(d.switches, d.position, *segments, *image, *objectWriter, *listing)),
       trace(std::make_unique<KyvTrace>(*front, *output, d.traceFifo, d.locals, *segments)),
       encoder(std::make_unique<KyvEncoder>(*front, *segments, *words, d.locals)),
       cSupport(std::make_unique<KyvCSupport>(*front, *links, *output, d.locals, *encoder)),
@@ -78,16 +83,16 @@ void KyvAssemblerParts::BindLinks() {
 }
 
 void KyvAssemblerParts::BeginBuild() {
-    KyvRunState& run = data.run;
     Asm16Options& options = data.options;
     BuildEnvironment& environment = data.inputs.environment;
     environment.ShowStatus("Building Kyv program...");
     reporter->ForgetRelativeName();
 
-    run.SetChipSwitches(options.genericTarget);
+    data.chip.SetChipSwitches(options.genericTarget);
 
     data.persistentJumpFixes.Clear();
-    run.relocatable = options.relocatable ? *options.relocatable : HasSuffixNoCase(options.sourceFileName, ".s");
+    data.switches.relocatable =
+        options.relocatable ? *options.relocatable : HasSuffixNoCase(options.sourceFileName, ".s");
 
     trace->Fifo().requested = false;
     if (!options.compilerOutput) {
@@ -96,7 +101,7 @@ void KyvAssemblerParts::BeginBuild() {
         options.debugLinesInObject = true;
     }
 
-    if (!run.relocatable) {
+    if (!data.switches.relocatable) {
         environment.optionWord &= ~uint32_t{3};
         environment.aesKey.Parse("");
         environment.aesRegions.Clear();
@@ -104,58 +109,55 @@ void KyvAssemblerParts::BeginBuild() {
 }
 
 void KyvAssemblerParts::ResetRun() {
-    KyvRunState& run = data.run;
     Asm16Options& options = data.options;
-    run.genericTarget = options.genericTarget;
+    data.chip.genericTarget = options.genericTarget;
     data.lines.RemoveAll();
     listing->Clear();
     reporter->Clear();
-    run.finalCodeSize = 0;
+    data.totals.finalCodeSize = 0;
     objectWriter->Clear();
     debugRecords->Clear();
     symbolTable->Clear();
     data.embedded.Clear();
     wyx->Programs().Clear();
     macroLanguage->Table().Reset();
-    run.openFunction = OpenFunctionState{};
+    data.position.openFunction = OpenFunctionState{};
     trace->Fifo() = TraceFifoState{};
-    run.macroDebugLevel = 0;
-    run.stopped = false;
-    run.jumpFixDirective = false;
+    data.switches.macroDebugLevel = 0;
+    data.position.stopped = false;
+    data.switches.jumpFixDirective = false;
     options.sourceFileName = reporter->StripSourceFolder(options.sourceFileName);
     image->Reset();
     segments->Reset();
-    run.passIndex = -1;
-    run.linkFirst = false;
-    run.keepCase = run.relocatable;
-    run.pass1CodeSize = 0;
+    data.position.passIndex = -1;
+    data.switches.linkFirst = false;
+    data.switches.keepCase = data.switches.relocatable;
+    data.totals.pass1CodeSize = 0;
 }
 
 void KyvAssemblerParts::BetweenPasses(SymbolRecord& dollar, const KyvSourceLocation& end) {
-    KyvRunState& run = data.run;
     trace->PlaceFifo();
-    run.inPass1 = false;
+    data.position.inPass1 = false;
 
-    image->WriteHeader(static_cast<uint32_t>(run.pass1CodeSize), run.ChipRow().classMask);
+    image->WriteHeader(static_cast<uint32_t>(data.totals.pass1CodeSize), data.chip.ChipRow().classMask);
 
     wyx->Programs().KnowAllMet();
     wyx->Programs().RestartStage();
     segments->BeginPass2();
     dollar.value = AsmValue::FromInt(0);
-    run.passIndex = 1;
+    data.position.passIndex = 1;
 
     listing->ListLine(end, "Kyv", -1);
 }
 
 void KyvAssemblerParts::EndBuild(const KyvSourceLocation& end) {
-    KyvRunState& run = data.run;
     const std::string totals =
         IntToString(reporter->ErrorCount()) + " error(s) " + IntToString(reporter->WarningCount()) + " warning(s)";
     listing->ListLine(end, "!" + totals, -1);
     reporter->AddLine(totals);
 
-    run.finalCodeSize = segments->HighestCode();
-    image->TrimCode(run.finalCodeSize > 0 ? static_cast<size_t>(run.finalCodeSize) : 0);
+    data.totals.finalCodeSize = segments->HighestCode();
+    image->TrimCode(data.totals.finalCodeSize > 0 ? static_cast<size_t>(data.totals.finalCodeSize) : 0);
 
     data.inputs.environment.SetProgress(0);
     data.inputs.environment.ShowStatus("Ready");
@@ -166,14 +168,13 @@ void KyvAssemblerParts::EndBuild(const KyvSourceLocation& end) {
 }
 
 KyvAssemblyResults KyvAssemblerParts::TakeResults(bool keepExpandedSource) {
-    const KyvRunState& run = data.run;
     KyvAssemblyResults results;
     results.errors = reporter->ErrorCount();
     results.warnings = reporter->WarningCount();
     results.extraErrors = reporter->ExtraErrorCount();
     results.diagnostics = reporter->TakeLines();
-    results.relocatable = run.relocatable;
-    results.target = run.target;
+    results.relocatable = data.switches.relocatable;
+    results.target = data.chip.target;
     for (std::string_view line : listing->Lines())
         results.listing.Add(line);
     results.objectText = std::move(objectWriter->Text());
@@ -183,8 +184,9 @@ KyvAssemblyResults KyvAssemblerParts::TakeResults(bool keepExpandedSource) {
     results.firstOrigins = segments->FirstOrigins();
     results.segmentEnds = segments->SavedCounters();
     results.traceFifo = trace->Fifo();
-    if (!run.relocatable) {
-        const size_t size = std::min<size_t>(static_cast<size_t>(std::max(run.finalCodeSize, 0)), image->Cells());
+    if (!data.switches.relocatable) {
+        const size_t size =
+            std::min<size_t>(static_cast<size_t>(std::max(data.totals.finalCodeSize, 0)), image->Cells());
         results.codeWords.resize(size);
         for (size_t i = 0; i < size; ++i)
             results.codeWords[i] = static_cast<uint16_t>(image->Word(i));

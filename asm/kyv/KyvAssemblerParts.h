@@ -40,8 +40,11 @@ struct Asm16Options;
 struct KyvAssemblyResults;
 struct KyvPassParts;
 struct KyvRunInputs;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct KyvRunParts;
-struct KyvRunState;
+struct KyvRunTotals;
 struct LocalVariableTable;
 struct SymbolRecord;
 struct TraceFifoState;
@@ -49,7 +52,11 @@ struct TraceFifoState;
 // The state of a run that the frame holds and more than one part reads.
 struct KyvRunData {
     KyvRunInputs& inputs;
-    KyvRunState& run;
+    // The run state (KyvRunState), piece by piece: a part is handed only the pieces it reads.
+    KyvChipState& chip;
+    KyvModuleSwitches& switches;
+    KyvPassPosition& position;
+    KyvRunTotals& totals;
     Asm16Options& options;
     // The expanded source the passes read.
     AsmSourcefile& lines;

@@ -5,6 +5,7 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
@@ -25,12 +26,12 @@ void CAsm16::Build(AsmSourcefile& source, const SourceLoader& reload) {
     // A run that collected jump locations is thrown away and repeated with those jumps in their
     // long form. The repetition ends when a run collects nothing new (what is left no long form
     // cures, and that run's diagnostics stand), and in any case after KyvAssemblerParts::MaxJumpFixRuns runs.
-    run_.runCount = 0;
+    run_->totals.runCount = 0;
     const bool useUp = static_cast<bool>(reload);
     KyvSourceLocation end;
     for (;;) {
         end = RunOnce(source, useUp);
-        ++run_.runCount;
+        ++run_->totals.runCount;
         const std::vector<JumpFixLocation>& collected = reporter.JumpFixes();
         if (collected.empty())
             break;
@@ -40,7 +41,7 @@ void CAsm16::Build(AsmSourcefile& source, const SourceLoader& reload) {
                 anyNew = true;
         if (!anyNew)
             break;
-        if (run_.runCount >= KyvAssemblerParts::MaxJumpFixRuns) {
+        if (run_->totals.runCount >= KyvAssemblerParts::MaxJumpFixRuns) {
             reporter.ReportError(EndOfSource(), "Jump fixing did not settle after " +
                                                     IntToString(KyvAssemblerParts::MaxJumpFixRuns) + " runs");
             break;
@@ -55,10 +56,10 @@ void CAsm16::Build(AsmSourcefile& source, const SourceLoader& reload) {
         }
     }
 
-    if (!run_.relocatable && run_.pass1CodeSize != segments.HighestCode())
+    if (!run_->switches.relocatable && run_->totals.pass1CodeSize != segments.HighestCode())
         reporter.ReportError(EndOfSource(), "Phase error between passes: binary sizes don't match");
 
-    parts_.steps->FinishObject({end.lineIndex, reporter.FileIndex(run_.currentFileName)});
+    parts_.steps->FinishObject({end.lineIndex, reporter.FileIndex(run_->position.currentFileName)});
     parts_.EndBuild(end);
 }
 
@@ -75,7 +76,7 @@ KyvSourceLocation CAsm16::RunOnce(AsmSourcefile& source, bool useUp) {
     // A source used up is loaded anew for another run, and no other run follows when the build
     // asks for no jump fixing and the source cannot turn it on: the source's lines make room for
     // the passes' tables and the listing.
-    if (useUp || (options.jumpFix == 0 && !run_.jumpFixDirective))
+    if (useUp || (options.jumpFix == 0 && !run_->switches.jumpFixDirective))
         source = AsmSourcefile{};
 
     const int32_t lineCount = static_cast<int32_t>(lines_.Count());
@@ -89,14 +90,14 @@ KyvSourceLocation CAsm16::RunOnce(AsmSourcefile& source, bool useUp) {
             lines_[static_cast<size_t>(lineIndex)].longForm = true;
         inputs_.environment.SetProgress(lineIndex);
         if (segments.CurrentSegment() == SegmentCode)
-            run_.pass1CodeSize = segments.HighestCode();
+            run_->totals.pass1CodeSize = segments.HighestCode();
     }
 
     parts_.BetweenPasses(dollar, KyvSourceLocation{lineCount});
-    parts_.steps->WriteObjectHeader({lineCount, parts_.reporter->FileIndex(run_.currentFileName)});
+    parts_.steps->WriteObjectHeader({lineCount, parts_.reporter->FileIndex(run_->position.currentFileName)});
     segments.ResetAreaCounters();
 
-    if (run_.relocatable) {
+    if (run_->switches.relocatable) {
         const SegmentTarget fixd{-1, "fixd", "ROM", "REL"};
         parts_.steps->SwitchSegment(SegmentTarget{}, fixd);
         parts_.steps->SwitchSegment(fixd, SegmentTarget{-1, "text", "ROM", "REL"});
@@ -110,21 +111,21 @@ KyvSourceLocation CAsm16::RunOnce(AsmSourcefile& source, bool useUp) {
     }
     parts_.pass2->End();
 
-    if (run_.relocatable)
-        parts_.objectWriter->MarkHeader(run_.linkFirst);
+    if (run_->switches.relocatable)
+        parts_.objectWriter->MarkHeader(run_->switches.linkFirst);
     return KyvSourceLocation{lineCount};
 }
 
 KyvSourceLocation CAsm16::EndOfSource() {
-    return {static_cast<int32_t>(lines_.Count()) - 1, parts_.reporter->FileIndex(run_.currentFileName)};
+    return {static_cast<int32_t>(lines_.Count()) - 1, parts_.reporter->FileIndex(run_->position.currentFileName)};
 }
 
 void CAsm16::BeginRun(bool relocatable) {
-    run_.relocatable = relocatable;
+    run_->switches.relocatable = relocatable;
     parts_.ResetRun();
     parts_.symbolTable->DefinePredefined();
     parts_.symbolTable->EnterDollar().flags = relocatable ? 0 : SegmentFlagWord::Code;
-    run_.passIndex = 1;
+    run_->position.passIndex = 1;
     if (relocatable)
         parts_.steps->SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
 }

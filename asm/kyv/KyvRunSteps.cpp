@@ -6,7 +6,7 @@
 #include "asm/base/AsmValue.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/passes/KyvPass1.h"
@@ -17,7 +17,7 @@
 namespace qor {
 
 KyvRunSteps::KyvRunSteps(const KyvStepParts& parts)
-    : a_(parts.assembler), run_(parts.run), evaluator_(parts.evaluator), segments_(parts.segments),
+    : a_(parts.assembler), position_(parts.position), evaluator_(parts.evaluator), segments_(parts.segments),
       preprocessor_(parts.preprocessor), pass1_(parts.pass1), pass2_(parts.pass2), objectWriter_(parts.objectWriter),
       persistentJumpFixes_(parts.persistentJumpFixes) {}
 
@@ -57,7 +57,7 @@ bool KyvRunSteps::EvaluateExpression(const KyvSourceLocation& at, const std::str
 }
 
 bool KyvRunSteps::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) {
-    return preprocessor_.JumpFix(run_.currentFileName, line.fileLine - 1, statement, line) == 1;
+    return preprocessor_.JumpFix(position_.currentFileName, line.fileLine - 1, statement, line) == 1;
 }
 
 bool KyvRunSteps::FixesJumps() {

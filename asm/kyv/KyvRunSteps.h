@@ -11,7 +11,7 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvPassPosition;
 class KyvExpressionEvaluator;
 class KyvJumpFixes;
 class KyvObjectWriter;
@@ -31,7 +31,7 @@ struct SegmentTarget;
 // own steps do not.
 struct KyvStepParts {
     CAsm16& assembler;
-    KyvRunState& run;
+    KyvPassPosition& position;
     KyvExpressionEvaluator& evaluator;
     KyvSegments& segments;
     KyvPreprocessor& preprocessor;
@@ -72,7 +72,7 @@ protected:
 
 private:
     CAsm16& a_;
-    KyvRunState& run_;
+    KyvPassPosition& position_;
     KyvExpressionEvaluator& evaluator_;
     KyvSegments& segments_;
     KyvPreprocessor& preprocessor_;

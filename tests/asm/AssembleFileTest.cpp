@@ -1,7 +1,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvRunTotals.h"
 #include "asm/kyv/output/KyvListing.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "asm/kyv/passes/KyvTrace.h"
@@ -250,7 +250,7 @@ TEST_F(AssembleFileTest, TheWrittenListingIsTheListingTheAssemblyHolds) {
         EXPECT_EQ(outcome.errors, 0) << c.name;
 
         const std::unique_ptr<KyvPartsRig> assembler = AssembleHeld(Request(source, c.compilerOutput, false, &c.lines));
-        EXPECT_EQ(assembler->Parts().data.run.runCount, c.runs) << c.name;
+        EXPECT_EQ(assembler->Parts().data.totals.runCount, c.runs) << c.name;
         const PackedLines& lines = assembler->Parts().listing->Lines();
         ASSERT_GT(lines.Count(), ListingWriter::SinkBatchLines) << c.name;
         const std::string_view batchEnd = lines[ListingWriter::SinkBatchLines - 1];
@@ -333,7 +333,7 @@ TEST_F(AssembleFileTest, ASourceUsedUpGivesTheOutputsOfACopiedOne) {
 
         const std::unique_ptr<KyvPartsRig> assembler = AssembleHeld(Request(source, c.compilerOutput, false, &c.lines));
         KyvAssemblerParts& parts = assembler->Parts();
-        EXPECT_EQ(parts.data.run.runCount, c.runs) << c.name;
+        EXPECT_EQ(parts.data.totals.runCount, c.runs) << c.name;
 
         std::string listing;
         for (std::string_view line : parts.listing->Lines())
@@ -375,7 +375,7 @@ TEST_F(AssembleFileTest, ARepeatedRunLoadsTheUsedUpSourceAnew) {
         EXPECT_EQ(source.Count(), 0u) << readable;
         EXPECT_EQ(loads, 1) << readable;
         const KyvAssembly results = assembler.Results();
-        EXPECT_EQ(results.run.runCount, readable ? 2 : 1);
+        EXPECT_EQ(results.runCount, readable ? 2 : 1);
         // Unreadable: the first run's jump out of range stands, with the message.
         EXPECT_EQ(results.errors, readable ? 0 : 2);
         EXPECT_EQ(results.Count("Assembly source changed or unreadable: jump fixing cannot read it again"),

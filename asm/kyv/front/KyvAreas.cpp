@@ -3,8 +3,8 @@
 // area names that decide where instructions, data and embedded files may go.
 #include "asm/kyv/front/KyvSegments.h"
 
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 
@@ -44,7 +44,7 @@ bool KyvSegments::InCompilerArea() const {
 bool KyvSegments::InConstantArea() const {
     if (areas_.Count() == 0)
         return currentSegment_ == SegmentCode;
-    if (in_.run.IsCxxxTarget())
+    if (in_.chip.IsCxxxTarget())
         return AreaIn(openArea_.area, {"const", "cnsth", "cnstu", "systab"});
     return AreaIn(openArea_.area, {"text", "txth", "const", "cnsth", "cnstu"});
 }

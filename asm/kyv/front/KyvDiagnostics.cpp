@@ -5,8 +5,9 @@
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvListingName.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/macro/MacroTable.h"
 #include "common/AsmSourcefile.h"
@@ -38,9 +39,11 @@ std::string DecodeMessage(std::string_view message) {
 
 } // namespace
 
-KyvDiagnostics::KyvDiagnostics(KyvRunState& run, Asm16Options& options, AsmSourcefile& expanded,
-                               BuildEnvironment& environment, KyvStatementLexer& lexer, const MacroTable& macros)
-    : run_(run), options_(options), expanded_(expanded), environment_(environment), lexer_(lexer), macros_(macros) {}
+KyvDiagnostics::KyvDiagnostics(const KyvModuleSwitches& switches, KyvPassPosition& position, Asm16Options& options,
+                               AsmSourcefile& expanded, BuildEnvironment& environment, KyvStatementLexer& lexer,
+                               const MacroTable& macros)
+    : switches_(switches), position_(position), options_(options), expanded_(expanded), environment_(environment),
+      lexer_(lexer), macros_(macros) {}
 
 KyvDiagnostics::~KyvDiagnostics() = default;
 
@@ -64,7 +67,7 @@ std::span<const KyvDiagnostics::WaitingMessage> KyvDiagnostics::Waiting(int32_t 
 }
 
 inline bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message) {
-    if (run_.passIndex != 1) {
+    if (position_.passIndex != 1) {
         if (line.HasMessage(message))
             return false;
         line.AddMessage(message);
@@ -115,7 +118,7 @@ AsmSourceLine& KyvDiagnostics::FirstReportLine() {
     // Nothing read yet: the message goes to a line of its own that names the source.
     AsmSourceLine& line = expanded_.AddLine("");
     line.SetFile(options_.sourceFolder + options_.sourceFileName, 1);
-    run_.currentFileName = line.FileName();
+    position_.currentFileName = line.FileName();
     return line;
 }
 
@@ -138,7 +141,7 @@ inline AsmSourceLine& KyvDiagnostics::LocatedLine(const KyvSourceLocation& at, i
     if (count == 0) {
         index = 0;
         AsmSourceLine& line = FirstReportLine();
-        file = &run_.currentFileName;
+        file = &position_.currentFileName;
         return line;
     }
     index = std::clamp(at.lineIndex, 0, count - 1);
@@ -147,7 +150,7 @@ inline AsmSourceLine& KyvDiagnostics::LocatedLine(const KyvSourceLocation& at, i
         fileIndex = FileIndex(line.FileName());
     else if (at.fileIndex >= 0 && static_cast<size_t>(at.fileIndex) < files_.size())
         fileIndex = at.fileIndex;
-    file = fileIndex >= 0 ? &files_[static_cast<size_t>(fileIndex)] : &run_.currentFileName;
+    file = fileIndex >= 0 ? &files_[static_cast<size_t>(fileIndex)] : &position_.currentFileName;
     return line;
 }
 
@@ -178,13 +181,13 @@ void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) 
     // Each error keeps its one diagnostic line, now named by the listing line.
     const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
     for (auto it = first; it != last; ++it)
-        lines_.Set(it->second.diagnostic, "!E " + KyvListingName(environment_, run_.currentFileName) + "(" +
+        lines_.Set(it->second.diagnostic, "!E " + KyvListingName(environment_, position_.currentFileName) + "(" +
                                               IntToString(listingLine) + "): " + it->second.message);
     unlistedErrors_.erase(first, last);
 }
 
 void KyvDiagnostics::ReportError(const KyvSourceLocation& at, const std::string& message, bool collectForJumpFix) {
-    if (run_.stopped)
+    if (position_.stopped)
         return;
     int32_t index;
     const std::string* file;
@@ -259,7 +262,7 @@ inline void KyvDiagnostics::MessageAt(AsmSourceLine& line, int32_t index, const 
     // The line keeps the message undecoded; the listing decodes it. In pass 2 it is composed
     // where it waits for the listing.
     bool attached;
-    if (run_.passIndex == 1) {
+    if (position_.passIndex == 1) {
         std::string& room = WaitingRoom(index);
         const size_t headSize = warning.lineHead.size();
         if (waitingCount_ == 0 && warningInFirstRoom_ &&
@@ -291,7 +294,7 @@ inline void KyvDiagnostics::MessageAt(AsmSourceLine& line, int32_t index, const 
 }
 
 void KyvDiagnostics::ReportMessage(const KyvSourceLocation& at, std::string_view message, int level) {
-    if (run_.stopped || (level == -1 ? run_.macroDebugLevel == 0 : level > options_.warningLevel))
+    if (position_.stopped || (level == -1 ? switches_.macroDebugLevel == 0 : level > options_.warningLevel))
         return;
     int32_t index;
     const std::string* file;

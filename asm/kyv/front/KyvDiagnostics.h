@@ -23,7 +23,8 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct Asm16Options;
 class AsmSourcefile;
 class BuildEnvironment;
@@ -47,8 +48,9 @@ public:
     // The reporter attaches to the lines of the expanded source, names files as the build's
     // environment sees them, scans a line again for its macro trace and reads the macro
     // expansions behind a line.
-    KyvDiagnostics(KyvRunState& run, Asm16Options& options, AsmSourcefile& expanded, BuildEnvironment& environment,
-                   KyvStatementLexer& lexer, const MacroTable& macros);
+    KyvDiagnostics(const KyvModuleSwitches& switches, KyvPassPosition& position, Asm16Options& options,
+                   AsmSourcefile& expanded, BuildEnvironment& environment, KyvStatementLexer& lexer,
+                   const MacroTable& macros);
     ~KyvDiagnostics();
 
     // A report at the location of the statement that causes it.
@@ -200,7 +202,8 @@ private:
             lastWarning_->form = DiagnosticLines::NoForm;
     }
 
-    KyvRunState& run_;
+    const KyvModuleSwitches& switches_;
+    KyvPassPosition& position_;
     Asm16Options& options_;
     // The file names locations name by index, and the index of each.
     std::vector<std::string> files_;

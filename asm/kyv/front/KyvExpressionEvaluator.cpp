@@ -10,10 +10,10 @@
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 
 #include "asm/kyv/front/KyvArithmetic.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"
 #include "asm/kyv/front/KyvInstruction.h"
 #include "asm/kyv/front/KyvNesting.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/Numbers.h"
@@ -397,7 +397,7 @@ bool KyvExpressionEvaluator::EvalExpression(const KyvSourceLocation& at, std::st
     if (opClass == Additive) {
         if (!leftName.empty())
             SetRelocation(leftName, leftKind);
-        if ((run_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
+        if ((chip_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress ||
              (kr & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress))
             diagnostics_.Warning(at, "Expression includes register address. Is this the intent ?", 2);

@@ -14,16 +14,16 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
 class KyvDiagnosticSink;
 class KyvStatementLexer;
 class KyvSymbolTable;
 
 class KyvExpressionEvaluator {
 public:
-    KyvExpressionEvaluator(const KyvRunState& run, KyvDiagnosticSink& diagnostics, KyvStatementLexer& lexer,
+    KyvExpressionEvaluator(const KyvChipState& chip, KyvDiagnosticSink& diagnostics, KyvStatementLexer& lexer,
                            KyvSymbolTable& symbols)
-        : run_(run), diagnostics_(diagnostics), lexer_(lexer), symbols_(symbols) {}
+        : chip_(chip), diagnostics_(diagnostics), lexer_(lexer), symbols_(symbols) {}
 
     // Source text: lexed first, then evaluated in the syntax the source chose.
     bool Evaluate(const KyvSourceLocation& at, std::string_view text, int32_t& value, uint32_t& kind,
@@ -96,7 +96,7 @@ private:
         return (c >= '0' && c <= '9') || c == '\'' || c == '+' || c == '-' || c == '.';
     }
 
-    const KyvRunState& run_;
+    const KyvChipState& chip_;
     KyvDiagnosticSink& diagnostics_;
     KyvStatementLexer& lexer_;
     KyvSymbolTable& symbols_;

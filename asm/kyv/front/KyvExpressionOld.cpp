@@ -6,10 +6,10 @@
 
 #include "asm/base/AsmTextHelpers.h"
 #include "asm/kyv/front/KyvArithmetic.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"
 #include "asm/kyv/front/KyvInstruction.h"
 #include "asm/kyv/front/KyvNesting.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/Numbers.h"
@@ -110,7 +110,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(const KyvSourceLocation& at, std:
 
         if (relocationName_.empty())
             SetRelocation(leftName, leftKind);
-        if (reportErrors && (run_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
+        if (reportErrors && (chip_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress ||
              (kr & SymbolFlag::RegisterAddress) == SymbolFlag::RegisterAddress))
             diagnostics_.Warning(at, "Expression includes register address. Is this the intent ?", 2);

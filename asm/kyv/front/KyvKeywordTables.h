@@ -6,8 +6,8 @@ namespace qor {
 
 class KeywordTrie;
 struct Asm16Options;
-struct KyvRunState;
+struct KyvChipState;
 
-void LoadKyvKeywordTables(KeywordTrie& keywords, KyvRunState& run, const Asm16Options& options);
+void LoadKyvKeywordTables(KeywordTrie& keywords, KyvChipState& chip, const Asm16Options& options);
 
 } // namespace qor

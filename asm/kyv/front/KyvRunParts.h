@@ -13,11 +13,15 @@ class KyvExpressionEvaluator;
 class KyvStatementLexer;
 class KyvSymbolTable;
 struct Asm16Options;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct KyvRunInputs;
-struct KyvRunState;
 
 struct KyvRunParts {
-    KyvRunState& run;
+    KyvChipState& chip;
+    KyvModuleSwitches& switches;
+    KyvPassPosition& position;
     Asm16Options& options;
     KyvRunInputs& inputs;
     AsmSourcefile& expanded;

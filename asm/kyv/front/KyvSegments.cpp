@@ -4,8 +4,10 @@
 #include "asm/kyv/front/KyvSegments.h"
 
 #include "asm/base/BuildEnvironment.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
@@ -24,7 +26,7 @@ namespace {
     const std::string message = text;
     in.environment.ShowMessage(message);
     in.reports.Error(at, message);
-    in.run.stopped = true;
+    in.position.stopped = true;
 }
 
 bool IsSegment(const SegmentTarget& target) {
@@ -112,8 +114,8 @@ void KyvSegments::Switch(const SegmentTarget& from, const SegmentTarget& to) {
 void KyvSegments::AdvanceWord(const KyvSourceLocation& at) {
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
     // Areas are checked by their A records; XDATA has no limit.
-    if (!in_.run.stopped && openArea_.area.empty()) {
-        const CpuClass& chip = in_.run.ChipRow();
+    if (!in_.position.stopped && openArea_.area.empty()) {
+        const CpuClass& chip = in_.chip.ChipRow();
         // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
         // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
         const uint32_t counter = static_cast<uint32_t>(locationCounter_);
@@ -127,7 +129,7 @@ void KyvSegments::AdvanceWord(const KyvSourceLocation& at) {
 }
 
 void KyvSegments::CountWords(const KyvSourceLocation& at, int32_t count) {
-    if (in_.run.stopped)
+    if (in_.position.stopped)
         return;
     // Pass 1 counts every statement's words here. When no word of them can pass the limit, they
     // are counted at once: the counter and `$` end where the words one by one would leave them.
@@ -138,12 +140,12 @@ void KyvSegments::CountWords(const KyvSourceLocation& at, int32_t count) {
         UpdateDollar();
         return;
     }
-    for (int32_t i = 0; i < count && !in_.run.stopped; ++i)
+    for (int32_t i = 0; i < count && !in_.position.stopped; ++i)
         AdvanceWord(at);
 }
 
 uint32_t KyvSegments::SegmentLimit() const {
-    const CpuClass& chip = in_.run.ChipRow();
+    const CpuClass& chip = in_.chip.ChipRow();
     if (currentSegment_ == SegmentCode)
         return static_cast<uint32_t>(chip.codeLimit);
     if (currentSegment_ == SegmentIdata)
@@ -186,7 +188,7 @@ uint32_t KyvSegments::LabelFlagWord() const {
         return flags;
     }
     // An absolute assembly marks its CODE and XDATA labels absolute.
-    const uint32_t absolute = in_.run.relocatable ? 0 : 1;
+    const uint32_t absolute = in_.switches.relocatable ? 0 : 1;
     switch (currentSegment_) {
     case SegmentIdata:
         return 0x11;

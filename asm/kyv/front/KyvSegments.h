@@ -21,7 +21,9 @@ class KyvDiagnosticSink;
 class KyvSegmentsHost;
 class KyvSymbolTable;
 class KyvWordEmitter;
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 
 // What the location counter works with: '$' of the symbols follows it, the run's chip row sets
 // the segment limits and an overflow stops the run (shown by the environment and reported), a
@@ -31,7 +33,9 @@ struct KyvSegmentsLinks {
     KyvWordEmitter& words;
     KyvDiagnosticSink& reports;
     KyvSymbolTable& symbols;
-    KyvRunState& run;
+    const KyvChipState& chip;
+    const KyvModuleSwitches& switches;
+    KyvPassPosition& position;
     BuildEnvironment& environment;
 };
 

@@ -7,8 +7,9 @@
 #include "asm/kyv/front/KyvStatementLexer.h"
 
 #include "asm/kyv/front/KyvLexSteps.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvNesting.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -328,7 +329,7 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
         newOperatorSeen_ = newOperatorSeen_ || walk.newOperator;
         return true;
     }
-    kyv::LexProblems problems{run_.passIndex == -1, statementMessage_};
+    kyv::LexProblems problems{position_.passIndex == -1, statementMessage_};
 
     // The steps' buffer outlives the call, so that lexing a line allocates nothing and finds its
     // room made; a call's arguments, lexed while it is in use, find it taken and make their own.
@@ -448,9 +449,9 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
         return out;
     }
     PlainWalk walk;
-    if (nestingDepth_ < kyv::MaxNesting && LexPlain<false>(source, out, !run_.keepCase, keepBrackets, walk)) {
+    if (nestingDepth_ < kyv::MaxNesting && LexPlain<false>(source, out, !switches_.keepCase, keepBrackets, walk)) {
         newOperatorSeen_ = newOperatorSeen_ || walk.newOperator;
-        if (run_.passIndex == -1 && problem)
+        if (position_.passIndex == -1 && problem)
             *problem = 0;
         return out;
     }
@@ -460,7 +461,7 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
 
 void KyvStatementLexer::ScanSteps(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
                                   int* problem) {
-    const bool upper = !run_.keepCase;
+    const bool upper = !switches_.keepCase;
     // Lines seldom hold the marker byte: the source is lexed where it lies unless one is there.
     bool ok = true;
     if (source.find('\x01') == std::string_view::npos) {
@@ -471,7 +472,7 @@ void KyvStatementLexer::ScanSteps(std::string& out, std::string_view source, boo
         std::erase(out, '\x01');
         ok = LexLine(out, keepStrings);
     }
-    if (run_.passIndex == -1 && problem)
+    if (position_.passIndex == -1 && problem)
         *problem = ok ? 0 : 1;
     // Case and brackets in one walk over the text, written through a pointer.
     char* const text = out.data();
@@ -490,7 +491,7 @@ void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedState
     // ScanLine's plain walk, which also notes where it wrote the text's blanks: the fields are
     // cut there, without a walk of their own. An empty line or a comment is plain too.
     PlainWalk walk;
-    if (nestingDepth_ < kyv::MaxNesting && LexPlain<true>(source, statement.text, !run_.keepCase, false, walk)) {
+    if (nestingDepth_ < kyv::MaxNesting && LexPlain<true>(source, statement.text, !switches_.keepCase, false, walk)) {
         newOperatorSeen_ = newOperatorSeen_ || walk.newOperator;
         if (words)
             *words = walk.words;

@@ -12,14 +12,16 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 namespace kyv {
 struct ScannedStatement;
 }
 
 class KyvStatementLexer {
 public:
-    explicit KyvStatementLexer(const KyvRunState& run) : run_(run) {}
+    KyvStatementLexer(const KyvModuleSwitches& switches, const KyvPassPosition& position)
+        : switches_(switches), position_(position) {}
 
     bool LexLine(std::string& line, bool keepStrings);
     // Whether no Break comes before the line's comment but those the plain walk takes, a '$'
@@ -69,7 +71,8 @@ private:
     // brackets.
     void ScanSteps(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings, int* problem);
 
-    const KyvRunState& run_;
+    const KyvModuleSwitches& switches_;
+    const KyvPassPosition& position_;
     std::string statementMessage_;
     bool newOperatorSeen_ = false;
     bool substitutionEnabled_ = false;

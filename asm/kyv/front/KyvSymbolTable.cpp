@@ -5,8 +5,9 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
 #include "common/TextHelpers.h"
@@ -40,9 +41,10 @@ bool IsDollarDelimiter(unsigned char c) {
 
 } // namespace
 
-KyvSymbolTable::KyvSymbolTable(KyvSymbolHost& host, const KeywordTrie& keywords, const KyvRunState& run,
-                               const Asm16Options& options)
-    : host_(host), keywords_(keywords), run_(run), options_(options), symbols_(Buckets, StringHash) {}
+KyvSymbolTable::KyvSymbolTable(KyvSymbolHost& host, const KeywordTrie& keywords, const KyvChipState& chip,
+                               const KyvModuleSwitches& switches, const Asm16Options& options)
+    : host_(host), keywords_(keywords), chip_(chip), switches_(switches), options_(options),
+      symbols_(Buckets, StringHash) {}
 
 bool KyvSymbolTable::Lookup(const KyvSourceLocation& at, std::string_view name, uint32_t* value, uint32_t* flags,
                             bool setMode, bool noReferenceMark, bool removeMode, std::string* text) {
@@ -79,7 +81,7 @@ bool KyvSymbolTable::Lookup(const KyvSourceLocation& at, std::string_view name, 
 
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record)
-        return run_.keepCase && LookupPredefinedUpper(name, value, flags);
+        return switches_.keepCase && LookupPredefinedUpper(name, value, flags);
 
     if (setMode) {
         record->value = AsmValue::FromInt(value ? static_cast<int32_t>(*value) : 0);
@@ -96,7 +98,7 @@ bool KyvSymbolTable::LookupPlainName(const KyvSourceLocation& at, std::string_vi
                                      uint32_t& flags) {
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record)
-        return run_.keepCase && LookupPredefinedUpper(name, &value, &flags);
+        return switches_.keepCase && LookupPredefinedUpper(name, &value, &flags);
     return ReadRecord(at, *record, &value, &flags, false);
 }
 
@@ -230,7 +232,7 @@ bool KyvSymbolTable::EvaluateDollarReference(const KyvSourceLocation& at, std::s
 void KyvSymbolTable::DefinePredefined() {
     // The chip's names are checked as the source's are; they come before any statement.
     const KyvSourceLocation beforeAnyLine;
-    const uint32_t mask = options_.genericTarget ? 0 : run_.target.Cpu().classMask;
+    const uint32_t mask = options_.genericTarget ? 0 : chip_.target.Cpu().classMask;
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
         if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
             continue;

@@ -15,15 +15,16 @@ namespace qor {
 
 class KeywordTrie;
 struct Asm16Options;
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
 
 class KyvSymbolTable {
 public:
     static constexpr uint32_t Buckets = 7919;
     // The table reads the keywords a name may not take, the run's case rule and chip, and the
     // generic-target option as the run sets them.
-    KyvSymbolTable(KyvSymbolHost& host, const KeywordTrie& keywords, const KyvRunState& run,
-                   const Asm16Options& options);
+    KyvSymbolTable(KyvSymbolHost& host, const KeywordTrie& keywords, const KyvChipState& chip,
+                   const KyvModuleSwitches& switches, const Asm16Options& options);
 
     // Looks a symbol up as the evaluators see it, for the statement at the location (where an
     // EQU text evaluated at this first use reports): value is its fixed-point word. In set mode
@@ -86,7 +87,8 @@ private:
 
     KyvSymbolHost& host_;
     const KeywordTrie& keywords_;
-    const KyvRunState& run_;
+    const KyvChipState& chip_;
+    const KyvModuleSwitches& switches_;
     const Asm16Options& options_;
     SymbolHashMap symbols_;
     SymbolRecord* dollar_ = nullptr;

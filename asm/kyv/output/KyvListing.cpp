@@ -7,8 +7,8 @@
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvListingName.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
@@ -22,13 +22,13 @@ void KyvListing::OpenModule(const KyvSourceLocation& at, const std::string& file
     // leaves (a run may open a module of its own).
     const int32_t lineIndex = at.lineIndex;
     if (lineIndex >= 0 && lineIndex < static_cast<int32_t>(in_.lines.Count()))
-        ListSkippedBefore(lineIndex, in_.run.macroDebugLevel);
+        ListSkippedBefore(lineIndex, in_.switches.macroDebugLevel);
     OpenModuleHere(fileName);
 }
 
 void KyvListing::OpenModuleHere(const std::string& fileName) {
     // An empty name gives the empty module, which registers nothing.
-    SetModule(in_.inputs.directory.AddModule(fileName, Count(), 0, in_.run.keepCase, false, "", -1, -1));
+    SetModule(in_.inputs.directory.AddModule(fileName, Count(), 0, in_.switches.keepCase, false, "", -1, -1));
 }
 
 std::string KyvListing::Name(std::string_view fileName) const {
@@ -82,7 +82,7 @@ void KyvListing::ListSkippedBefore(int32_t lineIndex, int32_t debugLevel) {
 void KyvListing::ListLine(const KyvSourceLocation& at, std::string_view text, int32_t address) {
     AsmSourcefile& lines = in_.lines;
     const int32_t lineIndex = at.lineIndex;
-    const int32_t debugLevel = in_.run.macroDebugLevel;
+    const int32_t debugLevel = in_.switches.macroDebugLevel;
     if (lineIndex < 0 || lineIndex >= static_cast<int32_t>(lines.Count())) {
         // After the last line (the totals): the runs before lines pass 2 lists nothing for, such
         // as an END, come first. Before the first line only the title is listed.

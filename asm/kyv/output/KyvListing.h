@@ -14,14 +14,14 @@ class AsmSourcefile;
 class KyvDiagnostics;
 struct Asm16Options;
 struct KyvRunInputs;
-struct KyvRunState;
+struct KyvModuleSwitches;
 
 // What the listing reads: the expanded lines with the run's $DEBUG level, the messages the
 // reporter keeps for a line, the directory and environment of the build, and the
 // compiler-output option.
 struct KyvListingSources {
     AsmSourcefile& lines;
-    const KyvRunState& run;
+    const KyvModuleSwitches& switches;
     KyvDiagnostics& reporter;
     KyvRunInputs& inputs;
     const Asm16Options& options;

@@ -5,7 +5,7 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/object/ObjectRecord.h"
@@ -19,7 +19,7 @@
 namespace qor {
 
 void KyvObjectWriter::WriteHeader(const KyvSourceLocation& at) {
-    if (!in_.run.relocatable)
+    if (!in_.switches.relocatable)
         return;
     const AreaTable& areas = in_.segments.Areas();
     text_.Add("XH");
@@ -69,7 +69,7 @@ void KyvObjectWriter::WriteHeader(const KyvSourceLocation& at) {
 }
 
 void KyvObjectWriter::Finish(const KyvSourceLocation& at) {
-    if (!in_.run.relocatable)
+    if (!in_.switches.relocatable)
         return;
     const std::string line = text_.Count() > 1 ? std::string(text_[1]) : std::string();
     const size_t areasAt = line.find("areas ");

@@ -18,7 +18,7 @@ class KyvDiagnosticSink;
 class KyvSegments;
 class KyvSymbolTable;
 struct Asm16Options;
-struct KyvRunState;
+struct KyvModuleSwitches;
 
 // What the object text is made from: the areas and the open one (segments), the flags of the
 // symbols its records and public lines name, pass 1's debug records, the run's kind and the
@@ -28,7 +28,7 @@ struct KyvObjectSources {
     const KyvSegments& segments;
     KyvSymbolTable& symbols;
     const CStrArray& debugRecords;
-    const KyvRunState& run;
+    const KyvModuleSwitches& switches;
     const Asm16Options& options;
 };
 

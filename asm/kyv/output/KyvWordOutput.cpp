@@ -1,6 +1,7 @@
 #include "asm/kyv/output/KyvWordOutput.h"
 
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
@@ -10,9 +11,9 @@ namespace qor {
 
 void KyvWordOutput::EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value,
                              const std::string& expressionText, uint32_t flags) {
-    if (run_.stopped)
+    if (position_.stopped)
         return;
-    if (!run_.relocatable || segments_.OpenArea().area.empty()) {
+    if (!switches_.relocatable || segments_.OpenArea().area.empty()) {
         image_.Write(at, wordAddress, value);
         return;
     }

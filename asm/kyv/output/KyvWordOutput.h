@@ -11,13 +11,15 @@ class KyvCodeImage;
 class KyvListing;
 class KyvObjectWriter;
 class KyvSegments;
-struct KyvRunState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 
 class KyvWordOutput final : public KyvWordEmitter {
 public:
-    KyvWordOutput(const KyvRunState& run, const KyvSegments& segments, KyvCodeImage& image,
-                  KyvObjectWriter& objectWriter, KyvListing& listing)
-        : run_(run), segments_(segments), image_(image), objectWriter_(objectWriter), listing_(listing) {}
+    KyvWordOutput(const KyvModuleSwitches& switches, const KyvPassPosition& position, const KyvSegments& segments,
+                  KyvCodeImage& image, KyvObjectWriter& objectWriter, KyvListing& listing)
+        : switches_(switches), position_(position), segments_(segments), image_(image), objectWriter_(objectWriter),
+          listing_(listing) {}
 
     void EmitWord(const KyvSourceLocation& at, int32_t wordAddress, uint32_t value, const std::string& expressionText,
                   uint32_t flags) override;
@@ -44,7 +46,8 @@ public:
     int32_t ListingLineCount() const override;
 
 private:
-    const KyvRunState& run_;
+    const KyvModuleSwitches& switches_;
+    const KyvPassPosition& position_;
     const KyvSegments& segments_;
     KyvCodeImage& image_;
     KyvObjectWriter& objectWriter_;

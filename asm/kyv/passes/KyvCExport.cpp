@@ -6,9 +6,10 @@
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "common/AsmSourcefile.h"
@@ -25,7 +26,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
     std::string written = operand;
     if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written))
         written.clear();
-    if (run_.relocatable || run_.rejectsCSupport) {
+    if (switches_.relocatable || chip_.rejectsCSupport) {
         reporter_.ReportError(at_, "CEXPORTFILE requires absolute addresses and C support");
     } else if (written.empty()) {
         reporter_.ReportError(at_, "Missing argument");

@@ -4,12 +4,14 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/passes/KyvEncoder.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
@@ -76,9 +78,10 @@ bool IsIdentifierSeparator(char c) {
 
 KyvCSupport::KyvCSupport(const KyvRunParts& parts, KyvOperandValues& values, KyvPreprocessOutput& output,
                          const LocalVariableTable& locals, KyvEncoder& encoder)
-    : run_(parts.run), keywords_(parts.keywords), output_(output), locals_(locals), encoder_(encoder),
-      options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded), evaluator_(parts.evaluator),
-      symbols_(parts.symbols), registers_(values, parts.keywords, parts.options) {}
+    : chip_(parts.chip), switches_(parts.switches), position_(parts.position), keywords_(parts.keywords),
+      output_(output), locals_(locals), encoder_(encoder), options_(parts.options), reporter_(parts.reporter),
+      expanded_(parts.expanded), evaluator_(parts.evaluator), symbols_(parts.symbols),
+      registers_(values, parts.keywords, parts.options) {}
 
 int KyvCSupport::ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement) {
     std::string out;
@@ -107,9 +110,9 @@ bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputInd
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return false;
     output_.SetStatementLine(outputIndex);
-    if (!run_.emulatesCSupport && !run_.rejectsCSupport)
+    if (!chip_.emulatesCSupport && !chip_.rejectsCSupport)
         return false;
-    return Emulate({outputIndex, reporter_.FileIndex(run_.currentFileName)}, statement,
+    return Emulate({outputIndex, reporter_.FileIndex(position_.currentFileName)}, statement,
                    lines[static_cast<size_t>(outputIndex)].fileLine) != 0;
 }
 
@@ -162,7 +165,7 @@ int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement&
     std::string op1 = statement.operands[0];
     std::string op2 = statement.operands[1];
     std::string op3 = statement.operands[2];
-    if (run_.openFunction.xfuncLine != 0) {
+    if (position_.openFunction.xfuncLine != 0) {
         const LocalVariableTable& locals = locals_;
         for (size_t i = 0; i < locals.names.size(); ++i) {
             const int32_t offset = locals.offsets[i];
@@ -176,12 +179,12 @@ int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement&
     }
     if (!statement.label.empty())
         emit(statement.label);
-    if (run_.rejectsCSupport) {
+    if (chip_.rejectsCSupport) {
         reporter_.ReportError(at, "Unsupported instruction, check target configuration");
         emit("\tLW\tR0,R0");
         return 1;
     }
-    if (!run_.relocatable)
+    if (!switches_.relocatable)
         reporter_.ReportMessage(at, "Emulating C support instructions outside of C context", 3);
 
     const auto call = [&](const std::string& routine) {
@@ -303,7 +306,7 @@ int KyvCSupport::Emulate(const KyvSourceLocation& at, const PreprocessStatement&
         return 1;
     }
     case Id::XRET:
-        if (run_.openFunction.lfuncLine != 0)
+        if (position_.openFunction.lfuncLine != 0)
             reporter_.ReportMessage(at, "LFUNC: XRET found, should be RET?", 2);
         else
             output_.MarkRetSeen();

@@ -14,7 +14,9 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct Asm16Options;
 class KyvDiagnostics;
 class AsmSourcefile;
@@ -51,7 +53,9 @@ private:
     int ExpandFrameAccess(const KyvSourceLocation& at, bool load, const std::string& op1, const std::string& op2,
                           int32_t lineNumber);
 
-    KyvRunState& run_;
+    KyvChipState& chip_;
+    KyvModuleSwitches& switches_;
+    KyvPassPosition& position_;
     const KeywordTrie& keywords_;
     KyvPreprocessOutput& output_;
     const LocalVariableTable& locals_;

@@ -5,15 +5,16 @@
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvKeywordTables.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/passes/KyvConditionals.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
@@ -81,9 +82,9 @@ bool IsCompleteKeyText(std::string_view text) {
 } // namespace
 
 KyvDirectives::KyvDirectives(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvConditionals& conditionals)
-    : run_(parts.run), options_(parts.options), inputs_(parts.inputs), keywords_(parts.keywords),
-      reporter_(parts.reporter), expanded_(parts.expanded), evaluator_(parts.evaluator), symbols_(parts.symbols),
-      output_(output), conditionals_(conditionals) {}
+    : chip_(parts.chip), switches_(parts.switches), options_(parts.options), inputs_(parts.inputs),
+      keywords_(parts.keywords), reporter_(parts.reporter), expanded_(parts.expanded), evaluator_(parts.evaluator),
+      symbols_(parts.symbols), output_(output), conditionals_(conditionals) {}
 
 std::string WithoutKeyText(const std::string& text) {
     const size_t dollar = text.find('$');
@@ -108,11 +109,11 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
     switch (statement.LabelCode()) {
     case Code::Debug:
         if (argument.empty()) {
-            run_.macroDebugLevel = 1;
+            switches_.macroDebugLevel = 1;
         } else if (evaluator_.Evaluate(at, argument, value, kind, false)) {
-            run_.macroDebugLevel = std::clamp(value, 0, 2);
+            switches_.macroDebugLevel = std::clamp(value, 0, 2);
         } else {
-            run_.macroDebugLevel = 1;
+            switches_.macroDebugLevel = 1;
             reporter_.ReportMessage(at, "$DEBUG, cannot evaluate, assuming 1", 3);
         }
         break;
@@ -129,7 +130,7 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
             moduleName_ = ArgumentAsWritten(line.text, argument);
         break;
     case Code::Option: {
-        if (run_.relocatable)
+        if (switches_.relocatable)
             reporter_.ReportMessage(at, NoEffectInC, 3);
         uint32_t bits = 0;
         if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG64"))
@@ -140,21 +141,21 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
             reporter_.ReportError(at, "Unknown Option " + argument);
             break;
         }
-        run_.optionWord = (run_.optionWord & ~uint32_t{3}) | bits;
+        chip_.optionWord = (chip_.optionWord & ~uint32_t{3}) | bits;
         break;
     }
     case Code::AesKey:
-        if (run_.relocatable)
+        if (switches_.relocatable)
             reporter_.ReportMessage(at, NoEffectInC, 3);
         RunAesKey(at);
         break;
     case Code::AesRegion:
-        if (run_.relocatable)
+        if (switches_.relocatable)
             reporter_.ReportMessage(at, NoEffectInC, 3);
         RunAesRegion(at, DirectiveArgument(line.text), lineNumber);
         break;
     case Code::Target:
-        if (run_.relocatable)
+        if (switches_.relocatable)
             reporter_.ReportMessage(at, NoEffectInC, 3);
         else if (!targetText_.empty())
             reporter_.ReportError(at, "$target already defined");
@@ -162,7 +163,7 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
             RunTarget(at, statement);
         break;
     case Code::Case:
-        run_.keepCase = true;
+        switches_.keepCase = true;
         break;
     case Code::Warning:
         if (!evaluator_.Evaluate(at, argument, value, kind, false)) {
@@ -175,18 +176,18 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
         }
         break;
     case Code::JumpFix:
-        run_.jumpFixDirective = true;
+        switches_.jumpFixDirective = true;
         if (!evaluator_.Evaluate(at, argument, value, kind, false) || (value != 0 && value != 1))
             reporter_.ReportError(at, "$JUMPFIX: accepted values are 0 or 1");
         break;
     case Code::OldSyntax:
-        if (run_.relocatable)
+        if (switches_.relocatable)
             reporter_.ReportMessage(at, "$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
         else
             evaluator_.SetOldSyntax(true);
         break;
     case Code::XdataPage:
-        if (run_.relocatable) {
+        if (switches_.relocatable) {
             output_.DisableOutputLine();
             output_.WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
         } else if (symbols_.Records().Lookup("XDATAPAGE")) {
@@ -199,7 +200,7 @@ bool KyvDirectives::Run(const KyvSourceLocation& at, const PreprocessStatement& 
         }
         break;
     case Code::LinkFirst:
-        run_.linkFirst = true;
+        switches_.linkFirst = true;
         break;
     default:
         break;
@@ -212,17 +213,17 @@ void KyvDirectives::RunTarget(const KyvSourceLocation& at, const PreprocessState
     if (!statement.operands[0].empty())
         text += " " + statement.operands[0];
     // A text that is not read whole leaves the assembler's target as it was.
-    TargetProfile parsed = run_.target;
+    TargetProfile parsed = chip_.target;
     if (ParseTargetProfile(parsed, text)) {
         reporter_.ReportError(at, "Unknown target \"" + text + "\"");
         return;
     }
-    run_.target = parsed;
+    chip_.target = parsed;
     targetText_ = text;
     inputs_.environment.ApplyTargetProfile(text);
-    LoadKyvKeywordTables(keywords_, run_, options_);
+    LoadKyvKeywordTables(keywords_, chip_, options_);
 
-    const CpuClass& cpu = run_.target.Cpu();
+    const CpuClass& cpu = chip_.target.Cpu();
     const uint32_t mask = options_.genericTarget ? 0 : cpu.classMask;
     SymbolHashMap& symbols = symbols_.Records();
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable())

@@ -10,7 +10,8 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
 struct Asm16Options;
 class KyvDiagnostics;
 class AsmSourcefile;
@@ -42,7 +43,8 @@ private:
     void RunAesKey(const KyvSourceLocation& at);
     void RunAesRegion(const KyvSourceLocation& at, const std::string& argument, int32_t lineNumber);
 
-    KyvRunState& run_;
+    KyvChipState& chip_;
+    KyvModuleSwitches& switches_;
     Asm16Options& options_;
     KyvRunInputs& inputs_;
     KeywordTrie& keywords_;

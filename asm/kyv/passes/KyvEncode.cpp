@@ -8,11 +8,13 @@
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
@@ -156,9 +158,10 @@ constexpr uint64_t NoTokenKey = ~uint64_t{0};
 
 KyvEncoder::KyvEncoder(const KyvRunParts& parts, KyvSegments& segments, KyvWordEmitter& words,
                        const LocalVariableTable& locals)
-    : run_(parts.run), options_(parts.options), reporter_(parts.reporter), lexer_(parts.lexer),
-      evaluator_(parts.evaluator), symbols_(parts.symbols), segments_(segments), keywords_(parts.keywords),
-      words_(words), listingBuffer_(words.ListingBuffer()), locals_(locals) {}
+    : chip_(parts.chip), switches_(parts.switches), position_(parts.position), options_(parts.options),
+      reporter_(parts.reporter), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
+      segments_(segments), keywords_(parts.keywords), words_(words), listingBuffer_(words.ListingBuffer()),
+      locals_(locals) {}
 
 namespace kyv::encode {
 
@@ -282,8 +285,8 @@ std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view oper
 } // namespace
 
 bool KyvEncoder::CacheCriticalRcall() const {
-    return run_.ChipRow().familyCode == FamilyCodeCxxx &&
-           (options_.objectRecordFormat != 0 || run_.target.codeMapping == CodeMappingCache);
+    return chip_.ChipRow().familyCode == FamilyCodeCxxx &&
+           (options_.objectRecordFormat != 0 || chip_.target.codeMapping == CodeMappingCache);
 }
 
 void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
@@ -298,13 +301,13 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const uint8_t forms = FormsOf(id);
     segments_.FlushPendingByte(at_, true);
 
-    if (!run_.relocatable &&
+    if (!switches_.relocatable &&
         (segments_.CurrentSegment() == SegmentIdata || segments_.CurrentSegment() == SegmentXdata)) {
         words_.ListText(at_, statement.text);
         return;
     }
 
-    if (id == Id::Ret && run_.openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
+    if (id == Id::Ret && position_.openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
         reporter_.ReportMessage(at_, "RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
     RewriteOperands(id, forms, operands);
 
@@ -352,7 +355,7 @@ inline void KyvEncoder::ApplyTracePatch(InstructionStatement& statement) {
 // The operands that the locals of an XFUNC or a call mapping rewrite are held by the encoder;
 // the others stay views of pass 2's copy of the line.
 inline void KyvEncoder::RewriteOperands(uint32_t id, uint8_t forms, std::string_view* operands) {
-    if (run_.openFunction.xfuncLine != 0) {
+    if (position_.openFunction.xfuncLine != 0) {
         for (int i = 0; i < 3; ++i)
             rewritten_[i] = operands[i];
         SubstituteLocals((forms & StackForm) != 0, rewritten_);
@@ -520,7 +523,7 @@ void KyvEncoder::EmitUnmatched(const InstructionStatement& statement, uint32_t s
     if (last.index >= 0)
         lexer_.SetStatementMessage(MismatchMessage(last.list, op[last.index].text, last.index));
     if (lexer_.StatementMessage().empty())
-        lexer_.SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " + run_.ChipRow().name);
+        lexer_.SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " + chip_.ChipRow().name);
     reporter_.ReportError(at_, lexer_.StatementMessage());
     const uint32_t word = match.lastTried ? match.lastTried->wordTemplate : 0;
     int32_t further = 0;

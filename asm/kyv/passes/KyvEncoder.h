@@ -13,7 +13,9 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct Asm16Options;
 class KyvDiagnostics;
 class KyvStatementLexer;
@@ -104,7 +106,9 @@ private:
     // stack offsets, written BP+offset in the operands of the stack forms.
     void SubstituteLocals(bool stackForm, std::string* operands);
 
-    KyvRunState& run_;
+    KyvChipState& chip_;
+    KyvModuleSwitches& switches_;
+    KyvPassPosition& position_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     // The location of the statement being encoded, which its operands' reports name.

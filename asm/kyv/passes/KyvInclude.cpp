@@ -5,7 +5,7 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "common/AsmSourcefile.h"
 #include "common/Paths.h"
@@ -15,11 +15,11 @@ namespace qor {
 bool KyvPreprocessor::IncludeFile(const KyvSourceLocation& at, const PreprocessStatement& statement,
                                   const AsmSourceLine& line, const std::string& passThrough, PreprocessScope& scope) {
     // The name keeps its case: lex the raw line again with case kept.
-    const bool savedCase = run_.keepCase;
-    run_.keepCase = true;
+    const bool savedCase = switches_.keepCase;
+    switches_.keepCase = true;
     std::string scanned;
     lexer_.ScanLine(scanned, line.text, false, true);
-    run_.keepCase = savedCase;
+    switches_.keepCase = savedCase;
     PreprocessStatement raw;
     SplitForDispatch(scanned, raw);
     std::string cleaned;

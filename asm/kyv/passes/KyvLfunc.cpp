@@ -5,10 +5,10 @@
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvInstruction.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
@@ -49,8 +49,9 @@ std::vector<std::string> CommaItems(const std::string& text) {
 } // namespace
 
 KyvLfunc::KyvLfunc(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvWrapperAssembler& wrappers)
-    : run_(parts.run), inputs_(parts.inputs), keywords_(parts.keywords), output_(output), wrappers_(wrappers),
-      options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer) {}
+    : chip_(parts.chip), switches_(parts.switches), position_(parts.position), inputs_(parts.inputs),
+      keywords_(parts.keywords), output_(output), wrappers_(wrappers), options_(parts.options),
+      reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer) {}
 
 bool KyvLfunc::ParseSavedRegisters(const KyvSourceLocation& at, const std::string& list, bool& failed,
                                    std::string& savedText) {
@@ -184,7 +185,7 @@ void KyvLfunc::Declare(const KyvSourceLocation& at, const PreprocessStatement& s
 }
 
 void KyvLfunc::TrackRegisters(const KyvSourceLocation& at, const PreprocessStatement& statement) {
-    if (run_.openFunction.lfuncLine == 0)
+    if (position_.openFunction.lfuncLine == 0)
         return;
     const auto forms = Asm16InstructionForms(keywords_, statement.operation);
     if (forms.empty())

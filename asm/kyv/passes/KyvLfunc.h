@@ -18,7 +18,9 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct Asm16Options;
 class KyvDiagnostics;
 class KyvStatementLexer;
@@ -61,7 +63,9 @@ public:
     const CStrArray& WrapperLibraryText() const { return wrapperLibraryText_; }
 
 private:
-    KyvRunState& run_;
+    KyvChipState& chip_;
+    KyvModuleSwitches& switches_;
+    KyvPassPosition& position_;
     KyvRunInputs& inputs_;
     const KeywordTrie& keywords_;
     KyvPreprocessOutput& output_;

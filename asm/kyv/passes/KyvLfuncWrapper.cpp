@@ -7,9 +7,10 @@
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
 #include "asm/kyv/passes/KyvWrapperAssembler.h"
 #include "common/AsmSourcefile.h"
@@ -47,13 +48,13 @@ void KyvLfunc::PushWrapperFrame(std::string_view name, const CStrArray& texts, c
 
 void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
     wrapperObjectPath_ = inputs_.environment.outputFolder + PathBaseName(options_.sourceFileName) + "_XW.o";
-    const bool xretCapable = (run_.target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options_.genericTarget;
+    const bool xretCapable = (chip_.target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options_.genericTarget;
     if (wrapperSource.Count() == 0) {
         wrapperSource.AddLine("; wrapper object file: " +
                               PathMakeRelative(wrapperObjectPath_, inputs_.environment.outputFolder));
         if (!xretCapable)
             wrapperSource.AddLine("\tEXTRN\t__XRET");
-        if (run_.linkFirst)
+        if (switches_.linkFirst)
             wrapperSource.AddLine("$linkfirst");
     }
     std::string names;
@@ -123,7 +124,7 @@ void KyvLfunc::BuildWrapper(const KyvSourceLocation& at, AsmSourcefile& wrapperS
     wrapperOptions.warningLevel = options_.warningLevel;
     wrapperOptions.objectRecordFormat = options_.objectRecordFormat;
     const std::unique_ptr<KyvWrapperModule> nested =
-        wrappers_.Assemble(wrapperSource, wrapperOptions, run_.target, run_.optionWord);
+        wrappers_.Assemble(wrapperSource, wrapperOptions, chip_.target, chip_.optionWord);
 
     if (nested->ErrorCount() > 0) {
         reporter_.ReportError(at, "LFUNC: Internal error building wrapper");
@@ -157,7 +158,7 @@ void KyvLfunc::BuildWrappers(const KyvSourceLocation& at) {
         return;
     }
     // A library build: one module per chip class, each from a wrapper source of its own.
-    const TargetProfile savedTarget = run_.target;
+    const TargetProfile savedTarget = chip_.target;
     const std::string savedCondition = options_.variantCondition;
     libraryWrappers_ = true;
     for (const WrapperVariant& variant : WrapperVariants) {
@@ -168,7 +169,7 @@ void KyvLfunc::BuildWrappers(const KyvSourceLocation& at) {
             continue;
         TargetProfile variantTarget = savedTarget;
         variantTarget.cpu = row;
-        run_.target = variantTarget;
+        chip_.target = variantTarget;
         options_.genericTarget = false;
         options_.variantCondition = variant.condition;
         AsmSourcefile wrapperSource;
@@ -176,7 +177,7 @@ void KyvLfunc::BuildWrappers(const KyvSourceLocation& at) {
             WriteWrapper(wrapperSource, frame);
         BuildWrapper(at, wrapperSource);
     }
-    run_.target = savedTarget;
+    chip_.target = savedTarget;
     options_.genericTarget = true;
     options_.variantCondition = savedCondition;
     libraryWrappers_ = false;

@@ -9,7 +9,7 @@
 #include "asm/kyv/front/KyvArithmetic.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
@@ -37,7 +37,7 @@ constexpr uint32_t AreaBits = 0xFFFF0000;
 } // namespace
 
 bool KyvEncoder::IsInternalRamValue(uint32_t flags) const {
-    if ((flags & SymbolFlag::External) || !run_.relocatable)
+    if ((flags & SymbolFlag::External) || !switches_.relocatable)
         return true;
     if (IsAbsolute(flags))
         return (flags & SymbolFlag::InternalRam) != 0;
@@ -155,9 +155,9 @@ int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uin
         const bool relocatableTarget = !IsAbsolute(flags) && !external;
         if (external)
             error("No external allowed");
-        else if (relocatableTarget && !run_.relocatable)
+        else if (relocatableTarget && !switches_.relocatable)
             error("No relocation allowed");
-        else if (!relocatableTarget && run_.relocatable)
+        else if (!relocatableTarget && switches_.relocatable)
             error(shortJump ? "No relocation allowed" : "Absolute Address not allowed");
         if (shortJump ? !InRange(d, -128, 127) : !InRange(d, -32768, 32767))
             reporter_.ReportError(

@@ -5,12 +5,14 @@
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
@@ -75,11 +77,12 @@ int32_t DataWordCount(int32_t operandCount, bool doubleWords) {
 } // namespace
 
 KyvPass1::KyvPass1(const KyvRunParts& parts, const KyvPassParts& passParts)
-    : run_(parts.run), keywords_(parts.keywords), options_(parts.options), reporter_(parts.reporter),
-      expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
-      debugRecords_(passParts.debugRecords), segments_(passParts.segments), segmentSwitch_(passParts.segmentSwitch),
-      output_(passParts.words), encoder_(passParts.encoder), wyx_(passParts.wyx), embedded_(passParts.embedded),
-      locals_(passParts.locals), traceFifo_(passParts.traceFifo) {}
+    : chip_(parts.chip), switches_(parts.switches), position_(parts.position), keywords_(parts.keywords),
+      options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer),
+      evaluator_(parts.evaluator), symbols_(parts.symbols), debugRecords_(passParts.debugRecords),
+      segments_(passParts.segments), segmentSwitch_(passParts.segmentSwitch), output_(passParts.words),
+      encoder_(passParts.encoder), wyx_(passParts.wyx), embedded_(passParts.embedded), locals_(passParts.locals),
+      traceFifo_(passParts.traceFifo) {}
 
 void KyvPass1::Reset() {
     locals_.Clear();
@@ -92,12 +95,12 @@ void KyvPass1::Reset() {
 void KyvPass1::Begin() {
     wyx_.Programs().RestartStage();
     segments_.BeginPass1();
-    run_.passIndex = 0;
-    run_.inPass1 = true;
-    const uint32_t xdataStart = run_.target.GetXdataStart();
+    position_.passIndex = 0;
+    position_.inPass1 = true;
+    const uint32_t xdataStart = chip_.target.GetXdataStart();
     symbols_.DefineUnchecked("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue);
     symbols_.DefineUnchecked("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue);
-    if (run_.relocatable) {
+    if (switches_.relocatable) {
         const SegmentTarget cst{-1, "cst", "ROM", "ABS"};
         segmentSwitch_.SwitchSegment(SegmentTarget{}, cst);
         segmentSwitch_.SwitchSegment(cst, SegmentTarget{-1, "text", "ROM", "REL"});
@@ -116,11 +119,11 @@ void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const s
         reporter_.ReportMessage(at_, "Illegal label, ignored", 1);
         return;
     }
-    if (!run_.keepCase && rawText.starts_with("_2A")) {
-        run_.keepCase = true;
+    if (!switches_.keepCase && rawText.starts_with("_2A")) {
+        switches_.keepCase = true;
         std::string scanned;
         lexer_.ScanLine(scanned, rawText, false, false);
-        run_.keepCase = false;
+        switches_.keepCase = false;
         label = scanned.substr(0, scanned.find(' '));
     }
 
@@ -211,7 +214,7 @@ void KyvPass1::Db(const std::string& operandText) {
     if (!segments_.InRomArea())
         reporter_.ReportError(
             at_, "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
-    if (run_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
+    if (chip_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
         reporter_.ReportMessage(at_, "DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     const int32_t start = segments_.TakePendingByte() ? 1 : 0;
     const int32_t count = DbByteCount(operandText, start);
@@ -228,7 +231,7 @@ void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLin
         reporter_.ReportError(
             at_, "DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
                  "areas");
-    if (run_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
+    if (chip_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
         reporter_.ReportMessage(at_, "DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     if (segments_.OpenArea().area == "text")
         debugRecords_.AddLine(fileLine);
@@ -253,22 +256,22 @@ void KyvPass1::End() {
     };
     if (sizeOf("data") != sizeOf("idata"))
         reporter_.ReportError(at_, "RAMVAR and ROMVAR segments size mismatch");
-    reporter_.CheckOpenFunctions(at_, run_.openFunction);
-    run_.openFunction = OpenFunctionState{};
+    reporter_.CheckOpenFunctions(at_, position_.openFunction);
+    position_.openFunction = OpenFunctionState{};
 }
 
 void KyvPass1::NoteWords(int32_t lineIndex, bool words) {
     if (words_.empty()) {
         // Sized once a run, to the lines pass 1 reads: a bit a line.
         words_.resize(expanded_.Count());
-        wordsKeepCase_ = run_.keepCase;
+        wordsKeepCase_ = switches_.keepCase;
     }
     if (lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size())
-        words_[static_cast<size_t>(lineIndex)] = words && wordsKeepCase_ == run_.keepCase;
+        words_[static_cast<size_t>(lineIndex)] = words && wordsKeepCase_ == switches_.keepCase;
 }
 
 bool KyvPass1::IsOwnWords(int32_t lineIndex) const {
-    return lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size() && wordsKeepCase_ == run_.keepCase &&
+    return lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size() && wordsKeepCase_ == switches_.keepCase &&
            words_[static_cast<size_t>(lineIndex)];
 }
 
@@ -282,8 +285,8 @@ int KyvPass1::Statement(int32_t lineIndex) {
             debugRecords_.AddFile(line.FileName(), false);
     }
     // Reporting may have named another file since the last line; most lines find their own.
-    if (!fileName_.empty() && run_.currentFileName != fileName_)
-        run_.currentFileName = fileName_;
+    if (!fileName_.empty() && position_.currentFileName != fileName_)
+        position_.currentFileName = fileName_;
     at_.lineIndex = lineIndex;
 
     bool words = false;
@@ -315,7 +318,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
     // The scan upper-cases the text of a case-insensitive assembly: only one that keeps case
     // needs an upper-case copy of the operation.
     std::string_view upper = mnemonic;
-    if (run_.keepCase) {
+    if (switches_.keepCase) {
         upperOperation_ = AsciiUpperCopy(mnemonic);
         upper = upperOperation_;
     }
@@ -368,7 +371,7 @@ bool KyvPass1::LocationDirective(int code, const AsmSourceLine& line) {
         Ds(operand1);
         return true;
     case Code::Segment:
-        if (run_.relocatable)
+        if (switches_.relocatable)
             reporter_.ReportError(at_, "SEGMENT: not allowed in relocatable program, use .area");
         else
             segments_.SelectSegment(at_, operand1);
@@ -412,7 +415,7 @@ bool KyvPass1::LocationDirective(int code, const AsmSourceLine& line) {
 }
 
 void KyvPass1::Area(const std::string& rawText) {
-    if (!run_.relocatable)
+    if (!switches_.relocatable)
         reporter_.ReportError(at_, ".AREA not allowed in absolute assembly, please use SEGMENT");
     debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.SelectArea(at_, rawText))

@@ -15,7 +15,9 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 class KeywordTrie;
 struct Asm16Options;
 class KyvDiagnostics;
@@ -96,7 +98,9 @@ private:
     // The debug directives of compiler output.
     void DotDirective(const AsmSourceLine& line);
 
-    KyvRunState& run_;
+    KyvChipState& chip_;
+    KyvModuleSwitches& switches_;
+    KyvPassPosition& position_;
     const KeywordTrie& keywords_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;

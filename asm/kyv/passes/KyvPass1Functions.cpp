@@ -4,9 +4,11 @@
 #include "asm/kyv/passes/KyvPass1.h"
 
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
@@ -48,7 +50,7 @@ bool ReadUnsignedDecimal(std::string_view text, int32_t& value) {
 int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset) {
     const int32_t size = LocalVariableTable::SizeOf(type);
     const int32_t stored = size == 2 && offset < 0 ? offset - 1 : offset;
-    if (run_.inPass1 && locals_.Contains(name))
+    if (position_.inPass1 && locals_.Contains(name))
         reporter_.ReportError(at_, "local variable redefinition");
     locals_.names.push_back(name);
     locals_.types.push_back(type);
@@ -57,13 +59,13 @@ int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string&
 }
 
 void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line) {
-    if (!run_.relocatable) {
+    if (!switches_.relocatable) {
         reporter_.ReportError(at_, "Not a C compatible assembly");
         return;
     }
     if (!isXfunc)
         reporter_.ReportMessage(at_, "FUNC is obsolete, please use XFUNC", 3);
-    reporter_.CheckOpenFunctions(at_, run_.openFunction);
+    reporter_.CheckOpenFunctions(at_, position_.openFunction);
     if (label.empty()) {
         reporter_.ReportError(at_, "Missing label for XFUNC");
         return;
@@ -74,8 +76,8 @@ void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine
         segments_.FlushPendingByte(at_, false);
         symbols_.Define(at_, name, segments_.LocationCounter(), segments_.LabelFlagWord());
     }
-    run_.openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    run_.openFunction.name = name;
+    position_.openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    position_.openFunction.name = name;
     locals_.Clear();
     debugRecords_.MarkFunctionRecord();
     const bool debug = options_.autoDebugRecords;
@@ -108,8 +110,8 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
                                           : scanned.find_first_not_of(' ')),
                        operation, rest);
     }
-    run_.openFunction.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    run_.openFunction.name = name;
+    position_.openFunction.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    position_.openFunction.name = name;
     locals_.Clear();
     debugRecords_.MarkFunctionRecord();
     const bool debug = options_.autoDebugRecords;
@@ -146,7 +148,7 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
 }
 
 void KyvPass1::Local(const AsmSourceLine& line) {
-    if (run_.openFunction.xfuncLine == 0) {
+    if (position_.openFunction.xfuncLine == 0) {
         reporter_.ReportError(at_, "LOCAL not allowed outside XFUNC/ENDFUNC");
         return;
     }
@@ -161,12 +163,12 @@ void KyvPass1::Local(const AsmSourceLine& line) {
 }
 
 void KyvPass1::Endfunc(const AsmSourceLine& line) {
-    if (!run_.relocatable) {
+    if (!switches_.relocatable) {
         reporter_.ReportError(at_, "Not a C compatible assembly");
         return;
     }
-    const bool lfunc = run_.openFunction.lfuncLine != 0;
-    if (run_.openFunction.xfuncLine == 0 && !lfunc) {
+    const bool lfunc = position_.openFunction.lfuncLine != 0;
+    if (position_.openFunction.xfuncLine == 0 && !lfunc) {
         reporter_.ReportMessage(at_, "No matching XFUNC/LFUNC", 2);
         return;
     }
@@ -178,7 +180,7 @@ void KyvPass1::Endfunc(const AsmSourceLine& line) {
     const bool debug = options_.autoDebugRecords;
     if (!operands.empty() && debug)
         debugRecords_.CompleteFunctionRecord(operands);
-    run_.openFunction = OpenFunctionState{};
+    position_.openFunction = OpenFunctionState{};
     if (debug) {
         const std::string last = HexToString(static_cast<uint32_t>(segments_.LocationCounter()) - 1u);
         debugRecords_.Add(" .dbline FFFFFFFE " + last);
@@ -188,7 +190,7 @@ void KyvPass1::Endfunc(const AsmSourceLine& line) {
 }
 
 void KyvPass1::Fatal(const AsmSourceLine& line) {
-    if (!run_.IsCxxxTarget()) {
+    if (!chip_.IsCxxxTarget()) {
         reporter_.ReportError(at_, "FATAL only supported on QORCxxx Platform");
         return;
     }
@@ -220,7 +222,7 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!run_.IsCxxxTarget() || (options_.objectRecordFormat == 0 && run_.target.codeMapping != CodeMappingCache))
+        if (!chip_.IsCxxxTarget() || (options_.objectRecordFormat == 0 && chip_.target.codeMapping != CodeMappingCache))
             return;
         modulus = 8;
         match = 7;
@@ -300,7 +302,7 @@ void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
     segments_.FlushPendingByte(at_, false);
     debugRecords_.FlushPendingLabel(false, false);
     if (!segments_.InCodeArea()) {
-        if (run_.IsCxxxTarget()) {
+        if (chip_.IsCxxxTarget()) {
             reporter_.ReportMessage(at_, word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
             reporter_.ReportError(at_, word + " not allowed outside CODE segment / text area");
@@ -308,7 +310,7 @@ void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
             return;
         }
     }
-    if (!run_.wyxCore) {
+    if (!chip_.wyxCore) {
         reporter_.ReportError(at_, "Wyx dsp is not supported in this target configuration");
         wyx_.Skip(line);
         return;

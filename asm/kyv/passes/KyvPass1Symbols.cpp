@@ -4,9 +4,10 @@
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
@@ -98,7 +99,7 @@ void KyvPass1::Equ(const std::string& label, const std::string& operand1, const 
 void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     const bool areaOpen = !segments_.OpenArea().area.empty();
     const bool absoluteArea = areaOpen && StrEqualNoCase(segments_.OpenArea().attribute, "ABS");
-    if (run_.relocatable && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
+    if (switches_.relocatable && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
         reporter_.ReportError(at_, "ORG only allowed in CODE segment");
         return;
     }
@@ -112,15 +113,15 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
         reporter_.ReportError(at_, "ORG: argument cannot be external");
         return;
     }
-    if (run_.relocatable && areaOpen && !absoluteArea) {
+    if (switches_.relocatable && areaOpen && !absoluteArea) {
         if (value < segments_.LocationCounter()) {
             reporter_.ReportError(at_, "ORG location already allocated!");
             return;
         }
-    } else if (run_.relocatable && absoluteArea) {
-        if (run_.ChipRow().chipId <= 0xAFFF)
+    } else if (switches_.relocatable && absoluteArea) {
+        if (chip_.ChipRow().chipId <= 0xAFFF)
             reporter_.ReportMessage(at_, "Fixdat access not available on QORAxxx!", 3);
-        else if (value < (run_.IsCxxxTarget() ? 21 : 8))
+        else if (value < (chip_.IsCxxxTarget() ? 21 : 8))
             reporter_.ReportMessage(at_, "Allocation in reserved area!", 2);
         AreaEntry& area = segments_.Areas()[static_cast<size_t>(segments_.CurrentArea())];
         if (area.lowestOrigin == -1 || area.lowestOrigin > value)
@@ -135,11 +136,11 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     }
     segments_.LocationCounter() = value;
     int32_t& firstOrigin = segments_.FirstOrigins()[static_cast<size_t>(segments_.CurrentSegment())];
-    if (!run_.relocatable && firstOrigin == -1)
+    if (!switches_.relocatable && firstOrigin == -1)
         firstOrigin = segments_.LocationCounter();
     if (SymbolRecord* dollar = symbols_.Dollar()) {
         dollar->value = AsmValue::FromInt(segments_.LocationCounter());
-        if (!run_.relocatable || absoluteArea)
+        if (!switches_.relocatable || absoluteArea)
             dollar->flags = flags;
     }
     segments_.RaiseHighestCode();

@@ -9,12 +9,14 @@
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
@@ -48,11 +50,12 @@ inline constexpr int CodeIf = 0xD7;
 } // namespace
 
 KyvPass2::KyvPass2(const KyvRunParts& parts, const KyvPassParts& passParts, KyvPass1& pass1)
-    : run_(parts.run), inputs_(parts.inputs), keywords_(parts.keywords), options_(parts.options),
-      reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator),
-      symbols_(parts.symbols), segments_(passParts.segments), segmentSwitch_(passParts.segmentSwitch),
-      words_(passParts.words), listingBuffer_(passParts.words.ListingBuffer()), encoder_(passParts.encoder),
-      wyx_(passParts.wyx), embedded_(passParts.embedded), locals_(passParts.locals), pass1_(pass1) {}
+    : chip_(parts.chip), switches_(parts.switches), position_(parts.position), inputs_(parts.inputs),
+      keywords_(parts.keywords), options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded),
+      lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols), segments_(passParts.segments),
+      segmentSwitch_(passParts.segmentSwitch), words_(passParts.words), listingBuffer_(passParts.words.ListingBuffer()),
+      encoder_(passParts.encoder), wyx_(passParts.wyx), embedded_(passParts.embedded), locals_(passParts.locals),
+      pass1_(pass1) {}
 
 void KyvPass2::Begin() {
     // The compiler-output mode is the build's at the start of every run; $JUMPFIX changes it
@@ -64,7 +67,7 @@ void KyvPass2::Begin() {
     at_ = {};
     state_.buildJumpFix = buildJumpFix;
     options_.jumpFix = *buildJumpFix;
-    run_.openFunction = OpenFunctionState{};
+    position_.openFunction = OpenFunctionState{};
 }
 
 void KyvPass2::AddDirectoryLabel(std::string_view name, const AsmSourceLine& line) {
@@ -87,8 +90,8 @@ void KyvPass2::Line(int32_t lineIndex) {
 
     at_.lineIndex = lineIndex;
     if (!line.FileName().empty()) {
-        run_.currentFileName = line.FileName();
-        at_.fileIndex = reporter_.FileIndex(run_.currentFileName);
+        position_.currentFileName = line.FileName();
+        at_.fileIndex = reporter_.FileIndex(position_.currentFileName);
         words_.OpenListingModule(at_, line.FileName());
     }
 
@@ -152,12 +155,12 @@ void KyvPass2::Line(int32_t lineIndex) {
         label.remove_suffix(1);
     std::string keptLabel;
     if (!label.empty()) {
-        if (!run_.keepCase && text.starts_with("_2A")) {
+        if (!switches_.keepCase && text.starts_with("_2A")) {
             // Names the C compiler made keep their case in a case-insensitive assembly.
-            run_.keepCase = true;
+            switches_.keepCase = true;
             std::string kept, keptOperation, ignored;
             lexer_.ScanLine(kept, text, false, false);
-            run_.keepCase = false;
+            switches_.keepCase = false;
             kyv::SplitStatement(kept, keptLabel, keptOperation, ignored, ignored, ignored);
             label = keptLabel;
             if (label.ends_with(':'))
@@ -187,7 +190,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
     if (word == "$NOLIST") {
         bool switchOff = false;
         if (parameter.empty()) {
-            if (!run_.relocatable && segments_.LocationCounter() != 0)
+            if (!switches_.relocatable && segments_.LocationCounter() != 0)
                 reporter_.ReportMessage(at_, "No debugging possible of unlisted portion", 3);
             switchOff = true;
         } else if (parameterCode == CodeMacro || parameterCode == CodeIf) {
@@ -219,7 +222,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
     if (word == "$INCWYX" || word == "$INCWYXDEFLATE") {
         segments_.FlushPendingByte(at_, true);
         listIt();
-        if (run_.wyxCore && (segments_.InCodeArea() || segments_.InConstantArea()))
+        if (chip_.wyxCore && (segments_.InCodeArea() || segments_.InConstantArea()))
             wyx_.Pass2(at_, scanned, line);
         else
             wyx_.Skip(line);
@@ -262,7 +265,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         options_.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
         return;
     }
-    if (word == "$XDATAPAGE" && !run_.relocatable) {
+    if (word == "$XDATAPAGE" && !switches_.relocatable) {
         listIt();
         state_.xdataPageZero = false;
         uint32_t value = 0;
@@ -273,7 +276,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         }
         return;
     }
-    if (line.generated && !reporter_.HasMessages(line, at_.lineIndex) && run_.macroDebugLevel == 0)
+    if (line.generated && !reporter_.HasMessages(line, at_.lineIndex) && switches_.macroDebugLevel == 0)
         return;
     listIt();
 }
@@ -389,11 +392,11 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
     case 0xCD: {
         // A case-insensitive assembly upper-cases its statements; the file name keeps the case
         // it was written in, as the file system tells names apart by case.
-        const bool keep = run_.keepCase;
-        run_.keepCase = true;
+        const bool keep = switches_.keepCase;
+        switches_.keepCase = true;
         std::string kept, ignored, name;
         lexer_.ScanLine(kept, text, false, false);
-        run_.keepCase = keep;
+        switches_.keepCase = keep;
         kyv::SplitStatement(kept, ignored, ignored, name, ignored, ignored);
         CExportFile(name, text);
         break;
@@ -404,9 +407,9 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
     case 0xCF:
     case 0xD0:
         listAt();
-        if (run_.relocatable) {
+        if (switches_.relocatable) {
             // The parameters are entered again: pass 1 left the table of the last function.
-            run_.openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+            position_.openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
             locals_.Clear();
             int32_t offset = 2;
             for (const auto& [name, type] : lexer_.ParameterItems(line.text))
@@ -419,12 +422,12 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         break;
     case 0xD2:
         listPlain();
-        if (run_.relocatable)
-            run_.openFunction = OpenFunctionState{};
+        if (switches_.relocatable)
+            position_.openFunction = OpenFunctionState{};
         break;
     case 0xD3:
         listPlain();
-        if (run_.openFunction.xfuncLine != 0) {
+        if (position_.openFunction.xfuncLine != 0) {
             int32_t offset = -1;
             for (const auto& [name, type] : lexer_.ParameterItems(line.text))
                 offset -= pass1_.EnterLocalVariable(name, type, offset);

@@ -16,7 +16,9 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct Asm16Options;
 class KyvDiagnostics;
 class AsmSourcefile;
@@ -78,7 +80,9 @@ private:
     // Adds a label of the current module to the program symbol directory when it is defined.
     void AddDirectoryLabel(std::string_view name, const AsmSourceLine& line);
 
-    KyvRunState& run_;
+    KyvChipState& chip_;
+    KyvModuleSwitches& switches_;
+    KyvPassPosition& position_;
     KyvRunInputs& inputs_;
     const KeywordTrie& keywords_;
     Asm16Options& options_;

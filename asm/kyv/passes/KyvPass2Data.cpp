@@ -6,10 +6,11 @@
 #include "asm/base/BuildEnvironment.h"
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSegmentsHost.h"
 #include "asm/kyv/front/KyvStatementFields.h"
@@ -102,7 +103,7 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
     uint32_t flags = 1;
     if (!evaluator_.EvaluateScanned(at_, operand, count, flags))
         count = 0;
-    if (!run_.relocatable &&
+    if (!switches_.relocatable &&
         (segments_.CurrentSegment() == SegmentCode || segments_.CurrentSegment() == SegmentXdata) && count > 0) {
         bool overlap = false;
         const uint32_t base = static_cast<uint32_t>(segments_.LocationCounter());
@@ -129,12 +130,12 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
     uint32_t flags = 1;
     if (!evaluator_.EvaluateScanned(at_, operand, value, flags))
         value = segments_.LocationCounter();
-    if (static_cast<uint32_t>(value) > static_cast<uint32_t>(run_.ChipRow().codeLimit))
+    if (static_cast<uint32_t>(value) > static_cast<uint32_t>(chip_.ChipRow().codeLimit))
         reporter_.ReportError(at_, "Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
     segments_.LocationCounter() = value;
     segments_.UpdateDollar();
     const uint32_t location = static_cast<uint32_t>(value);
-    if (!run_.relocatable && location < 0x10000) {
+    if (!switches_.relocatable && location < 0x10000) {
         size_t cell = SIZE_MAX;
         if (segments_.CurrentSegment() == SegmentCode)
             cell = location;
@@ -290,7 +291,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
 
 void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // Pass 1 places alignment words only in a code area; so does pass 2.
-    const bool codeArea = run_.relocatable
+    const bool codeArea = switches_.relocatable
                               ? (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth")
                               : segments_.CurrentSegment() == SegmentCode;
     if (!codeArea)
@@ -336,7 +337,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
     std::string scanned;
     lexer_.ScanLine(scanned, text, true, false);
     const std::vector<std::string> operands = Operands(scanned);
-    const bool applies = run_.ChipRow().familyCode == FamilyCodeCxxx &&
+    const bool applies = chip_.ChipRow().familyCode == FamilyCodeCxxx &&
                          (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth") &&
                          operands.size() == 1 && IsQuotedLiteral(operands[0]);
     if (!applies) {

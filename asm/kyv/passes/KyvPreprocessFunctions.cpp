@@ -6,8 +6,8 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
@@ -42,7 +42,7 @@ void KyvPreprocessor::OpenFunctionHeader(const KyvSourceLocation& at, const Prep
     if (xfunc && !statement.label.empty()) {
         output_.WriteGeneratedLine(" PUBLIC _" + statement.label, line.fileLine);
     }
-    OpenFunctionState& open = run_.openFunction;
+    OpenFunctionState& open = position_.openFunction;
     open.name = statement.label;
     open.xfuncLine = lineNumber > 0 ? lineNumber : 1;
     locals_.Clear();
@@ -68,14 +68,14 @@ void KyvPreprocessor::OpenLfuncDeclaration(const KyvSourceLocation& at, const Pr
                                            const AsmSourceLine& line, int32_t lineNumber) {
     output_.ClearRetSeen();
     lfunc_.Declare(at, statement, line);
-    reporter_.CheckOpenFunctions(at, run_.openFunction);
-    OpenFunctionState& open = run_.openFunction;
+    reporter_.CheckOpenFunctions(at, position_.openFunction);
+    OpenFunctionState& open = position_.openFunction;
     open.name = statement.label;
     open.lfuncLine = lineNumber > 0 ? lineNumber : 1;
 }
 
 void KyvPreprocessor::CloseFunction(const KyvSourceLocation& at, const PreprocessStatement& statement) {
-    OpenFunctionState& open = run_.openFunction;
+    OpenFunctionState& open = position_.openFunction;
     std::string upper = statement.operands[0];
     for (char& c : upper)
         c = AsciiToUpper(c);

@@ -5,9 +5,10 @@
 #include "asm/kyv/passes/KyvPreprocessor.h"
 
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
@@ -61,7 +62,7 @@ void KyvPreprocessor::TranslateSegment(const KyvSourceLocation& at, const Prepro
 
     const SegmentArea* match = nullptr;
     for (const SegmentArea& entry : SegmentAreas)
-        if (name == entry.segment && (!entry.cxxxOnly || run_.IsCxxxTarget()))
+        if (name == entry.segment && (!entry.cxxxOnly || chip_.IsCxxxTarget()))
             match = &entry;
     segmentName_ = name;
     if (!match) {
@@ -111,7 +112,7 @@ void KyvPreprocessor::TrackArea(std::string_view rawText) {
 
 void KyvPreprocessor::CheckAreaStatement(const KyvSourceLocation& at, const PreprocessStatement& statement,
                                          int32_t lineNumber) {
-    if (run_.relocatable) {
+    if (switches_.relocatable) {
         if (!options_.compilerOutput)
             reporter_.ReportMessage(at, ".area is obsolete, please use SEGMENT", 1);
         const AsmSourcefile& lines = expanded_;

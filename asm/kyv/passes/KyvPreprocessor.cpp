@@ -9,14 +9,16 @@
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvJumpFixer.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
@@ -122,10 +124,11 @@ std::string ReadableOperands(const std::string& statementText, bool raw) {
 } // namespace
 
 KyvPreprocessor::KyvPreprocessor(const KyvRunParts& parts, const KyvPreprocessorParts& with)
-    : run_(parts.run), options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded),
-      keywords_(parts.keywords), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
-      output_(with.output), macros_(with.macros), lfunc_(with.lfunc), trace_(with.trace), cSupport_(with.cSupport),
-      locals_(with.locals), jumpFixer_(with.jumpFixer), persistentJumpFixes_(with.persistentJumpFixes), wyx_(with.wyx),
+    : chip_(parts.chip), switches_(parts.switches), position_(parts.position), options_(parts.options),
+      reporter_(parts.reporter), expanded_(parts.expanded), keywords_(parts.keywords), lexer_(parts.lexer),
+      evaluator_(parts.evaluator), symbols_(parts.symbols), output_(with.output), macros_(with.macros),
+      lfunc_(with.lfunc), trace_(with.trace), cSupport_(with.cSupport), locals_(with.locals),
+      jumpFixer_(with.jumpFixer), persistentJumpFixes_(with.persistentJumpFixes), wyx_(with.wyx),
       conditionals_(parts.reporter, with.values, with.names, parts.keywords),
       directives_(parts, with.output, conditionals_), includeFiles_(parts.inputs.environment, parts.inputs.readCache) {}
 
@@ -177,11 +180,11 @@ bool KyvPreprocessor::IncludeWyx(const KyvSourceLocation& at, const AsmSourceLin
 void KyvPreprocessor::ReturnToIncluder(const std::string& includer) {
     fileChanged_ = true;
     fileName_ = includer;
-    run_.currentFileName = includer;
+    position_.currentFileName = includer;
 }
 
 std::string KyvPreprocessor::SegmentText() const {
-    if (run_.relocatable)
+    if (switches_.relocatable)
         return areaName_;
     static constexpr const char* names[] = {"CODE", "IDATA", "XDATA"};
     return segment_ >= 0 && segment_ < 3 ? names[segment_] : "SEG" + std::to_string(segment_);
@@ -193,7 +196,7 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
     first.SetFile(fileName, 1);
     output_.FollowLastLine();
     output_.SetStatementLine(output_.OutputIndex());
-    run_.currentFileName = fileName;
+    position_.currentFileName = fileName;
     // The definitions are reported at the line that names the main source.
     const KyvSourceLocation at{output_.StatementLine(), reporter_.FileIndex(fileName)};
     for (const std::string& define : options_.buildDefines) {
@@ -238,13 +241,13 @@ void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, AsmSource
 
 int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
     const MacroSourceLines lines{input.Count(), [&input](size_t n) -> std::string { return input[n].text; }};
-    return static_cast<int32_t>(macros_.DefineMacro(lines, run_.currentFileName, static_cast<size_t>(index)));
+    return static_cast<int32_t>(macros_.DefineMacro(lines, position_.currentFileName, static_cast<size_t>(index)));
 }
 
 void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
-    run_.openFunction = OpenFunctionState{};
+    position_.openFunction = OpenFunctionState{};
     // The main source ends at the line it was read to last.
-    lfunc_.BuildWrappers(KyvSourceLocation{output_.StatementLine(), reporter_.FileIndex(run_.currentFileName)});
+    lfunc_.BuildWrappers(KyvSourceLocation{output_.StatementLine(), reporter_.FileIndex(position_.currentFileName)});
     AsmSourcefile& lines = expanded_;
     for (const std::string& name : output_.ExternNames()) {
         AsmSourceLine& line = lines.AddLine("\tEXTRN\t" + name);
@@ -304,14 +307,14 @@ void KyvPreprocessor::FoldWrittenRun(bool namedNext) {
 }
 
 KyvSourceLocation KyvPreprocessor::LastWrittenLine() {
-    return {output_.OutputIndex(), reporter_.FileIndex(run_.currentFileName)};
+    return {output_.OutputIndex(), reporter_.FileIndex(position_.currentFileName)};
 }
 
 bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
     // Features that read every statement while they are active.
-    const KyvRunState& run = run_;
-    if (jumpFixer_.FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
-        run.openFunction.lfuncLine != 0 || (options_.traceEnabled && options_.compilerOutput))
+    if (jumpFixer_.FixesJumps() || chip_.emulatesCSupport || chip_.rejectsCSupport ||
+        position_.openFunction.xfuncLine != 0 || position_.openFunction.lfuncLine != 0 ||
+        (options_.traceEnabled && options_.compilerOutput))
         return false;
     // A comment or an empty line has no statement.
     if (scanned.empty())
@@ -383,7 +386,7 @@ std::string& KyvPreprocessor::ReadLines(std::string& result, AsmSourcefile& inpu
         if (!namesCurrent) {
             if (!fileName.empty())
                 fileName_ = fileName;
-            run_.currentFileName = fileName_;
+            position_.currentFileName = fileName_;
             namesCurrent = true;
         }
         const bool placedAnew = fileChanged_ || (!fileName.empty() && index == 0);
@@ -455,12 +458,12 @@ std::string& KyvPreprocessor::ReadLines(std::string& result, AsmSourcefile& inpu
             continue;
         output_.SetStatementLine(statementIndex);
         // Where the statement is: its reports name it.
-        const KyvSourceLocation at{statementIndex, reporter_.FileIndex(run_.currentFileName)};
+        const KyvSourceLocation at{statementIndex, reporter_.FileIndex(position_.currentFileName)};
 
         // Step 9: RET/XRET bookkeeping of the open function.
-        const bool xfuncOpen = run_.openFunction.xfuncLine != 0;
-        const bool lfuncOpen = run_.openFunction.lfuncLine != 0;
-        if (run_.relocatable && (xfuncOpen || lfuncOpen)) {
+        const bool xfuncOpen = position_.openFunction.xfuncLine != 0;
+        const bool lfuncOpen = position_.openFunction.lfuncLine != 0;
+        if (switches_.relocatable && (xfuncOpen || lfuncOpen)) {
             const bool isRet = statement.IsInstruction() && StrEqualNoCase(statement.operation, "RET");
             const bool isXret = (statement.IsInstruction() && StrEqualNoCase(statement.operation, "XRET")) ||
                                 StrEqualNoCase(statement.operands[0], "__XRET");
@@ -519,13 +522,13 @@ std::string& KyvPreprocessor::ReadLines(std::string& result, AsmSourcefile& inpu
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
             macros_.AssignStatement(MacroLocation{at.lineIndex}, statement.label, statement.operands[0], scope,
                                     operation == Code::IsGlobal);
-        } else if (run_.relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
+        } else if (switches_.relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
             OpenFunctionHeader(at, statement, copy, lineNumber);
-        } else if (run_.relocatable && operation == Code::Lfunc) {
+        } else if (switches_.relocatable && operation == Code::Lfunc) {
             OpenLfuncDeclaration(at, statement, copy, lineNumber);
-        } else if (run_.relocatable && operation == Code::Endfunc) {
+        } else if (switches_.relocatable && operation == Code::Endfunc) {
             CloseFunction(at, statement);
-        } else if (operation == Code::Local && run_.openFunction.xfuncLine != 0) {
+        } else if (operation == Code::Local && position_.openFunction.xfuncLine != 0) {
             DeclareLocals(at, copy);
         } else if (label == Code::Macro) {
             index = DefineMacro(input, index);
@@ -562,7 +565,7 @@ std::string& KyvPreprocessor::ReadLines(std::string& result, AsmSourcefile& inpu
             }
         } else if (StrEqualNoCase(statement.operation, ".AREA")) {
             CheckAreaStatement(at, statement, copy.fileLine);
-        } else if (run_.relocatable && operation == Code::Segment) {
+        } else if (switches_.relocatable && operation == Code::Segment) {
             TranslateSegment(at, statement, copy.fileLine);
         } else if (operation == Code::Segment) {
             TrackAbsoluteSegment(statement.operands[0]);

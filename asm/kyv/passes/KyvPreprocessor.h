@@ -20,7 +20,9 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct Asm16Options;
 class KyvDiagnostics;
 class KyvStatementLexer;
@@ -161,7 +163,9 @@ private:
     void TrackAbsoluteSegment(std::string_view name);
     void TrackArea(std::string_view rawText);
 
-    KyvRunState& run_;
+    KyvChipState& chip_;
+    KyvModuleSwitches& switches_;
+    KyvPassPosition& position_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;
     AsmSourcefile& expanded_;

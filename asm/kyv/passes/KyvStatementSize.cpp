@@ -4,7 +4,7 @@
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "common/AsmSourcefile.h"
 
@@ -58,7 +58,7 @@ int32_t KyvEncoder::InstructionExtraWords(const KyvSourceLocation& at, uint32_t 
     case 4:
         if (operand1.empty())
             return 0;
-        if (run_.openFunction.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
+        if (position_.openFunction.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
             reporter_.ReportError(at, "$szPARAM undefined outside of XFUNC");
         if (marked)
             return asLong();

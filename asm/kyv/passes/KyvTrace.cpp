@@ -5,12 +5,14 @@
 
 #include "asm/base/BuildEnvironment.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
@@ -31,9 +33,10 @@ constexpr int32_t MaxStringTraces = 128;
 
 KyvTrace::KyvTrace(const KyvRunParts& parts, KyvPreprocessOutput& output, TraceFifoState& fifo,
                    const LocalVariableTable& locals, KyvSegments& segments)
-    : run_(parts.run), inputs_(parts.inputs), options_(parts.options), reporter_(parts.reporter),
-      expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
-      output_(output), fifo_(fifo), locals_(locals), segments_(segments) {}
+    : chip_(parts.chip), switches_(parts.switches), position_(parts.position), inputs_(parts.inputs),
+      options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer),
+      evaluator_(parts.evaluator), symbols_(parts.symbols), output_(output), fifo_(fifo), locals_(locals),
+      segments_(segments) {}
 
 void KyvTrace::MangleName(std::string& text) {
     std::string out;
@@ -56,7 +59,7 @@ std::string KyvTrace::FileField(std::string file) {
 
 std::string KyvTrace::CurrentFile() const {
     // The source folder is written as the build gave it (it may itself be relative).
-    const std::string& current = run_.currentFileName;
+    const std::string& current = position_.currentFileName;
     const std::string stripped = reporter_.StripSourceFolder(current);
     return stripped != current ? stripped : PathMakeRelative(current, options_.sourceFolder);
 }
@@ -73,12 +76,12 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     const bool stringForm = operation == "TRACE_STR" || operation == "TRACE_APPEND_STR";
     if (operation != "TRACEGEN" && operation != "TRACEPURGE" && operation != "TRACE" && !stringForm)
         return false;
-    if (stringForm && (!run_.relocatable || (run_.ChipRow().classMask & 0x10) == 0))
+    if (stringForm && (!switches_.relocatable || (chip_.ChipRow().classMask & 0x10) == 0))
         return false;
 
     const int32_t lineNumber = lines[static_cast<size_t>(outputIndex)].fileLine;
     output_.SetStatementLine(outputIndex);
-    at_ = {outputIndex, reporter_.FileIndex(run_.currentFileName)};
+    at_ = {outputIndex, reporter_.FileIndex(position_.currentFileName)};
     if (!statement.label.empty())
         reporter_.ReportMessage(at_, "No label allowed here, [ignored]", 3);
     output_.DisableLineAt(outputIndex);
@@ -88,7 +91,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     } else if (!options_.traceEnabled) {
         // Tracing is off for this build: the statement stays in the listing only.
     } else if (operation == "TRACEPURGE") {
-        if (run_.relocatable) {
+        if (switches_.relocatable) {
             output_.AddExternName("___trace_baselevelA");
             output_.WriteGeneratedLine(" lcall ___trace_baselevelA", lineNumber);
         } else {
@@ -103,7 +106,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
 }
 
 void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t lineNumber) {
-    if (run_.relocatable) {
+    if (switches_.relocatable) {
         reporter_.ReportMessage(at_, "No effect on relocatable assembly, use \"Project Settings\"", 3);
         return;
     }

@@ -15,7 +15,9 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct Asm16Options;
 class KyvDiagnostics;
 class AsmSourcefile;
@@ -66,7 +68,9 @@ private:
     // The value rows of a TRACE of a local variable of the open XFUNC; false after an error.
     bool LocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar, const Emit& emit);
 
-    KyvRunState& run_;
+    KyvChipState& chip_;
+    KyvModuleSwitches& switches_;
+    KyvPassPosition& position_;
     KyvRunInputs& inputs_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;

@@ -7,9 +7,9 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/passes/CTraceMarker.h"
@@ -92,7 +92,7 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
         marker.remove_suffix(1);
     if (!StrEqualNoCase(marker, CTraceMarker))
         return;
-    at_ = {outputIndex, reporter_.FileIndex(run_.currentFileName)};
+    at_ = {outputIndex, reporter_.FileIndex(position_.currentFileName)};
 
     const std::string cLine = SourceLineText(fifo_.currentCLine);
     std::string scanned;

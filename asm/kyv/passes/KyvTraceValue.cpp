@@ -6,10 +6,12 @@
 
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
@@ -63,7 +65,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         value = "nil";
     bool star = !value.empty() && value[0] == '*';
     std::erase(value, '*');
-    if (run_.relocatable)
+    if (switches_.relocatable)
         output_.AddExternName("___trace_entryA");
 
     std::vector<std::string> pushed;
@@ -75,7 +77,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     emit(" push r4");
     int kind = 2;
     bool nameStar = star; // the value in the name text is marked as read through a pointer
-    const bool capable = (run_.target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options_.genericTarget;
+    const bool capable = (chip_.target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options_.genericTarget;
     const std::string lower = Lower(value);
     const auto fail = [&](const std::string& message) {
         reporter_.ReportError(at_, message);
@@ -102,7 +104,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     const LocalVariableTable& locals = locals_;
     const size_t local = locals.names.size();
     size_t localIndex = local;
-    if (run_.relocatable && run_.openFunction.xfuncLine != 0)
+    if (switches_.relocatable && position_.openFunction.xfuncLine != 0)
         for (size_t i = 0; i < local && localIndex == local; ++i)
             if (locals.names[i] == value)
                 localIndex = i;
@@ -119,7 +121,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         if (q == "I") {
             emit(" lw r5," + n);
         } else if (q == "X") {
-            if (!run_.relocatable)
+            if (!switches_.relocatable)
                 return fail("TRACE: use of X: qualifier outside of C context");
             emit(" push r1");
             emit(" li r1," + n);
@@ -141,7 +143,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             output_.WriteGeneratedLine(" pop r6", lineNumber);
             pushed.resize(pushed.size() - 2);
             kind = 132;
-        } else if (!q.empty() && q[0] == '#' && run_.WyxCoreCapable()) {
+        } else if (!q.empty() && q[0] == '#' && chip_.WyxCoreCapable()) {
             int32_t number = 0;
             uint32_t page = 0x83F;
             if (evaluator_.ParseLiteral(std::string_view(q).substr(1), number))
@@ -150,11 +152,11 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
                 reporter_.ReportError(at_, "TRACE: Wyx# does not resolve to value");
             wyxRead(page, n);
             kind = 3;
-        } else if (run_.WyxCoreCapable()) {
+        } else if (chip_.WyxCoreCapable()) {
             int32_t number = 0;
             uint32_t flags = 0;
             std::string scanned;
-            lexer_.ScanLine(scanned, run_.keepCase ? q : AsciiUpperCopy(q), false, false);
+            lexer_.ScanLine(scanned, switches_.keepCase ? q : AsciiUpperCopy(q), false, false);
             if (evaluator_.Evaluate(at_, std::string_view(scanned), number, flags, false) &&
                 (flags & SymbolFlag::Absolute) != 0) {
                 if (static_cast<uint32_t>(number) >= 0x400) {
@@ -178,7 +180,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             reporter_.ReportMessage(at_, "TRACE: '*' assumed", 1);
         nameStar = true;
         if (base == "bp") {
-            if (!run_.relocatable)
+            if (!switches_.relocatable)
                 return fail("TRACE: bp used outside of C context");
             emit(" push r5");
             if (capable) {
@@ -221,7 +223,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             emit(" lw r5," + value);
         }
     } else if (lower == "bp") {
-        if (!run_.relocatable)
+        if (!switches_.relocatable)
             return fail("TRACE: BP used outside of C context");
         emit(" push r5");
         if (star) {
@@ -261,7 +263,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         if (star)
             reporter_.ReportMessage(at_, "TRACE: '*' ignored", 1);
         emit(" push r5");
-        if (run_.relocatable) {
+        if (switches_.relocatable) {
             emit(" push r1");
             emit(" li r1," + value);
             emit(" __trace$patch r5," + value);
@@ -278,7 +280,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     std::string name = "*" + FileField(CurrentFile()) + " " + IntToString(lineNumber) + " " + (nameStar ? "*" : "") +
                        value + " " + IntToString(kind) + " " + format;
     MangleName(name);
-    if (run_.relocatable)
+    if (switches_.relocatable)
         output_.WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
     else
         output_.WriteGeneratedLine(name + " ljmp $+2", lineNumber);

@@ -5,11 +5,12 @@
 #include "asm/base/CStrArray.h"
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvRunInputs.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
@@ -37,12 +38,12 @@ int32_t PlainImageWords(int32_t wyxWords) {
 
 KyvWyxInclusion::KyvWyxInclusion(const KyvRunParts& parts, KyvSegments& segments, KyvWordEmitter& words,
                                  KyvDebugRecords& debugRecords)
-    : run_(parts.run), inputs_(parts.inputs), options_(parts.options), reporter_(parts.reporter), lexer_(parts.lexer),
-      evaluator_(parts.evaluator), symbols_(parts.symbols), segments_(segments), words_(words),
-      debugRecords_(debugRecords) {}
+    : chip_(parts.chip), switches_(parts.switches), inputs_(parts.inputs), options_(parts.options),
+      reporter_(parts.reporter), lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols),
+      segments_(segments), words_(words), debugRecords_(debugRecords) {}
 
 std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
-    return std::make_unique<CAsm24>(inputs_.environment, *this, inputs_.directory, run_.ChipRow(), inputs_.readCache);
+    return std::make_unique<CAsm24>(inputs_.environment, *this, inputs_.directory, chip_.ChipRow(), inputs_.readCache);
 }
 
 bool KyvWyxInclusion::LookupIncluderSymbol(std::string_view name, uint32_t* value, uint32_t* flags) const {
@@ -50,7 +51,7 @@ bool KyvWyxInclusion::LookupIncluderSymbol(std::string_view name, uint32_t* valu
 }
 
 bool KyvWyxInclusion::IncluderRelocatable() const {
-    return run_.relocatable;
+    return switches_.relocatable;
 }
 
 int32_t KyvWyxInclusion::IncluderWarningLevel() const {

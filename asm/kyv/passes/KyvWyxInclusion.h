@@ -16,7 +16,8 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvChipState;
+struct KyvModuleSwitches;
 struct Asm16Options;
 class KyvDiagnostics;
 class KyvStatementLexer;
@@ -75,7 +76,8 @@ private:
     // at the location counter.
     void PlaceImage(const KyvSourceLocation& at, std::vector<uint8_t> bytes);
 
-    KyvRunState& run_;
+    KyvChipState& chip_;
+    KyvModuleSwitches& switches_;
     KyvRunInputs& inputs_;
     Asm16Options& options_;
     KyvDiagnostics& reporter_;

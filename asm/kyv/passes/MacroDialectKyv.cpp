@@ -7,10 +7,11 @@
 #include "asm/kyv/front/KeywordTrie.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
 #include "asm/kyv/front/KyvPreprocessHost.h"
 #include "asm/kyv/front/KyvRunParts.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/passes/KyvPreprocessOutput.h"
@@ -24,9 +25,9 @@
 namespace qor {
 
 MacroDialectKyv::MacroDialectKyv(const KyvRunParts& parts, KyvPreprocessOutput& output, KyvPreprocessHost& preprocessor)
-    : run_(parts.run), keywords_(parts.keywords), output_(output), preprocessor_(preprocessor), options_(parts.options),
-      reporter_(parts.reporter), expanded_(parts.expanded), lexer_(parts.lexer), evaluator_(parts.evaluator),
-      symbols_(parts.symbols) {}
+    : switches_(parts.switches), position_(parts.position), keywords_(parts.keywords), output_(output),
+      preprocessor_(preprocessor), options_(parts.options), reporter_(parts.reporter), expanded_(parts.expanded),
+      lexer_(parts.lexer), evaluator_(parts.evaluator), symbols_(parts.symbols) {}
 
 std::string MacroDialectKyv::Lex(std::string_view text) {
     std::string out(text);
@@ -35,7 +36,7 @@ std::string MacroDialectKyv::Lex(std::string_view text) {
 }
 
 KyvSourceLocation MacroDialectKyv::Located(const MacroLocation& at) {
-    return {at.lineIndex, reporter_.FileIndex(run_.currentFileName)};
+    return {at.lineIndex, reporter_.FileIndex(position_.currentFileName)};
 }
 
 std::string MacroDialectKyv::ScanDefinitionLine(const MacroLocation&, std::string_view text, bool& problem) {
@@ -100,16 +101,16 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
         value = FileNameValue(options_.sourceFileName);
         return true;
     case 0x105:
-        value = run_.keepCase ? "1" : "0";
+        value = switches_.keepCase ? "1" : "0";
         return true;
     case 0x106:
         value = preprocessor_.SegmentText();
         return true;
     case 0x107:
-        value = run_.relocatable ? "1" : "0";
+        value = switches_.relocatable ? "1" : "0";
         return true;
     case 0x108:
-        value = FileNameValue(run_.currentFileName);
+        value = FileNameValue(position_.currentFileName);
         return true;
     case 0x109:
         value = "0";
@@ -207,7 +208,7 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
         readable += "\t" + line.text.substr(comment);
     const int32_t fileLine = std::max(1, line.fileLine);
 
-    if (line.generated && !line.HasMessages() && run_.macroDebugLevel < 2) {
+    if (line.generated && !line.HasMessages() && switches_.macroDebugLevel < 2) {
         const int32_t origin = line.originLine;
         line.ClearAttributes();
         line.text = readable;

@@ -7,7 +7,8 @@
 
 namespace qor {
 
-struct KyvRunState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 struct Asm16Options;
 class KyvDiagnostics;
 class AsmSourcefile;
@@ -66,7 +67,8 @@ private:
     // A file name as the scanner's string literal.
     std::string FileNameValue(std::string_view name);
 
-    KyvRunState& run_;
+    KyvModuleSwitches& switches_;
+    KyvPassPosition& position_;
     const KeywordTrie& keywords_;
     KyvPreprocessOutput& output_;
     KyvPreprocessHost& preprocessor_;

@@ -1,7 +1,9 @@
 #include "support/KyvAssembly.h"
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
@@ -50,8 +52,8 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals) {
     const KyvAssembly results = ResultsOf(*a.assembler);
     EXPECT_EQ(results.listing, (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
     EXPECT_EQ(DiagnosticLines(results), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
-    EXPECT_FALSE(results.run.relocatable);
-    EXPECT_EQ(results.run.runCount, 1);
+    EXPECT_FALSE(results.relocatable);
+    EXPECT_EQ(results.runCount, 1);
     EXPECT_EQ(results.Word(0), 0x4B45u);
 }
 
@@ -104,9 +106,9 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
         auto a = bench.Make(c.name);
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
-        const KyvRunState run = ResultsOf(*a.assembler).run;
-        EXPECT_EQ(run.relocatable, c.relocatable) << c.name;
-        EXPECT_EQ(run.keepCase, c.relocatable) << c.name;
+        const KyvAssembly results = ResultsOf(*a.assembler);
+        EXPECT_EQ(results.relocatable, c.relocatable) << c.name;
+        EXPECT_EQ(results.keepCase, c.relocatable) << c.name;
     }
     AsmBench bench;
     auto a = bench.Make("main.s");
@@ -118,7 +120,7 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
     auto forced = bench.Make("main.asm");
     forced->options.relocatable = true;
     forced->Build(source);
-    EXPECT_TRUE(ResultsOf(*forced.assembler).run.relocatable);
+    EXPECT_TRUE(ResultsOf(*forced.assembler).relocatable);
 }
 
 // The build's generic switch overrides the target it gave: a run begun after setting it uses the
@@ -132,9 +134,9 @@ TEST(Asm16Frame, GenericSwitchOverridesTheTargetOfARun) {
         AsmBench bench("QORC210");
         auto run = bench.MakePlain("x.asm", c.generic);
         run->BeginRun(false);
-        const KyvRunState& state = run->Parts().data.run;
-        EXPECT_EQ(state.IsCxxxTarget(), c.cxxx) << c.generic;
-        EXPECT_EQ(&state.ChipRow() == &CpuClass::Generic(), c.generic) << c.generic;
+        const KyvChipState& chip = run->Parts().data.chip;
+        EXPECT_EQ(chip.IsCxxxTarget(), c.cxxx) << c.generic;
+        EXPECT_EQ(&chip.ChipRow() == &CpuClass::Generic(), c.generic) << c.generic;
     }
 }
 
@@ -228,7 +230,7 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
         } else {
             EXPECT_EQ(results.Word(1), 0x2345u); // the high bits of every code cell are cleared at the end
         }
-        EXPECT_EQ(results.run.finalCodeSize, 0x12345);
+        EXPECT_EQ(results.finalCodeSize, 0x12345);
         EXPECT_EQ(results.errors, 0);
     }
 }
@@ -271,7 +273,7 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
     AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tEND"});
     a->Build(source);
     const KyvAssembly results = ResultsOf(*a.assembler);
-    EXPECT_EQ(results.run.runCount, 2);
+    EXPECT_EQ(results.runCount, 2);
     EXPECT_EQ(results.errors, 0);
     ASSERT_EQ(results.persistentJumpFixes.size(), 1u);
     EXPECT_EQ(results.persistentJumpFixes[0], (JumpFixLocation{"/work/src/a.s", 1}));
@@ -288,9 +290,9 @@ TEST(Asm16Frame, JumpFixLocationsArePerFileAndForgottenByTheNextBuild) {
     a.script->pass2 = [](KyvAssemblerParts& s, int32_t index) {
         if (index != 1 && index != 2)
             return;
-        s.data.run.currentFileName = index == 1 ? "/work/src/a.s" : "/work/src/b.inc";
+        s.data.position.currentFileName = index == 1 ? "/work/src/a.s" : "/work/src/b.inc";
         s.data.lines[static_cast<size_t>(index)].fileLine = 2;
-        if (!s.data.persistentJumpFixes.Contains(s.data.run.currentFileName, 1))
+        if (!s.data.persistentJumpFixes.Contains(s.data.position.currentFileName, 1))
             for (int report = 0; report < 2; ++report)
                 s.reporter->ReportError(KyvSourceLocation{index}, "Jump out of range: (200) [-128:+127]", true);
     };
@@ -299,7 +301,7 @@ TEST(Asm16Frame, JumpFixLocationsArePerFileAndForgottenByTheNextBuild) {
         AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tSJMP far", "\tEND"});
         a->Build(source);
         const KyvAssembly results = ResultsOf(*a.assembler);
-        EXPECT_EQ(results.run.runCount, 2) << "build " << build;
+        EXPECT_EQ(results.runCount, 2) << "build " << build;
         EXPECT_EQ(results.errors, 0) << "build " << build;
         EXPECT_EQ(results.persistentJumpFixes, fixed) << "build " << build;
         const KyvJumpFixes& fixes = a->Parts().data.persistentJumpFixes;
@@ -319,7 +321,7 @@ TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     AsmSourcefile source = Source({"\tCALL f", "\tEND"});
     a->Build(source);
     const KyvAssembly results = ResultsOf(*a.assembler);
-    EXPECT_EQ(results.run.runCount, 2);
+    EXPECT_EQ(results.runCount, 2);
     EXPECT_EQ(results.errors, 1); // reported once, by the last run
     EXPECT_EQ(DiagnosticLines(results).size(), 2u);
 }
@@ -338,7 +340,7 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
     AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
     a->Build(source);
     const KyvAssembly results = ResultsOf(*a.assembler);
-    EXPECT_EQ(results.run.runCount, KyvAssemblerParts::MaxJumpFixRuns);
+    EXPECT_EQ(results.runCount, KyvAssemblerParts::MaxJumpFixRuns);
     EXPECT_EQ(results.errors, 2);
     ASSERT_GE(DiagnosticLines(results).size(), 2u);
     EXPECT_NE(DiagnosticLines(results)[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
@@ -354,7 +356,7 @@ TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
     AsmSourcefile source = Source({"\tSJMP x", "\tEND"});
     a->Build(source);
     const KyvAssembly results = ResultsOf(*a.assembler);
-    EXPECT_EQ(results.run.runCount, 1);
+    EXPECT_EQ(results.runCount, 1);
     EXPECT_EQ(results.errors, 1);
 }
 
@@ -382,7 +384,7 @@ TEST(Asm16Frame, TraceFifoPlacement) {
                 TraceFifoState& fifo = s.trace->Fifo();
                 fifo.requested = true;
                 fifo.driverSize = 4;
-                fifo.tracegen = {1, s.reporter->FileIndex(s.data.run.currentFileName)};
+                fifo.tracegen = {1, s.reporter->FileIndex(s.data.position.currentFileName)};
                 s.segments->SavedCounters()[SegmentCode] = 0x100;
                 s.segments->SavedCounters()[SegmentXdata] = 0x10;
                 if (c.define)
@@ -569,7 +571,7 @@ private:
         KyvAssemblerParts& a = Assembler().Parts();
         const std::string& name = a.data.lines[static_cast<size_t>(index)].FileName();
         if (!name.empty())
-            a.data.run.currentFileName = name;
+            a.data.position.currentFileName = name;
     }
 };
 

@@ -4,6 +4,8 @@
 #include "support/KyvAssembly.h"
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/front/KyvPassPosition.h"
+
 #include <gtest/gtest.h>
 
 namespace qor::test {
@@ -33,7 +35,7 @@ public:
     bool FixesJumps() override { return true; }
 
 private:
-    std::string Pass() { return Assembler().Parts().data.run.passIndex == 0 ? "1 " : "2 "; }
+    std::string Pass() { return Assembler().Parts().data.position.passIndex == 0 ? "1 " : "2 "; }
     static std::string Name(const SegmentTarget& target) {
         return target.segment >= 0 ? std::to_string(target.segment) : target.area;
     }

@@ -2,7 +2,7 @@
 // with an injected clock and version.
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/passes/MacroDialectKyv.h"
@@ -178,7 +178,7 @@ TEST(MacroVariables, BuiltinValueEdges) {
     a.CurrentFile() = "c:\\work\\a.asm";
     EXPECT_EQ(MacroFileNameLiteral(a.CurrentFile()), "'c:\\\\work\\\\a.asm'");
     EXPECT_EQ(a.Substitute("%__thisfile"), "'c:\\\\work\\\\a.asm'");
-    a.run.keepCase = true;
+    a.switches.keepCase = true;
     a.Relocatable() = true;
     EXPECT_EQ(a.Substitute("%__case.value+%__relocatable"), "1+1");
     EXPECT_EQ(a.Substitute("%__CurrentDate"), "%__CurrentDate");

@@ -25,8 +25,8 @@ TEST(KyvAssembly, AbsoluteRunGivesSymbolsImageAndReports) {
               run.totalsLine + "\n");
     EXPECT_FALSE(run.listing.empty());
     EXPECT_TRUE(run.objectLines.empty());
-    EXPECT_FALSE(run.run.relocatable);
-    EXPECT_EQ(run.run.runCount, 1);
+    EXPECT_FALSE(run.relocatable);
+    EXPECT_EQ(run.runCount, 1);
     ASSERT_NE(run.LineWithText("HERE\tDW\tFIVE,7"), nullptr);
     EXPECT_EQ(run.LineWithText("HERE\tDW\tFIVE,7")->fileLine, 3);
     EXPECT_EQ(run.Texts().back(), "\tEND");
@@ -36,7 +36,7 @@ TEST(KyvAssembly, RelocatableRunGivesItsObjectText) {
     const KyvAssembly run =
         AssembleKyv({"\t.area\ttext(ROM,REL,CON)", "\tPUBLIC\tENTRY", "ENTRY\tDW\t1,2"}, KyvAssemblyOptions("m.s"));
     EXPECT_EQ(run.errors, 0) << run.AllDiagnostics();
-    EXPECT_TRUE(run.run.relocatable);
+    EXPECT_TRUE(run.relocatable);
     ASSERT_FALSE(run.objectLines.empty());
     std::string joined;
     for (const std::string& line : run.objectLines)
@@ -56,11 +56,11 @@ TEST(KyvAssembly, OptionsReachTheAssembler) {
     // that differ only in case are two names.
     const auto relocatable = [](Asm16Options& o) { o.relocatable = true; };
     const KyvAssembly kept = AssembleKyv({"lab\tDW\t1", "LAB\tDW\t2"}, KyvAssemblyOptions().Configure(relocatable));
-    EXPECT_TRUE(kept.run.relocatable);
+    EXPECT_TRUE(kept.relocatable);
     EXPECT_EQ(kept.Symbol("lab"), 0);
     EXPECT_EQ(kept.Symbol("LAB"), 1);
     const KyvAssembly folded = AssembleKyv({"lab\tDW\t1", "LAB\tDW\t2"});
-    EXPECT_FALSE(folded.run.relocatable);
+    EXPECT_FALSE(folded.relocatable);
     EXPECT_EQ(folded.errors, 1) << folded.AllDiagnostics();
 }
 

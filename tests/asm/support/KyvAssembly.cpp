@@ -5,6 +5,8 @@
 #include "asm/kyv/KyvAssemblerParts.h"
 #include "asm/kyv/KyvAssemblyResults.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvRunTotals.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/output/KyvCodeImage.h"
@@ -125,7 +127,10 @@ KyvAssembly ResultsOf(KyvAssemblerParts& parts) {
     for (const std::string& record : parts.debugRecords->Records())
         out.debugRecords.push_back(record);
 
-    out.run = parts.data.run;
+    out.relocatable = parts.data.switches.relocatable;
+    out.keepCase = parts.data.switches.keepCase;
+    out.runCount = parts.data.totals.runCount;
+    out.finalCodeSize = parts.data.totals.finalCodeSize;
     out.maxJumpFixRuns = KyvAssemblerParts::MaxJumpFixRuns;
     out.options = parts.data.options;
     const KyvSegments& segments = *parts.segments;

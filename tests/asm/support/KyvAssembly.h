@@ -6,7 +6,6 @@
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvJumpFixes.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvTraceFifoState.h"
 #include "asm/kyv/front/SegmentAreaTable.h"
 #include "common/AsmSourceLine.h"
@@ -61,8 +60,11 @@ struct KyvAssembly {
     std::vector<AsmSourceLine> expanded;
     std::vector<std::string> debugRecords;
 
-    // The run's state at its end: runs taken, code sizes, relocatable, case rule, stopped, ...
-    KyvRunState run;
+    // The run's state at its end: relocatable, its case rule, the runs taken and the final code size.
+    bool relocatable = false;
+    bool keepCase = false;
+    int runCount = 0;
+    int32_t finalCodeSize = 0;
     // The most runs the jump-fix repetition may take.
     int maxJumpFixRuns = 0;
     // The options as the run left them (a library build sets and restores a few per chip class).

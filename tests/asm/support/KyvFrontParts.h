@@ -1,18 +1,20 @@
 // The front layer of a Kyv run built as the assembler builds it, but without the assembler: the
-// build's inputs, the run state and options, the chip's keyword tables, the expanded lines, the
-// macro table, the lexer, the reporter, the symbol table, the evaluator and the operand values
-// they answer together. A test of a front part reaches the parts themselves, and builds the few
-// later parts it needs from them.
+// build's inputs, the pieces of the run state the front reads (chip, module switches, position)
+// and options, the chip's keyword tables, the expanded lines, the macro table, the lexer, the
+// reporter, the symbol table, the evaluator and the operand values they answer together. A test of a front part reaches
+// the parts themselves, and builds the few later parts it needs from them.
 #pragma once
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
 #include "asm/kyv/front/KyvExpressionEvaluator.h"
 #include "asm/kyv/front/KyvKeywordTables.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvOperandValues.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvRunInputs.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolHost.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
@@ -71,33 +73,35 @@ private:
 struct KyvFrontParts {
     // The parts of a run for the chip, its keyword tables loaded as the assembler loads them when
     // it is built (before any option is set). The output folder is that of the assembler benches.
-    explicit KyvFrontParts(const char* chip = "QOR_GENERIC") {
-        environment.target.cpu = FindChipClass(chip);
+    explicit KyvFrontParts(const char* chipClass = "QOR_GENERIC") {
+        environment.target.cpu = FindChipClass(chipClass);
         environment.outputFolder = "/work/out/";
-        run.target = environment.target;
-        run.optionWord = environment.optionWord;
+        chip.target = environment.target;
+        chip.optionWord = environment.optionWord;
         LoadKeywordTables();
     }
     KyvFrontParts(const KyvFrontParts&) = delete;
     KyvFrontParts& operator=(const KyvFrontParts&) = delete;
 
     // Again after the options or the chip changed, as a run does.
-    void LoadKeywordTables() { LoadKyvKeywordTables(keywords, run, options); }
+    void LoadKeywordTables() { LoadKyvKeywordTables(keywords, chip, options); }
 
     HeadlessBuildEnvironment environment;
     ProgramSymbolDirectory directory;
     SequentialReadCache readCache;
     KyvRunInputs inputs{environment, directory, readCache};
-    KyvRunState run;
+    KyvChipState chip;
+    KyvModuleSwitches switches;
+    KyvPassPosition position;
     Asm16Options options;
     AsmSourcefile lines;
     KeywordTrie keywords;
     MacroTable macros;
-    KyvStatementLexer lexer{run};
-    KyvDiagnostics reporter{run, options, lines, environment, lexer, macros};
+    KyvStatementLexer lexer{switches, position};
+    KyvDiagnostics reporter{switches, position, options, lines, environment, lexer, macros};
     FrontOnlySymbolHost host{*this};
-    KyvSymbolTable symbols{host, keywords, run, options};
-    KyvExpressionEvaluator evaluator{run, reporter, lexer, symbols};
+    KyvSymbolTable symbols{host, keywords, chip, switches, options};
+    KyvExpressionEvaluator evaluator{chip, reporter, lexer, symbols};
     FrontOperandValues values{*this};
 };
 

@@ -3,6 +3,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "common/ChipClasses.h"
 
 namespace qor::test {
@@ -32,7 +33,7 @@ private:
 } // namespace
 
 bool InPass1(const KyvAssemblerParts& parts) {
-    return parts.data.run.passIndex == 0;
+    return parts.data.position.passIndex == 0;
 }
 
 KyvPartsRig::KyvPartsRig(const std::string& sourceName, const char* chip, std::shared_ptr<KyvPassScript> script) {

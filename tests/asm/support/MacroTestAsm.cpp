@@ -2,8 +2,9 @@
 
 #include "asm/kyv/KyvAssemblerParts.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvPreprocess.h"
-#include "asm/kyv/front/KyvRunState.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/passes/KyvMacroLanguage.h"
 #include "asm/kyv/passes/KyvPreprocessor.h"
@@ -15,8 +16,9 @@ namespace qor::test {
 
 // An assembler for the generic target, its source /work/src/main.asm and its output in /work/out/.
 MacroAsm::MacroAsm()
-    : rig_(std::make_unique<KyvPartsRig>("main.asm")), run(rig_->Parts().data.run), lexer(*rig_->Parts().lexer),
-      evaluator(*rig_->Parts().evaluator), reporter(*rig_->Parts().reporter), segments(*rig_->Parts().segments),
+    : rig_(std::make_unique<KyvPartsRig>("main.asm")), switches(rig_->Parts().data.switches),
+      position(rig_->Parts().data.position), lexer(*rig_->Parts().lexer), evaluator(*rig_->Parts().evaluator),
+      reporter(*rig_->Parts().reporter), segments(*rig_->Parts().segments),
       engine(rig_->Parts().macroLanguage->Engine()), dialect(rig_->Parts().macroLanguage->Dialect()) {
     dialect.SetClock(&clock);
 }
@@ -32,15 +34,15 @@ MacroTable& MacroAsm::Macros() {
 }
 
 int32_t& MacroAsm::DebugLevel() {
-    return run.macroDebugLevel;
+    return switches.macroDebugLevel;
 }
 
 std::string& MacroAsm::CurrentFile() {
-    return run.currentFileName;
+    return position.currentFileName;
 }
 
 bool& MacroAsm::Relocatable() {
-    return run.relocatable;
+    return switches.relocatable;
 }
 
 int MacroAsm::Depth() {

@@ -23,7 +23,8 @@ class KyvStatementLexer;
 class MacroDialectKyv;
 class MacroEngine;
 class MacroTable;
-struct KyvRunState;
+struct KyvModuleSwitches;
+struct KyvPassPosition;
 } // namespace qor
 
 namespace qor::test {
@@ -54,7 +55,8 @@ private:
 
 public:
     FixedClock clock;
-    KyvRunState& run;
+    KyvModuleSwitches& switches;
+    KyvPassPosition& position;
     KyvStatementLexer& lexer;
     KyvExpressionEvaluator& evaluator;
     KyvDiagnostics& reporter;

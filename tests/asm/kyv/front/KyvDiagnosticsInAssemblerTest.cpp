@@ -15,12 +15,13 @@ namespace {
 // The reporter and the listing, built from the front parts of a run.
 struct ReportBench {
     KyvFrontParts front;
-    KyvRunState& run = front.run;
+    KyvModuleSwitches& switches = front.switches;
+    KyvPassPosition& position = front.position;
     Asm16Options& options = front.options;
     AsmSourcefile& lines = front.lines;
     MacroTable& macros = front.macros;
     KyvDiagnostics& reporter = front.reporter;
-    KyvListing listing{KyvListingSources{front.lines, front.run, front.reporter, front.inputs, front.options}};
+    KyvListing listing{KyvListingSources{front.lines, front.switches, front.reporter, front.inputs, front.options}};
     // The line the reports and listing lines below are for.
     KyvSourceLocation at;
 
@@ -63,7 +64,7 @@ TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
 TEST(Diagnostics, Pass2MessagesStayWithTheirLineUntilListed) {
     ReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
-    b.run.passIndex = 1;
+    b.position.passIndex = 1;
     b.reporter.ReportMessage(b.at, "first", 1);
     b.at.lineIndex = 1;
     b.reporter.ReportMessage(b.at, "other", 1);
@@ -87,7 +88,7 @@ TEST(Diagnostics, Pass2MessagesStayWithTheirLineUntilListed) {
 TEST(Diagnostics, AWarningAfterTheListingIsLetGoWithItsLine) {
     ReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
-    b.run.passIndex = 1;
+    b.position.passIndex = 1;
     b.reporter.ReportMessage(b.at, "overlap", 1);
     b.listing.ListLine(b.at, "\t\tnop", -1);
     b.reporter.ReportMessage(b.at, "overlap", 1);
@@ -112,7 +113,7 @@ TEST(Diagnostics, AWarningAfterTheListingIsLetGoWithItsLine) {
 TEST(Diagnostics, Pass2RepeatedWarningsListTheirOwnNumbers) {
     ReportBench b;
     b.Lines({"", "", "", "", "", "", "", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop"}, 7);
-    b.run.passIndex = 1;
+    b.position.passIndex = 1;
     const auto list = [&b](int32_t line, const std::function<void()>& report) {
         b.at.lineIndex = line;
         report();
@@ -216,10 +217,10 @@ TEST(Diagnostics, NothingIsCountedAfterTheStop) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
     b.reporter.ReportError(b.at, "first");
-    b.run.stopped = true;
+    b.position.stopped = true;
     b.reporter.ReportError(b.at, "second");
     b.reporter.ReportMessage(b.at, "warning", 1);
-    b.run.macroDebugLevel = 1;
+    b.switches.macroDebugLevel = 1;
     b.reporter.ReportMessage(b.at, "note", -1);
     EXPECT_EQ(b.reporter.ErrorCount(), 1);
     EXPECT_EQ(b.reporter.WarningCount(), 0);
@@ -232,7 +233,7 @@ TEST(Diagnostics, MacroDebugNotes) {
     b.Lines({"\tnop"}, 0);
     b.reporter.ReportMessage(b.at, "quiet", -1);
     EXPECT_TRUE(b.Diagnostics().empty());
-    b.run.macroDebugLevel = 1;
+    b.switches.macroDebugLevel = 1;
     b.options.warningLevel = 0; // notes do not depend on the warning level
     b.reporter.ReportMessage(b.at, "a\nb", -1);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W /proj/src/main.s(1): MACRO DEBUG a\\nb"}));
@@ -319,7 +320,7 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
 TEST(Diagnostics, OpenFunctions) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.reporter.CheckOpenFunctions(b.at, b.run.openFunction);
+    b.reporter.CheckOpenFunctions(b.at, b.position.openFunction);
     EXPECT_TRUE(b.Diagnostics().empty());
     b.reporter.CheckOpenFunctions(b.at, OpenFunctionState{"_f", 7, 9});
     EXPECT_EQ(b.Diagnostics(),

@@ -4,7 +4,8 @@
 
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/macro/MacroTable.h"
 #include "common/AsmSourcefile.h"
@@ -29,13 +30,14 @@ struct ReporterRig {
         return {messages.begin(), messages.end()};
     }
 
-    KyvRunState run;
+    KyvModuleSwitches switches;
+    KyvPassPosition position;
     Asm16Options options;
     AsmSourcefile lines;
     HeadlessBuildEnvironment environment;
-    KyvStatementLexer lexer{run};
+    KyvStatementLexer lexer{switches, position};
     MacroTable macros;
-    KyvDiagnostics reporter{run, options, lines, environment, lexer, macros};
+    KyvDiagnostics reporter{switches, position, options, lines, environment, lexer, macros};
 };
 
 TEST(KyvDiagnostics, AReportGoesToItsLineAndNamesThatLinesFile) {
@@ -59,7 +61,7 @@ TEST(KyvDiagnostics, AReportAtAStatementsLocationGoesToThatStatementWhileTheRunR
     rig.lines.AddLine("\tnop").SetFile("/proj/src/main.s", 9);
     const KyvSourceLocation statement{1, rig.reporter.FileIndex("/proj/src/defs.inc")};
     // The run has gone on to the main file when the statement's problem is found.
-    rig.run.currentFileName = "/proj/src/main.s";
+    rig.position.currentFileName = "/proj/src/main.s";
     rig.reporter.ReportError(statement, "e");
     rig.reporter.ReportMessage(statement, "w", 2);
     EXPECT_EQ(rig.Messages(1), (std::vector<std::string>{"!E ../src/defs.inc(4): e", "!W2 ../src/defs.inc(4): w"}));
@@ -67,7 +69,7 @@ TEST(KyvDiagnostics, AReportAtAStatementsLocationGoesToThatStatementWhileTheRunR
     EXPECT_EQ(rig.Diagnostics(),
               (std::vector<std::string>{"!E /proj/src/defs.inc(4): e", "!W2 /proj/src/defs.inc(4): w"}));
     // The file the run reads stays as it was.
-    EXPECT_EQ(rig.run.currentFileName, "/proj/src/main.s");
+    EXPECT_EQ(rig.position.currentFileName, "/proj/src/main.s");
     // A location on a line that names its file names that file, and the same name has one index.
     rig.reporter.ReportError(KyvSourceLocation{0, rig.reporter.FileIndex("/proj/src/main.s")}, "f");
     EXPECT_EQ(rig.Messages(0), (std::vector<std::string>{"!E ../src/defs.inc(3): f"}));

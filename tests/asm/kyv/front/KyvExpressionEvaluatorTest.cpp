@@ -7,8 +7,10 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDiagnosticSink.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "common/ChipClasses.h"
@@ -47,8 +49,8 @@ constexpr uint32_t Area1 = 0x80010000; // a relocatable area
 constexpr uint32_t Area2 = 0x80020000;
 
 struct EvaluatorRig {
-    explicit EvaluatorRig(const CpuClass& chip = *FindChipClass("QORB620")) {
-        run.target.SetChip(chip);
+    explicit EvaluatorRig(const CpuClass& chipClass = *FindChipClass("QORB620")) {
+        chip.target.SetChip(chipClass);
         symbols.Clear();
         Define("LABEL", 0x100, Area1);
         Define("LABEL2", 0x140, Area1);
@@ -62,14 +64,16 @@ struct EvaluatorRig {
         return evaluator.Evaluate(KyvSourceLocation{}, source, value, kind, rejectRegisterName);
     }
 
-    KyvRunState run;
+    KyvChipState chip;
+    KyvModuleSwitches switches;
+    KyvPassPosition position;
     Asm16Options options;
     KeywordTrie keywords;
     ListSink sink;
     FakeKyvSymbolHost host;
-    KyvStatementLexer lexer{run};
-    KyvSymbolTable symbols{host, keywords, run, options};
-    KyvExpressionEvaluator evaluator{run, sink, lexer, symbols};
+    KyvStatementLexer lexer{switches, position};
+    KyvSymbolTable symbols{host, keywords, chip, switches, options};
+    KyvExpressionEvaluator evaluator{chip, sink, lexer, symbols};
     int32_t value = 0;
     uint32_t kind = 0;
 };

@@ -23,7 +23,7 @@ constexpr uint32_t Area2 = 0x80020000;
 // report is attached to the current line once only.
 struct Eval {
     KyvFrontParts front;
-    KyvRunState& run = front.run;
+    KyvModuleSwitches& switches = front.switches;
     KyvStatementLexer& lexer = front.lexer;
     KyvDiagnostics& reporter = front.reporter;
     KyvSymbolTable& symbols = front.symbols;
@@ -345,7 +345,7 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         EXPECT_TRUE(e.symbols.DefineFromText(KyvSourceLocation{}, "TWICE", "VAR*2", false));
         EXPECT_TRUE(e.symbols.DefineFromText(KyvSourceLocation{}, "BROKEN", "NOPE+1", false));
         EXPECT_TRUE(e.symbols.DefineFromText(KyvSourceLocation{}, "CYCLE", "CYCLE", true));
-        e.run.keepCase = c.keepCase;
+        e.switches.keepCase = c.keepCase;
         EXPECT_TRUE(e.Run("OTHER"));
         if (c.recent)
             e.symbols.Records().Lookup(c.text);

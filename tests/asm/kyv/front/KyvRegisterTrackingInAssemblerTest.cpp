@@ -23,12 +23,12 @@ struct Tracked {
         front.options.registerTracking = on;
         front.options.sourceFolder = "/work/src/";
         front.options.sourceFileName = "r.s";
-        front.run.relocatable = true;
-        front.run.keepCase = true;
+        front.switches.relocatable = true;
+        front.switches.keepCase = true;
         front.symbols.Clear();
         front.symbols.DefinePredefined();
         front.symbols.EnterDollar().value = AsmValue::FromInt(0);
-        front.run.passIndex = 1;
+        front.position.passIndex = 1;
     }
     void Set(int reg, const char* content, bool reusable) { r.Table().Set(reg, content, reusable); }
     void Fill(const char* content) {

@@ -169,13 +169,13 @@ TEST(KyvSourceLocation, ReportsFollowTheGivenStatementNotTheCurrentLine) {
     int32_t number = 1;
     for (const char* text : {"\tSEGMENT\tCODE", "; two", "; three", "; four", "; five", "\tEND"})
         front.lines.AddLine(text).SetFile(folder + "main.asm", number++);
-    front.run.passIndex = 1;
+    front.position.passIndex = 1;
     struct NoSwitches final : KyvSegmentsHost {
         void SwitchSegment(const SegmentTarget&, const SegmentTarget&) override {}
     } switches;
     FakeKyvWordEmitter words;
-    KyvSegments segments(
-        KyvSegmentsLinks{switches, words, front.reporter, front.symbols, front.run, front.environment});
+    KyvSegments segments(KyvSegmentsLinks{switches, words, front.reporter, front.symbols, front.chip, front.switches,
+                                          front.position, front.environment});
     KyvCodeImage image(front.reporter);
     const int32_t file = front.reporter.FileIndex(folder + "main.asm");
     ASSERT_TRUE(front.symbols.DefineFromText({1, file}, "LATE", "2/0", false));

@@ -78,7 +78,7 @@ TEST(Asm16Lexer, PlainWalkGivesWhatTheStepsGive) {
     Front steps;
     int walked = 0;
     for (int passIndex : {-1, 1}) {
-        walk.run.passIndex = steps.run.passIndex = passIndex;
+        walk.position.passIndex = steps.position.passIndex = passIndex;
         for (const std::string& line : lines) {
             const auto reset = [](Front& f) {
                 f.lexer.SetNewOperatorSeen(false);
@@ -173,7 +173,7 @@ TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
     }
     int own = 0;
     for (bool keepCase : {false, true}) {
-        f.run.keepCase = keepCase;
+        f.switches.keepCase = keepCase;
         for (const std::string& line : lines) {
             kyv::ScannedStatement scanned;
             bool words = false;
@@ -196,7 +196,7 @@ TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
 
     // Lines whose text is not their own words: a case changed, blanks or a bracket dropped, an
     // operator or a string lexed, no operation, a directive.
-    f.run.keepCase = false;
+    f.switches.keepCase = false;
     for (const char* other : {"\tli\tr1,5", "\tLI\tR1, 5", "\tLD\t[R1],X", " X A<>B", "\tDB\t'A'", "L1:", "$IF A"}) {
         kyv::ScannedStatement scanned;
         bool words = true;
@@ -213,7 +213,7 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
     RandomTexts texts(alphabet, 60, 12345);
     Front f;
     for (int passIndex : {-1, 1}) {
-        f.run.passIndex = passIndex;
+        f.position.passIndex = passIndex;
         for (int i = 0; i < 3000; ++i) {
             const std::string line = texts.Next();
             std::string text;
@@ -236,7 +236,7 @@ TEST(Asm16Lexer, LexedPlainTextComesBackFromDecodingAndLexing) {
     static constexpr char alphabet[] = "AB1,:.  \t[]$%'\"-<;\x01\x1B\xC9\xCB";
     RandomTexts texts(alphabet, 12, 54321);
     Front f;
-    f.run.passIndex = -1;
+    f.position.passIndex = -1;
     int plain = 0;
     for (int i = 0; i < 20000; ++i) {
         const std::string text = texts.Next();

@@ -176,7 +176,7 @@ TEST(Asm16Lexer, FlagsAndPasses) {
     // In the passes string problems stay silent and the open string is not closed; a
     // parenthesis mismatch is reported in every pass.
     Front p;
-    p.run.passIndex = 0;
+    p.position.passIndex = 0;
     bool ok = false;
     EXPECT_EQ(Lexed(p, "\tDB\t\"AB\\q", &ok), " DB '414271");
     EXPECT_TRUE(ok);
@@ -224,7 +224,7 @@ TEST(Asm16Lexer, ScanLine) {
     EXPECT_EQ(problem, 1);
     // A bracket removed after the blanks are folded leaves the blank before it.
     EXPECT_EQ(f.lexer.ScanLine(out, "a b ]", false, false, nullptr), "A B ");
-    f.run.keepCase = true;
+    f.switches.keepCase = true;
     EXPECT_EQ(f.lexer.ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
 }
 

@@ -2,7 +2,8 @@
 // the blanks a directive keeps or on a '%' after blanks: whatever way a line takes, it must give
 // what the full steps give, and a text called kept must come back from decoding and lexing
 // unchanged without the lexer noting anything.
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvStatementFields.h"
 #include "asm/kyv/front/KyvStatementLexer.h"
 #include "common/OperatorBytes.h"
@@ -16,10 +17,11 @@
 namespace qor::test {
 namespace {
 
-// The lexer reads nothing of a run but its state.
+// The lexer reads nothing of a run but its module switches and position.
 struct Front {
-    KyvRunState run;
-    KyvStatementLexer lexer{run};
+    KyvModuleSwitches switches;
+    KyvPassPosition position;
+    KyvStatementLexer lexer{switches, position};
 
     // The lexer's notes cleared, so that a lexing shows what it notes.
     void Reset() {

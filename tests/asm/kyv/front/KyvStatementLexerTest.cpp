@@ -2,7 +2,8 @@
 // holds itself, and the parameter items of a function line.
 #include "asm/kyv/front/KyvStatementLexer.h"
 
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,10 @@ TEST(KyvStatementLexer, OldSyntaxConflictIsNotedOnlyWhilePreprocessingAndOnlyInT
         {1, false, ""},
     };
     for (const Case& c : cases) {
-        KyvRunState run;
-        run.passIndex = c.passIndex;
-        KyvStatementLexer lexer(run);
+        KyvModuleSwitches switches;
+        KyvPassPosition position;
+        position.passIndex = c.passIndex;
+        KyvStatementLexer lexer(switches, position);
         lexer.SetOldSyntax(c.oldSyntax);
         std::string line = " X a<>b,c==d";
         lexer.LexLine(line, false);
@@ -51,9 +53,10 @@ TEST(KyvStatementLexer, ParameterItemsNameEachItemWithItsTypeOrS) {
         {"f:\tXFUNC", false, {}},
     };
     for (const Case& c : cases) {
-        KyvRunState run;
-        run.keepCase = c.keepCase;
-        KyvStatementLexer lexer(run);
+        KyvModuleSwitches switches;
+        KyvPassPosition position;
+        switches.keepCase = c.keepCase;
+        KyvStatementLexer lexer(switches, position);
         EXPECT_EQ(lexer.ParameterItems(c.text), c.items) << c.text;
     }
 }

@@ -21,13 +21,13 @@ struct SymbolRun {
         front.options.sourceFolder = "/work/src/";
         front.options.sourceFileName = sourceName;
         front.options.outputFolder = front.environment.outputFolder;
-        front.run.relocatable = sourceName.ends_with(".s");
-        front.run.keepCase = front.run.relocatable;
+        front.switches.relocatable = sourceName.ends_with(".s");
+        front.switches.keepCase = front.switches.relocatable;
         front.lines.AddLine("\tEND").SetFile(front.options.sourceFolder + sourceName, 1);
         symbols.Clear();
         symbols.DefinePredefined();
         symbols.EnterDollar().value = AsmValue::FromInt(0);
-        front.run.passIndex = 1;
+        front.position.passIndex = 1;
     }
 
     KyvFrontParts front;

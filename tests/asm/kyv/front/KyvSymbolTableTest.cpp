@@ -6,8 +6,9 @@
 
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KeywordTrie.h"
+#include "asm/kyv/front/KyvChipState.h"
 #include "asm/kyv/front/KyvDirectiveTable.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "common/ChipClasses.h"
 #include "common/UnknownValue.h"
 
@@ -29,9 +30,10 @@ struct SymbolBench {
 
     FakeKyvSymbolHost host;
     KeywordTrie keywords;
-    KyvRunState run;
+    KyvChipState chip;
+    KyvModuleSwitches switches;
     Asm16Options options;
-    KyvSymbolTable table{host, keywords, run, options};
+    KyvSymbolTable table{host, keywords, chip, switches, options};
 };
 
 TEST(KyvSymbolTable, NewNamesAreCheckedAgainstTheSyntaxTheKeywordsAndTheTable) {
@@ -139,7 +141,7 @@ TEST(KyvSymbolTable, APredefinedNameIsFoundInAnyCaseOnlyWhenTheRunKeepsCase) {
     ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "R1", &value, &flags));
     EXPECT_EQ(value, 1u);
     EXPECT_FALSE(bench.table.Lookup(KyvSourceLocation{}, "r1", &value, &flags));
-    bench.run.keepCase = true;
+    bench.switches.keepCase = true;
     ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "r1", &value, &flags));
     EXPECT_EQ(value, 1u);
     EXPECT_EQ(flags, SymbolFlag::PredefinedRegister & ~SymbolFlag::Predefined);

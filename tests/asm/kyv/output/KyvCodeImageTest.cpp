@@ -4,7 +4,7 @@
 #include "asm/base/SymbolRecord.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/front/KyvSymbolTable.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
@@ -215,9 +215,9 @@ TEST(CodeImage, IdataLimit) {
         s.segments->LocationCounter() = 0xFF;
         if (InPass1(s)) {
             s.segments->AdvanceWord(KyvSourceLocation{});
-            EXPECT_FALSE(s.data.run.stopped);
+            EXPECT_FALSE(s.data.position.stopped);
             s.segments->AdvanceWord(KyvSourceLocation{});
-            EXPECT_TRUE(s.data.run.stopped);
+            EXPECT_TRUE(s.data.position.stopped);
         }
         s.segments->CurrentSegment() = SegmentCode;
         s.segments->LocationCounter() = 0;

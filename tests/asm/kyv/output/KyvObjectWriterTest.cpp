@@ -2,7 +2,7 @@
 // pass 2 in both forms, and the external references added at the end.
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "support/KyvPartsRig.h"
 
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -273,7 +273,7 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
         s.symbolTable->DefineUnchecked("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift));
         s.debugRecords->AddAsWritten("3 .dbfile C:\\src\\a b.i");
         s.debugRecords->AddAsWritten("4 .dbline 12 0 1 2");
-        s.data.run.linkFirst = true;
+        s.data.switches.linkFirst = true;
     });
     EXPECT_EQ(lines,
               (std::vector<std::string>{"XH", "H 05 areas 0004 global symbols linkfirst", "M demo.s _TARGET_IC==C2??",

@@ -2,7 +2,7 @@
 // request reaches its part of the output (image, listing, object writer) as the assembler wires
 // them, and a stopped run's words reach none.
 #include "asm/kyv/output/KyvWordOutput.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvPassPosition.h"
 #include "asm/kyv/front/KyvWordEmitter.h"
 #include "asm/kyv/output/KyvCodeImage.h"
 #include "asm/kyv/output/KyvListing.h"
@@ -45,7 +45,7 @@ TEST(KyvWordOutput, AStoppedRunPlacesNoWords) {
     KyvPartsRig rig("x.asm", "QORB740");
     rig.BeginRun(false);
     KyvAssemblerParts& a = rig.Parts();
-    a.data.run.stopped = true;
+    a.data.position.stopped = true;
     a.words->EmitWord(KyvSourceLocation{}, 0x120, 0x1234, "", 1);
     EXPECT_FALSE(a.image->IsWritten(0x120));
 }

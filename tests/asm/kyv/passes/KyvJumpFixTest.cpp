@@ -44,7 +44,7 @@ struct JumpRun {
 TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(run.a.run.runCount, 2);
+    EXPECT_EQ(run.a.runCount, 2);
     EXPECT_EQ(run.a.errors, 0);
     EXPECT_EQ(run.Count("Jump out of range fixed"), 1);
     const int32_t target = run.Symbol("L");
@@ -70,7 +70,7 @@ TEST(KyvJumpFix, ReplacementsOfEachForm) {
     for (const Case& c : cases) {
         JumpRun run;
         run.Build({"\tORG\t0x10", c.line, "\tDS\t200", "L\tRET"});
-        EXPECT_EQ(run.a.run.runCount, 2) << c.line;
+        EXPECT_EQ(run.a.runCount, 2) << c.line;
         EXPECT_EQ(run.a.errors, 0) << c.line;
         std::vector<uint32_t> expected = c.words;
         expected.back() = static_cast<uint32_t>(run.Symbol("L"));
@@ -84,21 +84,21 @@ TEST(KyvJumpFix, ReplacementsOfEachForm) {
 TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
     JumpRun plain(false);
     plain.Build({"\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(plain.a.run.runCount, 1);
+    EXPECT_EQ(plain.a.runCount, 1);
     EXPECT_EQ(plain.Count("Jump out of range"), 1);
 
     JumpRun switchedOff;
     switchedOff.Build({"$JUMPFIX 0", "\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(switchedOff.a.run.runCount, 1);
+    EXPECT_EQ(switchedOff.a.runCount, 1);
 
     JumpRun near;
     near.Build({"\tORG\t0x10", "\tSJMP\tL", "L\tRET"});
-    EXPECT_EQ(near.a.run.runCount, 1);
+    EXPECT_EQ(near.a.runCount, 1);
     EXPECT_EQ(near.a.errors, 0);
 
     JumpRun bitJump;
     bitJump.Build({"\tORG\t0x10", "\tJBZ\tR4H,3,L", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(bitJump.a.run.runCount, 1);
+    EXPECT_EQ(bitJump.a.runCount, 1);
 }
 
 // Every run reads the source again: a $JUMPFIX in it turns fixing on in a build that asked for
@@ -106,7 +106,7 @@ TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
 TEST(KyvJumpFix, RunsAfterASourceDirectiveReadTheWholeSource) {
     JumpRun switchedOn(false);
     switchedOn.Build({"$JUMPFIX 1", "\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(switchedOn.a.run.runCount, 2);
+    EXPECT_EQ(switchedOn.a.runCount, 2);
     EXPECT_EQ(switchedOn.Count("Jump out of range fixed"), 1);
     EXPECT_EQ(switchedOn.Words(0x10, 3), (std::vector<uint32_t>{0xE302, 0xD0CE, 0x10 + 3 + 200}));
 
@@ -120,8 +120,8 @@ TEST(KyvJumpFix, RunsAfterASourceDirectiveReadTheWholeSource) {
 TEST(KyvJumpFix, UncurableJumpEndsWithItsError) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJMP\tL", "\tDS\t40000", "L\tRET"});
-    EXPECT_LE(run.a.run.runCount, run.a.maxJumpFixRuns);
-    EXPECT_EQ(run.a.run.runCount, 2);
+    EXPECT_LE(run.a.runCount, run.a.maxJumpFixRuns);
+    EXPECT_EQ(run.a.runCount, 2);
     EXPECT_GE(run.Count("Jump Fix internal error"), 1);
     EXPECT_GE(run.Count("Jump out of range: "), 1);
     EXPECT_EQ(run.a.errors, 2);

@@ -1,5 +1,5 @@
 #include "asm/kyv/front/Asm16Options.h"
-#include "asm/kyv/front/KyvRunState.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "support/KyvPartsRig.h"
 
 #include "asm/kyv/front/KyvDiagnostics.h"
@@ -97,12 +97,12 @@ TEST(KyvGenField, RegistersAndRelocation) {
 
     // Relocatable assembly: 8-bit values must lie in internal RAM.
     Fields r;
-    r.a.data.run.relocatable = true;
+    r.a.data.switches.relocatable = true;
     r.encoder.GenField(r.request, 0, 4, 0x80010000, "L");
     EXPECT_EQ(r.Message(), "No relocation allowed for 8 bit values, except in iram");
     // Labels of the iram and fixi areas are internal-RAM values.
     Fields areas;
-    areas.a.data.run.relocatable = true;
+    areas.a.data.switches.relocatable = true;
     areas.AddArea("text");
     const uint32_t iram = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.AddArea("iram")) << 16;
     const uint32_t fixi = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.AddArea("fixi")) << 16;
@@ -157,7 +157,7 @@ TEST(KyvGenField, LongJumpsAndTargets) {
     EXPECT_NE(std::find(messages.begin(), messages.end(), "No relocation allowed"), messages.end());
 
     Fields r;
-    r.a.data.run.relocatable = true;
+    r.a.data.switches.relocatable = true;
     r.SetDollarFlags(0x80010000);
     r.encoder.GenField(r.request, 14, 0x90, 1, "5");
     EXPECT_EQ(r.Message(), "Absolute Address not allowed");

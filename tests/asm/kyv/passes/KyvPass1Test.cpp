@@ -1,6 +1,7 @@
 #include "asm/kyv/passes/KyvPass1.h"
 #include "asm/base/SymbolRecord.h"
 #include "asm/kyv/front/KyvDiagnostics.h"
+#include "asm/kyv/front/KyvModuleSwitches.h"
 #include "asm/kyv/front/KyvSegments.h"
 #include "asm/kyv/output/KyvObjectWriter.h"
 #include "support/KyvAssembly.h"
@@ -49,10 +50,10 @@ TEST(Asm16Pass1, OwnWordsKeepToTheirCaseMode) {
     rig.UseGenericTarget();
     rig.Build({"\tnop", "\tNOP", "\tEND"});
     KyvAssemblerParts& run = rig.Parts();
-    ASSERT_TRUE(run.data.run.keepCase);
+    ASSERT_TRUE(run.data.switches.keepCase);
     EXPECT_TRUE(run.pass1->IsOwnWords(0));
     EXPECT_TRUE(run.pass1->IsOwnWords(1));
-    run.data.run.keepCase = false;
+    run.data.switches.keepCase = false;
     EXPECT_FALSE(run.pass1->IsOwnWords(0));
     EXPECT_FALSE(run.pass1->IsOwnWords(1));
 }
