@@ -1,8 +1,8 @@
 // "About Qorlan" (template 100): the program's version and the tree of the installation's
-// programs and the configuration's libraries (shell/AboutTree.h).
+// programs and the configuration's libraries (shell/dialogs/AboutTree.h).
 #pragma once
 #include "platform/wx/QorDialog.h"
-#include "shell/AboutTree.h"
+#include "shell/dialogs/AboutTree.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 // (or a double click) switches when another one is chosen.
 #pragma once
 #include "platform/wx/QorDialog.h"
-#include "shell/ActiveConfigChoice.h"
+#include "shell/dialogs/ActiveConfigChoice.h"
 
 #include <string>
 #include <vector>

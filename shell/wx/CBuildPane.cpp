@@ -5,8 +5,8 @@
 #include "platform/wx/WxCommandIds.h"
 #include "platform/wx/WxFileChooser.h"
 #include "platform/wx/WxText.h"
-#include "shell/DroppedFiles.h"
-#include "shell/TraceStatementRows.h"
+#include "shell/buildpane/DroppedFiles.h"
+#include "shell/buildpane/TraceStatementRows.h"
 #include "shell/wx/CMarkdownComponent.h"
 #include "shell/wx/WxPopupMenu.h"
 

@@ -8,9 +8,9 @@
 #include "buildsys/BuildList.h"
 #include "buildsys/CallStackFrame.h"
 #include "debugviews/HtmlTemplateWriter.h"
-#include "shell/BuildPaneModel.h"
-#include "shell/MainFrameServices.h"
-#include "shell/TraceFilterMenu.h"
+#include "shell/buildpane/BuildPaneModel.h"
+#include "shell/buildpane/TraceFilterMenu.h"
+#include "shell/services/MainFrameServices.h"
 
 #include <functional>
 #include <memory>

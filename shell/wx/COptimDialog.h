@@ -3,8 +3,8 @@
 // WxOptimiserService runs it as the shell's optimiser service.
 #pragma once
 #include "platform/wx/QorDialog.h"
-#include "shell/OptimSettingsForm.h"
-#include "shell/OptimiserServiceIf.h"
+#include "shell/services/OptimiserServiceIf.h"
+#include "shell/settings/OptimSettingsForm.h"
 
 namespace qor {
 

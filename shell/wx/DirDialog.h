@@ -4,7 +4,7 @@
 #pragma once
 #include "platform/Prompt.h"
 #include "platform/wx/QorDialog.h"
-#include "shell/FolderChooser.h"
+#include "shell/dialogs/FolderChooser.h"
 
 #include <memory>
 #include <string>

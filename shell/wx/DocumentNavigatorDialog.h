@@ -3,7 +3,7 @@
 // item is clicked or Escape or Enter is pressed; the selected document is then activated.
 #pragma once
 #include "platform/wx/QorDialog.h"
-#include "shell/NavigatorModel.h"
+#include "shell/documents/NavigatorModel.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/Prompt.h"
 #include "platform/wx/QorDialog.h"
-#include "shell/EfuFile.h"
+#include "shell/settings/EfuFile.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // "Select File Type": the kind of a new file and its name.
 #pragma once
 #include "platform/wx/QorDialog.h"
-#include "shell/FileTypeForm.h"
+#include "shell/dialogs/FileTypeForm.h"
 
 namespace qor {
 

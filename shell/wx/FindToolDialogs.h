@@ -3,7 +3,7 @@
 // logic is FindReplaceController; these classes read the controls and pass them on.
 #pragma once
 #include "platform/wx/QorDialog.h"
-#include "shell/FindReplaceController.h"
+#include "shell/documents/FindReplaceController.h"
 
 #include <string>
 #include <wx/combobox.h>

@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/Prompt.h"
 #include "platform/wx/QorDialog.h"
-#include "shell/NewConfigForm.h"
+#include "shell/dialogs/NewConfigForm.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "platform/Prompt.h"
 #include "platform/SettingsStore.h"
 #include "platform/wx/QorDialog.h"
-#include "shell/NewProjectForm.h"
+#include "shell/dialogs/NewProjectForm.h"
 
 #include <string>
 

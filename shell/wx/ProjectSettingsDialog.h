@@ -5,7 +5,7 @@
 #pragma once
 #include "platform/DialogPageHost.h"
 #include "platform/wx/QorDialog.h"
-#include "shell/ProjectSettings.h"
+#include "shell/settings/ProjectSettings.h"
 
 namespace qor {
 

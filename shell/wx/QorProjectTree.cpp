@@ -3,7 +3,7 @@
 #include "common/Paths.h"
 #include "platform/wx/WxCommandIds.h"
 #include "platform/wx/WxText.h"
-#include "shell/ProjectTreeMenu.h"
+#include "shell/menus/ProjectTreeMenu.h"
 #include "shell/wx/ProjectFolderPropDialog.h"
 #include "shell/wx/WxPopupMenu.h"
 

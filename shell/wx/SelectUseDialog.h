@@ -2,7 +2,7 @@
 // exactly one selected row; a double click on a row chooses it at once.
 #pragma once
 #include "platform/wx/QorDialog.h"
-#include "shell/SelectUseRows.h"
+#include "shell/dialogs/SelectUseRows.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 // after "Abort" or "Close", 2 on Escape or the close box.
 #pragma once
 #include "platform/wx/QorDialog.h"
-#include "shell/StyleEditorModel.h"
+#include "shell/dialogs/StyleEditorModel.h"
 
 #include <memory>
 #include <string>

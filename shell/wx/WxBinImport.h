@@ -3,7 +3,7 @@
 // once the source is written; messages show in the dialog.
 #pragma once
 #include "platform/wx/QorDialog.h"
-#include "shell/BinImport.h"
+#include "shell/dialogs/BinImport.h"
 
 #include <memory>
 #include <string>

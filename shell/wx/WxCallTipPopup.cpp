@@ -1,6 +1,6 @@
 #include "shell/wx/WxCallTipPopup.h"
 
-#include "shell/EditorTextCodec.h"
+#include "shell/editor/EditorTextCodec.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>

@@ -3,7 +3,7 @@
 // right-hand link at the right edge, the arrows as triangles, the argument highlight in
 // colour) and reports a click with the position the stock control would report.
 #pragma once
-#include "shell/EditorControlCallTip.h"
+#include "shell/editor/EditorControlCallTip.h"
 
 #include <wx/popupwin.h>
 

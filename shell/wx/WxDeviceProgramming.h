@@ -7,7 +7,7 @@
 #include "common/TargetProfile.h"
 #include "platform/MonotonicClock.h"
 #include "programmer/FlashDebugIf.h"
-#include "shell/DeviceProgrammingServiceIf.h"
+#include "shell/services/DeviceProgrammingServiceIf.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "shell/wx/WxDocumentationTools.h"
 
 #include "platform/Prompt.h"
-#include "shell/EditorSelectionLines.h"
+#include "shell/editor/EditorSelectionLines.h"
 #include "shell/wx/FloatHelperDialog.h"
 #include "shell/wx/ImageImporterDialog.h"
 #include "shell/wx/TableHelperDialog.h"

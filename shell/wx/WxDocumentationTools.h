@@ -2,7 +2,7 @@
 // run modally over the main window and report whether they left text to insert. The Image
 // Importer first tries a selection of the active view as a font, then as a bitmap table.
 #pragma once
-#include "shell/DocumentationToolsServiceIf.h"
+#include "shell/services/DocumentationToolsServiceIf.h"
 
 class wxWindow;
 

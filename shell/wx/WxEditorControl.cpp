@@ -1,8 +1,8 @@
 #include "shell/wx/WxEditorControl.h"
 
-#include "shell/EditorControlXpm.h"
-#include "shell/EditorLexerChoice.h"
-#include "shell/EditorTextCodec.h"
+#include "shell/editor/EditorControlXpm.h"
+#include "shell/editor/EditorLexerChoice.h"
+#include "shell/editor/EditorTextCodec.h"
 
 #include <wx/settings.h>
 #include <wx/time.h>

@@ -5,8 +5,8 @@
 // EditorStyle::KnownSymbol ahead of the other keyword lists, and call tips with links and the
 // hover tip in popups of our own.
 #pragma once
-#include "shell/EditorControlCore.h"
-#include "shell/EditorControlMouse.h"
+#include "shell/editor/EditorControlCore.h"
+#include "shell/editor/EditorControlMouse.h"
 #include "shell/wx/WxCallTipPopup.h"
 #include "shell/wx/WxHoverPopup.h"
 

@@ -2,8 +2,8 @@
 #include "shell/wx/WxFolderMenus.h"
 
 #include "platform/wx/WxCommandIds.h"
-#include "shell/FrameDynamicMenus.h"
-#include "shell/MainFrameMenus.h"
+#include "shell/menus/FrameDynamicMenus.h"
+#include "shell/menus/MainFrameMenus.h"
 #include "shell/wx/WxPopupMenu.h"
 
 #include <wx/menu.h>

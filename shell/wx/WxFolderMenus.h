@@ -5,7 +5,7 @@
 // gave one. The folders are scanned once per run by the menu objects; every new menu bar of the
 // frame is filled from what they found.
 #pragma once
-#include "shell/FolderMenu.h"
+#include "shell/menus/FolderMenu.h"
 
 #include <string>
 

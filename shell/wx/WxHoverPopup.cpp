@@ -1,7 +1,7 @@
 #include "shell/wx/WxHoverPopup.h"
 
-#include "shell/EditorControl.h"
-#include "shell/EditorTextCodec.h"
+#include "shell/editor/EditorControl.h"
+#include "shell/editor/EditorTextCodec.h"
 
 #include <wx/display.h>
 #include <wx/settings.h>

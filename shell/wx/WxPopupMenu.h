@@ -1,7 +1,7 @@
-// A pop-up of the panes (shell/PopupMenuModel.h) as a wx menu: command ids through ToWxId,
+// A pop-up of the panes (shell/menus/PopupMenuModel.h) as a wx menu: command ids through ToWxId,
 // check marks and grayed titles as the model gives them.
 #pragma once
-#include "shell/PopupMenuModel.h"
+#include "shell/menus/PopupMenuModel.h"
 
 #include <vector>
 #include <wx/menu.h>

@@ -4,7 +4,7 @@
 #pragma once
 #include "platform/Prompt.h"
 #include "platform/SettingsStore.h"
-#include "shell/ProjectCommands.h"
+#include "shell/frame/ProjectCommands.h"
 
 #include <cstdint>
 

@@ -5,9 +5,9 @@
 // destroyed, so that the document can go at once while the toolkit destroys the window in its
 // own time.
 #pragma once
-#include "shell/MainFrameModifiedCheck.h"
-#include "shell/QorDocTemplate.h"
-#include "shell/QorView.h"
+#include "shell/documents/MainFrameModifiedCheck.h"
+#include "shell/documents/QorDocTemplate.h"
+#include "shell/documents/QorView.h"
 #include "shell/wx/WxEditorControl.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 // The trap and verification windows of the frame's target tool commands, modal over the frame.
 #pragma once
-#include "shell/TargetToolCommands.h"
+#include "shell/frame/TargetToolCommands.h"
 
 #include <wx/window.h>
 

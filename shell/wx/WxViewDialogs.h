@@ -1,7 +1,7 @@
 // The dialogs of the editor view commands: the font and colour dialogs of the toolkit and the
 // keyword list dialog 110 from its template.
 #pragma once
-#include "shell/SourceDocumentServices.h"
+#include "shell/documents/SourceDocumentServices.h"
 
 #include <wx/window.h>
 

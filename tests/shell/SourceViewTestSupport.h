@@ -1,8 +1,8 @@
 // The source views' world for the tests: the documents over fake editors, the frame's hooks,
 // the debugger, the two tags and the shared context, with files written to a scratch folder.
 #pragma once
-#include "shell/DocumentTag.h"
-#include "shell/QorView.h"
+#include "shell/documents/DocumentTag.h"
+#include "shell/documents/QorView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell/support/FakeDebuggerService.h"

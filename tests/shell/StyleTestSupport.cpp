@@ -1,7 +1,7 @@
 #include "tests/shell/StyleTestSupport.h"
 
-#include "shell/SciConfigSource.h"
-#include "shell/StyleLoad.h"
+#include "shell/editor/SciConfigSource.h"
+#include "shell/editor/StyleLoad.h"
 
 #include <cstdio>
 

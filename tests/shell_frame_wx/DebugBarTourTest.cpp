@@ -12,7 +12,7 @@
 #include "StandaloneSession.h"
 
 #include "platform/wx/WxScreenshot.h"
-#include "shell/EditorControl.h"
+#include "shell/editor/EditorControl.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "XKeyboard.h"
 
 #include "platform/wx/WxCommandIds.h"
-#include "shell/EditorControl.h"
-#include "shell/MainFrameMenus.h"
-#include "shell/NavigatorModel.h"
-#include "shell/QorDoc.h"
+#include "shell/documents/NavigatorModel.h"
+#include "shell/documents/QorDoc.h"
+#include "shell/editor/EditorControl.h"
+#include "shell/menus/MainFrameMenus.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

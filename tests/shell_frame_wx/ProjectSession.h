@@ -6,9 +6,9 @@
 #include "QorlanInProcess.h"
 
 #include "platform/wx/WxControlFactory.h"
-#include "shell/EditorControl.h"
-#include "shell/FrameCommands.h"
-#include "shell/QorDoc.h"
+#include "shell/documents/QorDoc.h"
+#include "shell/editor/EditorControl.h"
+#include "shell/frame/FrameCommands.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"

@@ -1,6 +1,6 @@
 #include "SessionEnd.h"
 
-#include "shell/FrameCommands.h"
+#include "shell/frame/FrameCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "QorlanInProcess.h"
 
 #include "platform/wx/WxControlFactory.h"
-#include "shell/FrameCommands.h"
-#include "shell/QorDoc.h"
+#include "shell/documents/QorDoc.h"
+#include "shell/frame/FrameCommands.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/kyvsim/KyvSimProcess.h"
 

@@ -8,7 +8,7 @@
 
 #include "debugviews/wx/TracePane.h"
 #include "platform/wx/WxCommandIds.h"
-#include "shell/TraceFilterMenu.h"
+#include "shell/buildpane/TraceFilterMenu.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "QorlanInProcess.h"
 #include "XKeyboard.h"
 
-#include "shell/MainFrameMenus.h"
+#include "shell/menus/MainFrameMenus.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // function called from another leaves two frames, and the tab's list shows both.
 #include "buildsys/MapFileReader.h"
 #include "debug/session/KyvSourceRunControl.h"
-#include "shell/FrameCallStack.h"
+#include "shell/frame/FrameCallStack.h"
 #include "tests/shell_session/SessionRig.h"
 #include "tests/support/RunProgram.h"
 

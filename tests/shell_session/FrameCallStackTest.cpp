@@ -5,9 +5,9 @@
 // and a step put the top frame back, the list is refreshed after every halt and emptied at the
 // session's end, and "Save stack to file..." writes the rows as an HTML page that Python's
 // HTML parser reads back cell by cell.
-#include "shell/FrameCallStack.h"
+#include "shell/frame/FrameCallStack.h"
 #include "debug/session/KyvSourceRunControl.h"
-#include "shell/EditorControl.h"
+#include "shell/editor/EditorControl.h"
 #include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/shell_session/SessionRig.h"
 #include "tests/support/RunProgram.h"

@@ -3,13 +3,13 @@
 // by source line, and the end takes the bar's target and hooks away again; a port that does not
 // open starts nothing; without a project the chip is linked on its own. The project's settings
 // as the session reads them.
-#include "shell/FrameDebugSession.h"
+#include "shell/frame/FrameDebugSession.h"
 #include "common/Key128.h"
 #include "debug/session/KyvRunControl.h"
 #include "debug/session/KyvSourceRunControl.h"
 #include "debug/session/SessionKeyCheck.h"
 #include "project/ProjectFileList.h"
-#include "shell/ProjectSessionSettings.h"
+#include "shell/frame/ProjectSessionSettings.h"
 #include "tests/shell_session/SessionRig.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"

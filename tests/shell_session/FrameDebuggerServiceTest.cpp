@@ -3,15 +3,15 @@
 // at main; the debug information read and dropped; the COM port, trap and verification commands
 // through the frame's command map reaching the windows handed in; the Wyx core slots and
 // breakpoints of the debug bar as the views see them.
-#include "shell/FrameDebuggerService.h"
+#include "shell/frame/FrameDebuggerService.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/Numbers.h"
 #include "debugviews/CBuildHooks.h"
 #include "debugviews/SourceLocations.h"
 #include "platform/CommandRouter.h"
-#include "shell/FrameCommands.h"
-#include "shell/ProfileSettings.h"
-#include "shell/SessionKeptBreakpoints.h"
+#include "shell/app/ProfileSettings.h"
+#include "shell/frame/FrameCommands.h"
+#include "shell/frame/SessionKeptBreakpoints.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/FakeBuildService.h"
 #include "tests/shell_session/SessionRig.h"

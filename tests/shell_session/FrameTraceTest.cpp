@@ -4,7 +4,7 @@
 // the trace list in order; a project built with trace has its FIFO set up when it is loaded;
 // the drain moves at most 501 rows a tick and stops its timer once the queue is empty; the end of
 // the session takes the program and the target away again.
-#include "shell/FrameTrace.h"
+#include "shell/frame/FrameTrace.h"
 #include "tests/debug/support/TraceRig.h"
 #include "tests/shell_session/SessionRig.h"
 #include "tests/support/TestFiles.h"

@@ -8,7 +8,7 @@
 #include "programmer/SessionCacheFlash.h"
 #include "programmer/CacheFlashProgramming.h"
 #include "project/ProjectConfiguration.h"
-#include "shell/ProjectSessionSettings.h"
+#include "shell/frame/ProjectSessionSettings.h"
 #include "tests/debug/support/HexImageText.h"
 #include "tests/shell_session/SessionRig.h"
 #include "tests/support/ParsedProfile.h"

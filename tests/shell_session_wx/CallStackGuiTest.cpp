@@ -6,7 +6,7 @@
 #include "debug/session/KyvSourceRunControl.h"
 #include "platform/wx/WxScreenshot.h"
 #include "platform/wx/WxText.h"
-#include "shell/FrameCallStack.h"
+#include "shell/frame/FrameCallStack.h"
 #include "shell/wx/CBuildPane.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/AppFakes.h"

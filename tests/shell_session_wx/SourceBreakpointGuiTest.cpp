@@ -8,7 +8,7 @@
 #include "debugviews/CBuildHooks.h"
 #include "debugviews/SourceLocations.h"
 #include "platform/wx/WxScreenshot.h"
-#include "shell/FrameDebuggerService.h"
+#include "shell/frame/FrameDebuggerService.h"
 #include "shell/wx/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"

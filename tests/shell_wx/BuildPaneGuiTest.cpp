@@ -11,7 +11,7 @@
 #include "platform/NoDocuments.h"
 #include "platform/wx/WxScreenshot.h"
 #include "platform/wx/WxText.h"
-#include "shell/MainFrameBuildService.h"
+#include "shell/frame/MainFrameBuildService.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/WxEditorControl.h"
 #include "tests/debug/support/TraceRig.h"

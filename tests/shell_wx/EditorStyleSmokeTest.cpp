@@ -4,8 +4,8 @@
 #include "WxTestApp.h"
 
 #include "platform/wx/WxScreenshot.h"
-#include "shell/StyleApplier.h"
-#include "shell/StyleLoad.h"
+#include "shell/editor/StyleApplier.h"
+#include "shell/editor/StyleLoad.h"
 #include "shell/styles/BuiltinStyles.h"
 #include "shell/wx/WxEditorControl.h"
 #include "tests/support/ScratchFolder.h"

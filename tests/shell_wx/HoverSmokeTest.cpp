@@ -4,7 +4,7 @@
 #include "WxTestApp.h"
 
 #include "platform/wx/WxScreenshot.h"
-#include "shell/HoverEvaluatorIf.h"
+#include "shell/documents/HoverEvaluatorIf.h"
 #include "shell/wx/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"

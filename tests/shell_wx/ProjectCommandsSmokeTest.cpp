@@ -6,7 +6,7 @@
 #include "platform/wx/WxScreenshot.h"
 #include "platform/wx/WxText.h"
 #include "project/RecentProjects.h"
-#include "shell/NewProjectForm.h"
+#include "shell/dialogs/NewProjectForm.h"
 #include "shell/wx/NewProjectDialog.h"
 #include "shell/wx/QorProjectTree.h"
 #include "shell/wx/WxProjectDialogs.h"

@@ -1,6 +1,6 @@
 #include "WxTestApp.h"
 
-#include "shell/EditorLexerChoice.h"
+#include "shell/editor/EditorLexerChoice.h"
 #include "shell/wx/WxEditorControl.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"

@@ -5,7 +5,7 @@
 #include "WxTestApp.h"
 
 #include "platform/wx/WxScreenshot.h"
-#include "shell/DocumentTag.h"
+#include "shell/documents/DocumentTag.h"
 #include "shell/wx/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"

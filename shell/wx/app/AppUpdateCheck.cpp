@@ -3,7 +3,7 @@
 // version from the user's profile, and an accepted offer opens with the desktop's opener.
 #include "platform/DetachedLaunch.h"
 #include "platform/HttpClient.h"
-#include "shell/UpdateChecker.h"
+#include "shell/dialogs/UpdateChecker.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
 

@@ -1,12 +1,12 @@
 // The build commands of the menus and the tool bar, bound to the build service and, for F7 and
-// Ctrl+F7 from the editor, to the source view's build (shell/SourceViewBuild.h); Start Target is
-// the frame's command map's (shell/FrameCommands.h). Whether each is enabled or checked is the
+// Ctrl+F7 from the editor, to the source view's build (shell/frame/SourceViewBuild.h); Start Target is
+// the frame's command map's (shell/frame/FrameCommands.h). Whether each is enabled or checked is the
 // build's table (buildsys/BuildCommandStates.h), asked with the frame's state of the moment; the
 // handlers only forward.
 #include "buildsys/BuildCommandStates.h"
 #include "platform/wx/WxPaneHost.h"
-#include "shell/FrameAssemblerProject.h"
-#include "shell/SourceViewBuild.h"
+#include "shell/frame/FrameAssemblerProject.h"
+#include "shell/frame/SourceViewBuild.h"
 #include "shell/wx/BuildReportDialog.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/FindToolDialogs.h"

@@ -1,4 +1,4 @@
-// The frame's command map (shell/FrameCommands.h) wired to the frame's windows and state, and
+// The frame's command map (shell/frame/FrameCommands.h) wired to the frame's windows and state, and
 // the windows it opens: the find tools, the document navigator and the About box.
 //
 // The documentation tools run the Float Helper and Table Helper windows; device programming runs
@@ -8,16 +8,16 @@
 #include "common/VersionInfo.h"
 #include "platform/DetachedLaunch.h"
 #include "platform/wx/WxCommandIds.h"
-#include "shell/AboutTree.h"
-#include "shell/DocumentationToolsServiceIf.h"
-#include "shell/FrameCommands.h"
-#include "shell/FrameDebugSession.h"
-#include "shell/FrameDebuggerService.h"
-#include "shell/FrameDynamicMenus.h"
-#include "shell/FrameLibraryIndex.h"
-#include "shell/NavigatorModel.h"
-#include "shell/ProfileSettings.h"
-#include "shell/ScintillaView.h"
+#include "shell/app/ProfileSettings.h"
+#include "shell/dialogs/AboutTree.h"
+#include "shell/documents/NavigatorModel.h"
+#include "shell/documents/ScintillaView.h"
+#include "shell/frame/FrameCommands.h"
+#include "shell/frame/FrameDebugSession.h"
+#include "shell/frame/FrameDebuggerService.h"
+#include "shell/frame/FrameLibraryIndex.h"
+#include "shell/menus/FrameDynamicMenus.h"
+#include "shell/services/DocumentationToolsServiceIf.h"
 #include "shell/wx/AboutDialog.h"
 #include "shell/wx/DocumentNavigatorDialog.h"
 #include "shell/wx/FindToolDialogs.h"

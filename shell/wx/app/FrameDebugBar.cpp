@@ -7,7 +7,7 @@
 #include "debugviews/wx/CWatchN.h"
 #include "debugviews/wx/SynthesisPageEvents.h"
 #include "project/ProjectModel.h"
-#include "shell/MainFrameServices.h"
+#include "shell/services/MainFrameServices.h"
 
 #include <wx/sizer.h>
 #include <wx/window.h>

@@ -13,8 +13,8 @@
 #include "debugviews/WatchEnvironment.h"
 #include "debugviews/WatchTreeModel.h"
 #include "platform/wx/WxFileChooser.h"
-#include "shell/DebugBarService.h"
-#include "shell/FrameSourceViews.h"
+#include "shell/frame/DebugBarService.h"
+#include "shell/frame/FrameSourceViews.h"
 #include "shell/wx/app/FrameMemoryViews.h"
 
 #include <functional>

@@ -9,8 +9,8 @@
 #include "programmer/ProgrammerBoardList.h"
 #include "project/HeadlessProjectServices.h"
 #include "project/ProjectModel.h"
-#include "shell/SessionKeptBreakpoints.h"
-#include "shell/TargetToolCommands.h"
+#include "shell/frame/SessionKeptBreakpoints.h"
+#include "shell/frame/TargetToolCommands.h"
 #include "shell/wx/app/FrameDocuments.h"
 
 #include <functional>

@@ -8,18 +8,18 @@
 #include "platform/wx/WxPrompt.h"
 #include "platform/wx/WxTimerHost.h"
 #include "project/ProjectModel.h"
-#include "shell/ActiveEditStyle.h"
-#include "shell/DebugBarAdapter.h"
-#include "shell/FolderMenu.h"
-#include "shell/FrameProject.h"
-#include "shell/MainFrameBuildService.h"
-#include "shell/MainFrameMenus.h"
-#include "shell/MainFrameModifiedCheck.h"
-#include "shell/MainFrameProgress.h"
-#include "shell/MainFrameServices.h"
-#include "shell/RecentProjectMenu.h"
-#include "shell/ShellBuildEnvironment.h"
-#include "shell/SourceViewCommandsIf.h"
+#include "shell/documents/ActiveEditStyle.h"
+#include "shell/documents/MainFrameModifiedCheck.h"
+#include "shell/documents/SourceViewCommandsIf.h"
+#include "shell/frame/DebugBarAdapter.h"
+#include "shell/frame/FrameProject.h"
+#include "shell/frame/MainFrameBuildService.h"
+#include "shell/frame/MainFrameProgress.h"
+#include "shell/frame/ShellBuildEnvironment.h"
+#include "shell/menus/FolderMenu.h"
+#include "shell/menus/MainFrameMenus.h"
+#include "shell/menus/RecentProjectMenu.h"
+#include "shell/services/MainFrameServices.h"
 #include "shell/wx/COptimDialog.h"
 
 #include <functional>
@@ -149,7 +149,7 @@ private:
     void AddBuildCommands();
     // TAG A and TAG B, Toggle Source/Listing.
     void AddSourceViewCommands();
-    // The command map of the frame (shell/FrameCommands.h) over the frame's state, the find
+    // The command map of the frame (shell/frame/FrameCommands.h) over the frame's state, the find
     // tools, the document navigator and the About box.
     void AddFrameCommands();
     void ShowFindTools(bool replace);

@@ -1,9 +1,9 @@
-// The build pane's Call Stack tab (shell/FrameCallStack.h) over the debug session's frames: made
+// The build pane's Call Stack tab (shell/frame/FrameCallStack.h) over the debug session's frames: made
 // once the session exists. The list is filled again whenever the debug views are refreshed with
 // the stack (after every halt and at the session's end) and when its tab is chosen.
-#include "shell/FrameCallStack.h"
-#include "shell/FrameDebugSession.h"
-#include "shell/FrameShell.h"
+#include "shell/frame/FrameCallStack.h"
+#include "shell/frame/FrameDebugSession.h"
+#include "shell/frame/FrameShell.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"

@@ -5,8 +5,8 @@
 
 #include "debugviews/wx/CDebugWyx.h"
 #include "platform/wx/WxPaneHost.h"
-#include "shell/FrameShell.h"
-#include "shell/SourceViewBuild.h"
+#include "shell/frame/FrameShell.h"
+#include "shell/frame/SourceViewBuild.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"

@@ -1,4 +1,4 @@
-// The frame's debug session (shell/FrameDebugSession.h): made once the debug bar, the build pane's
+// The frame's debug session (shell/frame/FrameDebugSession.h): made once the debug bar, the build pane's
 // debug information and the listing queries exist, and handed to Start Target. It starts on the
 // COM port of the settings with the active configuration of the open project, or without a
 // project on the open assembler listing's program.
@@ -12,14 +12,14 @@
 #include "platform/ComPortOpener.h"
 #include "platform/wx/WxPaneHost.h"
 #include "programmer/SessionCacheFlash.h"
-#include "shell/FrameCommands.h"
-#include "shell/FrameDebugSession.h"
-#include "shell/FrameDebuggerService.h"
-#include "shell/FrameShell.h"
-#include "shell/FrameTrace.h"
-#include "shell/ProfileSettings.h"
-#include "shell/ProjectSessionSettings.h"
-#include "shell/SourceViewBuild.h"
+#include "shell/app/ProfileSettings.h"
+#include "shell/frame/FrameCommands.h"
+#include "shell/frame/FrameDebugSession.h"
+#include "shell/frame/FrameDebuggerService.h"
+#include "shell/frame/FrameShell.h"
+#include "shell/frame/FrameTrace.h"
+#include "shell/frame/ProjectSessionSettings.h"
+#include "shell/frame/SourceViewBuild.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"

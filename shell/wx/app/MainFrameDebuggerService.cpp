@@ -1,4 +1,4 @@
-// The frame's debugger service (shell/FrameDebuggerService.h), made once the debug session exists
+// The frame's debugger service (shell/frame/FrameDebuggerService.h), made once the debug session exists
 // and handed to every part of the shell that reads the debugger: the frame's commands, the source
 // views (and through them the debugger views' shell) and the project's load. The windows it opens
 // are the COM port choice and the trap and verification windows of the target tools; the views
@@ -7,12 +7,12 @@
 #include "debug/target/TargetAccess.h"
 #include "debugviews/SourceLocations.h"
 #include "debugviews/wx/CComSelect.h"
-#include "shell/FrameCommands.h"
-#include "shell/FrameDebugSession.h"
-#include "shell/FrameDebuggerService.h"
-#include "shell/FrameTrace.h"
-#include "shell/SourceViewBuild.h"
-#include "shell/TraceSourceLine.h"
+#include "shell/buildpane/TraceSourceLine.h"
+#include "shell/frame/FrameCommands.h"
+#include "shell/frame/FrameDebugSession.h"
+#include "shell/frame/FrameDebuggerService.h"
+#include "shell/frame/FrameTrace.h"
+#include "shell/frame/SourceViewBuild.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"

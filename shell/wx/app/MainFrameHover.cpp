@@ -2,8 +2,8 @@
 // while the bar shows the Kyv core halted, in the selected Wyx core's context when the active
 // view shows Wyx code of the project; the bar's steps and stops take the tip away again.
 #include "debug/target/TargetAccess.h"
-#include "shell/FrameDebugSession.h"
-#include "shell/FrameHoverEvaluator.h"
+#include "shell/frame/FrameDebugSession.h"
+#include "shell/frame/FrameHoverEvaluator.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"

@@ -2,9 +2,9 @@
 // pages on the build pane's Info tab, the views' completion lists, call tips and hot spots over
 // it, and the context menu's library and definition entries.
 #include "platform/wx/WxPaneHost.h"
-#include "shell/CallTipText.h"
-#include "shell/FrameLibraryIndex.h"
-#include "shell/HeaderFilesIndex.h"
+#include "shell/editor/CallTipText.h"
+#include "shell/frame/FrameLibraryIndex.h"
+#include "shell/frame/HeaderFilesIndex.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/CMarkdownComponent.h"
 #include "shell/wx/app/FrameDocuments.h"

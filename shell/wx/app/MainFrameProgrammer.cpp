@@ -2,9 +2,9 @@
 // detection over the open project's chip, board, key and COM port, and what a written board
 // definition does to the project (added to it, the boards read again, the new board chosen).
 #include "project/BoardDefinitionsReload.h"
-#include "shell/DeviceProgrammingServiceIf.h"
-#include "shell/FrameCommands.h"
-#include "shell/ProfileSettings.h"
+#include "shell/app/ProfileSettings.h"
+#include "shell/frame/FrameCommands.h"
+#include "shell/services/DeviceProgrammingServiceIf.h"
 #include "shell/wx/WxDeviceProgramming.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"

@@ -1,5 +1,5 @@
 // Edit Styles: the Style Editor over the current configuration.
-#include "shell/ProfileSettings.h"
+#include "shell/app/ProfileSettings.h"
 #include "shell/wx/StyleEditorDialog.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"

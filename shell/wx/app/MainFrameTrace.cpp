@@ -1,4 +1,4 @@
-// The frame's trace capture (shell/FrameTrace.h): made once the build pane, the output pane's
+// The frame's trace capture (shell/frame/FrameTrace.h): made once the build pane, the output pane's
 // model and the assembler's program symbol directory exist, its engine shown by the build pane's Trace page
 // (projects) and the output pane's Trace tab (stand-alone programs), whose lists the 100 ms drain
 // fills. The debug session takes its hooks (MainFrameDebugSession.cpp).
@@ -6,8 +6,8 @@
 #include "debugviews/wx/TraceListView.h"
 #include "debugviews/wx/TracePane.h"
 #include "platform/wx/WxPaneHost.h"
-#include "shell/FrameTrace.h"
-#include "shell/SourceViewBuild.h"
+#include "shell/frame/FrameTrace.h"
+#include "shell/frame/SourceViewBuild.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/MainFrame.h"

@@ -3,9 +3,9 @@
 
 #include "platform/UserSettingsPath.h"
 #include "platform/wx/WxText.h"
-#include "shell/MainFrameMenus.h"
-#include "shell/OpenDocument.h"
-#include "shell/ProjectFileNew.h"
+#include "shell/dialogs/ProjectFileNew.h"
+#include "shell/documents/OpenDocument.h"
+#include "shell/menus/MainFrameMenus.h"
 #include "shell/wx/FileTypeDialog.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/ScriptedRun.h"

@@ -3,8 +3,8 @@
 // owns (File New, File Open, the update-check switch, Exit).
 #pragma once
 #include "platform/CommandRouter.h"
-#include "shell/AppCommandLine.h"
-#include "shell/AppCore.h"
+#include "shell/app/AppCommandLine.h"
+#include "shell/app/AppCore.h"
 
 #include <memory>
 #include <wx/app.h>

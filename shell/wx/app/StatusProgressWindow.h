@@ -1,7 +1,7 @@
 // Paints the status line's progress bar: a child of the status bar laid over its field 2, drawing
 // the fills that StatusProgress computes. Hidden while no progress runs.
 #pragma once
-#include "shell/MainFrameProgress.h"
+#include "shell/frame/MainFrameProgress.h"
 
 #include <vector>
 #include <wx/statusbr.h>

@@ -1,8 +1,8 @@
 // The built-in configurations: they parse cleanly, and applied to a recording editor they give
 // the looks the configurations are written for.
 #include "shell/styles/BuiltinStyles.h"
-#include "shell/StyleApplier.h"
-#include "shell/StyleLoad.h"
+#include "shell/editor/StyleApplier.h"
+#include "shell/editor/StyleLoad.h"
 #include "tests/shell/StyleTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Recording fakes of the frame's project services and the document host, and a scratch folder,
 // shared by the application and main-frame tests.
 #pragma once
-#include "shell/MainFrameServices.h"
+#include "shell/services/MainFrameServices.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 

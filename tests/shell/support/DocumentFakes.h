@@ -2,9 +2,9 @@
 // FakeEditorControl), the view dialogs (scripted) and a file layer over the disk that a test can
 // make refuse writes or report files write-protected.
 #pragma once
-#include "shell/QorDocTemplate.h"
-#include "shell/QorView.h"
-#include "shell/ScintillaView.h"
+#include "shell/documents/QorDocTemplate.h"
+#include "shell/documents/QorView.h"
+#include "shell/documents/ScintillaView.h"
 #include "tests/shell/support/FakeEditorControl.h"
 
 #include <map>

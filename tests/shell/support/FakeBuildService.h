@@ -1,7 +1,7 @@
 // Scripted stand-in for the build subsystem in the shell's tests: records each call as a line
 // in `calls` and answers from its public fields.
 #pragma once
-#include "shell/BuildServiceIf.h"
+#include "shell/services/BuildServiceIf.h"
 
 #include <algorithm>
 #include <functional>

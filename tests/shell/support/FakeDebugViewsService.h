@@ -1,7 +1,7 @@
 // Scripted stand-in for the debugger views in the shell's tests. The debug bar's enable rules
 // come from `enabledCommands` and `checkedCommands`.
 #pragma once
-#include "shell/DebugViewsServiceIf.h"
+#include "shell/services/DebugViewsServiceIf.h"
 
 #include <set>
 #include <string>

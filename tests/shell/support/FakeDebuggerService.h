@@ -1,6 +1,6 @@
 // Scripted stand-in for the debug engine in the shell's tests.
 #pragma once
-#include "shell/DebuggerServiceIf.h"
+#include "shell/services/DebuggerServiceIf.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 // Scripted stand-in for device programming in the shell's tests.
 #pragma once
-#include "shell/DeviceProgrammingServiceIf.h"
+#include "shell/services/DeviceProgrammingServiceIf.h"
 
 #include <string>
 #include <vector>

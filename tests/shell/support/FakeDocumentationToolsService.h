@@ -1,6 +1,6 @@
 // Scripted stand-in for the documentation and tools subsystem in the shell's tests.
 #pragma once
-#include "shell/DocumentationToolsServiceIf.h"
+#include "shell/services/DocumentationToolsServiceIf.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "tests/shell/support/FakeEditorControl.h"
 
-#include "shell/EditorControlXpm.h"
-#include "shell/EditorTextCodec.h"
+#include "shell/editor/EditorControlXpm.h"
+#include "shell/editor/EditorTextCodec.h"
 
 namespace qor {
 namespace {

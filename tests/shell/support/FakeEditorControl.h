@@ -6,7 +6,7 @@
 // is a grid of 8 x 16 pixels per character to the right of the margins.
 // Tests read back what was sent to it through the accessors at the end.
 #pragma once
-#include "shell/EditorControlCore.h"
+#include "shell/editor/EditorControlCore.h"
 
 #include <algorithm>
 #include <map>

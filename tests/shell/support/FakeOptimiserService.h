@@ -1,6 +1,6 @@
 // Scripted stand-in for the C optimiser's dialog in the shell's tests.
 #pragma once
-#include "shell/OptimiserServiceIf.h"
+#include "shell/services/OptimiserServiceIf.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // The frame side of the build pane for the tests: records every request as a line of text and
 // hands out one editor as the active one.
 #pragma once
-#include "shell/BuildPaneHost.h"
+#include "shell/buildpane/BuildPaneHost.h"
 #include "tests/buildsys/support/BuildListHostDouble.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 // one line of `calls` ("info mem_copy", "watch x", ...); the menu state and include folders are
 // what the test sets.
 #pragma once
-#include "shell/SourceContextMenu.h"
-#include "shell/SourceViewCommandsIf.h"
+#include "shell/documents/SourceContextMenu.h"
+#include "shell/documents/SourceViewCommandsIf.h"
 
 #include <optional>
 #include <string>

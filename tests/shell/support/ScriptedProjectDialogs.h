@@ -3,8 +3,8 @@
 // dialog's own rules (NewProjectForm), so the folder is made or refused as the real dialog does.
 #pragma once
 #include "platform/SettingsStore.h"
-#include "shell/NewProjectForm.h"
-#include "shell/ProjectCommands.h"
+#include "shell/dialogs/NewProjectForm.h"
+#include "shell/frame/ProjectCommands.h"
 
 #include <deque>
 #include <functional>

@@ -4,7 +4,7 @@
 #pragma once
 #include "common/ChipClasses.h"
 #include "project/ProjectLoader.h"
-#include "shell/ProjectSettings.h"
+#include "shell/settings/ProjectSettings.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/project/support/ProjectServiceFakes.h"
 #include "tests/support/ScratchFolder.h"

@@ -2,8 +2,8 @@
 // window, the settings it writes back at close, and a file named on its command line.
 #include "platform/SettingsStore.h"
 #include "platform/wx/WxCommandIds.h"
-#include "shell/MainFrameMenus.h"
-#include "shell/ProfileSettings.h"
+#include "shell/app/ProfileSettings.h"
+#include "shell/menus/MainFrameMenus.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
