@@ -67,7 +67,10 @@ void Register(const BuiltWyxProgram& program, wyx::WyxBreakpointStore& store, Pr
     ModuleSignature signature;
     if (program.signature) {
         signature = ModuleSignatureOf(*program.signature);
-    } else {
+    } else if (const std::string key = ":NoSignature:" + program.name; !host.WarningSeen(key)) {
+        // Programs are registered again whenever the debug information changes (each start of a
+        // session and each build); the user is told once.
+        host.MarkWarningSeen(key);
         Warn(prompt, "Warning: " + program.name + " has no $signature\nDebugging of this program may not be possible");
     }
     store.SetProgram(program.name, program.file, program.start, program.length, signature.bank, signature.signature);

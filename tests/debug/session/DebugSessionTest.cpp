@@ -383,6 +383,11 @@ TEST(DebugSession, AProjectsWyxProgramsComeFromItsDebugInformation) {
     ASSERT_EQ(prompt.Messages().size(), 1u);
     EXPECT_EQ(prompt.Messages()[0].text,
               "Warning: FILTER has no $signature\nDebugging of this program may not be possible");
+    // Registered again (a new session, a new build), it is not told again.
+    wyx::WyxBreakpointStore again;
+    CheckDebugInfoSignatures(build.Info(), again, prompt, host, nullptr);
+    EXPECT_EQ(again.Programs().size(), 1u);
+    EXPECT_EQ(prompt.Messages().size(), 1u);
 
     // Without its source the program is not registered, and that is told once.
     std::filesystem::remove(folder + "src/filter.wyx");
