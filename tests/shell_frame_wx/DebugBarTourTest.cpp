@@ -171,7 +171,7 @@ const char* const ProgramWithWyx = "\tORG 0x400\r\n"
                                    "loop\tincw r1\r\n"
                                    "\tsjmp loop\r\n"
                                    "\t$INCWYX core.wyx\r\n";
-using test::WyxCoreCombo, test::WyxIpField, test::WyxLoadButton, test::WyxProgramCombo;
+using test::WyxIpField;
 constexpr int WyxX1Field = 10303, WyxX2Field = 10304;
 constexpr uint32_t WyxResetCommand = 10333;
 
@@ -184,13 +184,14 @@ TEST_F(DebugBarTour, WyxButtonsAndLinkTestActOnTheTarget) {
     qorlan.Settle();
 
     // The chip has Wyx cores: their page is there, the first core chosen, its commands offered.
-    ASSERT_TRUE(qorlan.WaitUntil([&] { return Control(WyxCoreCombo) && Control(WyxCoreCombo)->IsShownOnScreen(); }))
-        << qorlan.Shown();
+    ASSERT_TRUE(qorlan.WaitUntil([&] {
+        return Control(DebugBarWyxCores::CoreCombo) && Control(DebugBarWyxCores::CoreCombo)->IsShownOnScreen();
+    })) << qorlan.Shown();
     EXPECT_TRUE(qorlan.MenuEnabled(WyxResetCommand));
-    EXPECT_TRUE(Control(WyxLoadButton)->IsEnabled());
+    EXPECT_TRUE(Control(DebugBarCommandId::WyxLoad)->IsEnabled());
 
     // The program chosen in the program list, as the user picks it, and loaded into the core.
-    auto* programs = dynamic_cast<wxChoice*>(Control(WyxProgramCombo));
+    auto* programs = dynamic_cast<wxChoice*>(Control(DebugBarWyxCores::ProgramCombo));
     ASSERT_NE(programs, nullptr);
     const int entry = programs->FindString("CORE");
     ASSERT_NE(entry, wxNOT_FOUND) << programs->GetCount() << " entries";
@@ -199,7 +200,7 @@ TEST_F(DebugBarTour, WyxButtonsAndLinkTestActOnTheTarget) {
     choose.SetEventObject(programs);
     choose.SetInt(entry);
     programs->ProcessWindowEvent(choose);
-    Click(WyxLoadButton);
+    Click(DebugBarCommandId::WyxLoad);
     // The core halts at the program's start; its fields can be edited.
     ASSERT_TRUE(qorlan.WaitUntil([&] { return Field(qorlan, WyxIpField)->IsEnabled(); })) << qorlan.Shown();
     EXPECT_TRUE(Field(qorlan, WyxIpField)->GetValue().EndsWith("000")) << Field(qorlan, WyxIpField)->GetValue();

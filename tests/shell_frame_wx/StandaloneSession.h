@@ -4,6 +4,8 @@
 #pragma once
 #include "QorlanInProcess.h"
 
+#include "debugviews/DebugBarModel.h"
+#include "debugviews/DebugBarWyxCores.h"
 #include "platform/wx/WxControlFactory.h"
 #include "shell/documents/QorDoc.h"
 #include "shell/frame/FrameCommands.h"
@@ -45,8 +47,9 @@ inline wxTextCtrl* Field(QorlanInProcess& qorlan, int id) {
 
 inline constexpr uint32_t BuildAndStartTarget = 32775;
 
-// The debug bar's Wyx page: the core and program lists, the load button and the core's IP.
-inline constexpr int WyxCoreCombo = 10301, WyxProgramCombo = 10334, WyxLoadButton = 10335, WyxIpField = 10318;
+// The debug bar's field of the Wyx core's IP (its lists and load button go by the bar's own
+// names: DebugBarWyxCores::CoreCombo, ProgramCombo and DebugBarCommandId::WyxLoad).
+inline constexpr int WyxIpField = 10318;
 
 inline bool SessionHalted(QorlanInProcess& qorlan) {
     wxTextCtrl* ip = Field(qorlan, 10102);

@@ -25,7 +25,7 @@
 namespace qor {
 namespace {
 
-using test::WyxCoreCombo, test::WyxIpField, test::WyxLoadButton, test::WyxProgramCombo;
+using test::WyxIpField;
 // The program memory of core 63, the bar's first slot, as the chip's control socket names it.
 constexpr const char* FirstCoreMemory = "83F0000";
 
@@ -97,11 +97,12 @@ TEST(QorlanWyxProjectLoad, TheBarsLoadPutsTheProgramIntoTheCoreAndMarksItsStart)
 
     // The chip has Wyx cores: their page is there with the first core chosen.
     auto window = [&](int id) { return qorlan.Frame().FindWindow(WxControlFactory::WxIdOf(id)); };
-    ASSERT_TRUE(qorlan.WaitUntil([&] { return window(WyxCoreCombo) && window(WyxCoreCombo)->IsShownOnScreen(); }))
-        << qorlan.Shown();
+    ASSERT_TRUE(qorlan.WaitUntil([&] {
+        return window(DebugBarWyxCores::CoreCombo) && window(DebugBarWyxCores::CoreCombo)->IsShownOnScreen();
+    })) << qorlan.Shown();
 
     // The project's program chosen in the program list, as the user picks it.
-    auto* programs = dynamic_cast<wxChoice*>(window(WyxProgramCombo));
+    auto* programs = dynamic_cast<wxChoice*>(window(DebugBarWyxCores::ProgramCombo));
     ASSERT_NE(programs, nullptr);
     const int entry = programs->FindString("CORE");
     ASSERT_NE(entry, wxNOT_FOUND) << programs->GetCount() << " entries";
@@ -112,7 +113,7 @@ TEST(QorlanWyxProjectLoad, TheBarsLoadPutsTheProgramIntoTheCoreAndMarksItsStart)
     programs->ProcessWindowEvent(choose);
 
     // The bar's load button.
-    auto* load = dynamic_cast<wxButton*>(window(WyxLoadButton));
+    auto* load = dynamic_cast<wxButton*>(window(DebugBarCommandId::WyxLoad));
     ASSERT_NE(load, nullptr);
     ASSERT_TRUE(load->IsEnabled());
     wxCommandEvent click(wxEVT_BUTTON, load->GetId());
