@@ -73,8 +73,8 @@ bool DebugSessionStart::StartDebugSession() {
         return false;
     }
     build_.RelocateBreakpoints();
-    if (build_.WyxProgramPresent())
-        bar_.FillWyxProgramCombo();
+    // Also without Wyx programs: the list must not keep an earlier build's.
+    bar_.FillWyxProgramCombo();
     bar_.ResetDebugState();
     build_.ValidateBreakpoints();
     host_.SelectFunction("main");

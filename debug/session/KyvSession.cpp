@@ -45,13 +45,13 @@ bool KyvSession::Ask(const std::string& text, const char* caption) {
 }
 
 bool KyvSession::StartTarget() {
-    if (!settings_.projectMode) {
-        host_.ResetDebugState();
-        access_.SetRunState(static_cast<int>(RunState::Idle));
-    }
-    host_.FillWyxProgramCombo();
+    // A project's start goes on in DebugSessionStart: it loads the debug information that names
+    // the Wyx programs and fills their list from it.
     if (settings_.projectMode)
         return true;
+    host_.ResetDebugState();
+    access_.SetRunState(static_cast<int>(RunState::Idle));
+    host_.FillWyxProgramCombo();
     programLoaded_ = false;
     registersValid_ = false;
     run_.ValidateBreakpoints();

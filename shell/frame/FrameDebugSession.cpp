@@ -230,8 +230,6 @@ bool FrameDebugSession::StartSession() {
         StopSession();
         return false;
     }
-    if (kyv.projectMode && parts_.projectSessionStarted)
-        parts_.projectSessionStarted();
     SyncBar();
     ViewMarkersChanged();
     return true;
@@ -375,7 +373,8 @@ void FrameDebugSession::ResetDebugState() {
     parts_.bar.ResetDebugState();
 }
 
-// A project's start has just loaded the debug information that names its Wyx programs.
+// A project's start has just loaded the debug information that names its Wyx programs (the
+// only call of a project session).
 void FrameDebugSession::FillWyxProgramCombo() {
     if (live_ && live_->setup.kyv.projectMode && parts_.registerWyxPrograms)
         parts_.registerWyxPrograms();

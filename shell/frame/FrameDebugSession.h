@@ -92,10 +92,8 @@ struct FrameDebugSessionParts {
     std::function<void(bool withStack)> refreshDebugViews;
     // The watch lists' target: the session's once it starts, none once it ends.
     std::function<void(TargetAccess* target)> sessionTargetChanged;
-    // A project session started: the project's debug information is loaded.
-    std::function<void()> projectSessionStarted;
-    // The Wyx programs of the program symbol directory go to the bar's store (a stand-alone
-    // program's, as its session starts).
+    // The Wyx programs of the program symbol directory go to the bar's store: a stand-alone
+    // program's as its session starts, a project's once its start has loaded the debug information.
     std::function<void()> registerWyxPrograms;
     // The trace capture; each may be left unset while the program has no capture. The image
     // check may patch the program's trace call sites (and add the trace driver); a false with an

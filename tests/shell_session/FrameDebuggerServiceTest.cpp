@@ -42,10 +42,15 @@ struct ServiceRig : test::SessionRig {
     uint32_t projectFamily = 0;
     std::function<void()> wyxProgramsRegistered;
 
+    int registrations = 0;
+
     // A project session's start registers the Wyx programs, as the frame has it.
     ServiceRig()
         : SessionRig(true, [this](FrameDebugSessionParts& parts) {
-              parts.projectSessionStarted = [this] { service->RegisterWyxPrograms(); };
+              parts.registerWyxPrograms = [this] {
+                  ++registrations;
+                  service->RegisterWyxPrograms();
+              };
           }) {
         if (!ok)
             return;
@@ -375,6 +380,8 @@ TEST(FrameDebuggerService, AProjectSessionStartRegistersTheBuildsWyxPrograms) {
     rig.symbols.AddModule(filter, 0, 0, false, true, "FILTER", 0x408, 8);
     ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
     EXPECT_NE(rig.bar->Store().FindProgram("FILTER"), nullptr);
+    // Once per start: each registration reads the whole symbol directory again.
+    EXPECT_EQ(rig.registrations, 1);
     rig.session->StopSession();
 }
 

@@ -85,12 +85,10 @@ void CMainFrame::AttachDebugSession() {
         watchEnvironment_->target = target;
         debugBar_->SetWatchTarget(target);
     };
-    // The session loaded the build's debug information: the Wyx programs follow it.
-    parts.projectSessionStarted = [this] {
+    parts.registerWyxPrograms = [this] {
         if (debuggerService_)
             debuggerService_->RegisterWyxPrograms();
     };
-    parts.registerWyxPrograms = parts.projectSessionStarted;
     parts.linkTest = [this](MSComm& link) { ShowCommTestDialog(this, link); };
     trace_->Connect(parts);
     debugSession_ = std::make_unique<FrameDebugSession>(std::move(parts));
