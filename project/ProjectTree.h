@@ -1,5 +1,5 @@
 // The project tree: the user's folders with the project's files in them, in project order. The
-// tree window (shell/wx/QorProjectTree) is a view of this model; every rearrangement happens
+// tree window (shell/wx/project/QorProjectTree) is a view of this model; every rearrangement happens
 // here, headless, and the file list then follows the tree's order (RefreshProjectFiles).
 //
 // Folders carry the numbers they were read with from the project file; folders made later get

@@ -11,7 +11,7 @@
 //
 //   xvfb-run -a bench_editor_open [--quick] [--runs R] [lines]
 #include "bench/support/BenchHarness.h"
-#include "shell/wx/WxEditorControl.h"
+#include "shell/wx/editor/WxEditorControl.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

@@ -2,7 +2,7 @@
 // display format behind the "Hex" box, F4/Shift+F4, the build list's messages and double-click,
 // the function selector, and the debugger's state that the pane owns for the build and the
 // debugger (debug information, map of the last link, function list). The window
-// (shell/wx/CBuildPane.h) only forwards its events here and shows what this decides.
+// (shell/wx/buildpane/CBuildPane.h) only forwards its events here and shows what this decides.
 #pragma once
 #include "buildsys/BuildDriverSteps.h"
 #include "buildsys/BuildListActions.h"

@@ -1,6 +1,6 @@
 // The Import Binary File dialog without its window: the binary file chosen, the names proposed
 // from it, the checks of the Import button and the overwrite question. The wx view
-// (shell/wx/WxBinImport) copies its controls in and out of this model around each button.
+// (shell/wx/project/WxBinImport) copies its controls in and out of this model around each button.
 //
 // The source is added to the project only after Import wrote it; a cancelled dialog leaves
 // the project as it was.

@@ -1,6 +1,6 @@
 // A context menu as data: what a pane pops up at the cursor, built without a window so that
 // tests read its items, ids, check marks and sub-menus; the wx side turns it into a real menu
-// (shell/wx/WxPopupMenu.h). Unlike the frame's menu tables, whose marks come from update rules,
+// (shell/wx/menus/WxPopupMenu.h). Unlike the frame's menu tables, whose marks come from update rules,
 // a pop-up carries its marks with it: it is built fresh for the moment it is shown.
 #pragma once
 #include <string>

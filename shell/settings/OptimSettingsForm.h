@@ -1,6 +1,6 @@
 // The C Optimization settings dialog (template 200) without its window: the optimiser's single
 // passes, its scope and its report switches, filled from the options and copied back on OK,
-// which makes the level the custom one. The wx view (shell/wx/COptimDialog) copies its controls
+// which makes the level the custom one. The wx view (shell/wx/settings/COptimDialog) copies its controls
 // in and out of this form.
 #pragma once
 #include "optimiser/OptimOptions.h"

@@ -8,7 +8,7 @@
 // replace the configuration, and the project file is written at once (CommitConfiguration). A
 // failed apply therefore changes nothing in memory or on disk.
 //
-// The wx dialog (shell/wx/ProjectSettingsDialog) copies the form into its controls after each
+// The wx dialog (shell/wx/settings/ProjectSettingsDialog) copies the form into its controls after each
 // call here and the user's input back before each.
 #pragma once
 #include "project/ProjectModel.h"

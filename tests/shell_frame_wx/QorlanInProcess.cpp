@@ -2,7 +2,7 @@
 
 #include "platform/wx/WxCommandIds.h"
 #include "platform/wx/WxText.h"
-#include "shell/wx/WxSourceView.h"
+#include "shell/wx/documents/WxSourceView.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

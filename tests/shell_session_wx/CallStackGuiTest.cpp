@@ -7,7 +7,7 @@
 #include "platform/wx/WxScreenshot.h"
 #include "platform/wx/WxText.h"
 #include "shell/frame/FrameCallStack.h"
-#include "shell/wx/CBuildPane.h"
+#include "shell/wx/buildpane/CBuildPane.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/AppFakes.h"
 #include "tests/shell/support/RecordingBuildPaneHost.h"

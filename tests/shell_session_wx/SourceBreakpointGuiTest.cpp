@@ -9,7 +9,7 @@
 #include "debugviews/SourceLocations.h"
 #include "platform/wx/WxScreenshot.h"
 #include "shell/frame/FrameDebuggerService.h"
-#include "shell/wx/WxSourceView.h"
+#include "shell/wx/documents/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell_session/SessionRig.h"

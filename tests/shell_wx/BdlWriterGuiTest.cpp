@@ -5,7 +5,7 @@
 
 #include "platform/wx/WxScreenshot.h"
 #include "programmer/AutoDetectBoard.h"
-#include "shell/wx/CMakeBDL.h"
+#include "shell/wx/target/CMakeBDL.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/RecordingComIf.h"
 #include "tests/platform/support/ScriptedPrompt.h"

@@ -8,8 +8,8 @@
 
 #include "platform/wx/WxText.h"
 #include "project/ProjectModel.h"
-#include "shell/wx/WxBinImport.h"
-#include "shell/wx/WxProjectDialogs.h"
+#include "shell/wx/project/WxBinImport.h"
+#include "shell/wx/project/WxProjectDialogs.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/project/support/ProjectServiceFakes.h"
 #include "tests/shell/support/FakeBuildService.h"

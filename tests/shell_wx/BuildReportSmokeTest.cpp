@@ -5,7 +5,7 @@
 
 #include "platform/wx/WxScreenshot.h"
 #include "platform/wx/WxText.h"
-#include "shell/wx/BuildReportDialog.h"
+#include "shell/wx/dialogs/BuildReportDialog.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "platform/QueuedTimerHost.h"
 #include "platform/wx/WxScreenshot.h"
 #include "shell/app/ProfileSettings.h"
-#include "shell/wx/WxSourceView.h"
+#include "shell/wx/documents/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell/support/RecordingViewCommands.h"

@@ -7,7 +7,7 @@
 #include "shell/editor/StyleApplier.h"
 #include "shell/editor/StyleLoad.h"
 #include "shell/styles/BuiltinStyles.h"
-#include "shell/wx/WxEditorControl.h"
+#include "shell/wx/editor/WxEditorControl.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

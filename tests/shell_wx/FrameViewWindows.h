@@ -1,7 +1,7 @@
 // The document windows of the view tests: one frame in which each document's view fills the
 // client area, the newest on top, and the frame's title follows the document's.
 #pragma once
-#include "shell/wx/WxSourceView.h"
+#include "shell/wx/documents/WxSourceView.h"
 
 #include <map>
 #include <wx/frame.h>

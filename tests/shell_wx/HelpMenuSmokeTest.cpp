@@ -10,7 +10,7 @@
 #include "project/RecentProjects.h"
 #include "shell/app/AppRecentFiles.h"
 #include "shell/menus/MainFrameMenus.h"
-#include "shell/wx/WxFolderMenus.h"
+#include "shell/wx/menus/WxFolderMenus.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 

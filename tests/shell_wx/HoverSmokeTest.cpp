@@ -5,7 +5,7 @@
 
 #include "platform/wx/WxScreenshot.h"
 #include "shell/documents/HoverEvaluatorIf.h"
-#include "shell/wx/WxSourceView.h"
+#include "shell/wx/documents/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell_wx/SourceViewWindowsTest.h"

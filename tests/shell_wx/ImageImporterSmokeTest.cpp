@@ -6,9 +6,9 @@
 
 #include "platform/SettingsStore.h"
 #include "platform/wx/WxScreenshot.h"
-#include "shell/wx/ImageFontPreview.h"
-#include "shell/wx/ImageImporterDialog.h"
-#include "shell/wx/ImagePreview.h"
+#include "shell/wx/doctools/ImageFontPreview.h"
+#include "shell/wx/doctools/ImageImporterDialog.h"
+#include "shell/wx/doctools/ImagePreview.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support_wx/DialogButtons.h"

@@ -6,7 +6,7 @@
 
 #include "platform/wx/WxScreenshot.h"
 #include "platform/wx/WxText.h"
-#include "shell/wx/CMarkdownComponent.h"
+#include "shell/wx/markdown/CMarkdownComponent.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/tools/support/DocIndexDouble.h"

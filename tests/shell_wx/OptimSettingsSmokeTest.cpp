@@ -3,7 +3,7 @@
 // scopes stay hidden, Cancel changes nothing and OK makes the level the custom one.
 #include "WxTestApp.h"
 
-#include "shell/wx/COptimDialog.h"
+#include "shell/wx/settings/COptimDialog.h"
 
 #include <gtest/gtest.h>
 

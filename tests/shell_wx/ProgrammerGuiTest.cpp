@@ -9,7 +9,7 @@
 #include "platform/QueuedTimerHost.h"
 #include "platform/wx/WxScreenshot.h"
 #include "programmer/FlashIf.h"
-#include "shell/wx/CFlash.h"
+#include "shell/wx/target/CFlash.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"

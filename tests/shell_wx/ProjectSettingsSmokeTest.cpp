@@ -6,7 +6,7 @@
 
 #include "platform/wx/QorTabControl.h"
 #include "platform/wx/WxScreenshot.h"
-#include "shell/wx/ProjectSettingsDialog.h"
+#include "shell/wx/settings/ProjectSettingsDialog.h"
 #include "tests/shell/support/SettingsFixture.h"
 #include "tests/support/ScratchFolder.h"
 

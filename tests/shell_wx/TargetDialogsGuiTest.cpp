@@ -11,7 +11,7 @@
 #include "debugviews/wx/TrapCxxx.h"
 #include "debugviews/wx/VerifyFirmware.h"
 #include "platform/wx/WxScreenshot.h"
-#include "shell/wx/WxTargetToolWindows.h"
+#include "shell/wx/target/WxTargetToolWindows.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"

@@ -6,7 +6,7 @@
 #include "debugviews/wx/TracePane.h"
 #include "platform/wx/WxScreenshot.h"
 #include "shell/buildpane/TraceSourceLine.h"
-#include "shell/wx/WxEditorControl.h"
+#include "shell/wx/editor/WxEditorControl.h"
 #include "tests/debug/support/TraceRig.h"
 #include "tests/support/ScratchFolder.h"
 

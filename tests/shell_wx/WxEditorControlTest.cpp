@@ -1,7 +1,7 @@
 #include "WxTestApp.h"
 
 #include "shell/editor/EditorLexerChoice.h"
-#include "shell/wx/WxEditorControl.h"
+#include "shell/wx/editor/WxEditorControl.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 

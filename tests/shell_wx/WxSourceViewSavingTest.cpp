@@ -3,7 +3,7 @@
 #include "WxTestApp.h"
 
 #include "platform/wx/WxScreenshot.h"
-#include "shell/wx/WxSourceView.h"
+#include "shell/wx/documents/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell_wx/SourceViewWindowsTest.h"

@@ -6,7 +6,7 @@
 
 #include "platform/wx/WxScreenshot.h"
 #include "shell/documents/DocumentTag.h"
-#include "shell/wx/WxSourceView.h"
+#include "shell/wx/documents/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell/support/FakeDebuggerService.h"

@@ -7,12 +7,12 @@
 #include "platform/wx/WxPaneHost.h"
 #include "shell/frame/FrameAssemblerProject.h"
 #include "shell/frame/SourceViewBuild.h"
-#include "shell/wx/BuildReportDialog.h"
-#include "shell/wx/CBuildPane.h"
-#include "shell/wx/FindToolDialogs.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
+#include "shell/wx/buildpane/CBuildPane.h"
+#include "shell/wx/dialogs/BuildReportDialog.h"
+#include "shell/wx/documents/FindToolDialogs.h"
 
 namespace qor {
 

@@ -18,17 +18,17 @@
 #include "shell/frame/FrameLibraryIndex.h"
 #include "shell/menus/FrameDynamicMenus.h"
 #include "shell/services/DocumentationToolsServiceIf.h"
-#include "shell/wx/AboutDialog.h"
-#include "shell/wx/DocumentNavigatorDialog.h"
-#include "shell/wx/FindToolDialogs.h"
-#include "shell/wx/WxDocumentationTools.h"
-#include "shell/wx/WxFolderMenus.h"
-#include "shell/wx/WxPopupMenu.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
+#include "shell/wx/dialogs/AboutDialog.h"
+#include "shell/wx/doctools/WxDocumentationTools.h"
+#include "shell/wx/documents/DocumentNavigatorDialog.h"
+#include "shell/wx/documents/FindToolDialogs.h"
+#include "shell/wx/menus/WxFolderMenus.h"
+#include "shell/wx/menus/WxPopupMenu.h"
 
 #include <wx/utils.h>
 

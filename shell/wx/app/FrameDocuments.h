@@ -12,8 +12,8 @@
 #include "shell/documents/SourceFiles.h"
 #include "shell/services/BuildServiceIf.h"
 #include "shell/services/MainFrameServices.h"
-#include "shell/wx/WxSourceView.h"
-#include "shell/wx/WxViewDialogs.h"
+#include "shell/wx/documents/WxSourceView.h"
+#include "shell/wx/documents/WxViewDialogs.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 #include "shell/wx/app/FrameProjectServices.h"
 
 #include "platform/wx/WxText.h"
-#include "shell/wx/CBuildPane.h"
-#include "shell/wx/QorProjectTree.h"
+#include "shell/wx/buildpane/CBuildPane.h"
+#include "shell/wx/project/QorProjectTree.h"
 
 #include <wx/sizer.h>
 #include <wx/utils.h>

@@ -9,10 +9,10 @@
 #include "shell/frame/FrameLibraryIndex.h"
 #include "shell/frame/HeaderFilesIndex.h"
 #include "shell/services/DebugViewsServiceIf.h"
-#include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
+#include "shell/wx/buildpane/CBuildPane.h"
 
 #include <algorithm>
 

@@ -37,10 +37,6 @@
 #include "shell/services/DeviceProgrammingServiceIf.h"
 #include "shell/services/DocumentationToolsServiceIf.h"
 #include "shell/styles/BuiltinStyles.h"
-#include "shell/wx/CBuildPane.h"
-#include "shell/wx/WxLocationChooser.h"
-#include "shell/wx/WxProjectDialogs.h"
-#include "shell/wx/WxTargetToolWindows.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/FrameProjectServices.h"
@@ -48,6 +44,10 @@
 #include "shell/wx/app/QorApp.h"
 #include "shell/wx/app/StatusProgressWindow.h"
 #include "shell/wx/app/ToolbarIcons.h"
+#include "shell/wx/buildpane/CBuildPane.h"
+#include "shell/wx/dialogs/WxLocationChooser.h"
+#include "shell/wx/project/WxProjectDialogs.h"
+#include "shell/wx/target/WxTargetToolWindows.h"
 
 #include <cstdio>
 #include <wx/evtloop.h>

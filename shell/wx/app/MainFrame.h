@@ -20,7 +20,7 @@
 #include "shell/menus/MainFrameMenus.h"
 #include "shell/menus/RecentProjectMenu.h"
 #include "shell/services/MainFrameServices.h"
-#include "shell/wx/COptimDialog.h"
+#include "shell/wx/settings/COptimDialog.h"
 
 #include <functional>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "shell/frame/FrameCallStack.h"
 #include "shell/frame/FrameDebugSession.h"
 #include "shell/frame/FrameShell.h"
-#include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
+#include "shell/wx/buildpane/CBuildPane.h"
 
 namespace qor {
 

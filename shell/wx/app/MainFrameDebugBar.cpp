@@ -7,10 +7,10 @@
 #include "platform/wx/WxPaneHost.h"
 #include "shell/frame/FrameShell.h"
 #include "shell/frame/SourceViewBuild.h"
-#include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/QorApp.h"
+#include "shell/wx/buildpane/CBuildPane.h"
 
 namespace qor {
 

@@ -10,11 +10,11 @@
 #include "shell/documents/ToggleSourceListing.h"
 #include "shell/frame/FrameDebugSession.h"
 #include "shell/frame/FrameShell.h"
-#include "shell/wx/CBuildPane.h"
-#include "shell/wx/WxLocationChooser.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
+#include "shell/wx/buildpane/CBuildPane.h"
+#include "shell/wx/dialogs/WxLocationChooser.h"
 
 #include <wx/sizer.h>
 

@@ -13,12 +13,12 @@
 #include "shell/frame/FrameDebuggerService.h"
 #include "shell/frame/FrameTrace.h"
 #include "shell/frame/SourceViewBuild.h"
-#include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
+#include "shell/wx/buildpane/CBuildPane.h"
 
 namespace qor {
 

@@ -4,10 +4,10 @@
 #include "debug/target/TargetAccess.h"
 #include "shell/frame/FrameDebugSession.h"
 #include "shell/frame/FrameHoverEvaluator.h"
-#include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/MainFrame.h"
+#include "shell/wx/buildpane/CBuildPane.h"
 
 namespace qor {
 

@@ -5,11 +5,11 @@
 #include "shell/editor/CallTipText.h"
 #include "shell/frame/FrameLibraryIndex.h"
 #include "shell/frame/HeaderFilesIndex.h"
-#include "shell/wx/CBuildPane.h"
-#include "shell/wx/CMarkdownComponent.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
+#include "shell/wx/buildpane/CBuildPane.h"
+#include "shell/wx/markdown/CMarkdownComponent.h"
 
 #include <cstdio>
 

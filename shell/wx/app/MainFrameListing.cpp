@@ -11,12 +11,12 @@
 #include "shell/frame/FrameAssemblerProject.h"
 #include "shell/frame/FrameShell.h"
 #include "shell/frame/SourceViewBuild.h"
-#include "shell/wx/CBuildPane.h"
-#include "shell/wx/WxLocationChooser.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
+#include "shell/wx/buildpane/CBuildPane.h"
+#include "shell/wx/dialogs/WxLocationChooser.h"
 
 namespace qor {
 

@@ -5,10 +5,10 @@
 #include "shell/app/ProfileSettings.h"
 #include "shell/frame/FrameCommands.h"
 #include "shell/services/DeviceProgrammingServiceIf.h"
-#include "shell/wx/WxDeviceProgramming.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
+#include "shell/wx/target/WxDeviceProgramming.h"
 
 namespace qor {
 

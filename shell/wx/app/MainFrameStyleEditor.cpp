@@ -1,8 +1,8 @@
 // Edit Styles: the Style Editor over the current configuration.
 #include "shell/app/ProfileSettings.h"
-#include "shell/wx/StyleEditorDialog.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
+#include "shell/wx/dialogs/StyleEditorDialog.h"
 
 namespace qor {
 

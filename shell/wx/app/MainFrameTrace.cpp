@@ -8,9 +8,9 @@
 #include "platform/wx/WxPaneHost.h"
 #include "shell/frame/FrameTrace.h"
 #include "shell/frame/SourceViewBuild.h"
-#include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/FrameDebugBar.h"
 #include "shell/wx/app/MainFrame.h"
+#include "shell/wx/buildpane/CBuildPane.h"
 
 namespace qor {
 

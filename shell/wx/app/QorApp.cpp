@@ -6,9 +6,9 @@
 #include "shell/dialogs/ProjectFileNew.h"
 #include "shell/documents/OpenDocument.h"
 #include "shell/menus/MainFrameMenus.h"
-#include "shell/wx/FileTypeDialog.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/ScriptedRun.h"
+#include "shell/wx/dialogs/FileTypeDialog.h"
 
 #include <cstdio>
 #include <wx/display.h>
