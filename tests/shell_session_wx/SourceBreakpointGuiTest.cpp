@@ -13,7 +13,7 @@
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell_session/SessionRig.h"
-#include "tests/shell_wx/FrameViewWindows.h"
+#include "tests/shell_wx/documents/FrameViewWindows.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "WxTestApp.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
-#include "tests/shell_wx/FrameViewWindows.h"
+#include "tests/shell_wx/documents/FrameViewWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "shell/wx/documents/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
-#include "tests/shell_wx/SourceViewWindowsTest.h"
+#include "tests/shell_wx/documents/SourceViewWindowsTest.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

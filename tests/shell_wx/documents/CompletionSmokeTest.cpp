@@ -11,7 +11,7 @@
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell/support/RecordingViewCommands.h"
-#include "tests/shell_wx/SourceViewWindowsTest.h"
+#include "tests/shell_wx/documents/SourceViewWindowsTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/docs/LibraryIndex.h"
 
