@@ -1,6 +1,6 @@
 #include "shell/wx/editor/WxCallTipPopup.h"
 
-#include "shell/editor/EditorTextCodec.h"
+#include "shell/wx/editor/WxPopupText.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
@@ -10,14 +10,8 @@
 namespace qor {
 namespace {
 
-constexpr int Padding = 4;
 constexpr int ArrowWidth = 12;
 constexpr int RightGap = 16;
-
-wxString Shown(std::string_view bytes) {
-    const std::string utf8 = BytesToEditorText(bytes);
-    return wxString::FromUTF8(utf8.data(), utf8.size());
-}
 
 } // namespace
 
@@ -52,13 +46,13 @@ void WxCallTipPopup::ArrangePieces() {
     hitAreas_.clear();
     int width = 0;
     std::vector<std::size_t> rightPieces;
-    int y = Padding;
+    int y = PopupPadding;
     for (const CallTipLine& line : lines_) {
-        int x = Padding;
+        int x = PopupPadding;
         for (const CallTipPiece& piece : line) {
             int w = ArrowWidth;
             if (piece.kind != CallTipPiece::Kind::UpArrow && piece.kind != CallTipPiece::Kind::DownArrow)
-                w = dc.GetTextExtent(Shown(piece.text)).GetWidth();
+                w = dc.GetTextExtent(PopupText(piece.text)).GetWidth();
             if (piece.kind == CallTipPiece::Kind::RightLink) {
                 // Placed once the width of the whole tip is known.
                 rightPieces.push_back(placed_.size());
@@ -72,14 +66,14 @@ void WxCallTipPopup::ArrangePieces() {
         width = std::max(width, x);
         y += lineHeight;
     }
-    width += Padding;
+    width += PopupPadding;
     for (std::size_t index : rightPieces)
-        placed_[index].rect.x = width - Padding - placed_[index].rect.width;
+        placed_[index].rect.x = width - PopupPadding - placed_[index].rect.width;
     for (const Placed& p : placed_) {
         if (const int position = CallTipClickPosition(p.piece))
             hitAreas_.push_back({p.rect, position});
     }
-    SetClientSize(std::max(width, 2 * Padding), y + Padding);
+    SetClientSize(std::max(width, 2 * PopupPadding), y + PopupPadding);
 }
 
 void WxCallTipPopup::DrawText(wxDC& dc, const CallTipPiece& piece, const wxRect& rect) {
@@ -98,7 +92,7 @@ void WxCallTipPopup::DrawText(wxDC& dc, const CallTipPiece& piece, const wxRect&
     for (int i = 0; i < 3; ++i) {
         if (runs[i].empty())
             continue;
-        const wxString shown = Shown(runs[i]);
+        const wxString shown = PopupText(runs[i]);
         dc.SetTextForeground(i == 1 ? wxColour(0, 0, 0xFF) : normal);
         dc.DrawText(shown, x, rect.y);
         x += dc.GetTextExtent(shown).GetWidth();

@@ -1,7 +1,7 @@
 #include "shell/wx/editor/WxHoverPopup.h"
 
 #include "shell/editor/EditorControl.h"
-#include "shell/editor/EditorTextCodec.h"
+#include "shell/wx/editor/WxPopupText.h"
 
 #include <wx/display.h>
 #include <wx/settings.h>
@@ -9,16 +9,6 @@
 #include <wx/stattext.h>
 
 namespace qor {
-namespace {
-
-constexpr int Padding = 4;
-
-wxString Shown(std::string_view bytes) {
-    const std::string utf8 = BytesToEditorText(bytes);
-    return wxString::FromUTF8(utf8.data(), utf8.size());
-}
-
-} // namespace
 
 WxHoverPopup::WxHoverPopup(wxWindow* owner) : wxPopupWindow(owner, wxBORDER_SIMPLE), hideTimer_(this) {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
@@ -26,7 +16,7 @@ WxHoverPopup::WxHoverPopup(wxWindow* owner) : wxPopupWindow(owner, wxBORDER_SIMP
     text_->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
     text_->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(text_, 0, wxALL, Padding);
+    sizer->Add(text_, 0, wxALL, PopupPadding);
     SetSizer(sizer);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HideTip(); });
 }
@@ -38,8 +28,8 @@ int WxHoverPopup::MaxWidth() const {
 }
 
 void WxHoverPopup::ShowTip(const wxPoint& screenPoint, std::string_view tip) {
-    text_->SetLabelText(Shown(tip));
-    text_->Wrap(MaxWidth() - 2 * Padding);
+    text_->SetLabelText(PopupText(tip));
+    text_->Wrap(MaxWidth() - 2 * PopupPadding);
     GetSizer()->Fit(this);
     Position(screenPoint, wxSize(0, 0));
     Show();

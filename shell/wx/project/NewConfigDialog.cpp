@@ -10,13 +10,13 @@
 namespace qor {
 
 namespace {
-enum : uint32_t { ConfigList = 1324, NameField = 1001, FolderField = 1316, BrowseButton = 1317 };
+enum : uint32_t { ExistingConfigList = 1324, NameField = 1001, FolderField = 1316, BrowseButton = 1317 };
 }
 
 CNewConfig::CNewConfig(wxWindow* parent, PromptIf& prompt, const std::vector<std::string>& names,
                        const std::string& projectFolder)
     : QorDialog(parent, TemplateId), prompt_(prompt), projectFolder_(projectFolder), form_(names, projectFolder) {
-    if (auto* list = wxDynamicCast(Item(ConfigList), wxListBox))
+    if (auto* list = wxDynamicCast(Item(ExistingConfigList), wxListBox))
         for (const std::string& name : names)
             list->Append(ToWx(name));
     Bind(
