@@ -3,7 +3,6 @@
 # leaves this list once a whole-target batch of its files compiles, that is once those names say
 # what they do or have become one shared copy.
 set(qor_file_by_file_targets
-  qor_asm
   test_asm
   test_optimiser
 )
