@@ -4,7 +4,6 @@
 # what they do or have become one shared copy.
 set(qor_file_by_file_targets
   test_asm
-  test_optimiser
 )
 if(QORLAN_UNITY)
   foreach(target IN LISTS qor_file_by_file_targets)
