@@ -15,4 +15,12 @@ int FindLastOfAnyChar(std::string_view text, std::string_view set) {
     return -1;
 }
 
+std::string WithoutBlanks(std::string_view text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+
 } // namespace qor

@@ -26,12 +26,6 @@ void SplitNameField(const std::string& text, std::string& first, std::string& re
             rest += text[i];
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        c = AsciiToUpper(c);
-    return text;
-}
-
 } // namespace
 
 size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::string& fileName, size_t macroLine) {
@@ -73,7 +67,7 @@ size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::strin
         const MacroLocation written{dialect_.OutputIndex()};
         const std::string lineScanned = dialect_.ScanDefinitionLine(written, text, ignored);
         SplitNameField(lineScanned, field, rest);
-        field = UpperAscii(field);
+        field = AsciiUpperCopy(field);
         if (field.size() >= 2 && field[0] == '%' && !(field[1] >= '0' && field[1] <= '9'))
             dialect_.SetNewOperatorSeen();
         if (field == "$ENDMACRO") {

@@ -3,15 +3,13 @@
 // (often the empty text) in place of the reference.
 #include "asm/macro/MacroEngine.h"
 
+#include "asm/base/AsmTextHelpers.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
 namespace qor {
 namespace {
-
-constexpr char CallOpen = static_cast<char>(OpCallOpen);
-constexpr char CallClose = static_cast<char>(OpCallClose);
 
 // The characters of a quoted string between its quotes; other texts unchanged.
 std::string WithoutQuotes(const std::string& text, bool quoted) {

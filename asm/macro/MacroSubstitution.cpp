@@ -4,6 +4,7 @@
 // so every word of a line can be handed to the resolver.
 #include "asm/macro/MacroEngine.h"
 
+#include "asm/base/AsmTextHelpers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
@@ -14,8 +15,6 @@ namespace qor {
 namespace {
 
 constexpr char EndMark = '\x02';
-constexpr char CallOpen = static_cast<char>(OpCallOpen);
-constexpr char CallClose = static_cast<char>(OpCallClose);
 
 // The first field (before the first blank), the operation field (up to the next blank) and
 // where the operands begin (the end of the text when there are none).

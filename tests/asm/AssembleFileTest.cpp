@@ -9,6 +9,7 @@
 #include "support/KyvPartsRig.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = HeadlessBuildEnvironment::EventKind;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class AssembleFileTest : public ::testing::Test {
 protected:
@@ -85,8 +79,9 @@ TEST_F(AssembleFileTest, TwoCommentLinesGiveAListingOfCommentsAndAnEmptyObject) 
     EXPECT_EQ(outcome.listingPath, env.outputFolder + "two_comments.lis");
     EXPECT_EQ(outcome.objectPath, env.outputFolder + "two_comments.o");
     // The comments are listed; the END line the build appends is not.
-    EXPECT_EQ(ReadAll(outcome.listingPath), "Kyv\r\n\t\t; Two comment lines and nothing else.\r\n"
-                                            "\t\t; The build appends the END line.\r\n!0 error(s) 0 warning(s)\r\n");
+    EXPECT_EQ(ReadFileBytes(outcome.listingPath),
+              "Kyv\r\n\t\t; Two comment lines and nothing else.\r\n"
+              "\t\t; The build appends the END line.\r\n!0 error(s) 0 warning(s)\r\n");
     EXPECT_TRUE(fs::exists(outcome.objectPath));
 
     const auto statuses = env.EventsOf(Kind::Status);
@@ -212,7 +207,7 @@ TEST_F(AssembleFileTest, AListingLargerThanAChunkIsWrittenWhole) {
     std::string listed = "Kyv\r\n";
     for (const std::string& line : lines)
         listed += "\t\t" + line + "\r\n";
-    const std::string listing = ReadAll(outcome.listingPath);
+    const std::string listing = ReadFileBytes(outcome.listingPath);
     EXPECT_TRUE(listing.starts_with(listed)); // not EXPECT_EQ: a megabyte in a failure message
     EXPECT_TRUE(listing.ends_with("\r\n!0 error(s) 0 warning(s)\r\n"));
     EXPECT_LT(listing.size() - listed.size(), 64u); // the END line and the totals
@@ -258,7 +253,7 @@ TEST_F(AssembleFileTest, TheWrittenListingIsTheListingTheAssemblyHolds) {
         std::string joined;
         for (std::string_view line : lines)
             joined.append(line).append("\r\n");
-        EXPECT_TRUE(ReadAll(outcome.listingPath) == joined) << c.name; // not EXPECT_EQ: 100 KB each
+        EXPECT_TRUE(ReadFileBytes(outcome.listingPath) == joined) << c.name; // not EXPECT_EQ: 100 KB each
     }
     EXPECT_TRUE(joinedAtBatchEnd);
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), fs::directory_iterator()), 2); // s.lis, s.o
@@ -338,7 +333,7 @@ TEST_F(AssembleFileTest, ASourceUsedUpGivesTheOutputsOfACopiedOne) {
         std::string listing;
         for (std::string_view line : parts.listing->Lines())
             listing.append(line).append("\r\n");
-        EXPECT_TRUE(ReadAll(outcome.listingPath) == listing) << c.name; // not EXPECT_EQ: 500 KB each
+        EXPECT_TRUE(ReadFileBytes(outcome.listingPath) == listing) << c.name; // not EXPECT_EQ: 500 KB each
 
         DiagnosticLines diagnostics = parts.reporter->TakeLines();
         ASSERT_FALSE(diagnostics.Empty()) << c.name;
@@ -351,7 +346,7 @@ TEST_F(AssembleFileTest, ASourceUsedUpGivesTheOutputsOfACopiedOne) {
         if (!c.errors) {
             const fs::path copied = root / "copied.o";
             ASSERT_TRUE(parts.objectWriter->WriteFile(copied.string())) << c.name;
-            EXPECT_EQ(ReadAll(outcome.objectPath), ReadAll(copied)) << c.name;
+            EXPECT_EQ(ReadFileBytes(outcome.objectPath), ReadFileBytes(copied)) << c.name;
         }
     }
 }
@@ -436,7 +431,7 @@ TEST_F(AssembleFileTest, AListingThatCannotBeWrittenLeavesTheOldOne) {
         EXPECT_TRUE(failed) << c.name;
         ASSERT_FALSE(log.Empty()) << c.name;
         EXPECT_EQ(log.Last(), "!E " + listing.string() + "(1) Cannot write listing file") << c.name;
-        EXPECT_EQ(ReadAll(listing), "old\r\n") << c.name;
+        EXPECT_EQ(ReadFileBytes(listing), "old\r\n") << c.name;
         EXPECT_EQ(outcome.objectPath, (root / "out" / "big.o").string()) << c.name;
         EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), fs::directory_iterator()), 2) << c.name;
     }
@@ -450,7 +445,7 @@ TEST_F(AssembleFileTest, NeverWritesOverTheSource) {
     EXPECT_TRUE(failed);
     ASSERT_FALSE(log.Empty());
     EXPECT_EQ(log.Last(), "!E " + source.string() + "(1) Output file would replace the source file");
-    EXPECT_EQ(ReadAll(source), "; keep me\n");
+    EXPECT_EQ(ReadFileBytes(source), "; keep me\n");
 }
 
 } // namespace

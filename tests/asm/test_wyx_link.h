@@ -3,6 +3,7 @@
 #pragma once
 #include "asm/wyx/front/WyxAssemblerLink.h"
 #include "asm/wyx/front/WyxExpressionEvaluator.h"
+#include "asm/wyx/front/WyxLineMarker.h"
 
 #include <cstdio>
 #include <map>
@@ -25,6 +26,11 @@ inline std::string Printable(std::string_view text) {
         }
     }
     return out;
+}
+
+// A statement text with the line marker of its items, as the preprocessor hands it to the passes.
+inline std::string Marked(const char* text, const char* items) {
+    return std::string(text) + std::string(LineMarkerStart) + items;
 }
 
 class WyxTestLink : public WyxAssemblerLink {

@@ -14,9 +14,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 struct OptimiserRig {
     OptimiserRig() : folder(test::ScratchFolder()), project(folder, "radio") {
@@ -99,3 +98,4 @@ TEST(BuildOptimiser, OneCFileIsOptimisedWithItsSizeLineInTheLog) {
 }
 
 } // namespace
+} // namespace qor

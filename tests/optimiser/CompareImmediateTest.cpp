@@ -118,7 +118,7 @@ void Fill(Function& function, const std::vector<std::string>& texts) {
     }
 }
 
-struct Case {
+struct CompareImmediateCase {
     const char* what;
     std::vector<std::string> before;
     // Empty: unchanged.
@@ -128,7 +128,7 @@ struct Case {
 };
 
 TEST(CompareImmediate, TheConstantGoesIntoItsOneUse) {
-    const std::vector<Case> cases = {
+    const std::vector<CompareImmediateCase> cases = {
         {"compare", {"LI R4,5", "CMP R0,R4", "XRET"}, {"CPI R0,5", "XRET"}},
         {"addition", {"LI R4,5", "ADD R0,R4", "XRET"}, {"ADI R0,5", "XRET"}},
         {"and", {"LI R5,255", "AND R0,R5", "XRET"}, {"ANI R0,255", "XRET"}},
@@ -146,7 +146,7 @@ TEST(CompareImmediate, TheConstantGoesIntoItsOneUse) {
         {"a call takes it as a parameter", {"LI R4,5", "CMP R0,R4", "$XCALL _h$R4$R0R1R2R3R5R6R7", "XRET"}, {}},
     };
     const OptimOptions options;
-    for (const Case& c : cases) {
+    for (const CompareImmediateCase& c : cases) {
         Function function;
         Function* current = &function;
         RegisterValueTable values;

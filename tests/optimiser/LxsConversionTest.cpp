@@ -12,7 +12,7 @@
 namespace qor {
 namespace {
 
-struct Case {
+struct LxsConversionCase {
     const char* what;
     std::vector<std::string> before;
     // Empty: unchanged.
@@ -25,7 +25,7 @@ struct Case {
 };
 
 TEST(LxsConversion, FrameAccessesGoThroughR3) {
-    const std::vector<Case> cases = {
+    const std::vector<LxsConversionCase> cases = {
         {"accesses within the window",
          {"_f", "LXS R0,BP-3", "STXS R0,BP-2", "XRET"},
          {"_f", "$LWBPADI R3,-3", "$LX R0,DP0+R3", "$STX R0,DP0+R3+1", "XRET"}},
@@ -45,7 +45,7 @@ TEST(LxsConversion, FrameAccessesGoThroughR3) {
          {"_f", "$LWBPADI R3,-3", "$LX R0,DP0+R3", "L1", "$LWBPADI R3,-3", "$LX R1,DP0+R3+1", "XRET"}},
     };
     const int threshold = 2;
-    for (const Case& c : cases) {
+    for (const LxsConversionCase& c : cases) {
         test::HandBuiltFunction hand(c.before);
         Region region;
         region.lxsRewrite = true;

@@ -17,9 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 TEST(OptimBuildInputs, TheHostsProjectReachesTheSymbolTable) {
     const std::string folder = test::ScratchFolder();
@@ -102,3 +101,4 @@ TEST(OptimBuildInputs, FileOptimisersMadeBeforeTheBuildsSettingsTakeItsTrace) {
 }
 
 } // namespace
+} // namespace qor

@@ -27,7 +27,7 @@ const char* const Foo01 = "$XCALL _foo$R0R1$R2R3R4R5R6R7";
 const char* const Foo0 = "$XCALL _foo$R0$R1R2R3R4R5R6R7";
 
 // clang-format off
-const ParameterCase Cases[] = {
+const ParameterCase ParameterCases[] = {
     {"pushes of the parameter registers themselves go",
      {"LXS R1,BP-2", "LXS R0,BP-3", "XPUSH R1", "XPUSH R0", Foo01, "XRET"},
      {"_f", "LXS R1,BP-2", "LXS R0,BP-3", Foo01, "XRET"}},
@@ -63,7 +63,7 @@ const ParameterCase Cases[] = {
 // clang-format on
 
 TEST(OptimCallParameters, PushesBecomeParameterRegisters) {
-    for (const ParameterCase& c : Cases) {
+    for (const ParameterCase& c : ParameterCases) {
         SCOPED_TRACE(c.name);
         const Lines input = CompilerText(c.before);
         const PassRun run = RunSteps(input, {.level = 4, .steps = {PassId::CallParameters}});

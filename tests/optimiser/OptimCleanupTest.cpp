@@ -29,7 +29,7 @@ struct CleanupCase {
 };
 
 // clang-format off
-const CleanupCase Cases[] = {
+const CleanupCase CleanupCases[] = {
     // Push/pop removal.
     {"an untouched pair goes", P::PushPop,
      {"LI R1,1", "PUSH R4", "ADD R1,R2", "POP R4", "LW R0,R1", "XRET"},
@@ -113,7 +113,7 @@ const CleanupCase Cases[] = {
 // clang-format on
 
 TEST(OptimCleanup, PassesRewriteAsExpectedAndAreSound) {
-    for (const CleanupCase& c : Cases) {
+    for (const CleanupCase& c : CleanupCases) {
         SCOPED_TRACE(c.name);
         const Lines input = CompilerText(c.before, {"\tEXTRN\t_g"});
         const PassRun run = RunSteps(input, {.level = 4, .steps = {c.step}});

@@ -53,7 +53,7 @@ void ExpectRunsAlike(const Lines& input, const Lines& output) {
 }
 
 // clang-format off
-const MoveCase Cases[] = {
+const MoveCase MoveCases[] = {
     {"a load both cases begin with goes before the switch",
      Join(SwitchHead, {"L3", "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LI R2,10", "ADD R0,R2", "L9", "XRET"}),
      {"_f", "LXS R1,BP+2", "ANI R1,3", "LI R3,L10", "ADD R3,R1", "LX R4,DP1+R3", "LI R2,10", "RJMP R4",
@@ -141,7 +141,7 @@ const MoveCase Cases[] = {
 // clang-format on
 
 TEST(OptimCodeMove, CommonLoadsGoBeforeTheBranch) {
-    for (const MoveCase& c : Cases) {
+    for (const MoveCase& c : MoveCases) {
         SCOPED_TRACE(c.name);
         const Lines input = WithTable(c.before, c.table);
         const PassRun run = RunSteps(input, {.level = 4, .scope = c.scope, .steps = {PassId::IfSwitchMove}});

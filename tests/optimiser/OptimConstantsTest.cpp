@@ -24,10 +24,10 @@ struct ConstantCase {
     std::vector<std::string> after;
 };
 
-const std::vector<std::string> Externals = {"\tEXTRN\t_a", "\tEXTRN\t_b", "\tEXTRN\t_c", "\tEXTRN\t_g"};
+const std::vector<std::string> ConstantsExternals = {"\tEXTRN\t_a", "\tEXTRN\t_b", "\tEXTRN\t_c", "\tEXTRN\t_g"};
 
 // clang-format off
-const ConstantCase Cases[] = {
+const ConstantCase ConstantCases[] = {
     {"two offsets of one object share one address load", P::LiLxStx,
      {"LI R1,_a+2", "LX R0,DP0+R1", "LI R1,_a+4", "LX R4,DP0+R1", "ADD R0,R4", "XRET"},
      {"_f", "LI R1,_a", "LX R0,DP0+R1+2", "LX R4,DP0+R1+4", "ADD R0,R4", "XRET"}},
@@ -82,9 +82,9 @@ const ConstantCase Cases[] = {
 // clang-format on
 
 TEST(OptimConstants, PassesAloneGiveTheirExpectedBodies) {
-    for (const ConstantCase& c : Cases) {
+    for (const ConstantCase& c : ConstantCases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> input = CompilerText(c.before, Externals);
+        const std::vector<std::string> input = CompilerText(c.before, ConstantsExternals);
         const PassRun run = RunSteps(input, {.steps = {c.step}});
         const std::vector<std::string> expected = ExpectedBody(c.before, c.after);
         EXPECT_EQ(Joined(run.body), Joined(expected));

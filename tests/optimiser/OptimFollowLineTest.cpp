@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
 
-using namespace qor;
-
-struct Case {
+struct FollowLineCase {
     const char* name;
     // "R4=5:;R5=?:" entries set before the walk.
     const char* seed;
@@ -37,7 +36,7 @@ struct Case {
 };
 
 // clang-format off
-const Case Cases[] = {
+const FollowLineCase FollowLineCases[] = {
     {"second LI of a value is redundant", "", "LI R4,5\nLI R4,5", 1, 8, "R4=5:", ""},
     {"LI of a value another register holds", "", "LI R5,5\nLI R4,5", 1, 5, "R4=5: R5=5:", "LW"},
     {"protected LI is never redundant", "", "LI R4,5\nLI R4,5", 1, -1, "R4=5:", "", 0, true},
@@ -108,11 +107,11 @@ const Case Cases[] = {
 };
 // clang-format on
 
-void PrintTo(const Case& c, std::ostream* out) {
+void PrintTo(const FollowLineCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-std::string Normalised(const RegisterTable& table) {
+std::string TableWithoutUnknownNumbers(const RegisterTable& table) {
     static const std::regex unknown("\\?[0-9]+");
     std::string text;
     for (size_t reg = 0; reg < table.size(); ++reg)
@@ -122,7 +121,7 @@ std::string Normalised(const RegisterTable& table) {
     return text;
 }
 
-class OptimFollowLine : public ::testing::TestWithParam<Case> {
+class OptimFollowLine : public ::testing::TestWithParam<FollowLineCase> {
 protected:
     ManualClock clock;
     BuildLog log{nullptr, BuildListControlId, clock};
@@ -133,7 +132,7 @@ protected:
 };
 
 TEST_P(OptimFollowLine, ResultAndTableAfter) {
-    const Case& c = GetParam();
+    const FollowLineCase& c = GetParam();
     options.byContent = c.byContent;
     std::vector<std::string> lines = {"\t.dbfunc e f _f fI", "_f"};
     std::istringstream body(c.body);
@@ -177,13 +176,13 @@ TEST_P(OptimFollowLine, ResultAndTableAfter) {
         result = optim.following.FollowLine(index, &suggestion, c.mode);
     }
     EXPECT_EQ(result, c.expected);
-    EXPECT_EQ(Normalised(optim.values.registers), c.table);
+    EXPECT_EQ(TableWithoutUnknownNumbers(optim.values.registers), c.table);
     if (*c.suggestion) {
         EXPECT_EQ(OpcodeMnemonic(suggestion), c.suggestion);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OptimFollowLine, ::testing::ValuesIn(Cases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, OptimFollowLine, ::testing::ValuesIn(FollowLineCases), [](const auto& info) {
     std::string name;
     for (const char* at = info.param.name; *at; ++at)
         name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
@@ -207,3 +206,4 @@ TEST(OptimFollowLineFrame, LxSetsTheFrameOffsetOnce) {
 }
 
 } // namespace
+} // namespace qor

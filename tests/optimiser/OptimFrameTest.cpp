@@ -13,6 +13,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,6 @@ namespace {
 
 using P = PassId;
 
-bool AnyContains(const std::vector<std::string>& lines, const std::string& text) {
-    return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
 struct StepCase {
     const char* name;
     std::vector<P> steps;
@@ -44,14 +41,14 @@ struct StepCase {
 };
 
 // The routines the bodies call, declared as the compiler declares them.
-const std::vector<std::string> Externals = {"\tEXTRN\t__SCMPLT",
-                                            "\tEXTRN\t_g",
-                                            "\tEXTRN\t__cptr32_type_int",
-                                            "\tEXTRN\t__CPTR32UNSAFE_type_x",
-                                            "\tEXTRN\t__getFarPtr_type_long",
-                                            "\tEXTRN\t__setFarPtr_tyq",
-                                            "\tEXTRN\t__getFarPtrC_t1",
-                                            "\tEXTRN\t__rdxtmem"};
+const std::vector<std::string> FrameExternals = {"\tEXTRN\t__SCMPLT",
+                                                 "\tEXTRN\t_g",
+                                                 "\tEXTRN\t__cptr32_type_int",
+                                                 "\tEXTRN\t__CPTR32UNSAFE_type_x",
+                                                 "\tEXTRN\t__getFarPtr_type_long",
+                                                 "\tEXTRN\t__setFarPtr_tyq",
+                                                 "\tEXTRN\t__getFarPtrC_t1",
+                                                 "\tEXTRN\t__rdxtmem"};
 
 // clang-format off
 const StepCase StepCases[] = {
@@ -113,14 +110,14 @@ const StepCase StepCases[] = {
 TEST(OptimFrame, StepsRewriteAsExpected) {
     for (const StepCase& c : StepCases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> input = CompilerText(c.before, Externals);
+        const std::vector<std::string> input = CompilerText(c.before, FrameExternals);
         const PassRun run = RunSteps(input, {.cxxx = c.cxxx, .steps = c.steps});
         EXPECT_EQ(Joined(run.body), Joined(c.after));
         if (c.reports.empty()) {
             EXPECT_EQ(run.diagnostics, std::vector<std::string>());
         }
         for (const std::string& report : c.reports)
-            EXPECT_TRUE(AnyContains(run.diagnostics, report)) << Joined(run.diagnostics);
+            EXPECT_TRUE(Contains(run.diagnostics, report)) << Joined(run.diagnostics);
         EXPECT_LE(run.diagnostics.size(), c.reports.size()) << Joined(run.diagnostics);
         // The Kyv assembler of the test bench is not a Cxxx one.
         if (c.cxxx)
@@ -293,9 +290,9 @@ TEST_F(OptimProgram, UncalledFunctionsGoOnlyWithTheWholeProgram) {
         a.OptimizeAndWrite(&first, outA);
         b.OptimizeAndWrite(&second, outB);
         const std::vector<std::string> reports(log.Lines().begin() + static_cast<long>(logged), log.Lines().end());
-        EXPECT_EQ(AnyContains(reports, "Uncalled function _dead removed"), whole) << Joined(reports);
+        EXPECT_EQ(Contains(reports, "Uncalled function _dead removed"), whole) << Joined(reports);
         for (const char* kept : {"_main", "_tabled", "_used", "_objref"})
-            EXPECT_FALSE(AnyContains(reports, std::string("Uncalled function ") + kept)) << kept;
+            EXPECT_FALSE(Contains(reports, std::string("Uncalled function ") + kept)) << kept;
         // The label stays defined; its code is gone.
         const auto at = std::ranges::find(outA, "_dead");
         ASSERT_NE(at, outA.end());

@@ -11,9 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 TEST(OptimHelpers, EvalNumberEvaluatesDecimalSumsLeftToRight) {
     const struct {
@@ -172,3 +171,4 @@ TEST(OptimHelpers, SystemTableNamesNeedTheirDoubleUnderscore) {
 }
 
 } // namespace
+} // namespace qor

@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 class OptimLiveness : public ::testing::Test {
 protected:
@@ -296,3 +295,4 @@ TEST_F(OptimLiveness, ReleaseR3RenamesOnlyFreeStretches) {
 }
 
 } // namespace
+} // namespace qor

@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -95,3 +94,4 @@ TEST(OptimLoadFuzz, MutatedCompilerOutputLoadsSafely) {
 }
 
 } // namespace
+} // namespace qor

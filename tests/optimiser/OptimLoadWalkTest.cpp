@@ -15,26 +15,25 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 using Needed = std::vector<std::array<bool, 8>>;
 
-const char* const Body = "\tLI\tR2,1\n"
-                         "\tLI\tR5,2\n"
-                         "\tCPI\tR4,3\n"
-                         "\tJZ\tL2\n"
-                         "L1\n"
-                         "\tADD\tR3,R4\n"
-                         "\tSJMP\tL3\n"
-                         "L2\n"
-                         "\tLW\tR6,R2\n"
-                         "L3\n"
-                         "\tADD\tR6,R5\n"
-                         "L4\n"
-                         "\tLW\tR0,R6\n"
-                         "\tXRET\n";
+const char* const WalkedBody = "\tLI\tR2,1\n"
+                               "\tLI\tR5,2\n"
+                               "\tCPI\tR4,3\n"
+                               "\tJZ\tL2\n"
+                               "L1\n"
+                               "\tADD\tR3,R4\n"
+                               "\tSJMP\tL3\n"
+                               "L2\n"
+                               "\tLW\tR6,R2\n"
+                               "L3\n"
+                               "\tADD\tR6,R5\n"
+                               "L4\n"
+                               "\tLW\tR0,R6\n"
+                               "\tXRET\n";
 
 struct LoadWalkCase {
     const char* name;
@@ -44,7 +43,7 @@ struct LoadWalkCase {
     bool changesNeeded;
 };
 
-const LoadWalkCase Cases[] = {
+const LoadWalkCase LoadWalkCases[] = {
     {"a load dropped in the first region is missed by the later ones", " LI R2,1", " LI R7,1", true},
     {"a read changed inside a middle region", " ADD R3,R4", " ADD R3,R1", true},
     {"the last region changed", " LW R0,R6", " LW R0,R1", true},
@@ -56,7 +55,7 @@ protected:
     void Load() {
         options.scope = 0;
         std::vector<std::string> lines = {"\t.dbfunc e f _f fI", "_f"};
-        std::istringstream in(Body);
+        std::istringstream in(WalkedBody);
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         optim.selectedPasses.reset();
@@ -108,9 +107,10 @@ TEST_P(OptimLoadWalk, WalkedAgainFromTheChangeAsAWholeWalk) {
     EXPECT_EQ(before != again, c.changesNeeded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OptimLoadWalk, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Cases, OptimLoadWalk, ::testing::ValuesIn(LoadWalkCases),
                          [](const ::testing::TestParamInfo<LoadWalkCase>& info) {
                              return test::CaseName(info.param.name);
                          });
 
 } // namespace
+} // namespace qor

@@ -28,10 +28,10 @@ struct LongAccessCase {
     std::vector<std::string> after;
 };
 
-const std::vector<std::string> Externals = {"\tEXTRN\t_buf", "\tEXTRN\t_a", "\tEXTRN\t_b"};
+const std::vector<std::string> LongAccessExternals = {"\tEXTRN\t_buf", "\tEXTRN\t_a", "\tEXTRN\t_b"};
 
 // clang-format off
-const LongAccessCase Cases[] = {
+const LongAccessCase LongAccessCases[] = {
     {"an LX right after the address load takes the address; the LI stays",
      {"LI R1,_buf", "LX R0,DP0+R1", "XRET"}, {"_f", "LI R1,_buf", "LXL R0,DP0+_buf", "XRET"}},
     {"an STX likewise",
@@ -53,9 +53,9 @@ const LongAccessCase Cases[] = {
 // clang-format on
 
 TEST(OptimLongAccess, AccessesAfterAnAddressLoadTakeTheAddress) {
-    for (const LongAccessCase& c : Cases) {
+    for (const LongAccessCase& c : LongAccessCases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> input = CompilerText(c.before, Externals);
+        const std::vector<std::string> input = CompilerText(c.before, LongAccessExternals);
         const PassRun run = RunSteps(input, {.cxxx = true, .steps = {PassId::CxxxSymbolRegisters}});
         const std::vector<std::string> expected = ExpectedBody(c.before, c.after);
         EXPECT_EQ(Joined(run.body), Joined(expected));
@@ -72,7 +72,7 @@ TEST(OptimLongAccess, AccessesAfterAnAddressLoadTakeTheAddress) {
 
 // Not at the custom level, and never on other chips.
 TEST(OptimLongAccess, OnlyCxxxChipsFromLevelTwo) {
-    const std::vector<std::string> input = CompilerText({"LI R1,_buf", "LX R0,DP0+R1", "XRET"}, Externals);
+    const std::vector<std::string> input = CompilerText({"LI R1,_buf", "LX R0,DP0+R1", "XRET"}, LongAccessExternals);
     for (const PassRunSettings& settings :
          {PassRunSettings{.level = 2, .cxxx = false, .steps = {PassId::CxxxSymbolRegisters}},
           PassRunSettings{.level = -1, .cxxx = true, .steps = {PassId::CxxxSymbolRegisters}},
@@ -92,7 +92,7 @@ TEST(OptimLongAccess, ALockedAccessStays) {
     options.projectOptimise = 1;
     options.PrepareForBuild(TargetFlagHasLxs);
     COptim optim(options, true, reports, nullptr, {});
-    optim.LoadAndAnalyse("t.s", "t", CompilerText({"LI R1,_buf", "LX R0,DP0+R1", "XRET"}, Externals));
+    optim.LoadAndAnalyse("t.s", "t", CompilerText({"LI R1,_buf", "LX R0,DP0+R1", "XRET"}, LongAccessExternals));
     optim.current = optim.functions.front().get();
     for (Line& line : optim.current->lines)
         line.locked = line.opcode == OpLX;

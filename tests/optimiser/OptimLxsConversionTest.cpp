@@ -62,7 +62,7 @@ const Lines TwoRegions = {"LXS R0,BP-20", "LXS R1,BP-16", "STXS R0,BP-5", "CPI R
                           "ADD R0,R1",    "L3",           "LXS R0,BP-20", "STXS R0,BP-4", "XRET"};
 
 // clang-format off
-const LxsCase Cases[] = {
+const LxsCase LxsCases[] = {
     {"the window at the base, base + 15 and a move by 16", TwoRegions,
      {"_f", "$LWBPADI R3,-20", "$LX R0,DP0+R3", "$LX R1,DP0+R3+4", "$STX R0,DP0+R3+15", "CPI R1,1", "JZ L3",
       "ADD R0,R1", "L3", "$LWBPADI R3,-20", "$LX R0,DP0+R3", "ADI R3,16", "$STX R0,DP0+R3", "XRET"}},
@@ -118,7 +118,7 @@ const LxsCase Cases[] = {
 // clang-format on
 
 TEST(OptimLxsConversion, FrameAccessesGoThroughR3) {
-    for (const LxsCase& c : Cases) {
+    for (const LxsCase& c : LxsCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Joined(Converted(c.before, c.threshold)), Joined(ExpectedBody(c.before, c.after)));
         // Written out as the write phase does, each conversion behaves like the input.

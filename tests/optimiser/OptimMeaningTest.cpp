@@ -20,7 +20,7 @@ namespace qor::test {
 namespace {
 
 constexpr uint64_t FirstSeed = 1;
-constexpr int Seeds = 6;
+constexpr int MeaningSeeds = 6;
 
 std::string Findings(const BatchResult& result) {
     std::string text;
@@ -31,11 +31,11 @@ std::string Findings(const BatchResult& result) {
 }
 
 void ExpectSameMeaning(const std::vector<OptimiserSetting>& settings, int files) {
-    const BatchResult result = CheckGeneratedBatch(FirstSeed, files, settings, Seeds, ScratchFolder("batch"));
+    const BatchResult result = CheckGeneratedBatch(FirstSeed, files, settings, MeaningSeeds, ScratchFolder("batch"));
     EXPECT_EQ(result.notRunnable, std::vector<std::string>());
     EXPECT_EQ(result.findings.size(), 0u) << Findings(result);
     // Most functions run on most seeds; a generator that wrote only refused code would pass.
-    EXPECT_GT(result.runs, result.functions * Seeds * 3 / 4);
+    EXPECT_GT(result.runs, result.functions * MeaningSeeds * 3 / 4);
 }
 
 std::vector<OptimiserSetting> Select(bool (*wanted)(const OptimiserSetting&)) {

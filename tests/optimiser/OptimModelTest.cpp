@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
 
-using namespace qor;
-
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
@@ -32,7 +31,7 @@ protected:
     void Load(const std::string& text) {
         // The model as split: the load phase's steps would tidy what these tests look at.
         optim.selectedPasses.reset();
-        optim.LoadAndAnalyse("f.s", "f", Lines(text));
+        optim.LoadAndAnalyse("f.s", "f", LinesOf(text));
         ASSERT_FALSE(optim.functions.empty());
         optim.current = optim.functions.front().get();
     }
@@ -105,7 +104,7 @@ TEST_F(OptimModel, NewNamesCountUpPerFile) {
     EXPECT_EQ(optim.NewLabel(), "LL1");
     EXPECT_EQ(optim.NewTempName(), "XX2");
     EXPECT_EQ(optim.NewLabel("LS"), "LS3");
-    optim.LoadAndAnalyse("g.s", "g", Lines("\t.dbfunc e g _g fV\n_g\n\tXRET\n"));
+    optim.LoadAndAnalyse("g.s", "g", LinesOf("\t.dbfunc e g _g fV\n_g\n\tXRET\n"));
     EXPECT_EQ(optim.NewLabel(), "LL1");
 }
 
@@ -238,3 +237,4 @@ TEST_F(OptimModel, ReportsWithoutLineOmitTheParentheses) {
 }
 
 } // namespace
+} // namespace qor

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 using O = OptimOptions;
 
 // Every pass switch a level may set, with its value at levels 1 to 4 (level 0 leaves them).
@@ -178,3 +177,4 @@ TEST(OptimOptions, SwitchesNeverStoredReadAsTheDefaults) {
 }
 
 } // namespace
+} // namespace qor

@@ -23,9 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 struct Traced {
     std::vector<std::string> trace;
@@ -238,3 +237,4 @@ TEST(OptimPassDriver, OutputGoesToDevicesAndFailsWhereItCannotBeWritten) {
 }
 
 } // namespace
+} // namespace qor

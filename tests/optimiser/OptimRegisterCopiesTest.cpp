@@ -24,10 +24,10 @@ struct CopyCase {
     bool cxxx = false;
 };
 
-const Lines Externals = {"\tEXTRN\t_g", "\tEXTRN\t__SCMPLT"};
+const Lines CopiesExternals = {"\tEXTRN\t_g", "\tEXTRN\t__SCMPLT"};
 
 // clang-format off
-const CopyCase Cases[] = {
+const CopyCase CopyCases[] = {
     // Forward renaming (the uses of the copy read its source), one case per way the scan stops.
     {"the uses up to a reload of the copy read the source",
      {"LW R4,R5", "ADD R4,R2", "LW R0,R4", "LI R4,0", "XRET"},
@@ -85,9 +85,9 @@ const CopyCase Cases[] = {
 // clang-format on
 
 TEST(OptimRegisterCopies, CopiesGoWhereRenamingIsSafe) {
-    for (const CopyCase& c : Cases) {
+    for (const CopyCase& c : CopyCases) {
         SCOPED_TRACE(c.name);
-        const Lines input = CompilerText(c.before, Externals);
+        const Lines input = CompilerText(c.before, CopiesExternals);
         const PassRun run = RunSteps(input, {.level = 4, .cxxx = c.cxxx, .steps = {PassId::RegisterCopies}});
         EXPECT_EQ(Joined(run.body), Joined(ExpectedBody(c.before, c.after)));
         EXPECT_EQ(run.diagnostics, Lines());

@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 // "R2R3" as the mask of R2 and R3; "*" for all eight; "-" for none.
 RegisterMask Mask(std::string_view text) {
@@ -360,3 +359,4 @@ TEST_F(OptimRegisterFacts, RegisterClassesAndOperandNames) {
 }
 
 } // namespace
+} // namespace qor

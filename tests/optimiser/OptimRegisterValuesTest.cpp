@@ -8,9 +8,8 @@
 
 #include <string>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 class OptimRegisterValues : public ::testing::Test {
 protected:
@@ -112,3 +111,4 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
 }
 
 } // namespace
+} // namespace qor

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 struct Recorder : OptimReportSinkIf {
     void ReportError(const std::string& file, int line, const std::string& text, bool) override {
@@ -77,3 +76,4 @@ TEST(OptimReports, FileWideWarningNeedsNoCurrentFunction) {
 }
 
 } // namespace
+} // namespace qor

@@ -21,13 +21,13 @@ struct ScrambleCase {
     std::vector<std::string> after;
 };
 
-const std::vector<std::string> Externals = {"\tEXTRN\t_a", "\tEXTRN\t_b", "\tEXTRN\t_c", "\tEXTRN\t_d"};
+const std::vector<std::string> ScrambleExternals = {"\tEXTRN\t_a", "\tEXTRN\t_b", "\tEXTRN\t_c", "\tEXTRN\t_d"};
 
 // The value read in region 0 and the branch that makes region 1 start at L2; R4 holds 3 there.
 #define REGION0 "LI R4,3", "STX R4,DP0+R1", "CPI R2,0", "JZ L2", "STX R4,DP0+R3", "L2"
 
 // clang-format off
-const ScrambleCase Cases[] = {
+const ScrambleCase ScrambleCases[] = {
     // The rules that pick the target, in their order.
     {"a register already holding the value takes the load",
      {"LI R4,5", "STX R4,DP0+R1", "LI R5,5", "STX R5,DP0+R2", "XRET"},
@@ -92,9 +92,9 @@ std::vector<PassId> ModelSteps(std::vector<PassId> picked) {
 }
 
 TEST(OptimScramble, EachRuleAndGuardGivesItsBody) {
-    for (const ScrambleCase& c : Cases) {
+    for (const ScrambleCase& c : ScrambleCases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> input = CompilerText(c.before, Externals);
+        const std::vector<std::string> input = CompilerText(c.before, ScrambleExternals);
         const PassRun run = RunSteps(input, {.steps = ModelSteps({PassId::ScrambleRegisters})});
         const std::vector<std::string> expected = ExpectedBody(c.before, c.after);
         EXPECT_EQ(Joined(run.body), Joined(expected));
@@ -112,13 +112,15 @@ TEST(OptimScramble, EachRuleAndGuardGivesItsBody) {
 TEST(OptimScramble, ThirtyTwoBitPairsArePinned) {
     const std::vector<std::string> body = {REGION0,        "LI R4,8",       "LI R5,0",       "LI R6,2", "LI R7,0",
                                            "DADD DR4,DR6", "STX R4,DP0+R2", "STX R5,DP0+R3", "XRET"};
-    const std::vector<std::string> input = CompilerText(body, Externals);
+    const std::vector<std::string> input = CompilerText(body, ScrambleExternals);
     const PassRun run = RunSteps(input, {.cxxx = true, .steps = ModelSteps({PassId::ScrambleRegisters})});
     EXPECT_EQ(Joined(run.body), Joined(ExpectedBody(body, {})));
     EXPECT_EQ(AssemblerMessages(ScratchFolder("scramble-pairs"), "pairs.s", run.output, "QORC210"),
               std::vector<std::string>())
         << Joined(run.output);
 }
+
+#undef REGION0
 
 } // namespace
 } // namespace qor::test

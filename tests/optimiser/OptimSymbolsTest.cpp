@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 // A text library module: ".start", the object's head, the module line and its records.
 std::string Module(const std::string& moduleLine, const std::string& records) {
@@ -251,3 +250,4 @@ TEST_F(OptimSymbols, RegisterSetNamesShareThePlainEntryAndCaseMatters) {
 }
 
 } // namespace
+} // namespace qor

@@ -11,6 +11,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,6 @@ Lines Join(std::initializer_list<Lines> parts) {
     return all;
 }
 
-bool AnyContains(const Lines& lines, const std::string& text) {
-    return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
 struct WriteStepCase {
     const char* name;
     std::vector<P> steps;
@@ -58,7 +55,7 @@ struct WriteStepCase {
 const std::string Marker(CTraceMarker);
 
 // clang-format off
-const WriteStepCase Cases[] = {
+const WriteStepCase WriteStepCases[] = {
     // Jump ranges.
     {"SJMP 128 words before its label stays", {P::JumpRanges},
      Join({{"SJMP L9"}, Filler(127), {"L9", "XRET"}}),
@@ -170,7 +167,7 @@ const WriteStepCase Cases[] = {
 // clang-format on
 
 TEST(OptimWritePhase, StepsRewriteAsExpectedAndAreSound) {
-    for (const WriteStepCase& c : Cases) {
+    for (const WriteStepCase& c : WriteStepCases) {
         SCOPED_TRACE(c.name);
         const Lines input = CompilerText(c.before, {"\tEXTRN\t_g"});
         const PassRun run =
@@ -182,7 +179,7 @@ TEST(OptimWritePhase, StepsRewriteAsExpectedAndAreSound) {
             EXPECT_EQ(run.diagnostics, Lines());
         }
         for (const std::string& report : c.reports)
-            EXPECT_TRUE(AnyContains(run.diagnostics, report)) << Joined(run.diagnostics);
+            EXPECT_TRUE(Contains(run.diagnostics, report)) << Joined(run.diagnostics);
         // A marked trace call needs its C source to assemble; the cross-module test below has one.
         if (c.trace)
             EXPECT_EQ(CompareBehaviour(input, run.output).differences, Lines());
@@ -200,7 +197,7 @@ TEST(OptimWritePhase, TheCalleeWordSurvivesTheWholeWritePhase) {
     const Lines input = CompilerText(body, {"\tEXTRN\t_g"});
     const PassRun run = RunSteps(input, {.level = 4, .emulateLxs = true, .trace = true, .steps = {}});
     EXPECT_NE(std::ranges::find(run.output, "\tDW\t_g"), run.output.end()) << Joined(run.output);
-    EXPECT_FALSE(AnyContains(run.output, "R0,R0")) << Joined(run.output);
+    EXPECT_FALSE(Contains(run.output, "R0,R0")) << Joined(run.output);
     ExpectSound("calleeword", input, run.output);
 }
 
@@ -261,8 +258,8 @@ TEST(OptimWritePhase, TheAssemblerExpandsTheMarkedTraceCall) {
     EXPECT_EQ(AssemblerMessages(scratch, "out.s", written, "QORA420", true), Lines());
     Lines listing;
     ASSERT_TRUE(ReadTextFileLines(scratch + "out.lis", listing));
-    EXPECT_FALSE(AnyContains(listing, "ERRTRACE")) << Joined(listing);
-    EXPECT_TRUE(AnyContains(listing, "_203_20v_20_27v_3D_25d_2C_20ok_27")) << Joined(listing);
+    EXPECT_FALSE(Contains(listing, "ERRTRACE")) << Joined(listing);
+    EXPECT_TRUE(Contains(listing, "_203_20v_20_27v_3D_25d_2C_20ok_27")) << Joined(listing);
 }
 
 } // namespace

@@ -25,10 +25,10 @@ struct XPushCase {
     bool emulateLxs = false;
 };
 
-const Lines Externals = {"\tEXTRN\t_g", "\tEXTRN\t___trace_entryC"};
+const Lines XPushExternals = {"\tEXTRN\t_g", "\tEXTRN\t___trace_entryC"};
 
 // clang-format off
-const XPushCase Cases[] = {
+const XPushCase XPushCases[] = {
     {"an immediate pushed twice is loaded once into the highest free register",
      {"XPUSHI 5", "XPUSHI 5", "XCALL _g", "XRET"},
      {"_f", "LI R7,5", "XPUSH R7", "XPUSH R7", "XCALL _g", "XRET"}},
@@ -70,9 +70,9 @@ const XPushCase Cases[] = {
 // clang-format on
 
 TEST(OptimXPush, PushesAreRewrittenAsExpectedAndAreSound) {
-    for (const XPushCase& c : Cases) {
+    for (const XPushCase& c : XPushCases) {
         SCOPED_TRACE(c.name);
-        const Lines input = CompilerText(c.before, Externals);
+        const Lines input = CompilerText(c.before, XPushExternals);
         const PassRun run = RunSteps(input, {.level = 4, .emulateLxs = c.emulateLxs, .steps = {PassId::XPush}});
         EXPECT_EQ(Joined(run.body), Joined(ExpectedBody(c.before, c.after)));
         EXPECT_EQ(run.diagnostics, Lines());

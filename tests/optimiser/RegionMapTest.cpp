@@ -34,16 +34,16 @@ Snapshot Take(ServiceRig& rig, const std::vector<std::string>& labels) {
     return snapshot;
 }
 
-const std::vector<std::string> Body = {"_f", "\tLI\tR4,1",  "L1",    "\tADD\tR4,R5", "XX2", "\tDJNZ\tR4,L1",
-                                       "L3", "\tLW\tR0,R4", "\tXRET"};
+const std::vector<std::string> RegionBody = {"_f", "\tLI\tR4,1",  "L1",    "\tADD\tR4,R5", "XX2", "\tDJNZ\tR4,L1",
+                                             "L3", "\tLW\tR0,R4", "\tXRET"};
 const std::vector<std::string> Labels = {"_f", "L1", "XX2", "L3"};
 
 TEST(RegionMap, RecordsMoveWithInsertedLines) {
     // Every place a line can go: in front of the first label, next to the labels, inside a
     // region, at the end.
-    for (int place = 0; place <= static_cast<int>(Body.size()); ++place) {
+    for (int place = 0; place <= static_cast<int>(RegionBody.size()); ++place) {
         SCOPED_TRACE("inserted before line " + std::to_string(place));
-        ServiceRig rig(Body);
+        ServiceRig rig(RegionBody);
         ASSERT_TRUE(rig.landings.Open());
         rig.regions.Refresh();
         int at = place;
@@ -57,7 +57,7 @@ TEST(RegionMap, RecordsMoveWithInsertedLines) {
 }
 
 TEST(RegionMap, RegionsAndLabelIndexAfterLabelsAreInserted) {
-    ServiceRig rig(Body);
+    ServiceRig rig(RegionBody);
     ASSERT_TRUE(rig.landings.Open());
     EXPECT_EQ(rig.jumps.LabelIndex("L3"), rig.At("L3"));
     EXPECT_EQ(rig.regions.RegionOfLine(rig.At(" LW R0,R4")), 2);
@@ -80,7 +80,7 @@ TEST(RegionMap, RegionsAndLabelIndexAfterLabelsAreInserted) {
 }
 
 TEST(RegionMap, GetRegionNumbersTheRegionsInOrder) {
-    ServiceRig rig(Body);
+    ServiceRig rig(RegionBody);
     int region = -1;
     int first = -1;
     int last = -1;

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace qor {
 namespace {
-
-using namespace qor;
 
 struct JoinCase {
     const char* name;
@@ -56,7 +55,7 @@ void PrintTo(const JoinCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-std::string Normalised(const RegisterTable& table) {
+std::string ValuesWithoutUnknownNumbers(const RegisterTable& table) {
     static const std::regex unknown("\\?[0-9]+");
     std::string text;
     for (size_t reg = 0; reg < table.size(); ++reg) {
@@ -78,7 +77,7 @@ TEST_P(RegisterFollowingJoin, TableAfterTheLine) {
     rig.following.StartRegionValues(0);
     for (int index = 0; index <= c.target; ++index)
         rig.following.FollowLine(index, nullptr, 0);
-    EXPECT_EQ(Normalised(rig.values.registers), c.table);
+    EXPECT_EQ(ValuesWithoutUnknownNumbers(rig.values.registers), c.table);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegisterFollowingJoin, ::testing::ValuesIn(JoinCases),
@@ -87,3 +86,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegisterFollowingJoin, ::testing::ValuesIn(JoinC
                          });
 
 } // namespace
+} // namespace qor

@@ -12,7 +12,7 @@
 namespace qor {
 namespace {
 
-struct Case {
+struct PairFusionCase {
     const char* what;
     std::vector<std::string> before;
     // Empty: unchanged.
@@ -22,7 +22,7 @@ struct Case {
 };
 
 TEST(RegisterPairFusion, PairsMovedWordByWordBecomeOneInstruction) {
-    const std::vector<Case> cases = {
+    const std::vector<PairFusionCase> cases = {
         {"a pair of numbers within 16 bits", {"LI R0,5", "LI R1,0", "XRET"}, {"DLIS DR0,5", "XRET"}},
         {"a pair of zeros", {"LI R2,0", "LI R3,0", "XRET"}, {"DXOR DR1,DR1", "XRET"}},
         {"minus one in both words", {"LI R0,-1", "LI R1,-1", "XRET"}, {"DLIS DR0,-1", "XRET"}},
@@ -53,7 +53,7 @@ TEST(RegisterPairFusion, PairsMovedWordByWordBecomeOneInstruction) {
         {"a load through a copied pair with a register offset", {"DLR DR1,DR0", "DLXI DR2,DR1+R4", "XRET"}},
         {"the registers of a 32-bit compare", {"DCMP R0,R2", "XRET"}, {"DCMP DR0,DR1", "XRET"}},
     };
-    for (const Case& c : cases) {
+    for (const PairFusionCase& c : cases) {
         test::HandBuiltFunction hand(c.before, true);
         hand.context.needed = c.needed;
         FuseRegisterPairs(hand.function, hand.facts, hand.context);

@@ -15,7 +15,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Case {
+struct ScrambleRegistersCase {
     const char* what;
     Lines before;
     // Empty: unchanged.
@@ -27,7 +27,7 @@ struct Case {
 };
 
 TEST(ScrambleRegisters, AValueMovesToTheRegisterAPopTakesItIntoUnlessAGuardHolds) {
-    const std::vector<Case> cases = {
+    const std::vector<ScrambleRegistersCase> cases = {
         {"the popped register",
          {"_f", "LI R2,5", "PUSH R2", "POP R1", "STX R1,DP0+R3", "XRET"},
          {"_f", "LI R1,5", "PUSH R1", "POP R1", "STX R1,DP0+R3", "XRET"}},
@@ -56,7 +56,7 @@ TEST(ScrambleRegisters, AValueMovesToTheRegisterAPopTakesItIntoUnlessAGuardHolds
          {"_f", "LI R2,5", "PUSH R2", "POP R1", "STX R1,DP0+R3", "L3", "XRET"},
          {"_f", "LI R1,5", "PUSH R1", "POP R1", "STX R1,DP0+R3", "L3", "XRET"}},
     };
-    for (const Case& c : cases) {
+    for (const ScrambleRegistersCase& c : cases) {
         test::HandBuiltFunction f(c.before);
         f.context.needed = c.needed;
         if (c.lockedLine != 0)

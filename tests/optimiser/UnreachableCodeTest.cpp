@@ -11,7 +11,7 @@
 namespace qor {
 namespace {
 
-struct Case {
+struct UnreachableCase {
     const char* what;
     std::vector<std::string> before;
     // Empty: unchanged. Labels no line names are dropped first, so a label the case needs is
@@ -25,7 +25,7 @@ struct Case {
 TEST(UnreachableCode, RemovesWhatNoPathReaches) {
     const std::string emptyStatement = "Empty statement found, is this the intent?";
     const std::string removed = "Useless or unreachable code removed";
-    const std::vector<Case> cases = {
+    const std::vector<UnreachableCase> cases = {
         {"a jump to the next line", {"_f", "SJMP L1", "L1", "XRET"}, {"_f", "L1", "XRET"}},
         {"a conditional jump to the next line", {"_f", "JZ L1", "L1", "XRET"}, {"_f", "L1", "XRET"}, {emptyStatement}},
         {"a DJNZ to the next line counts down", {"_f", "DJNZ R0,L1", "L1", "XRET"}},
@@ -54,7 +54,7 @@ TEST(UnreachableCode, RemovesWhatNoPathReaches) {
          {removed},
          5},
     };
-    for (const Case& c : cases) {
+    for (const UnreachableCase& c : cases) {
         test::HandBuiltFunction hand(c.before);
         hand.context.dollarLanding = c.dollarLanding;
         RemoveUnreachable(hand.function, {}, hand.context);

@@ -12,7 +12,7 @@
 namespace qor {
 namespace {
 
-struct Case {
+struct UselessCodeCase {
     const char* what;
     std::vector<std::string> before;
     // Empty: unchanged.
@@ -23,7 +23,7 @@ struct Case {
 };
 
 TEST(UselessCode, RemovesWhatNothingTakes) {
-    const std::vector<Case> cases = {
+    const std::vector<UselessCodeCase> cases = {
         {"a conditional jump to the next line", {"_f", "JZ L1", "L1", "XRET"}, {"_f", "L1", "XRET"}},
         {"a jump to the next line", {"_f", "SJMP L1", "L1", "XRET"}, {"_f", "L1", "XRET"}},
         {"a conditional jump beside an SJMP to the same place",
@@ -66,7 +66,7 @@ TEST(UselessCode, RemovesWhatNothingTakes) {
         // The walk stops before the first line, which is the function's label in compiler output.
         {"the first line stays", {"LI R0,5", "XRET"}, {}},
     };
-    for (const Case& c : cases) {
+    for (const UselessCodeCase& c : cases) {
         test::HandBuiltFunction hand(c.before);
         hand.context.needed = c.needed;
         hand.context.carryUsed = c.carryUsed;

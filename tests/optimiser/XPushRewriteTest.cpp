@@ -16,7 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Case {
+struct XPushRewriteCase {
     const char* what;
     Lines before;
     // Empty: unchanged.
@@ -28,8 +28,8 @@ struct Case {
     bool emulateLxs = false;
 };
 
-void RunCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void RunCases(const std::vector<XPushRewriteCase>& cases) {
+    for (const XPushRewriteCase& c : cases) {
         test::HandBuiltFunction f(c.before);
         f.options.emulateLxs = c.emulateLxs;
         f.context.needed = c.needed;

@@ -2,6 +2,7 @@
 // ORG with its label, PUBLIC, EXTRN with the decorated names of prototypes, and SYMBOL.
 #include "asm/kyv/passes/KyvPass1.h"
 
+#include "asm/base/AsmTextHelpers.h"
 #include "asm/base/SymbolHashMap.h"
 #include "asm/kyv/front/Asm16Options.h"
 #include "asm/kyv/front/KyvChipState.h"
@@ -27,10 +28,6 @@
 
 namespace qor {
 namespace {
-
-constexpr char CallOpen = static_cast<char>(OpCallOpen);
-constexpr char CallClose = static_cast<char>(OpCallClose);
-constexpr char CallComma = static_cast<char>(OpCallComma);
 
 int32_t AreaIndexOf(uint32_t flags) {
     if ((flags & SymbolFlag::AreaRelative) == 0)

@@ -35,20 +35,14 @@ constexpr SegmentArea SegmentAreas[] = {
     {"CONSTHIGH", " .area cnsth(ROM,REL,CON)", false},
 };
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        c = AsciiToUpper(c);
-    return text;
-}
-
 } // namespace
 
 void KyvPreprocessor::TranslateSegment(const KyvSourceLocation& at, const PreprocessStatement& statement,
                                        int32_t lineNumber) {
-    std::string name = UpperAscii(statement.operands[0]);
+    std::string name = AsciiUpperCopy(statement.operands[0]);
     if (name == "PUSH") {
         segmentStack_.push_back(segmentName_);
-        name = UpperAscii(statement.operands[1]);
+        name = AsciiUpperCopy(statement.operands[1]);
         if (name.empty())
             return;
     } else if (name == "POP") {

@@ -15,21 +15,17 @@
 namespace qor {
 namespace {
 
-constexpr char Code(unsigned char c) {
-    return static_cast<char>(c);
-}
-
 // The operator classes of the standard evaluator, lowest precedence first.
 struct OperatorClass {
     std::string_view chars;
     const char* message; // when an operand's class is not allowed
 };
 
-const std::string LogicalChars = {Code(OpLogicalAnd), Code(OpLogicalOr)};
-const std::string EqualityChars = {'=', Code(OpNotEqual)};
-const std::string RelationalChars = {'<', '>', Code(OpLessEqual), Code(OpGreaterEqual)};
-const std::string ShiftChars = {Code(OpShiftLeft), Code(OpShiftRight)};
-const std::string UnaryChars = {'~', '!', Code(OpUnaryMinus)};
+const std::string LogicalChars = {OperatorChar(OpLogicalAnd), OperatorChar(OpLogicalOr)};
+const std::string EqualityChars = {'=', OperatorChar(OpNotEqual)};
+const std::string RelationalChars = {'<', '>', OperatorChar(OpLessEqual), OperatorChar(OpGreaterEqual)};
+const std::string ShiftChars = {OperatorChar(OpShiftLeft), OperatorChar(OpShiftRight)};
+const std::string UnaryChars = {'~', '!', OperatorChar(OpUnaryMinus)};
 
 enum ClassIndex { Logical, Bitwise, Equality, Relational, Shift, Additive, Multiplicative, ClassCount };
 
@@ -114,7 +110,7 @@ std::string WyxExpressionEvaluator::ValueTokenOf(const WyxValue& value) {
 }
 
 bool WyxExpressionEvaluator::ReplaceCall(std::string& text, size_t open) {
-    const size_t close = MatchingBracket(text, open, Code(OpCallOpen), Code(OpCallClose));
+    const size_t close = MatchingBracket(text, open, OperatorChar(OpCallOpen), OperatorChar(OpCallClose));
     if (close == std::string::npos)
         return Fail("Missing right parenthesis");
     const std::string name = text.substr(0, open);
@@ -158,7 +154,7 @@ bool WyxExpressionEvaluator::EvalStandard(std::string text, WyxValue& result) {
             text.erase(0, 1);
         if (text.empty())
             return Fail("Empty expression");
-        const size_t call = text.find(Code(OpCallOpen));
+        const size_t call = text.find(OperatorChar(OpCallOpen));
         if (call != std::string::npos && call != 0) {
             if (!ReplaceCall(text, call))
                 return false;
@@ -401,8 +397,9 @@ bool WyxExpressionEvaluator::EvalOld(std::string text, WyxValue& result, bool re
         if (!EvalOld(text.substr(open + 1, close - open - 1), inner, reportErrors))
             return false;
         const uint32_t word = inner.value.ToFixedWord(0);
-        const std::string decimal =
-            static_cast<int32_t>(word) < 0 ? Code(OpUnaryMinus) + std::to_string(0 - word) : std::to_string(word);
+        const std::string decimal = static_cast<int32_t>(word) < 0
+                                        ? OperatorChar(OpUnaryMinus) + std::to_string(0 - word)
+                                        : std::to_string(word);
         text = text.substr(0, open) + decimal + text.substr(close + 1);
     }
 

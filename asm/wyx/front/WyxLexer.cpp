@@ -4,6 +4,7 @@
 // call arguments are lexed again, with their nesting bounded.
 #include "asm/wyx/front/WyxLexer.h"
 
+#include "asm/base/AsmTextHelpers.h"
 #include "asm/wyx/front/WyxLineMarker.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -13,10 +14,6 @@
 
 namespace qor {
 namespace {
-
-constexpr char Code(unsigned char c) {
-    return static_cast<char>(c);
-}
 
 // The code byte of an escape letter, or -1.
 int EscapeByte(char c) {
@@ -171,14 +168,6 @@ int ReplaceAll(std::string& text, std::string_view what, std::string_view with) 
     return count;
 }
 
-std::string WithoutBlanks(std::string_view text) {
-    std::string out;
-    for (const char c : text)
-        if (c != ' ')
-            out += c;
-    return out;
-}
-
 // Steps 7 and 8: the directive or statement shape.
 void ShapeStatement(std::string& text) {
     const size_t dollar = text.find('$');
@@ -216,7 +205,7 @@ bool LexCallArgumentsAt(WyxAssemblerState& state, std::string_view line, size_t&
         return false;
     }
     bool ok = true;
-    result += Code(OpCallOpen);
+    result += OperatorChar(OpCallOpen);
     size_t start = pos + 1;
     int depth = 0;
     for (size_t i = start; i < line.size(); ++i) {
@@ -230,11 +219,11 @@ bool LexCallArgumentsAt(WyxAssemblerState& state, std::string_view line, size_t&
             ok = LexLineAt(state, argument, true, nesting + 1) && ok;
             result += argument;
             if (c == ')') {
-                result += Code(OpCallClose);
+                result += OperatorChar(OpCallClose);
                 pos = i + 1;
                 return ok;
             }
-            result += Code(OpCallComma);
+            result += OperatorChar(OpCallComma);
             start = i + 1;
         }
     }
@@ -261,7 +250,7 @@ bool ScanOperands(WyxAssemblerState& state, const std::string& text, std::string
                 out += c;
                 mode = AfterDollar;
             } else if (c == '-') {
-                out += Code(OpUnaryMinus);
+                out += OperatorChar(OpUnaryMinus);
             } else {
                 out += c;
                 if (!IsOperatorChar(c))
@@ -305,17 +294,18 @@ bool LexLineAt(WyxAssemblerState& state, std::string& line, bool noStrings, int 
     text = std::move(scanned);
 
     int replaced = 0;
-    replaced += ReplaceAll(text, "<<", std::string(1, Code(OpShiftLeft)));
-    replaced += ReplaceAll(text, ">>", std::string(1, Code(OpShiftRight)));
-    replaced += ReplaceAll(text, "<=", std::string(1, Code(OpLessEqual)));
-    replaced += ReplaceAll(text, ">=", std::string(1, Code(OpGreaterEqual)));
-    replaced += ReplaceAll(text, "!=", std::string(1, Code(OpNotEqual)));
-    replaced += ReplaceAll(text, "&&", std::string(1, Code(OpLogicalAnd)));
-    replaced += ReplaceAll(text, "||", std::string(1, Code(OpLogicalOr)));
-    replaced += ReplaceAll(text, "%%", std::string(1, Code(OpRemainder)));
+    replaced += ReplaceAll(text, "<<", std::string(1, OperatorChar(OpShiftLeft)));
+    replaced += ReplaceAll(text, ">>", std::string(1, OperatorChar(OpShiftRight)));
+    replaced += ReplaceAll(text, "<=", std::string(1, OperatorChar(OpLessEqual)));
+    replaced += ReplaceAll(text, ">=", std::string(1, OperatorChar(OpGreaterEqual)));
+    replaced += ReplaceAll(text, "!=", std::string(1, OperatorChar(OpNotEqual)));
+    replaced += ReplaceAll(text, "&&", std::string(1, OperatorChar(OpLogicalAnd)));
+    replaced += ReplaceAll(text, "||", std::string(1, OperatorChar(OpLogicalOr)));
+    replaced += ReplaceAll(text, "%%", std::string(1, OperatorChar(OpRemainder)));
     replaced += ReplaceAll(text, "==", "=");
 
-    const std::string newComparisons = {Code(OpLessEqual), Code(OpGreaterEqual), Code(OpNotEqual), '%'};
+    const std::string newComparisons = {OperatorChar(OpLessEqual), OperatorChar(OpGreaterEqual),
+                                        OperatorChar(OpNotEqual), '%'};
     if (!state.oldSyntax && text.find_first_of("<>") != std::string::npos && text.find("==") == std::string::npos &&
         text.find_first_of(newComparisons) == std::string::npos && state.passIndex == -1 && text.front() != '$') {
         state.pendingMessage = text + ": potential conflict with old syntax";

@@ -1,21 +1,11 @@
 #include "asm/wyx/front/WyxStatementFields.h"
 
+#include "asm/base/AsmTextHelpers.h"
 #include "common/TextHelpers.h"
 
 #include <algorithm>
 
 namespace qor {
-namespace {
-
-std::string WithoutBlanks(std::string_view text) {
-    std::string out;
-    for (const char c : text)
-        if (c != ' ')
-            out += c;
-    return out;
-}
-
-} // namespace
 
 int SplitStatement(std::string_view text, std::string& label, std::string& opcode, std::vector<std::string>& operands,
                    int maximum) {

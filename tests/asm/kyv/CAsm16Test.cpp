@@ -23,7 +23,7 @@ namespace {
 using Kind = HeadlessBuildEnvironment::EventKind;
 
 // The reporter's lines as the run left them, the totals line last.
-std::vector<std::string> DiagnosticLines(const KyvAssembly& run) {
+std::vector<std::string> DiagnosticTexts(const KyvAssembly& run) {
     std::vector<std::string> lines = run.diagnostics;
     if (!run.totalsLine.empty())
         lines.push_back(run.totalsLine);
@@ -51,7 +51,7 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals) {
 
     const KyvAssembly results = ResultsOf(*a.assembler);
     EXPECT_EQ(results.listing, (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
-    EXPECT_EQ(DiagnosticLines(results), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(DiagnosticTexts(results), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
     EXPECT_FALSE(results.relocatable);
     EXPECT_EQ(results.runCount, 1);
     EXPECT_EQ(results.Word(0), 0x4B45u);
@@ -278,7 +278,7 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
     ASSERT_EQ(results.persistentJumpFixes.size(), 1u);
     EXPECT_EQ(results.persistentJumpFixes[0], (JumpFixLocation{"/work/src/a.s", 1}));
     EXPECT_EQ(bench.directory.Generation(), 1u);
-    EXPECT_EQ(DiagnosticLines(results), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(DiagnosticTexts(results), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
 }
 
 // A location is a line of one file: the same line of another file is a location of its own, a
@@ -323,7 +323,7 @@ TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     const KyvAssembly results = ResultsOf(*a.assembler);
     EXPECT_EQ(results.runCount, 2);
     EXPECT_EQ(results.errors, 1); // reported once, by the last run
-    EXPECT_EQ(DiagnosticLines(results).size(), 2u);
+    EXPECT_EQ(DiagnosticTexts(results).size(), 2u);
 }
 
 TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
@@ -342,8 +342,8 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
     const KyvAssembly results = ResultsOf(*a.assembler);
     EXPECT_EQ(results.runCount, KyvAssemblerParts::MaxJumpFixRuns);
     EXPECT_EQ(results.errors, 2);
-    ASSERT_GE(DiagnosticLines(results).size(), 2u);
-    EXPECT_NE(DiagnosticLines(results)[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
+    ASSERT_GE(DiagnosticTexts(results).size(), 2u);
+    EXPECT_NE(DiagnosticTexts(results)[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
 }
 
 TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
@@ -400,7 +400,7 @@ TEST(Asm16Frame, TraceFifoPlacement) {
         EXPECT_EQ(results.traceFifo.fifoStart, c.start);
         EXPECT_EQ(results.traceFifo.fifoSize, c.size);
         if (c.message) {
-            ASSERT_EQ(DiagnosticLines(results).size(), 2u);
+            ASSERT_EQ(DiagnosticTexts(results).size(), 2u);
             EXPECT_EQ(results.diagnostics[0], std::string("!W3 /work/src/t.asm(2): ") + c.message);
             EXPECT_EQ(results.warnings, 1);
         } else {
@@ -425,7 +425,7 @@ TEST(Asm16Frame, TraceFifoPlacementNamesTheTracegenStatementOfAnIncludeFile) {
     const KyvAssembly results = ResultsOf(*a);
     ASSERT_TRUE(results.traceFifo.requested);
     std::vector<std::string> placement;
-    for (const std::string& line : DiagnosticLines(results))
+    for (const std::string& line : DiagnosticTexts(results))
         if (line.find("Trace fifo will be located") != std::string::npos)
             placement.push_back(line);
     EXPECT_EQ(placement, (std::vector<std::string>{"!W3 " + dir +
@@ -488,7 +488,7 @@ TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped) {
     AsmSourcefile source = Source({"X", "\tEND"});
     a->Build(source);
     const KyvAssembly results = ResultsOf(*a.assembler);
-    EXPECT_EQ(DiagnosticLines(results), (std::vector<std::string>{
+    EXPECT_EQ(DiagnosticTexts(results), (std::vector<std::string>{
                                             "!W2 /work/src/w.asm(1): needs care",
                                             "!W /work/src/w.asm(1): always",
                                             "!E /work/src/w.asm(1): bad 'thing'",
@@ -521,7 +521,7 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
     EXPECT_EQ(results.listing, (std::vector<std::string>{"Kyv", "\t\tbad\t; ERROR: first", "first", "second",
                                                          "!2 error(s) 0 warning(s)"}));
     // Each error once, named by the listing line of its statement.
-    EXPECT_EQ(DiagnosticLines(results),
+    EXPECT_EQ(DiagnosticTexts(results),
               (std::vector<std::string>{"!E /work/out/c.lis(2): first", "!E /work/out/c.lis(2): second",
                                         "2 error(s) 0 warning(s)"}));
 }
@@ -590,7 +590,7 @@ TEST(Asm16Reporters, CompilerOutputNamesListingLines) {
     const KyvAssembly results = ResultsOf(*a);
     EXPECT_EQ(results.listing, (std::vector<std::string>{"Kyv", "\t\t; c", "00000\t0000 \tbad\t; ERROR: first", "first",
                                                          "second", "\t\t\tEND", "!2 error(s) 0 warning(s)"}));
-    EXPECT_EQ(DiagnosticLines(results),
+    EXPECT_EQ(DiagnosticTexts(results),
               (std::vector<std::string>{"!E /work/out/prog.lis(3): first", "!E /work/out/prog.lis(3): second",
                                         "2 error(s) 0 warning(s)"}));
 }

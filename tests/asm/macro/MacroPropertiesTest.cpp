@@ -13,15 +13,15 @@
 namespace qor::test {
 namespace {
 
-struct Case {
+struct PropertyCase {
     const char* expression;
     const char* value;
 };
 
 // errorsAllowed: the setup itself may report (a value the evaluator finds malformed).
-void RunTable(std::initializer_list<std::pair<std::string, std::string>> variables, std::initializer_list<Case> cases,
-              bool errorsAllowed = false) {
-    for (const Case& c : cases) {
+void RunPropertyCases(std::initializer_list<std::pair<std::string, std::string>> variables,
+                      std::initializer_list<PropertyCase> cases, bool errorsAllowed = false) {
+    for (const PropertyCase& c : cases) {
         MacroAsm a;
         a.variables = variables;
         EXPECT_EQ(a.Substitute(c.expression), c.value) << c.expression;
@@ -32,36 +32,36 @@ void RunTable(std::initializer_list<std::pair<std::string, std::string>> variabl
 }
 
 TEST(MacroProperties, Lists) {
-    RunTable({{"%L", "(A,(B,C),D)"}, {"%E", "()"}, {"%T", "(A,B,C)"}, {"%P", "(A,B)"}},
-             {
-                 {"%L.count", "3"},
-                 {"%L(1)", "(B,C)"},
-                 {"%L(3)", ""},
-                 {"%L.get(0)", "A"},
-                 {"%L(1).count", "2"},
-                 {"%E.count", "0"},
-                 {"%E.add(X)", "(X)"},
-                 {"%E.insert(0,X)", "(X)"},
-                 {"%P.insert(5,X)", "(A,B,X)"},
-                 {"%P.insert(0,X)", "(X,A,B)"},
-                 {"%P.insert(1,X)", "(A,X,B)"},
-                 {"%P.add(X)", "(A,B,X)"},
-                 {"%T.remove(0)", "(B,C)"},
-                 {"%T.remove(1)", "(A,C)"},
-                 {"%T.remove(2)", "(A,B)"},
-                 {"%T.remove(3)", ""},
-                 {"%T.remove(-1)", ""},
-                 {"%T.replace(0,Z)", "(Z,B,C)"},
-                 {"%T.replace(1,Z)", "(A,Z,C)"},
-                 {"%T.replace(2,Z)", "(A,B,Z)"},
-                 {"%T.replace(-1,Z)", ""},
-                 {"%T.remove(1).count", "2"},
-                 {"%T.get(1+1)", "C"},
-             });
+    RunPropertyCases({{"%L", "(A,(B,C),D)"}, {"%E", "()"}, {"%T", "(A,B,C)"}, {"%P", "(A,B)"}},
+                     {
+                         {"%L.count", "3"},
+                         {"%L(1)", "(B,C)"},
+                         {"%L(3)", ""},
+                         {"%L.get(0)", "A"},
+                         {"%L(1).count", "2"},
+                         {"%E.count", "0"},
+                         {"%E.add(X)", "(X)"},
+                         {"%E.insert(0,X)", "(X)"},
+                         {"%P.insert(5,X)", "(A,B,X)"},
+                         {"%P.insert(0,X)", "(X,A,B)"},
+                         {"%P.insert(1,X)", "(A,X,B)"},
+                         {"%P.add(X)", "(A,B,X)"},
+                         {"%T.remove(0)", "(B,C)"},
+                         {"%T.remove(1)", "(A,C)"},
+                         {"%T.remove(2)", "(A,B)"},
+                         {"%T.remove(3)", ""},
+                         {"%T.remove(-1)", ""},
+                         {"%T.replace(0,Z)", "(Z,B,C)"},
+                         {"%T.replace(1,Z)", "(A,Z,C)"},
+                         {"%T.replace(2,Z)", "(A,B,Z)"},
+                         {"%T.replace(-1,Z)", ""},
+                         {"%T.remove(1).count", "2"},
+                         {"%T.get(1+1)", "C"},
+                     });
 }
 
 TEST(MacroProperties, Strings) {
-    RunTable(
+    RunPropertyCases(
         {{"%S", "'ABC'"}, {"%N", "'a\\nb'"}, {"%W", "word"}},
         {
             {"%S.size", "3"},         {"%S.left(2)", "'AB'"},   {"%S.left(3)", ""}, // the whole length is out of range
@@ -75,20 +75,20 @@ TEST(MacroProperties, Strings) {
 }
 
 TEST(MacroProperties, NumbersAndUnknownProperties) {
-    RunTable({{"%X", "3"}, {"%Y", "2*3"}, {"%Z", "ABC"}}, {
-                                                              {"%X.5", "3.5"},
-                                                              {"%Y", "6"},
-                                                              {"%Y.value", "6"},
-                                                              {"%Z", "ABC"},
-                                                              {"%Z.foo", "ABC.foo"},
-                                                              {"%Z.left", "ABC.left"},
-                                                              {"%Z.frob(1)", "ABC"},
-                                                              {"1.5", "1.5"},
-                                                              {"A.B", "A.B"},
-                                                              {"%IF", "%IF"},
-                                                              {"PRE%X", "PRE3"},
-                                                              {"%X+%X", "3+3"},
-                                                          });
+    RunPropertyCases({{"%X", "3"}, {"%Y", "2*3"}, {"%Z", "ABC"}}, {
+                                                                      {"%X.5", "3.5"},
+                                                                      {"%Y", "6"},
+                                                                      {"%Y.value", "6"},
+                                                                      {"%Z", "ABC"},
+                                                                      {"%Z.foo", "ABC.foo"},
+                                                                      {"%Z.left", "ABC.left"},
+                                                                      {"%Z.frob(1)", "ABC"},
+                                                                      {"1.5", "1.5"},
+                                                                      {"A.B", "A.B"},
+                                                                      {"%IF", "%IF"},
+                                                                      {"PRE%X", "PRE3"},
+                                                                      {"%X+%X", "3+3"},
+                                                                  });
 }
 
 TEST(MacroProperties, FailuresAreNotesOnlyUnderDebug) {
@@ -140,31 +140,31 @@ namespace {
 
 // Odd and hostile references: each gives the stated text and never reads outside a value.
 TEST(MacroProperties, MalformedReferences) {
-    RunTable({{"%S", "'ABC'"}, {"%L", "(A,B)"}, {"%Q", "'"}, {"%O", "(A"}},
-             {
-                 {"%S.left(2147483647)", ""},
-                 {"%S.mid(2147483647,2147483647)", ""},
-                 {"%S.mid(-2147483648)", ""},
-                 {"%L.remove(2147483647)", ""},
-                 {"%L.insert(-2147483648,X)", "(A,B,X)"},
-                 {"%L.get(-1)", ""},
-                 {"%L.left()", ""},
-                 {"%L.insert()", ""},
-                 {"%Q.size", "0"}, // the lexer closed the lone quote
-                 {"%Q.extract", ""},
-                 {"%O.count", ""},
-                 {"%O(0)", ""},
-                 {"%O.remove(0)", ""},
-                 {"%L..count", "2"},
-                 {"%L.count.", "2"},
-                 {"%", "%"},
-                 {"%%", "%%"},
-             },
-             true);
+    RunPropertyCases({{"%S", "'ABC'"}, {"%L", "(A,B)"}, {"%Q", "'"}, {"%O", "(A"}},
+                     {
+                         {"%S.left(2147483647)", ""},
+                         {"%S.mid(2147483647,2147483647)", ""},
+                         {"%S.mid(-2147483648)", ""},
+                         {"%L.remove(2147483647)", ""},
+                         {"%L.insert(-2147483648,X)", "(A,B,X)"},
+                         {"%L.get(-1)", ""},
+                         {"%L.left()", ""},
+                         {"%L.insert()", ""},
+                         {"%Q.size", "0"}, // the lexer closed the lone quote
+                         {"%Q.extract", ""},
+                         {"%O.count", ""},
+                         {"%O(0)", ""},
+                         {"%O.remove(0)", ""},
+                         {"%L..count", "2"},
+                         {"%L.count.", "2"},
+                         {"%", "%"},
+                         {"%%", "%%"},
+                     },
+                     true);
 }
 
 TEST(MacroProperties, UnclosedParentheses) {
-    struct Case {
+    struct PropertyCase {
         const char* expression;
         const char* value;
         const char* error;
@@ -172,7 +172,7 @@ TEST(MacroProperties, UnclosedParentheses) {
         {"%S.left(1", "'ABC'", "Missing parenthesis in property parameter"},
         {"%L(1", "", "Missing macro function parenthesis"},
     };
-    for (const Case& c : cases) {
+    for (const PropertyCase& c : cases) {
         MacroAsm a;
         a.variables = {{"%S", "'ABC'"}, {"%L", "(A,B)"}};
         // The lexer closes nothing; the reference is handed over as written.

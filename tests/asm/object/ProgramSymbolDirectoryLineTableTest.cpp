@@ -85,28 +85,28 @@ void ExpectSame(const ModuleLineTable& table, const ModelTable& model, const std
     }
 }
 
-enum class Step { Add, AddUnique, Set };
+enum class LineTableStep { Add, AddUnique, Set };
 struct Op {
-    Step step;
+    LineTableStep step;
     int32_t firstKey;
     int32_t secondKey;
 };
 
-struct Case {
+struct LineTableCase {
     const char* name;
     std::vector<Op> ops;
 };
 
-std::vector<Op> Listing(int32_t lines) {
+std::vector<Op> ListingOps(int32_t lines) {
     // Lines with code at rising addresses, lines without code, and lines of several records.
     std::vector<Op> ops;
     int32_t address = 0x10;
     for (int32_t line = 0; line < lines; ++line) {
-        ops.push_back(Op{Step::Add, line, line % 4 == 0 ? -1 : address++});
+        ops.push_back(Op{LineTableStep::Add, line, line % 4 == 0 ? -1 : address++});
         if (line % 7 == 0)
-            ops.push_back(Op{Step::Add, line, -1});
+            ops.push_back(Op{LineTableStep::Add, line, -1});
         if (line % 11 == 0)
-            ops.push_back(Op{Step::Add, line, address++});
+            ops.push_back(Op{LineTableStep::Add, line, address++});
     }
     return ops;
 }
@@ -116,7 +116,7 @@ std::vector<Op> PlacedAgain(int32_t times) {
     std::vector<Op> ops;
     for (int32_t time = 0; time < times; ++time)
         for (int32_t line = 0; line < 3; ++line)
-            ops.push_back(Op{Step::Add, time * 3 + line, line == 1 ? -1 : 0x10 + line});
+            ops.push_back(Op{LineTableStep::Add, time * 3 + line, line == 1 ? -1 : 0x10 + line});
     return ops;
 }
 
@@ -125,13 +125,13 @@ std::vector<Op> Then(std::vector<Op> ops, const std::vector<Op>& more) {
     return ops;
 }
 
-std::vector<Case> Cases() {
-    constexpr Step A = Step::Add;
-    constexpr Step U = Step::AddUnique;
-    constexpr Step S = Step::Set;
-    const std::vector<Case> cases{
+std::vector<LineTableCase> Cases() {
+    constexpr LineTableStep A = LineTableStep::Add;
+    constexpr LineTableStep U = LineTableStep::AddUnique;
+    constexpr LineTableStep S = LineTableStep::Set;
+    const std::vector<LineTableCase> cases{
         {"listing in order, unsourced lines last",
-         Then(Listing(40), {{U, 12, 5}, {U, 40, 0x500}, {A, -1, -1}, {A, -1, -1}, {A, 41, 0x600}})},
+         Then(ListingOps(40), {{U, 12, 5}, {U, 40, 0x500}, {A, -1, -1}, {A, -1, -1}, {A, 41, 0x600}})},
         {"invocation lines take the next address",
          {{A, 1, -1}, {A, 2, 0x10}, {A, 3, -1}, {S, 3, 0x11}, {A, 4, 0x12}, {A, 5, -1}, {S, 5, 0x12}, {A, 6, -1}}},
         {"a line takes the address of a later line",
@@ -167,7 +167,7 @@ std::vector<Case> Cases() {
         {"an unsourced line among sourced ones", {{A, 1, 0x10}, {A, -1, -1}, {A, 2, 0x11}, {A, -1, 0x12}, {U, -1, 0}}},
         {"negative keys", {{A, -384, -1}, {A, -5, -7}, {A, 3, -2}, {S, -384, -7}, {A, 4, -7}}},
         {"a long listing broken at its end",
-         Then(Listing(3000), {{S, 2999, 0x12}, {A, 17, 0x40}, {S, 1500, -1}, {A, 3001, -1}, {S, 17, 0x41}})},
+         Then(ListingOps(3000), {{S, 2999, 0x12}, {A, 17, 0x40}, {S, 1500, -1}, {A, 3001, -1}, {S, 17, 0x41}})},
     };
     return cases;
 }
@@ -175,15 +175,17 @@ std::vector<Case> Cases() {
 // Applies the case's steps to the table and the model alike, comparing them after each; a
 // neighbour sharing the table's store adds a record of its own after the step of that number.
 // The model, when asked for, is left as the table should be.
-void Replay(ModuleLineTable& table, const Case& c, ModuleLineTable* neighbour = nullptr, size_t neighbourStep = 0,
-            ModelTable* result = nullptr) {
+void Replay(ModuleLineTable& table, const LineTableCase& c, ModuleLineTable* neighbour = nullptr,
+            size_t neighbourStep = 0, ModelTable* result = nullptr) {
     ModelTable model;
     for (size_t i = 0; i < c.ops.size(); ++i) {
         const Op& op = c.ops[i];
-        const bool done = op.step == Step::Set ? table.SetSecondKey(op.firstKey, op.secondKey)
-                                               : table.Add(op.step == Step::Add, op.firstKey, op.secondKey);
-        const bool expected = op.step == Step::Set ? model.SetSecondKey(op.firstKey, op.secondKey)
-                                                   : model.Add(op.step == Step::Add, op.firstKey, op.secondKey);
+        const bool done = op.step == LineTableStep::Set
+                              ? table.SetSecondKey(op.firstKey, op.secondKey)
+                              : table.Add(op.step == LineTableStep::Add, op.firstKey, op.secondKey);
+        const bool expected = op.step == LineTableStep::Set
+                                  ? model.SetSecondKey(op.firstKey, op.secondKey)
+                                  : model.Add(op.step == LineTableStep::Add, op.firstKey, op.secondKey);
         const std::string where = std::string(c.name) + ", step " + std::to_string(i);
         ASSERT_EQ(done, expected) << where;
         if (neighbour && i == neighbourStep)
@@ -196,7 +198,7 @@ void Replay(ModuleLineTable& table, const Case& c, ModuleLineTable* neighbour = 
 }
 
 TEST(ModuleLineTable, ChainsMatchTheOrderKeysWereTaken) {
-    for (const Case& c : Cases()) {
+    for (const LineTableCase& c : Cases()) {
         ModuleLineTable table;
         Replay(table, c);
         table.Clear();
@@ -223,7 +225,7 @@ struct TableAfterAnother {
 // Tables sharing a store, as a directory's modules do: one filled after the other, or one whose
 // neighbour appends behind its records before it is full, which moves them to a store of its own.
 TEST(ModuleLineTable, TablesSharingAStoreKeepTheirOwnRecords) {
-    for (const Case& c : Cases()) {
+    for (const LineTableCase& c : Cases()) {
         TableAfterAnother tables;
         ModuleLineTable::RecordStore& store = tables.store;
         const ModuleLineTable& before = tables.before;
@@ -263,11 +265,14 @@ TEST(ModuleLineTable, TablesSharingAStoreKeepTheirOwnRecords) {
 // came in order, few with code, keeps nothing beside its records; a table reading another's
 // records, an empty one, and one asked about another store give none.
 TEST(ModuleLineTable, WindowOnATablesOwnRecords) {
-    std::vector<Case> cases = Cases();
-    cases.push_back(Case{"a few lines in order",
-                         {{Step::Add, 1, -1}, {Step::Add, 2, 0x10}, {Step::Add, 2, -1}, {Step::Add, 5, 0x11}}});
+    std::vector<LineTableCase> cases = Cases();
+    cases.push_back(LineTableCase{"a few lines in order",
+                                  {{LineTableStep::Add, 1, -1},
+                                   {LineTableStep::Add, 2, 0x10},
+                                   {LineTableStep::Add, 2, -1},
+                                   {LineTableStep::Add, 5, 0x11}}});
     size_t windows = 0;
-    for (const Case& c : cases) {
+    for (const LineTableCase& c : cases) {
         TableAfterAnother tables;
         ModuleLineTable::RecordStore& store = tables.store;
         const ModuleLineTable& before = tables.before;

@@ -8,6 +8,7 @@
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ namespace qor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct CorpusSource {
     const char* file;
@@ -80,8 +74,8 @@ TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError) {
         EXPECT_EQ(line.find("Phase error"), std::string_view::npos) << line;
 
     const std::string stem = fs::path(source.file).stem().string();
-    const std::string listing = ReadAll(outcome.listingPath);
-    const std::string object = ReadAll(outcome.objectPath);
+    const std::string listing = ReadFileBytes(outcome.listingPath);
+    const std::string object = ReadFileBytes(outcome.objectPath);
     const fs::path goldenListing = CorpusFolder() / (stem + ".lis");
     const fs::path goldenObject = CorpusFolder() / (stem + ".o");
     if (std::getenv("QOR_UPDATE_GOLDEN")) {
@@ -89,8 +83,8 @@ TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError) {
         std::ofstream(goldenObject, std::ios::binary) << object;
         return;
     }
-    EXPECT_EQ(listing, ReadAll(goldenListing)) << source.file;
-    EXPECT_EQ(object, ReadAll(goldenObject)) << source.file;
+    EXPECT_EQ(listing, ReadFileBytes(goldenListing)) << source.file;
+    EXPECT_EQ(object, ReadFileBytes(goldenObject)) << source.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, KyvCorpus, ::testing::ValuesIn(Corpus),

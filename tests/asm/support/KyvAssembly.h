@@ -10,6 +10,7 @@
 #include "asm/kyv/front/SegmentAreaTable.h"
 #include "common/AsmSourceLine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -162,6 +163,10 @@ struct KyvAssemblyOptions {
 // (KyvAssemblerParts::TakeResults, which moves the diagnostic lines and the object text out),
 // and the rest read from the parts.
 KyvAssembly ResultsOf(KyvAssemblerParts& parts);
+// Whether one of the lines is exactly the text.
+inline bool HoldsLine(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
 // Assembles the lines with an assembler of its own and gives what it produced.
 // Assembles the source file of the options (its folder and name); a file that cannot be read
 // throws std::runtime_error.

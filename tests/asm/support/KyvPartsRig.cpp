@@ -4,6 +4,8 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/front/KyvPassPosition.h"
+#include "asm/kyv/front/KyvSegments.h"
+#include "asm/kyv/output/KyvWordOutput.h"
 #include "common/ChipClasses.h"
 
 namespace qor::test {
@@ -34,6 +36,12 @@ private:
 
 bool InPass1(const KyvAssemblerParts& parts) {
     return parts.data.position.passIndex == 0;
+}
+
+void PlaceWord(KyvAssemblerParts& parts, uint32_t value, const std::string& expression, uint32_t flags) {
+    if (!InPass1(parts))
+        parts.words->EmitWord(KyvSourceLocation{}, parts.segments->LocationCounter(), value, expression, flags);
+    parts.segments->AdvanceWord(KyvSourceLocation{});
 }
 
 KyvPartsRig::KyvPartsRig(const std::string& sourceName, const char* chip, std::shared_ptr<KyvPassScript> script) {

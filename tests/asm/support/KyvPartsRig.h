@@ -26,6 +26,9 @@ namespace qor::test {
 // Whether the assembler's run is in pass 1.
 bool InPass1(const KyvAssemblerParts& parts);
 
+// One word at the location counter: written in pass 2, counted in both.
+void PlaceWord(KyvAssemblerParts& parts, uint32_t value, const std::string& expression = "", uint32_t flags = 0);
+
 // What the passes do with each statement of a scripted run: the frame's own preprocessing,
 // object header and end, segment switch and jump fixing, and these in place of pass 1 and 2.
 struct KyvPassScript {

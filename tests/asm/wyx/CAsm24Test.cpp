@@ -49,12 +49,12 @@ struct WyxBench {
 };
 
 // The options the including assembly gives the program the frame tests assemble.
-WyxAssemblyOptions Program(std::vector<std::string> source) {
+WyxAssemblyOptions ProgramOptions(std::vector<std::string> source) {
     return {.source = std::move(source), .outputFolder = "/work/out/", .lineIndexBase = 7};
 }
 
 TEST(Asm24Frame, AssemblesLabelsAndInstructions) {
-    WyxAssemblyOptions options = Program({"START:", " LI X1,5", " IRET", "NEXT IRET"});
+    WyxAssemblyOptions options = ProgramOptions({"START:", " LI X1,5", " IRET", "NEXT IRET"});
     options.placement.start = 0x10;
     options.placement.area = 1;
     options.lookups = {"NEXT"};
@@ -91,7 +91,7 @@ TEST(Asm24Frame, LoadMarksFileAndLineNumbers) {
 }
 
 TEST(Asm24Frame, ErrorsAreListedUnderTheirLineAndCounted) {
-    const WyxAssembly a = AssembleWyx(Program({" IRET", " FOO X1"}));
+    const WyxAssembly a = AssembleWyx(ProgramOptions({" IRET", " FOO X1"}));
     EXPECT_EQ(a.listing, (std::vector<std::string>{
                              "000\t2004C0\t IRET", "001\t000000\t FOO X1",
                              "!E ../src/prog.wyx(2): Instruction not supported by current target configuration",
@@ -104,7 +104,7 @@ TEST(Asm24Frame, ErrorsAreListedUnderTheirLineAndCounted) {
 }
 
 TEST(Asm24Frame, Pass1MessagesAreListedUnderTheLineInPass2) {
-    const WyxAssembly a = AssembleWyx(Program({"R0 IRET", " IRET"}));
+    const WyxAssembly a = AssembleWyx(ProgramOptions({"R0 IRET", " IRET"}));
     EXPECT_EQ(a.listing,
               (std::vector<std::string>{"000\t2004C0\tR0 IRET", "!E ../src/prog.wyx(1): R0: reserved keyword",
                                         "001\t2004C0\t IRET", "!1 error(s) 0 warning(s)"}));
@@ -114,11 +114,11 @@ TEST(Asm24Frame, Pass1MessagesAreListedUnderTheLineInPass2) {
 // dropped under level 1, the level-1 one kept.
 TEST(Asm24Frame, TheIncludersWarningLevelApplies) {
     const std::vector<std::string> source = {" DW 12345H", "$IF 0", "$ELSE", "$ELSIF 1", "$ENDIF"};
-    const WyxAssembly standard = AssembleWyx(Program(source));
+    const WyxAssembly standard = AssembleWyx(ProgramOptions(source));
     EXPECT_EQ(standard.warnings, 2) << standard.AllMessages();
     WyxNoIncluder includer;
     includer.warningLevel = 1;
-    WyxAssemblyOptions options = Program(source);
+    WyxAssemblyOptions options = ProgramOptions(source);
     options.includer = &includer;
     const WyxAssembly a = AssembleWyx(options);
     EXPECT_EQ(a.messages, (std::vector<std::string>{"!W1 /work/src/prog.wyx(2): $elsif after $else: ignored"}));
@@ -126,7 +126,7 @@ TEST(Asm24Frame, TheIncludersWarningLevelApplies) {
 }
 
 TEST(Asm24Frame, ProgramRunningPastTheRamGetsTheOverflowError) {
-    const WyxAssembly a = AssembleWyx(Program(std::vector<std::string>(2049, " IRET")));
+    const WyxAssembly a = AssembleWyx(ProgramOptions(std::vector<std::string>(2049, " IRET")));
     EXPECT_EQ(a.errors, 1);
     ASSERT_FALSE(a.messages.empty());
     EXPECT_EQ(a.messages[0], "!E /work/src/prog.wyx(2049): RAM address overflow (2048): 2048");
@@ -153,7 +153,7 @@ TEST(Asm24Compressed, ImageRoundTripsThroughTheBlock) {
     std::vector<std::string> source;
     for (int i = 0; i < 40; ++i)
         source.push_back(i % 3 ? " IRET" : " LI X1," + std::to_string(i));
-    WyxAssemblyOptions options = Program(source);
+    WyxAssemblyOptions options = ProgramOptions(source);
     options.placement.deflate = true;
     options.placement.start = 0x40;
     options.lineIndexBase = 0;
@@ -183,7 +183,7 @@ TEST(Asm24Compressed, ImageRoundTripsThroughTheBlock) {
 TEST(Asm24Compressed, TrialReportsAndListsNothing) {
     WyxNoIncluder includer;
     includer.recordFormat = 1;
-    WyxAssemblyOptions options = Program({" IRET", " FOO"});
+    WyxAssemblyOptions options = ProgramOptions({" IRET", " FOO"});
     options.placement.deflate = true;
     options.placement.area = 4;
     options.includer = &includer;
@@ -198,7 +198,7 @@ TEST(Asm24Compressed, TrialReportsAndListsNothing) {
 }
 
 TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
-    WyxAssemblyOptions options = Program({" IRET", " IRET"});
+    WyxAssemblyOptions options = ProgramOptions({" IRET", " IRET"});
     options.placement.deflate = true;
     // A word whose value changes between the trial and the final pass 2.
     options.steps = [](const WyxStepParts& parts) {
@@ -219,7 +219,7 @@ TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
 }
 
 TEST(Asm24Compressed, EmptyProgramHasNoBlock) {
-    WyxAssemblyOptions options = Program({"; nothing"});
+    WyxAssemblyOptions options = ProgramOptions({"; nothing"});
     options.placement.deflate = true;
     const WyxAssembly a = AssembleWyx(options);
     EXPECT_EQ(a.compressedSize, 0);
@@ -287,7 +287,7 @@ public:
 };
 
 TEST(WyxListing, ExpansionLinesAreMarkedAndCompactedUnderNolistMacro) {
-    WyxAssemblyOptions options = Program({" TWICE", "$NOLIST MACRO", " TWICE", "$LIST MACRO"});
+    WyxAssemblyOptions options = ProgramOptions({" TWICE", "$NOLIST MACRO", " TWICE", "$LIST MACRO"});
     options.outputFolder = "/work/src/";
     options.steps = [](const WyxStepParts& parts) { return std::make_unique<TwiceSteps>(parts); };
     const WyxAssembly a = AssembleWyx(options);

@@ -20,7 +20,7 @@ namespace qor::test {
 
 namespace {
 
-constexpr int Seeds = 24;
+constexpr int BenchSeeds = 24;
 
 // What the assembler says, without the file and line it names.
 std::vector<std::string> MessageTexts(const std::vector<std::string>& messages) {
@@ -62,7 +62,7 @@ BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string
 BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std::vector<std::string>& output,
                                 bool cxxx) {
     MeaningSettings settings;
-    settings.seeds = Seeds;
+    settings.seeds = BenchSeeds;
     settings.run.cxxx = cxxx;
     const MeaningReport report = CompareMeaning(input, output, settings);
     return {report.differences, report.notRunnable};

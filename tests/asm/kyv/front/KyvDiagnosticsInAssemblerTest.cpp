@@ -13,7 +13,7 @@ namespace qor::test {
 namespace {
 
 // The reporter and the listing, built from the front parts of a run.
-struct ReportBench {
+struct KyvReportBench {
     KyvFrontParts front;
     KyvModuleSwitches& switches = front.switches;
     KyvPassPosition& position = front.position;
@@ -25,7 +25,7 @@ struct ReportBench {
     // The line the reports and listing lines below are for.
     KyvSourceLocation at;
 
-    ReportBench() {
+    KyvReportBench() {
         options.sourceFolder = "/proj/src/";
         options.sourceFileName = "main.s";
         options.outputFolder = "/proj/out/";
@@ -46,7 +46,7 @@ struct ReportBench {
 };
 
 TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
-    ReportBench b;
+    KyvReportBench b;
     b.Lines({"", "", "", "", "", "", "", "", "", "", "", "\tnop"}, 11);
     b.reporter.ReportError(b.at, "m");
     b.reporter.ReportError(b.at, "m"); // the same error again: listed and counted once
@@ -62,7 +62,7 @@ TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
 // Pass 2 lists a line's messages after its statement: a message reported on a line while
 // another is being reported on stays with its own line, in order, and still stops a repeat.
 TEST(Diagnostics, Pass2MessagesStayWithTheirLineUntilListed) {
-    ReportBench b;
+    KyvReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
     b.position.passIndex = 1;
     b.reporter.ReportMessage(b.at, "first", 1);
@@ -86,7 +86,7 @@ TEST(Diagnostics, Pass2MessagesStayWithTheirLineUntilListed) {
 // repeat counts again and waits, but pass 2 never lists the line again, so finishing the line
 // lets it go. Finishing another line leaves the waiting message alone.
 TEST(Diagnostics, AWarningAfterTheListingIsLetGoWithItsLine) {
-    ReportBench b;
+    KyvReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
     b.position.passIndex = 1;
     b.reporter.ReportMessage(b.at, "overlap", 1);
@@ -111,7 +111,7 @@ TEST(Diagnostics, AWarningAfterTheListingIsLetGoWithItsLine) {
 // its own number, also when the number grows a digit, after an error took the room, and after
 // another warning came between.
 TEST(Diagnostics, Pass2RepeatedWarningsListTheirOwnNumbers) {
-    ReportBench b;
+    KyvReportBench b;
     b.Lines({"", "", "", "", "", "", "", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop"}, 7);
     b.position.passIndex = 1;
     const auto list = [&b](int32_t line, const std::function<void()>& report) {
@@ -146,7 +146,7 @@ TEST(Diagnostics, Pass2RepeatedWarningsListTheirOwnNumbers) {
 // A warning repeated after its run's lines were handed on, or after a fresh run began, is
 // spelt in full in the new lines.
 TEST(Diagnostics, ARepeatedWarningStartsAfreshInNewLines) {
-    ReportBench b;
+    KyvReportBench b;
     b.Lines({"\tnop", "\tnop", "\tnop"}, 0);
     b.reporter.ReportMessage(b.at, "w", 1);
     EXPECT_EQ(b.reporter.TakeLines().ToStrings(), std::vector<std::string>{"!W1 /proj/src/main.s(1): w"});
@@ -169,7 +169,7 @@ TEST(Diagnostics, WarningLevels) {
         {0, 0, "!W /proj/src/main.s(1): w"},  {0, 1, nullptr}, {3, 1, "!W1 /proj/src/main.s(1): w"},
     };
     for (const Case& c : cases) {
-        ReportBench b;
+        KyvReportBench b;
         b.Lines({"\tnop"}, 0);
         b.options.warningLevel = c.warningLevel;
         b.reporter.ReportMessage(b.at, "w", c.level);
@@ -188,7 +188,7 @@ TEST(Diagnostics, WarningLevels) {
 // One warning reported again and again keeps each report's own level, file, output folder and
 // text: the line keeps it undecoded and relative, the diagnostic decoded and absolute.
 TEST(Diagnostics, RepeatedWarningsNameEachReport) {
-    ReportBench b;
+    KyvReportBench b;
     b.Lines({"\tnop", "\tnop"}, 0);
     b.lines.AddLine("\tnop").SetFile("/proj/lib/other.s", 7);
     const auto report = [&b](int32_t line, const char* message, int level) {
@@ -214,7 +214,7 @@ TEST(Diagnostics, RepeatedWarningsNameEachReport) {
 }
 
 TEST(Diagnostics, NothingIsCountedAfterTheStop) {
-    ReportBench b;
+    KyvReportBench b;
     b.Lines({"\tnop"}, 0);
     b.reporter.ReportError(b.at, "first");
     b.position.stopped = true;
@@ -229,7 +229,7 @@ TEST(Diagnostics, NothingIsCountedAfterTheStop) {
 }
 
 TEST(Diagnostics, MacroDebugNotes) {
-    ReportBench b;
+    KyvReportBench b;
     b.Lines({"\tnop"}, 0);
     b.reporter.ReportMessage(b.at, "quiet", -1);
     EXPECT_TRUE(b.Diagnostics().empty());
@@ -242,7 +242,7 @@ TEST(Diagnostics, MacroDebugNotes) {
 }
 
 TEST(Diagnostics, ReportBeforeAnyLine) {
-    ReportBench b;
+    KyvReportBench b;
     b.at.lineIndex = -1;
     b.reporter.ReportError(b.at, "early");
     ASSERT_EQ(b.lines.Count(), 1u);
@@ -250,7 +250,7 @@ TEST(Diagnostics, ReportBeforeAnyLine) {
 }
 
 TEST(Diagnostics, CompilerOutputNamesTheListing) {
-    ReportBench b;
+    KyvReportBench b;
     b.options.compilerOutput = true;
     b.options.jumpFix = 1;
     b.Lines({"\tnop", "\tjr far"}, 1);
@@ -265,7 +265,7 @@ TEST(Diagnostics, CompilerOutputNamesTheListing) {
 
 // Two macros: OUTER (defined at line 5 of inc.s) expands to a line of its own and to an
 // invocation of INNER (defined at line 20), whose body line comes from line 21.
-struct MacroScene : ReportBench {
+struct MacroScene : KyvReportBench {
     MacroScene() {
         Lines({"\tOUTER", "\tmov\ta,[b]\t; note", "$\tINNER", "\tadd a,1", "\tnext"}, 0);
         const int32_t outer = static_cast<int32_t>(macros.DefinitionCount());
@@ -318,7 +318,7 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
 }
 
 TEST(Diagnostics, OpenFunctions) {
-    ReportBench b;
+    KyvReportBench b;
     b.Lines({"\tnop"}, 0);
     b.reporter.CheckOpenFunctions(b.at, b.position.openFunction);
     EXPECT_TRUE(b.Diagnostics().empty());
@@ -329,7 +329,7 @@ TEST(Diagnostics, OpenFunctions) {
 }
 
 TEST(Diagnostics, StripSourceFolder) {
-    ReportBench b;
+    KyvReportBench b;
     EXPECT_EQ(b.reporter.StripSourceFolder("/proj/src/main.s"), "main.s");
     EXPECT_EQ(b.reporter.StripSourceFolder("/proj/SRC/main.s"), "/proj/SRC/main.s");
     b.options.sourceFolder.clear();

@@ -56,7 +56,7 @@ struct Eval {
     }
 };
 
-struct Case {
+struct ExpressionCase {
     const char* text;
     bool ok;
     int32_t value;
@@ -65,8 +65,8 @@ struct Case {
     const char* reported;
 };
 
-void RunTable(const std::vector<Case>& cases, bool oldSyntax) {
-    for (const Case& c : cases) {
+void RunExpressionCases(const std::vector<ExpressionCase>& cases, bool oldSyntax) {
+    for (const ExpressionCase& c : cases) {
         Eval e;
         e.evaluator.SetOldSyntax(oldSyntax);
         EXPECT_EQ(e.Run(c.text), c.ok) << c.text;
@@ -82,7 +82,7 @@ void RunTable(const std::vector<Case>& cases, bool oldSyntax) {
 constexpr int32_t Min = std::numeric_limits<int32_t>::min();
 
 TEST(Asm16Expression, AbsoluteArithmetic) {
-    RunTable(
+    RunExpressionCases(
         {
             {"1+2*3", true, 7, 1, "", ""},
             {"10-4-3", true, 3, 1, "", ""},
@@ -138,7 +138,7 @@ TEST(Asm16Expression, AbsoluteArithmetic) {
 }
 
 TEST(Asm16Expression, RelocatableValues) {
-    RunTable(
+    RunExpressionCases(
         {
             {"LABEL+2", true, 0x102, Area1, "LABEL", ""},
             {"2+LABEL", true, 0x102, Area1, "LABEL", ""},
@@ -398,7 +398,7 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
 }
 
 TEST(Asm16Expression, OldSyntax) {
-    RunTable(
+    RunExpressionCases(
         {
             {"2+3*4", true, 14, 1, "", ""},
             {"10-2+3", true, 11, 1, "", ""},

@@ -18,7 +18,7 @@ namespace qor::test {
 namespace {
 
 // The lexer reads nothing of a run but its module switches and position.
-struct Front {
+struct KeepingFront {
     KyvModuleSwitches switches;
     KyvPassPosition position;
     KyvStatementLexer lexer{switches, position};
@@ -55,8 +55,8 @@ TEST(Asm16Lexer, DirectiveBlanksAndPercentAfterBlanksTakeEitherWayAlike) {
         {"\t%V\tIS\t%1", " %V IS%1"},
         {"L1 %A B", "L1 %A B"},
     };
-    Front walk;
-    Front steps;
+    KeepingFront walk;
+    KeepingFront steps;
     for (const auto& c : cases) {
         walk.Reset();
         steps.Reset();
@@ -111,7 +111,7 @@ TEST(Asm16Lexer, KeptTextsComeBackFromDecodingAndLexing) {
         {"$ ", false},
         {"L$1 LI $,%A", true},
     };
-    Front f;
+    KeepingFront f;
     for (const auto& c : cases)
         EXPECT_EQ(KyvStatementLexer::LexKeeps(c.text), c.kept) << c.text;
 

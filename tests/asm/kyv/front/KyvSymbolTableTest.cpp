@@ -21,8 +21,8 @@
 namespace qor {
 namespace {
 
-struct SymbolBench {
-    SymbolBench() {
+struct KyvSymbolBench {
+    KyvSymbolBench() {
         keywords.LoadDirectives(Asm16DirectiveTable());
         keywords.LoadInstructions(FindChipClass("QORB620")->classMask | 0x1000, Asm16InstructionTable());
         table.Clear();
@@ -54,7 +54,7 @@ TEST(KyvSymbolTable, NewNamesAreCheckedAgainstTheSyntaxTheKeywordsAndTheTable) {
         {"", false, ": Invalid symbol syntax[2]"},
     };
     for (const Case& c : cases) {
-        SymbolBench bench;
+        KyvSymbolBench bench;
         bench.table.DefineUnchecked("OLD", 1, SymbolFlag::Absolute);
         const bool accepted = bench.table.ValidateNewName(KyvSourceLocation{}, c.name, c.redefinable);
         EXPECT_EQ(accepted, std::string(c.error).empty()) << c.name;
@@ -67,7 +67,7 @@ TEST(KyvSymbolTable, NewNamesAreCheckedAgainstTheSyntaxTheKeywordsAndTheTable) {
 }
 
 TEST(KyvSymbolTable, TheSpecialNamesAnswerFromTheRun) {
-    SymbolBench bench;
+    KyvSymbolBench bench;
     uint32_t value = 0;
     uint32_t flags = 0;
     EXPECT_FALSE(bench.table.Lookup(KyvSourceLocation{}, "$", &value, &flags)) << "no '$' before the source is read";
@@ -85,7 +85,7 @@ TEST(KyvSymbolTable, TheSpecialNamesAnswerFromTheRun) {
 }
 
 TEST(KyvSymbolTable, AnEquTextIsEvaluatedAtItsFirstUseAndASetTextAtOnce) {
-    SymbolBench bench;
+    KyvSymbolBench bench;
     ASSERT_TRUE(bench.table.DefineFromText(KyvSourceLocation{}, "LATER", "LIMIT", false));
     EXPECT_EQ(bench.host.evaluations, 0);
     uint32_t value = 0;
@@ -111,7 +111,7 @@ TEST(KyvSymbolTable, OnlyADelimitedDollarIsTheLocationCounter) {
     };
     const Case cases[] = {{"$", true}, {"$+2", true}, {"4*$", true}, {"A$B", false}, {"$A", false}, {"COUNT", false}};
     for (const Case& c : cases) {
-        SymbolBench bench;
+        KyvSymbolBench bench;
         uint32_t value = 0;
         uint32_t flags = 0;
         EXPECT_EQ(bench.table.EvaluateDollarReference(KyvSourceLocation{}, c.text, value, flags), c.dollar) << c.text;
@@ -122,7 +122,7 @@ TEST(KyvSymbolTable, OnlyADelimitedDollarIsTheLocationCounter) {
 }
 
 TEST(KyvSymbolTable, AReferencedExternalIsMarkedUnlessTheLookUpSaysNot) {
-    SymbolBench bench;
+    KyvSymbolBench bench;
     bench.table.DefineUnchecked("EXT", 0, SymbolFlag::External);
     uint32_t flags = 0;
     ASSERT_TRUE(bench.table.Lookup(KyvSourceLocation{}, "EXT", nullptr, &flags, false, true));
@@ -132,7 +132,7 @@ TEST(KyvSymbolTable, AReferencedExternalIsMarkedUnlessTheLookUpSaysNot) {
 }
 
 TEST(KyvSymbolTable, APredefinedNameIsFoundInAnyCaseOnlyWhenTheRunKeepsCase) {
-    SymbolBench bench;
+    KyvSymbolBench bench;
     bench.table.DefinePredefined();
     EXPECT_EQ(bench.host.externals,
               (std::vector<std::string>{"CRTKYV$FATAL$", "CRTKYV$FATAL$Handler", "CRTKYV$FATAL$Message"}));

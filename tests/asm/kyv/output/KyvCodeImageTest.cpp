@@ -17,13 +17,6 @@
 namespace qor::test {
 namespace {
 
-// One word at the location counter: written in pass 2, counted in both.
-void Word(KyvAssemblerParts& s, uint32_t value) {
-    if (!InPass1(s))
-        s.words->EmitWord(KyvSourceLocation{}, s.segments->LocationCounter(), value, "", 0);
-    s.segments->AdvanceWord(KyvSourceLocation{});
-}
-
 const SymbolRecord& Dollar(KyvAssemblerParts& s) {
     return *s.symbolTable->Records().Lookup("$");
 }
@@ -134,8 +127,8 @@ TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
     b.Build([](KyvAssemblerParts& s) {
         const SegmentTarget code{SegmentCode, "", "", ""};
         const SegmentTarget xdata{SegmentXdata, "", "", ""};
-        Word(s, 1);
-        Word(s, 2);
+        PlaceWord(s, 1);
+        PlaceWord(s, 2);
         s.segments->CurrentSegment() = SegmentXdata;
         s.steps->SwitchSegment(code, xdata);
         EXPECT_EQ(s.segments->LocationCounter(), 0);
@@ -186,7 +179,7 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
     SegmentBench fits;
     fits.Build([](KyvAssemblerParts& s) {
         s.segments->LocationCounter() = 0xFFFF;
-        Word(s, 0xABCD);
+        PlaceWord(s, 0xABCD);
     });
     EXPECT_EQ(fits.p.reporter->ErrorCount(), 0);
     EXPECT_EQ(fits.p.image->Word(0xFFFF), 0xABCDu);
@@ -194,9 +187,9 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
     SegmentBench over;
     over.Build([](KyvAssemblerParts& s) {
         s.segments->LocationCounter() = 0xFFFF;
-        Word(s, 1);
-        Word(s, 2);
-        Word(s, 3);
+        PlaceWord(s, 1);
+        PlaceWord(s, 2);
+        PlaceWord(s, 3);
     });
     EXPECT_EQ(over.p.reporter->ErrorCount(), 1);
     EXPECT_EQ(over.Diagnostics()[0], "!E /work/src/prog.asm(1): CODE segment overflow, Cannot continue");

@@ -36,11 +36,6 @@ void CloseArea(KyvAssemblerParts& s) {
     s.steps->SwitchSegment(s.segments->OpenArea(),
                            SegmentTarget{-1, "", s.segments->OpenArea().areaClass, s.segments->OpenArea().attribute});
 }
-void Word(KyvAssemblerParts& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
-    if (!InPass1(s))
-        s.words->EmitWord(KyvSourceLocation{}, s.segments->LocationCounter(), value, expression, flags);
-    s.segments->AdvanceWord(KyvSourceLocation{});
-}
 
 // Scripted passes; the object writer and segments are the real ones.
 struct ObjectBench {
@@ -78,8 +73,8 @@ TEST(ObjectFile, WorkedExampleInVRecords) {
     const auto lines = b.Build([&b](KyvAssemblerParts& s) {
         if (InPass1(s))
             DemoModule(b);
-        Word(s, 0x1234);
-        Word(s, 0, "_putc", WordFlag::External);
+        PlaceWord(s, 0x1234);
+        PlaceWord(s, 0, "_putc", WordFlag::External);
     });
     EXPECT_EQ(lines, (std::vector<std::string>{"XH", "H 02 areas 0002 global symbols", "M demo.s", "S _putc Ref0000",
                                                "A cst size 0000 flags 80", "A text size 0002 flags 00",
@@ -93,8 +88,8 @@ TEST(ObjectFile, WorkedExampleInTuRecords) {
     const auto lines = b.Build([&b](KyvAssemblerParts& s) {
         if (InPass1(s))
             DemoModule(b);
-        Word(s, 0x1234);
-        Word(s, 0, "_putc", WordFlag::External);
+        PlaceWord(s, 0x1234);
+        PlaceWord(s, 0, "_putc", WordFlag::External);
     });
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(
@@ -130,8 +125,8 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
                     s.symbolTable->DefineUnchecked("target", 0,
                                                    SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift));
                 }
-                Word(s, 0, "_ext", c.flags);
-                Word(s, 0, "target", c.flags & ~WordFlag::External);
+                PlaceWord(s, 0, "_ext", c.flags);
+                PlaceWord(s, 0, "target", c.flags & ~WordFlag::External);
             });
             const bool scaled = (c.flags & 0x8F00) != 0;
             EXPECT_EQ(lines[0], scaled ? "XH *" : "XH") << c.flags;
@@ -150,8 +145,8 @@ TEST(ObjectFile, WordsWithoutRelocation) {
     const auto lines = b.Build([](KyvAssemblerParts& s) {
         if (InPass1(s))
             s.symbolTable->DefineUnchecked("k", 5, SymbolFlag::Absolute);
-        Word(s, 5, "k", 0);                               // absolute: nothing to relocate
-        Word(s, 7, "k", WordFlag::NoRelocation | 0x0300); // a scale alone still marks the object
+        PlaceWord(s, 5, "k", 0);                               // absolute: nothing to relocate
+        PlaceWord(s, 7, "k", WordFlag::NoRelocation | 0x0300); // a scale alone still marks the object
     });
     EXPECT_EQ(lines[0], "XH *");
     EXPECT_EQ(lines[lines.size() - 2], "V 010000 0005");
@@ -167,10 +162,10 @@ TEST(ObjectFile, ExternalsAreNumberedByUse) {
                 s.objectWriter->Externals().Add(name);
             }
         }
-        Word(s, 0, "_a", WordFlag::External);
-        Word(s, 0, "_b", WordFlag::External);
-        Word(s, 0, "_a", WordFlag::External);
-        Word(s, 0, "_unknown", WordFlag::External);
+        PlaceWord(s, 0, "_a", WordFlag::External);
+        PlaceWord(s, 0, "_b", WordFlag::External);
+        PlaceWord(s, 0, "_a", WordFlag::External);
+        PlaceWord(s, 0, "_unknown", WordFlag::External);
     });
     EXPECT_EQ(lines[1], "H 02 areas 0002 global symbols");
     EXPECT_EQ(lines[3], "S _a Ref0000");
@@ -318,7 +313,7 @@ TEST(ObjectFile, FinishObjectNeedsTheHeader) {
 
 TEST(ObjectFile, AbsoluteAssemblyWritesNoObject) {
     ObjectBench b("prog.asm");
-    const auto lines = b.Build([](KyvAssemblerParts& s) { Word(s, 0x1234); });
+    const auto lines = b.Build([](KyvAssemblerParts& s) { PlaceWord(s, 0x1234); });
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(b.p.image->Word(0), 0x1234u);
 }

@@ -21,7 +21,7 @@ std::vector<std::string> ExpansionOf(const KyvAssembly& run, int32_t fileLine) {
 
 using Lines = std::vector<std::string>;
 
-struct Case {
+struct CSupportCase {
     const char* statement;
     Lines expected;
 };
@@ -34,7 +34,7 @@ KyvAssembly Emulate(std::initializer_list<const char*> lines, bool tracking = fa
 }
 
 TEST(CSupport, ExpansionsWithTrackingOff) {
-    const Case cases[] = {
+    const CSupportCase cases[] = {
         {"\tXPUSH\tR3", {"\tLCALL\t__XPUSHR3"}},
         {"\tXPUSH\tX", {"\tPUSH\tR7", "\tLW\tR7,X", "\tLCALL\t__XPUSHR7", "\tPOP\tR7"}},
         // A register operand is anything that evaluates to 0 to 7.
@@ -58,7 +58,7 @@ TEST(CSupport, ExpansionsWithTrackingOff) {
         {"\tSTXS\tR1,BP+2", {"\tPUSH\tR3", "\tLW\tR3,BP", "\tSTX\tR1,DP0+R3+2", "\tPOP\tR3"}},
         {"L1:\tXPUSH\tR3", {"L1:", "\tLCALL\t__XPUSHR3"}},
     };
-    for (const Case& c : cases) {
+    for (const CSupportCase& c : cases) {
         SCOPED_TRACE(c.statement);
         const KyvAssembly run = Emulate({c.statement, "X\tEQU\t10", "F\tEQU\t11"});
         EXPECT_EQ(ExpansionOf(run, 1), c.expected);

@@ -6,13 +6,13 @@
 namespace qor::test {
 namespace {
 
-struct Shown {
+struct ShownLine {
     std::string text;
     bool conditional;
 };
 
-std::vector<Shown> ShownLines(const KyvAssembly& run) {
-    std::vector<Shown> shown;
+std::vector<ShownLine> ShownLines(const KyvAssembly& run) {
+    std::vector<ShownLine> shown;
     for (const AsmSourceLine& line : run.expanded)
         shown.push_back({line.text, line.conditional});
     return shown;
@@ -20,7 +20,7 @@ std::vector<Shown> ShownLines(const KyvAssembly& run) {
 
 TEST(Asm16Conditional, TakenBranchStaysOthersBecomeComments) {
     const KyvAssembly run = AssembleKyvFile(KyvAssemblyOptions("conditional.asm").InFixtures("pre"));
-    const std::vector<Shown> lines = ShownLines(run);
+    const std::vector<ShownLine> lines = ShownLines(run);
     ASSERT_GE(lines.size(), 8u);
     const std::vector<std::pair<std::string, bool>> expected = {
         {"X\tEQU 2", false},  {"$IF X==1", false}, {";\tNOP", true}, {";$ELSIF X==2", true},

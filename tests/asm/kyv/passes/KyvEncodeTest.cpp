@@ -14,10 +14,6 @@
 namespace qor::test {
 namespace {
 
-bool Contains(const std::vector<std::string>& list, const std::string& text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 std::vector<std::string> BuildListing(const char* chip, const char* name, std::initializer_list<const char*> lines,
                                       std::vector<std::string>* diagnostics = nullptr) {
     const KyvAssembly run = AssembleKyv(std::vector<std::string>(lines.begin(), lines.end()),
@@ -76,7 +72,7 @@ TEST(KyvEncode, BitJumpAndListing) {
     t.a.Define("L", 2, SymbolFlag::Absolute | SymbolFlag::Code);
     t.a.Run({"\tJBZ\tR4H,3,L", "\tLI\tR3,5"});
     EXPECT_EQ(t.a.Words(0, 2), (std::vector<uint32_t>{0xE930, 0x0305}));
-    EXPECT_TRUE(Contains(t.a.ListingLines(), "00001\t0305 \t\tLI\tR3,5"));
+    EXPECT_TRUE(HoldsLine(t.a.ListingLines(), "00001\t0305 \t\tLI\tR3,5"));
 }
 
 TEST(KyvEncode, StatementsNoRecordTakesStillFillTheirWords) {
@@ -101,7 +97,7 @@ TEST(KyvEncode, StatementsNoRecordTakesStillFillTheirWords) {
         Pass2Bench t;
         t.a.Run({c.line});
         EXPECT_EQ(t.a.Pc(), c.words) << c.line;
-        EXPECT_TRUE(Contains(t.a.Messages(), c.message))
+        EXPECT_TRUE(HoldsLine(t.a.Messages(), c.message))
             << c.line << ": " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     }
 }
@@ -134,7 +130,7 @@ TEST(KyvEncode, LcallThroughWrapperInRelocatableAssembly) {
     Pass2Bench t("QORC210", true);
     t.a.DefineExternal("_F$R4R5R6$R1R2R3");
     t.a.Run({"\tLCALL\tF(R4=X,R5:R6=Y{R1-R3})"});
-    EXPECT_TRUE(Contains(t.a.ListingLines(), "\t\t; Mapping F(R4=X,R5:R6=Y{R1-R3}) to _F$R4R5R6$R1R2R3"));
+    EXPECT_TRUE(HoldsLine(t.a.ListingLines(), "\t\t; Mapping F(R4=X,R5:R6=Y{R1-R3}) to _F$R4R5R6$R1R2R3"));
     EXPECT_EQ(t.a.ErrorCount(), 0) << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     EXPECT_EQ(t.a.Pc(), 2);
 }
@@ -158,7 +154,7 @@ TEST(KyvEncode, TracePatchLoadsByTheAreaOfItsValue) {
         const auto object = t.a.ObjectLines();
         ASSERT_FALSE(object.empty()) << c.area;
         EXPECT_TRUE(object.back().ends_with(HexString4(c.word))) << c.area << ": " << object.back();
-        EXPECT_TRUE(Contains(t.a.ListingLines(), c.listed)) << c.area;
+        EXPECT_TRUE(HoldsLine(t.a.ListingLines(), c.listed)) << c.area;
     }
 }
 
@@ -188,9 +184,9 @@ TEST(KyvEncode, RcallAtCacheCriticalOffset) {
         a.Prepare(false);
         a.Pc() = location;
         a.Run({"\tRCALL\tR2"});
-        EXPECT_EQ(
-            Contains(a.Messages(), "RCALL at Cache-Critical offset 0007, please relocate or insert ALIGN RCALL before"),
-            location == 7);
+        EXPECT_EQ(HoldsLine(a.Messages(),
+                            "RCALL at Cache-Critical offset 0007, please relocate or insert ALIGN RCALL before"),
+                  location == 7);
         a.Run({"\tALIGN\tRCALL"});
         EXPECT_NE(a.Pc() % 8, 7);
     }

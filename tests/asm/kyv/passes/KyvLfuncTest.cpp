@@ -5,6 +5,7 @@
 #include "support/KyvAssembly.h"
 #include "support/KyvPartsRig.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include "asm/kyv/passes/KyvLfunc.h"
 
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-Lines GeneratedAt(const KyvAssembly& run, int32_t fileLine) {
+Lines GeneratedCodeAt(const KyvAssembly& run, int32_t fileLine) {
     Lines lines;
     for (const AsmSourceLine& line : run.expanded)
         if (line.fileLine == fileLine && line.generated && line.text.rfind(";;;", 0) != 0)
@@ -45,21 +46,14 @@ struct WrapperWriter {
     }
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(Lfunc, DeclarationPublishesBothNames) {
     const KyvAssembly run = Declared({"L\tLFUNC\tR4=a, R5:R6=b {R4-R5,R7}", "\tRET", "\tENDFUNC"});
-    EXPECT_EQ(GeneratedAt(run, 1),
+    EXPECT_EQ(GeneratedCodeAt(run, 1),
               (Lines{"\tPUBLIC\tL(R4=a,R5:R6=b{R4-R5,R7})", "_L$R4R5R6$R4R5R7:", "\tPUBLIC\t_L$R4R5R6$R4R5R7"}));
     const KyvAssembly bare = Declared({"V\tLFUNC", "\tRET", "\tENDFUNC"});
-    EXPECT_EQ(GeneratedAt(bare, 1), (Lines{"\tPUBLIC\tV(void)", "_V$$:", "\tPUBLIC\t_V$$"}));
+    EXPECT_EQ(GeneratedCodeAt(bare, 1), (Lines{"\tPUBLIC\tV(void)", "_V$$:", "\tPUBLIC\t_V$$"}));
     const KyvAssembly noLabel = Declared({"W\tLFUNC\tR1 NOASMLABEL", "\tRET", "\tENDFUNC"});
-    EXPECT_EQ(GeneratedAt(noLabel, 1), (Lines{"_W$R1$:", "\tPUBLIC\t_W$R1$"}));
+    EXPECT_EQ(GeneratedCodeAt(noLabel, 1), (Lines{"_W$R1$:", "\tPUBLIC\t_W$R1$"}));
 }
 
 TEST(Lfunc, DeclarationErrors) {
@@ -156,7 +150,7 @@ TEST(Lfunc, ProjectBuildWritesOneWrapperObject) {
         AssembleKyvFile(KyvAssemblyOptions("two.s", "QORB740").InFixtures("csupport").BuildOutput(output).Using(env));
     EXPECT_EQ(run.Count("LFUNC, R1: register already used as parameter"), 1);
     EXPECT_EQ(run.Count("Internal error building wrapper"), 0) << run.AllDiagnostics();
-    const std::string object = ReadAll(output + "two_XW.o");
+    const std::string object = ReadFileBytes(output + "two_XW.o");
     EXPECT_EQ(object.rfind("XH\r\n", 0), 0u) << object;
     EXPECT_EQ(object.find("XH", 1), std::string::npos);
     EXPECT_NE(object.find("S _L Def0000\r\n"), std::string::npos);

@@ -20,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Contains(const std::vector<std::string>& list, const std::string& text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 std::string First(const std::vector<std::string>& list) {
     return list.empty() ? std::string() : list.front();
 }
@@ -53,7 +49,7 @@ TEST(KyvPass2, DbAfterAPendingByteStartsWithTheHighHalf) {
     EXPECT_EQ(t.a.Words(0x10, 2), (std::vector<uint32_t>{0x4241, 0x0043}));
     EXPECT_EQ(t.a.Pc(), 0x12);
     const auto listing = t.a.ListingLines();
-    EXPECT_TRUE(Contains(listing, "00010\t42..\t\tDB\t'BC',WORDALIGN,4"));
+    EXPECT_TRUE(HoldsLine(listing, "00010\t42..\t\tDB\t'BC',WORDALIGN,4"));
 }
 
 // A byte that completes a word writes it to the image: what the image reports about that word
@@ -97,9 +93,9 @@ TEST(KyvPass2, DwAndDdRanges) {
     EXPECT_EQ(t.a.Messages(), std::vector<std::string>{"Argument overflow"});
     EXPECT_EQ(t.a.Words(0x10, 5), (std::vector<uint32_t>{0x0000, 0x8000, 0xFFFF, 0x5678, 0x1234}));
     const auto listing = t.a.ListingLines();
-    EXPECT_TRUE(Contains(listing, "00011\t8000 \t\tDW\t-32768,0xFFFF"));
-    EXPECT_TRUE(Contains(listing, "00012\tFFFF "));
-    EXPECT_TRUE(Contains(listing, "00014\t1234 "));
+    EXPECT_TRUE(HoldsLine(listing, "00011\t8000 \t\tDW\t-32768,0xFFFF"));
+    EXPECT_TRUE(HoldsLine(listing, "00012\tFFFF "));
+    EXPECT_TRUE(HoldsLine(listing, "00014\t1234 "));
 }
 
 TEST(KyvPass2, FarAddressOfAnExternalInVRecords) {
@@ -112,8 +108,8 @@ TEST(KyvPass2, FarAddressOfAnExternalInVRecords) {
     EXPECT_TRUE(object[object.size() - 2].ends_with(" *O")) << object[object.size() - 2];
     EXPECT_TRUE(object.back().ends_with(" *S")) << object.back();
     const auto listing = t.a.ListingLines();
-    EXPECT_TRUE(Contains(listing, "00000\t0000 RE\t\tDW\tEXT,EXT$SEGMENT$"));
-    EXPECT_TRUE(Contains(listing, "00001\t0000 RS"));
+    EXPECT_TRUE(HoldsLine(listing, "00000\t0000 RE\t\tDW\tEXT,EXT$SEGMENT$"));
+    EXPECT_TRUE(HoldsLine(listing, "00001\t0000 RS"));
 }
 
 TEST(KyvPass2, AlignInsertsFillWords) {
@@ -132,7 +128,7 @@ TEST(KyvPass2, AlignInsertsFillWords) {
         t.a.Run({c.line});
         EXPECT_EQ(t.a.Pc(), c.location + c.inserted) << c.line;
         const bool warned =
-            Contains(t.a.Messages(), "Injected " + std::to_string(c.inserted) + " dummy word(s) for alignment");
+            HoldsLine(t.a.Messages(), "Injected " + std::to_string(c.inserted) + " dummy word(s) for alignment");
         EXPECT_EQ(warned, c.inserted > 0) << c.line;
         for (int32_t i = 0; i < c.inserted; ++i)
             EXPECT_EQ(t.a.Words(static_cast<size_t>(c.location + i), 1)[0], 0x8000u);
@@ -140,9 +136,9 @@ TEST(KyvPass2, AlignInsertsFillWords) {
     Pass2Bench t;
     t.a.Pc() = 5;
     t.a.Run({"\tALIGN\t4"});
-    EXPECT_TRUE(Contains(t.a.ListingLines(), "00006\t8000\t\tLW\tR0,R0\t; Inserted for alignment"));
+    EXPECT_TRUE(HoldsLine(t.a.ListingLines(), "00006\t8000\t\tLW\tR0,R0\t; Inserted for alignment"));
     // The ALIGN line itself is not listed.
-    EXPECT_FALSE(Contains(t.a.ListingLines(), "\t\t\tALIGN\t4"));
+    EXPECT_FALSE(HoldsLine(t.a.ListingLines(), "\t\t\tALIGN\t4"));
 }
 
 TEST(KyvPass2, EquAndSetListing) {
@@ -151,10 +147,10 @@ TEST(KyvPass2, EquAndSetListing) {
     t.a.Define("TOP", 0xFFFF, SymbolFlag::Absolute);
     t.a.Run({"BIG\tEQU\t0x12345", "TOP\tEQU\t0xFFFF", "S\tSET\t7", "GONE\tEQU\tX"});
     const auto listing = t.a.ListingLines();
-    EXPECT_TRUE(Contains(listing, "\t00012345\tBIG\tEQU\t0x12345"));
-    EXPECT_TRUE(Contains(listing, "\tFFFF\tTOP\tEQU\t0xFFFF"));
-    EXPECT_TRUE(Contains(listing, "\t0007\tS\tSET\t7"));
-    EXPECT_TRUE(Contains(t.a.Messages(), "EQU: cannot evaluate or assign argument"));
+    EXPECT_TRUE(HoldsLine(listing, "\t00012345\tBIG\tEQU\t0x12345"));
+    EXPECT_TRUE(HoldsLine(listing, "\tFFFF\tTOP\tEQU\t0xFFFF"));
+    EXPECT_TRUE(HoldsLine(listing, "\t0007\tS\tSET\t7"));
+    EXPECT_TRUE(HoldsLine(t.a.Messages(), "EQU: cannot evaluate or assign argument"));
 }
 
 TEST(KyvPass2, NolistAndList) {
@@ -162,23 +158,23 @@ TEST(KyvPass2, NolistAndList) {
     t.a.Pc() = 0x10;
     t.a.Run({"$NOLIST", "\tRET", "\t$LIST", "\tRET"});
     const auto listing = t.a.ListingLines();
-    EXPECT_TRUE(Contains(listing, "\t\t$NOLIST"));
-    EXPECT_TRUE(Contains(listing, "\t\t\t$LIST"));
-    EXPECT_FALSE(Contains(listing, "00010\tD1CA \t\tRET"));
-    EXPECT_TRUE(Contains(listing, "00011\tD1CA \t\tRET"));
-    EXPECT_TRUE(Contains(t.a.Messages(), "No debugging possible of unlisted portion"));
+    EXPECT_TRUE(HoldsLine(listing, "\t\t$NOLIST"));
+    EXPECT_TRUE(HoldsLine(listing, "\t\t\t$LIST"));
+    EXPECT_FALSE(HoldsLine(listing, "00010\tD1CA \t\tRET"));
+    EXPECT_TRUE(HoldsLine(listing, "00011\tD1CA \t\tRET"));
+    EXPECT_TRUE(HoldsLine(t.a.Messages(), "No debugging possible of unlisted portion"));
 }
 
 TEST(KyvPass2, SegmentOrgAndDs) {
     Pass2Bench t;
     t.a.Run({"\tORG\t0x100", "\tRET", "\tORG\t0x100", "\tSEGMENT\tBOGUS", "\tDS\t4", "\tRET"});
-    EXPECT_TRUE(Contains(t.a.Messages(), "Risk of data overlap"));
-    EXPECT_TRUE(Contains(t.a.Messages(), "Segment: syntax error"));
-    EXPECT_TRUE(Contains(t.a.Messages(), "Data overlap"));
+    EXPECT_TRUE(HoldsLine(t.a.Messages(), "Risk of data overlap"));
+    EXPECT_TRUE(HoldsLine(t.a.Messages(), "Segment: syntax error"));
+    EXPECT_TRUE(HoldsLine(t.a.Messages(), "Data overlap"));
     EXPECT_EQ(t.a.Pc(), 0x105);
     Pass2Bench big;
     big.a.Run({"\tORG\t0x90000"});
-    EXPECT_TRUE(Contains(big.a.Messages(), "Page overflow (90000H)"));
+    EXPECT_TRUE(HoldsLine(big.a.Messages(), "Page overflow (90000H)"));
 }
 
 TEST(KyvPass2, ErrorStatement) {
@@ -271,8 +267,8 @@ TEST(KyvPass2, FatalPlacesItsMessageAndCall) {
     uint32_t value = 0;
     EXPECT_TRUE(t.a.Lookup("FatalMsg$0$", &value));
     const auto listing = t.a.ListingLines();
-    EXPECT_TRUE(Contains(listing, "00000\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, FatalMsg$0$$OFFSET$"));
-    EXPECT_TRUE(Contains(listing, "00004\tD6C8\t\tLCALL\tCRTKYV$FATAL$"));
+    EXPECT_TRUE(HoldsLine(listing, "00000\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, FatalMsg$0$$OFFSET$"));
+    EXPECT_TRUE(HoldsLine(listing, "00004\tD6C8\t\tLCALL\tCRTKYV$FATAL$"));
 }
 
 // A long-form twin written directly is sized by its own record, which must count the words

@@ -16,7 +16,7 @@
 namespace qor::test {
 namespace {
 
-const std::string SkippedFixtures = std::string(QOR_FIXTURES_DIR) + "/skipped/";
+const std::string PassiveRunFixtures = std::string(QOR_FIXTURES_DIR) + "/skipped/";
 
 // The assembler's own steps, but every line goes to the line array as it does while jumps are
 // fixed: the run that keeps no line apart.
@@ -36,10 +36,10 @@ struct Seen {
 
 enum class Mode { Plain, CompilerOutput, DebugRecords };
 
-Seen Assemble(const std::string& name, const std::vector<const char*>& lines, Mode mode, bool everyLine) {
+Seen AssembleLines(const std::string& name, const std::vector<const char*>& lines, Mode mode, bool everyLine) {
     AsmBench bench("QORC210");
     std::unique_ptr<CAsm16> a = bench.MakePlain(name);
-    a->options.sourceFolder = SkippedFixtures;
+    a->options.sourceFolder = PassiveRunFixtures;
     a->options.compilerOutput = mode == Mode::CompilerOutput;
     a->options.autoDebugRecords = mode == Mode::DebugRecords;
     if (everyLine)
@@ -155,8 +155,8 @@ TEST(KyvPassiveLineRuns, EveryReaderSeesWhatItSeesWithEveryLineInTheArray) {
     for (const Case& c : cases)
         for (const Mode mode : {Mode::Plain, Mode::CompilerOutput, Mode::DebugRecords}) {
             const std::string what = std::string(c.what) + " (mode " + std::to_string(static_cast<int>(mode)) + ")";
-            const Seen runs = Assemble(c.name, c.lines, mode, false);
-            const Seen every = Assemble(c.name, c.lines, mode, true);
+            const Seen runs = AssembleLines(c.name, c.lines, mode, false);
+            const Seen every = AssembleLines(c.name, c.lines, mode, true);
             EXPECT_LT(runs.arrayLines, every.arrayLines) << what;
             EXPECT_EQ(runs.lines, every.lines) << what;
             EXPECT_EQ(runs.results.listing, every.results.listing) << what;
@@ -172,12 +172,12 @@ TEST(KyvPassiveLineRuns, EveryReaderSeesWhatItSeesWithEveryLineInTheArray) {
 // A guarded header included again leaves nothing in the array: neither its lines nor the
 // statement that included it, whether that statement names its file (after an include) or not.
 TEST(KyvPassiveLineRuns, AHeaderIncludedAgainLeavesNoLineInTheArray) {
-    const Seen again = Assemble("prog.asm",
-                                {"$INCLUDE \"guard.inc\"", "A\tEQU\t1", "$INCLUDE \"guard.inc\"",
-                                 "$INCLUDE \"guard.inc\"", "B\tEQU\t1", "\tEND"},
-                                Mode::Plain, false);
+    const Seen again = AssembleLines("prog.asm",
+                                     {"$INCLUDE \"guard.inc\"", "A\tEQU\t1", "$INCLUDE \"guard.inc\"",
+                                      "$INCLUDE \"guard.inc\"", "B\tEQU\t1", "\tEND"},
+                                     Mode::Plain, false);
     const Seen once =
-        Assemble("prog.asm", {"$INCLUDE \"guard.inc\"", "A\tEQU\t1", "B\tEQU\t1", "\tEND"}, Mode::Plain, false);
+        AssembleLines("prog.asm", {"$INCLUDE \"guard.inc\"", "A\tEQU\t1", "B\tEQU\t1", "\tEND"}, Mode::Plain, false);
     EXPECT_EQ(again.arrayLines, once.arrayLines);
 }
 

@@ -12,13 +12,13 @@
 namespace qor {
 namespace {
 
-struct OutputRig {
+struct PreprocessOutputRig {
     AsmSourcefile lines;
     KyvPreprocessOutput output{lines};
 };
 
 TEST(KyvPreprocessOutput, GeneratedLinesFollowTheLastLineWithTheirBlanksAsTabs) {
-    OutputRig rig;
+    PreprocessOutputRig rig;
     rig.lines.AddLine("\tTRACE\tx");
     rig.output.WriteGeneratedLine(" push r7", 4);
     rig.output.AddExpansionLine(" pop r7", 5);
@@ -32,7 +32,7 @@ TEST(KyvPreprocessOutput, GeneratedLinesFollowTheLastLineWithTheirBlanksAsTabs) 
 }
 
 TEST(KyvPreprocessOutput, AStatementIsDisabledOnceAndAnIndexBeyondTheLinesIsLeft) {
-    OutputRig rig;
+    PreprocessOutputRig rig;
     rig.lines.AddLine("\tTRACE\tx");
     rig.output.DisableLineAt(0);
     rig.output.DisableLineAt(0);
@@ -45,7 +45,7 @@ TEST(KyvPreprocessOutput, AStatementIsDisabledOnceAndAnIndexBeyondTheLinesIsLeft
 }
 
 TEST(KyvPreprocessOutput, ExternNamesAreKeptOnceInOrderUntilTheNextRun) {
-    OutputRig rig;
+    PreprocessOutputRig rig;
     for (const char* name : {"__XRET", "___trace_entryA", "__XRET"})
         rig.output.AddExternName(name);
     rig.output.MarkRetSeen();

@@ -20,9 +20,9 @@ namespace {
 const std::string SkippedFixtures = std::string(QOR_FIXTURES_DIR) + "/skipped/";
 
 // Each expanded line in order: text, file line, conditional flag.
-using Shown = std::tuple<std::string, int32_t, bool>;
-std::vector<Shown> ShownLines(const KyvRun& run) {
-    std::vector<Shown> shown;
+using ExpandedLine = std::tuple<std::string, int32_t, bool>;
+std::vector<ExpandedLine> ExpandedLines(const KyvRun& run) {
+    std::vector<ExpandedLine> shown;
     for (const AsmSourceLine& line : run.Parts().data.lines.Lines())
         shown.emplace_back(line.text.str(), line.fileLine, line.conditional);
     return shown;
@@ -84,16 +84,16 @@ TEST(KyvSkippedBranchLines, ListedAndReportedWhereTheyStand) {
     // array keeps X, C, $ENDIF, the LJMP and END.
     EXPECT_EQ(RunCount(run), 1u);
     EXPECT_EQ(run.Parts().data.lines.Count(), 5u);
-    EXPECT_EQ(ShownLines(run), (std::vector<Shown>{{"X\tEQU\t1", 1, false},
-                                                   {"$IF X == 2", 2, false},
-                                                   {";A\tEQU\t1", 3, true},
-                                                   {";B\tEQU\t2", 4, true},
-                                                   {";; a remark", 5, true},
-                                                   {";$ELSE", 6, true},
-                                                   {"C\tEQU\t3", 7, false},
-                                                   {";$ENDIF", 8, true},
-                                                   {"\tLJMP\tNOWHERE", 9, false},
-                                                   {"\tEND", 10, false}}));
+    EXPECT_EQ(ExpandedLines(run), (std::vector<ExpandedLine>{{"X\tEQU\t1", 1, false},
+                                                             {"$IF X == 2", 2, false},
+                                                             {";A\tEQU\t1", 3, true},
+                                                             {";B\tEQU\t2", 4, true},
+                                                             {";; a remark", 5, true},
+                                                             {";$ELSE", 6, true},
+                                                             {"C\tEQU\t3", 7, false},
+                                                             {";$ENDIF", 8, true},
+                                                             {"\tLJMP\tNOWHERE", 9, false},
+                                                             {"\tEND", 10, false}}));
     const std::vector<std::string> listing = Listing(run);
     ASSERT_GE(listing.size(), 11u);
     EXPECT_EQ(std::vector<std::string>(listing.begin(), listing.begin() + 11),
@@ -148,21 +148,21 @@ TEST(KyvSkippedBranchLines, NestedBlocks) {
     EXPECT_EQ(run.Value("A"), -999999);
     EXPECT_EQ(run.Value("E"), -999999);
     EXPECT_EQ(RunCount(run), 2u);
-    EXPECT_EQ(ShownLines(run), (std::vector<Shown>{{"$IF 1", 1, false},
-                                                   {"$IF 0", 2, false},
-                                                   {";A\tEQU\t1", 3, true},
-                                                   {";B\tEQU\t2", 4, true},
-                                                   {";C\tEQU\t3", 5, true},
-                                                   {";$ELSE", 6, true},
-                                                   {"D\tEQU\t4", 7, false},
-                                                   {";$ENDIF", 8, true},
-                                                   {";$ELSE", 9, true},
-                                                   {";$IF 1", 10, true},
-                                                   {";E\tEQU\t5", 11, true},
-                                                   {";$ENDIF", 12, true},
-                                                   {";F\tEQU\t6", 13, true},
-                                                   {";$ENDIF", 14, true},
-                                                   {"\tEND", 15, false}}));
+    EXPECT_EQ(ExpandedLines(run), (std::vector<ExpandedLine>{{"$IF 1", 1, false},
+                                                             {"$IF 0", 2, false},
+                                                             {";A\tEQU\t1", 3, true},
+                                                             {";B\tEQU\t2", 4, true},
+                                                             {";C\tEQU\t3", 5, true},
+                                                             {";$ELSE", 6, true},
+                                                             {"D\tEQU\t4", 7, false},
+                                                             {";$ENDIF", 8, true},
+                                                             {";$ELSE", 9, true},
+                                                             {";$IF 1", 10, true},
+                                                             {";E\tEQU\t5", 11, true},
+                                                             {";$ENDIF", 12, true},
+                                                             {";F\tEQU\t6", 13, true},
+                                                             {";$ENDIF", 14, true},
+                                                             {"\tEND", 15, false}}));
     const std::vector<std::string> listing = Listing(run);
     ASSERT_GE(listing.size(), 16u);
     EXPECT_EQ(std::vector<std::string>(listing.begin() + 9, listing.begin() + 15),
@@ -229,7 +229,7 @@ TEST(KyvSkippedBranchLines, AGuardedHeaderIncludedAgain) {
     EXPECT_EQ(listed("\t\tGUARD_DONE\tEQU\t1"), 3);
     EXPECT_EQ(listed("\t\t; the end of the header"), 4);
     EXPECT_EQ(listed("\t\t$ENDIF"), 8);
-    EXPECT_EQ(ShownLines(run).size(), run.Parts().data.lines.Count() + 4 + 3 * (1 + 11));
+    EXPECT_EQ(ExpandedLines(run).size(), run.Parts().data.lines.Count() + 4 + 3 * (1 + 11));
 }
 
 } // namespace

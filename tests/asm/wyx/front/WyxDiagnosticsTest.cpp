@@ -16,17 +16,17 @@
 namespace qor {
 namespace {
 
-std::string Line(const char* text, int fileLine) {
+std::string MarkedLine(const char* text, int fileLine) {
     return std::string(text) + std::string(LineMarkerStart) + "S(" + std::to_string(fileLine) + ")";
 }
 
-struct ReportBench {
-    ReportBench() {
+struct WyxReportBench {
+    WyxReportBench() {
         lines.sourceFile = "/work/src/prog.wyx";
         lines.currentFile = lines.sourceFile;
     }
     void Load() {
-        lines.lines = {Line("\tNOP", 1), Line("X\tEQU\t1", 2), Line("\tIRET", 3)};
+        lines.lines = {MarkedLine("\tNOP", 1), MarkedLine("X\tEQU\t1", 2), MarkedLine("\tIRET", 3)};
         lines.index = 2;
     }
     WyxSourceLocation At(int32_t index) const { return {index, lines.sourceFile}; }
@@ -41,7 +41,7 @@ struct ReportBench {
 };
 
 TEST(WyxDiagnostics, AnErrorGoesToTheLineOfItsLocationNotTheCurrentLine) {
-    ReportBench bench;
+    WyxReportBench bench;
     bench.Load();
     bench.diagnostics.ReportError(bench.At(1), "bad");
     EXPECT_EQ(GetMarkerItem(bench.lines.lines[1], 'E'), "!E prog.wyx(2): bad");
@@ -55,7 +55,7 @@ TEST(WyxDiagnostics, AnErrorGoesToTheLineOfItsLocationNotTheCurrentLine) {
 }
 
 TEST(WyxDiagnostics, BeforeAnythingIsLoadedAnErrorGetsALineNamingTheSource) {
-    ReportBench bench;
+    WyxReportBench bench;
     bench.diagnostics.ReportError(bench.At(-1), "no source");
     ASSERT_EQ(bench.lines.lines.size(), 1u);
     EXPECT_EQ(GetMarkerItem(bench.lines.lines[0], 'F'), "/work/src/prog.wyx");
@@ -63,14 +63,14 @@ TEST(WyxDiagnostics, BeforeAnythingIsLoadedAnErrorGetsALineNamingTheSource) {
 }
 
 TEST(WyxDiagnostics, ALocationPastTheLastLineIsReportedOnTheLastLine) {
-    ReportBench bench;
+    WyxReportBench bench;
     bench.Load();
     bench.diagnostics.ReportError(bench.At(99), "late");
     EXPECT_EQ(GetMarkerItem(bench.lines.lines[2], 'E'), "!E prog.wyx(3): late");
 }
 
 TEST(WyxDiagnostics, TheRunStateDecidesWhatIsReportedWhenTheMessageIsMade) {
-    ReportBench bench;
+    WyxReportBench bench;
     bench.Load();
     bench.trial = true;
     bench.diagnostics.ReportError(bench.At(0), "in the trial");
@@ -92,7 +92,7 @@ TEST(WyxDiagnostics, TheRunStateDecidesWhatIsReportedWhenTheMessageIsMade) {
 }
 
 TEST(WyxDiagnostics, AFailedEvaluationGivesTheEvaluatorsReasonUnderTheNewSyntaxOnly) {
-    ReportBench bench;
+    WyxReportBench bench;
     bench.Load();
     bench.state.pendingMessage = "Division by zero";
     bench.diagnostics.ReportEvaluationFailure(bench.At(0), "DD: cannot evaluate");

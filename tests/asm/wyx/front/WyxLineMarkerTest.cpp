@@ -5,8 +5,8 @@
 namespace qor {
 namespace {
 
-const std::string Line = " LI X1,5;\x1B"
-                         "F\"src/a.wyx\"S(12)E\"!E a.wyx(12): bad\"X(3)DMI";
+const std::string MarkerLine = " LI X1,5;\x1B"
+                               "F\"src/a.wyx\"S(12)E\"!E a.wyx(12): bad\"X(3)DMI";
 
 TEST(WyxLineMarker, MakesTheMacroMarker) {
     EXPECT_EQ(MakeLineMarker(7), ";\x1BS(7)M");
@@ -24,7 +24,7 @@ TEST(WyxLineMarker, FindsItems) {
     };
     for (const Case& c : cases) {
         int number = 99;
-        EXPECT_EQ(GetMarkerItem(Line, c.letter, &number), c.argument) << c.letter;
+        EXPECT_EQ(GetMarkerItem(MarkerLine, c.letter, &number), c.argument) << c.letter;
         EXPECT_EQ(number, c.number) << c.letter;
     }
     int number = 99;
@@ -48,11 +48,11 @@ TEST(WyxLineMarker, UnclosedArgumentsEndAtTheLineEnd) {
 }
 
 TEST(WyxLineMarker, StripsAndRemovesTheErrorItem) {
-    EXPECT_EQ(StripLineMarker(Line), " LI X1,5");
+    EXPECT_EQ(StripLineMarker(MarkerLine), " LI X1,5");
     EXPECT_EQ(StripLineMarker(";\x1BM"), "");
     EXPECT_EQ(StripLineMarker(" NOP"), " NOP");
-    EXPECT_EQ(RemoveErrorItem(Line), " LI X1,5;\x1B"
-                                     "F\"src/a.wyx\"S(12)X(3)DMI");
+    EXPECT_EQ(RemoveErrorItem(MarkerLine), " LI X1,5;\x1B"
+                                           "F\"src/a.wyx\"S(12)X(3)DMI");
     EXPECT_EQ(RemoveErrorItem(" NOP;\x1BS(1)"), "");
     EXPECT_EQ(RemoveErrorItem(" NOP"), "");
 }

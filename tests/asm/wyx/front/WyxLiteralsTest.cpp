@@ -9,7 +9,7 @@
 namespace qor {
 namespace {
 
-constexpr int64_t Int(int64_t n) {
+constexpr int64_t RawInteger(int64_t n) {
     return n * (int64_t{1} << 24);
 }
 
@@ -43,20 +43,20 @@ TEST_P(WyxParseLiteral, Reads) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WyxParseLiteral,
     ::testing::Values(
-        LiteralCase{"", false, 0, false, ""}, LiteralCase{"12", true, Int(12), false, ""},
-        LiteralCase{"0X1F", true, Int(31), false, ""}, LiteralCase{"0x1f", true, Int(31), false, ""},
-        LiteralCase{"1FH", true, Int(31), false, ""}, LiteralCase{"0FFH", true, Int(255), false, ""},
-        LiteralCase{"FFH", false, 0, false, ""}, LiteralCase{"0B1H", true, Int(0xB1), false, ""},
-        LiteralCase{"0B101", true, Int(5), false, ""}, LiteralCase{"101B", true, Int(5), false, ""},
+        LiteralCase{"", false, 0, false, ""}, LiteralCase{"12", true, RawInteger(12), false, ""},
+        LiteralCase{"0X1F", true, RawInteger(31), false, ""}, LiteralCase{"0x1f", true, RawInteger(31), false, ""},
+        LiteralCase{"1FH", true, RawInteger(31), false, ""}, LiteralCase{"0FFH", true, RawInteger(255), false, ""},
+        LiteralCase{"FFH", false, 0, false, ""}, LiteralCase{"0B1H", true, RawInteger(0xB1), false, ""},
+        LiteralCase{"0B101", true, RawInteger(5), false, ""}, LiteralCase{"101B", true, RawInteger(5), false, ""},
         LiteralCase{"1FB", false, 0, false, ""}, LiteralCase{"0.5", true, int64_t{1} << 46, true, ""},
         LiteralCase{"1.2.3", true, static_cast<int64_t>(1.2 * 0x1p47), true, ""},
         LiteralCase{"400000000000Q", true, int64_t{1} << 46, true, ""},
         LiteralCase{"0Q400000000000", true, int64_t{1} << 46, true, ""},
-        LiteralCase{"0I0000000001000000", true, Int(1), false, ""},
-        LiteralCase{"'41424344'", true, Int(0x41424344), false, ""},
-        LiteralCase{"'FFFFFFFF'", true, Int(-1), false, ""}, LiteralCase{"'4142434445'", false, 0, false, ""},
+        LiteralCase{"0I0000000001000000", true, RawInteger(1), false, ""},
+        LiteralCase{"'41424344'", true, RawInteger(0x41424344), false, ""},
+        LiteralCase{"'FFFFFFFF'", true, RawInteger(-1), false, ""}, LiteralCase{"'4142434445'", false, 0, false, ""},
         LiteralCase{"''", true, 0, false, "Empty string"}, LiteralCase{"'414'", true, 0, false, "String format"},
-        LiteralCase{"549755813887", true, Int(549755813887), false, ""}, // 2^39 - 1
+        LiteralCase{"549755813887", true, RawInteger(549755813887), false, ""}, // 2^39 - 1
         LiteralCase{"549755813888", false, 0, false, "549755813888: Number out of range"},
         LiteralCase{"99999999999999999999999", false, 0, false, "99999999999999999999999: Number out of range"},
         LiteralCase{"12A", false, 0, false, ""}, LiteralCase{"X1", false, 0, false, ""}));
@@ -85,7 +85,7 @@ TEST(WyxValueToken, RoundTrips) {
 TEST(WyxValueToken, ReadsLiteralsAndTheFractionMark) {
     WyxValue v;
     ASSERT_TRUE(TextToValue("0FFH", v, nullptr));
-    EXPECT_EQ(v.value.Raw(), Int(255));
+    EXPECT_EQ(v.value.Raw(), RawInteger(255));
     EXPECT_EQ(v.relocationClass, 1);
     ASSERT_TRUE(TextToValue("0I0000000001000000;!FFFFFFFE", v, nullptr));
     EXPECT_TRUE(v.value.IsFloat());

@@ -8,7 +8,7 @@ namespace qor {
 namespace {
 
 // A Kyv relocatable class: a function keeps the class of its argument.
-constexpr int32_t KyvArea = static_cast<int32_t>(0x80030000u);
+constexpr int32_t ArgumentKyvArea = static_cast<int32_t>(0x80030000u);
 
 WyxValue Fraction(double x, int32_t relocationClass = 1) {
     return WyxValue{AsmValue::FromDouble(x), relocationClass};
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Functions, WyxMathDone,
                                            DoneCase{"TANH", Integer(20), 1.0},
                                            // Just below the 2^16 a fraction holds.
                                            DoneCase{"EXP", Fraction(11.0), 59874.14171519782},
-                                           DoneCase{"SIN", Fraction(0.5, KyvArea), 0.479425538604203}));
+                                           DoneCase{"SIN", Fraction(0.5, ArgumentKyvArea), 0.479425538604203}));
 
 // Arguments outside a function's domain, and results a fraction cannot hold, are refused: no
 // NaN, infinity or wrapped value reaches the program's words.
@@ -92,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WyxMathFunctions, AbsKeepsTheFormAndTheClassOfItsArgument) {
     WyxValue result;
-    ASSERT_EQ(ApplyWyxFunction("abs", Integer(-5, KyvArea), 0, result), WyxFunctionOutcome::Done);
+    ASSERT_EQ(ApplyWyxFunction("abs", Integer(-5, ArgumentKyvArea), 0, result), WyxFunctionOutcome::Done);
     EXPECT_FALSE(result.value.IsFloat());
     EXPECT_EQ(result.value.IntValue(), 5);
-    EXPECT_EQ(result.relocationClass, KyvArea);
+    EXPECT_EQ(result.relocationClass, ArgumentKyvArea);
 
     ASSERT_EQ(ApplyWyxFunction("ABS", Fraction(-0.25), 0, result), WyxFunctionOutcome::Done);
     EXPECT_TRUE(result.value.IsFloat());
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, WyxMathSat,
                                            SatCase{Fraction(2.0), 8, 0x10000}, SatCase{Fraction(300.0), 8, 0x7FFFFF},
                                            SatCase{Fraction(-300.0), 8, -0x800000}, SatCase{Fraction(1.5), 2, 0x300000},
                                            SatCase{Integer(100), 0, 100},
-                                           SatCase{Fraction(0.5, KyvArea), 0, 0x400000}));
+                                           SatCase{Fraction(0.5, ArgumentKyvArea), 0, 0x400000}));
 
 } // namespace
 } // namespace qor

@@ -19,8 +19,8 @@
 namespace qor {
 namespace {
 
-struct SymbolBench {
-    SymbolBench() {
+struct WyxSymbolBench {
+    WyxSymbolBench() {
         instructions.LoadInstructionTable(0x1000);
         link.table = &table;
         table.Clear();
@@ -33,7 +33,7 @@ struct SymbolBench {
 };
 
 TEST(WyxSymbolTable, AColonNameIsTheIncludingProgramsSymbol) {
-    SymbolBench bench;
+    WyxSymbolBench bench;
     bench.includer.symbols["K"] = {0x140, 0x80030000u};
     WyxValue value;
     ASSERT_TRUE(bench.table.Lookup(WyxSourceLocation{}, ":K", value));
@@ -45,7 +45,7 @@ TEST(WyxSymbolTable, AColonNameIsTheIncludingProgramsSymbol) {
 }
 
 TEST(WyxSymbolTable, AnEquOfUnknownNamesIsEvaluatedAtItsFirstLookUp) {
-    SymbolBench bench;
+    WyxSymbolBench bench;
     ASSERT_TRUE(bench.table.DefineFromExpression(WyxSourceLocation{}, "A", "B+1", false));
     WyxValue value;
     EXPECT_FALSE(bench.table.Lookup(WyxSourceLocation{}, "A", value));
@@ -56,7 +56,7 @@ TEST(WyxSymbolTable, AnEquOfUnknownNamesIsEvaluatedAtItsFirstLookUp) {
 }
 
 TEST(WyxSymbolTable, ACircularEquStaysUndefinedInsteadOfRecursing) {
-    SymbolBench bench;
+    WyxSymbolBench bench;
     ASSERT_TRUE(bench.table.DefineFromExpression(WyxSourceLocation{}, "A", "B", false));
     ASSERT_TRUE(bench.table.DefineFromExpression(WyxSourceLocation{}, "B", "A", false));
     WyxValue value;
@@ -67,7 +67,7 @@ TEST(WyxSymbolTable, ACircularEquStaysUndefinedInsteadOfRecursing) {
 }
 
 TEST(WyxSymbolTable, ANameItRefusesIsReportedThroughTheLink) {
-    SymbolBench bench;
+    WyxSymbolBench bench;
     ASSERT_TRUE(bench.table.Define(WyxSourceLocation{}, "TAKEN", 1, 0));
     const std::pair<const char*, const char*> refused[] = {
         {"iret", "iret: reserved keyword"},          {"X2", "X2: reserved keyword"},

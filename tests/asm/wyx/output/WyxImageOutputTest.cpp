@@ -31,7 +31,7 @@ TEST(WyxImageCells, CutNeverGrowsTheImageAndClearsTheMarker) {
 }
 
 // The image output of a program with nothing loaded, reporting through the rig's reporter.
-struct OutputRig {
+struct ImageOutputRig {
     WyxFrontRig rig;
     WyxImagePlacement placement;
     WyxImageOutput output{rig.diagnostics, rig.env, placement};
@@ -44,7 +44,7 @@ struct OutputRig {
 };
 
 TEST(WyxImageOutput, WordAtTheLastRamAddressIsAcceptedAndTheNextRefused) {
-    OutputRig o;
+    ImageOutputRig o;
     o.Emit(2047, 0x123456);
     o.Emit(2048, 0x654321);
     EXPECT_EQ(o.output.Image().Cell(2047), 0x123456u);
@@ -55,7 +55,7 @@ TEST(WyxImageOutput, WordAtTheLastRamAddressIsAcceptedAndTheNextRefused) {
 }
 
 TEST(WyxImageOutput, NegativeAddressIsRefused) {
-    OutputRig o;
+    ImageOutputRig o;
     o.Emit(-1, 0x123456);
     EXPECT_TRUE(o.ObjectLines().empty());
     for (int32_t a = 0; a < o.output.Image().Size(); ++a)
@@ -64,7 +64,7 @@ TEST(WyxImageOutput, NegativeAddressIsRefused) {
 }
 
 TEST(WyxImageOutput, OverlappingWordWarnsAndTakesTheNewValue) {
-    OutputRig o;
+    ImageOutputRig o;
     o.Emit(5, 0x1111111);
     EXPECT_EQ(o.output.Image().Cell(5), 0x111111u); // cut to 24 bits
     EXPECT_EQ(o.rig.diagnostics.WarningCount(), 0);
@@ -92,7 +92,7 @@ class WyxImageOutputObjectLines : public ::testing::TestWithParam<ObjectCase> {}
 
 TEST_P(WyxImageOutputObjectLines, WordPlacement) {
     const ObjectCase& c = GetParam();
-    OutputRig o;
+    ImageOutputRig o;
     o.placement.recordFormat1 = c.format == 1;
     o.placement.area = 2;
     o.placement.start = c.imageStart;
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         ObjectCase{"T_absolute_reference", 1, 0, ":K", 0x21, false, {}, {"Internal GenObj error"}}));
 
 TEST(WyxImageOutput, RelocatableWordIsRefused) {
-    OutputRig o;
+    ImageOutputRig o;
     o.placement.deflate = true;
     o.Emit(0, 0x100, ":K", static_cast<int32_t>(AreaThree));
     EXPECT_TRUE(o.ObjectLines().empty());

@@ -19,8 +19,8 @@
 namespace qor {
 namespace {
 
-struct PassBench {
-    explicit PassBench(std::vector<std::string> source) {
+struct WyxPass1Bench {
+    explicit WyxPass1Bench(std::vector<std::string> source) {
         instructions.LoadInstructionTable(0x1000);
         link.table = &symbols;
         symbols.Clear();
@@ -55,12 +55,8 @@ struct PassBench {
                                 signature, statementEnd}};
 };
 
-std::string Marked(const char* text, const char* items) {
-    return std::string(text) + std::string(LineMarkerStart) + items;
-}
-
 TEST(WyxPass1, LabelsTakeTheLocationAndTheDebugRecordsCarryTheImageBase) {
-    PassBench bench({Marked("\tDS\t3", "F\"/work/src/prog.wyx\"S(1)"), Marked("HERE\tDD\t1,2", "S(2)")});
+    WyxPass1Bench bench({Marked("\tDS\t3", "F\"/work/src/prog.wyx\"S(1)"), Marked("HERE\tDD\t1,2", "S(2)")});
     bench.Run();
 
     WyxValue here;
@@ -76,7 +72,7 @@ TEST(WyxPass1, LabelsTakeTheLocationAndTheDebugRecordsCarryTheImageBase) {
 }
 
 TEST(WyxPass1, AnUnresolvedCountIsReportedAtItsOwnLine) {
-    PassBench bench({Marked("\tNOP", "F\"/work/src/prog.wyx\"S(1)"), Marked("\tDS\tNOPE", "S(2)")});
+    WyxPass1Bench bench({Marked("\tNOP", "F\"/work/src/prog.wyx\"S(1)"), Marked("\tDS\tNOPE", "S(2)")});
     bench.lines.index = 0; // a stale current line must not decide where the report goes
     bench.Run();
     EXPECT_EQ(bench.diagnostics.ErrorCount(), 1);

@@ -49,8 +49,8 @@ public:
     std::set<int32_t> written;
 };
 
-struct Pass2Bench {
-    explicit Pass2Bench(std::vector<std::string> source) {
+struct WyxPass2Bench {
+    explicit WyxPass2Bench(std::vector<std::string> source) {
         instructions.LoadInstructionTable(0x1000);
         link.table = &symbols;
         symbols.Clear();
@@ -83,13 +83,9 @@ struct Pass2Bench {
                                 signature, macroDebugLevel, trial, statementEnd}};
 };
 
-std::string Marked(const char* text, const char* items) {
-    return std::string(text) + std::string(LineMarkerStart) + items;
-}
-
 TEST(WyxPass2, EachWordGoesToTheEmitterWithItsAddressAndStatement) {
-    Pass2Bench bench({Marked("\tDD\t1,2", "F\"/work/src/prog.wyx\"S(1)"), Marked("\tORG\t0x20", "S(2)"),
-                      Marked("\tDW\t0x1234", "S(3)"), Marked("\tDS\t3,0x10,2", "S(4)")});
+    WyxPass2Bench bench({Marked("\tDD\t1,2", "F\"/work/src/prog.wyx\"S(1)"), Marked("\tORG\t0x20", "S(2)"),
+                         Marked("\tDW\t0x1234", "S(3)"), Marked("\tDS\t3,0x10,2", "S(4)")});
     bench.Run();
 
     EXPECT_EQ(bench.diagnostics.ErrorCount(), 0);
@@ -106,7 +102,7 @@ TEST(WyxPass2, EachWordGoesToTheEmitterWithItsAddressAndStatement) {
 }
 
 TEST(WyxPass2, AFillOverWordsTheEmitterHoldsIsReportedAsOverlap) {
-    Pass2Bench bench(
+    WyxPass2Bench bench(
         {Marked("\tDD\t7,8", "F\"/work/src/prog.wyx\"S(1)"), Marked("\tORG\t1", "S(2)"), Marked("\tDS\t2,0", "S(3)")});
     bench.Run();
 
@@ -119,7 +115,7 @@ TEST(WyxPass2, AFillOverWordsTheEmitterHoldsIsReportedAsOverlap) {
 }
 
 TEST(WyxPass2, AFillPastTheProgramRamStopsAtTheFirstWordOutside) {
-    Pass2Bench bench({Marked("\tORG\t2046", "F\"/work/src/prog.wyx\"S(1)"), Marked("\tDS\t5,1,1", "S(2)")});
+    WyxPass2Bench bench({Marked("\tORG\t2046", "F\"/work/src/prog.wyx\"S(1)"), Marked("\tDS\t5,1,1", "S(2)")});
     bench.Run();
 
     // 2046 and 2047 are in the RAM; 2048 is handed on once for the emitter to refuse, then the
