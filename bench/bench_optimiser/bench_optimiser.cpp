@@ -9,11 +9,11 @@
 //    assemble the same text in process, as kyvasm --compiler-output and every build do; level 0
 //    is printed beside it.
 //
-// Times are CPU times (user and system), the fastest of the runs: other programs on a busy
-// machine only ever make a run slower. Goal 1 runs qoroptim as a whole process, each size
-// alternating with the next so that both sides of a doubling meet the same load; goal 2 runs in
-// this process, its sides alternating. Each written text's digest is printed, so that a change
-// meant to be faster only can be shown to write the same.
+// Times are CPU times (user and system). Goal 1 runs qoroptim as a whole process, each size
+// alternating with the next so that both sides of a doubling meet the same load, and judges the
+// median of the rounds' ratios; goal 2 runs in this process, its sides alternating, and judges the
+// fastest runs: other programs on a busy machine only ever make a run slower. Each written text's digest is printed, so
+// that a change meant to be faster only can be shown to write the same.
 //
 //   bench_optimiser [--quick] [--runs N] [--goal-scale K]
 //     --quick          small sizes and one run, goals printed but not judged (ctest)
@@ -33,6 +33,7 @@
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -174,10 +175,24 @@ struct SizedRuns {
 
 bool WriteText(const std::filesystem::path& path, const std::vector<std::string>& text);
 
+// The median over the rounds of one run of each side of the ratio of their CPU times: the two
+// runs of a round meet the same load, and one lucky or unlucky run does not decide.
+double RoundRatioMedian(const qor::bench::Series& larger, const qor::bench::Series& smaller) {
+    std::vector<double> ratios;
+    for (size_t run = 0; run < larger.ms.size() && run < smaller.ms.size(); ++run)
+        if (smaller.ms[run] > 0)
+            ratios.push_back(larger.ms[run] / smaller.ms[run]);
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+}
+
 // Goal 1: every level over one function of doubling length. Each doubling is judged from the two
-// sizes' runs taken alternately, so that a change in the machine's load between the sizes does
-// not pass for growth; each run is a whole qoroptim process (loading, every pass, writing), and
-// the growth is the ratio of the fastest CPU times.
+// sizes' runs taken alternately, one of each per round, so that a change in the machine's load
+// between the sizes does not pass for growth; each run is a whole qoroptim process (loading, every
+// pass, writing).
 void JudgeGrowth(const qor::bench::BenchOptions& options, qor::bench::Goals& goals) {
     const std::vector<int> sizes =
         options.quick ? std::vector<int>{1000, 2000} : std::vector<int>{4000, 8000, 16000, 32000, 64000};
@@ -214,8 +229,10 @@ void JudgeGrowth(const qor::bench::BenchOptions& options, qor::bench::Goals& goa
             goals.Require(smaller.side.cpu.ok && larger.side.cpu.ok,
                           larger.side.cpu.name + " optimised without an error");
             const auto ratio = [](double larger, double smaller) { return smaller > 0 ? larger / smaller : 0; };
-            const double growth = ratio(larger.side.cpu.Min(), smaller.side.cpu.Min());
-            std::printf("    %.2fx per doubling from the fastest runs, %.2fx from the medians\n", growth,
+            const double growth = RoundRatioMedian(larger.side.cpu, smaller.side.cpu);
+            std::printf("    %.2fx per doubling, the median of the rounds' ratios (the fastest runs %.2fx, the "
+                        "medians %.2fx)\n",
+                        growth, ratio(larger.side.cpu.Min(), smaller.side.cpu.Min()),
                         ratio(larger.side.cpu.Median(), smaller.side.cpu.Median()));
             goals.AtMost(growth, kGrowthPerDoubling,
                          setting.Name() + ", " + std::to_string(sizes[k - 1]) + " to " + std::to_string(sizes[k]) +
@@ -300,7 +317,7 @@ bool WriteInputs(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--write-inputs") == 0)
         return WriteInputs(argv[2]) ? 0 : 1;
-    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 3);
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 5);
     if (argc > 1) {
         std::fprintf(stderr, "usage: bench_optimiser [--quick] [--runs N] [--goal-scale K] | --write-inputs FOLDER\n");
         return 2;
