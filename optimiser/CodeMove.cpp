@@ -35,13 +35,26 @@ void RemoveDuplicateTexts(std::vector<std::string>& texts) {
 bool CodeMoveWalk::PlaceLoad(int& place, const LOAD& load) {
     // Locked lines stay together. ("$" jumps need no care here: a function with one has no label
     // that only one jump reaches.)
-    if (lines_[static_cast<size_t>(place)].locked || (place > 0 && lines_[static_cast<size_t>(place) - 1].locked))
+    const Line* before = LineBefore(place, 1);
+    if (lines_[static_cast<size_t>(place)].locked || (before && before->locked))
         return false;
-    if (context_.IsRegisterNeeded(place, load.destination, true))
+    // A walk that met a waiting load of the register, or one that changes the flags, is asked
+    // again with the loads inserted; the others pass the waiting loads by.
+    context_.TakeLowestLineWalked();
+    bool needed = context_.IsRegisterNeeded(place, load.destination, true);
+    if (InsertWaitingSeenBy(waitingFor_[static_cast<size_t>(load.destination)]))
+        needed = context_.IsRegisterNeeded(place, load.destination, true);
+    if (needed)
         return false;
-    if (load.opcode == OpPseudoLWBPADI && context_.IsCarryUsed(place))
-        return false;
-    context_.InsertInstruction(place, load.opcode, load.operand1, load.operand2, false);
+    if (load.opcode == OpPseudoLWBPADI) {
+        context_.TakeLowestLineWalked();
+        bool used = context_.IsCarryUsed(place);
+        if (InsertWaitingSeenBy(waitingFlags_))
+            used = context_.IsCarryUsed(place);
+        if (used)
+            return false;
+    }
+    placedWaiting_ = Wait(place, load);
     return true;
 }
 
@@ -81,29 +94,47 @@ bool CodeMoveWalk::HoistSwitchLoads(int& jump, const std::vector<int>& caseLines
 bool CodeMoveWalk::Run() {
     bool changed = false;
     context_.RefreshLabelLines();
+    NoteDollarJumps();
     // Switches: the cases reached only from their table.
-    for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
+    int i = 0;
+    const HeldLine heldSwitch(*this, i);
+    for (; i < static_cast<int>(lines_.size()); ++i) {
         std::vector<std::string> targets;
         if (lines_[static_cast<size_t>(i)].opcode != OpRJMP || !context_.GetJumpTargets(i, &targets, true))
             continue;
         RemoveDuplicateTexts(targets);
         std::vector<int> caseLines;
-        for (const std::string& target : targets) {
-            const int line = context_.LabelIndex(target);
-            if (line >= 0 && CountJumpsTo(line) == 1)
-                caseLines.push_back(line);
-        }
+        const auto findCases = [&] {
+            caseLines.clear();
+            for (const std::string& target : targets) {
+                const int line = context_.LabelIndex(target);
+                if (line >= 0 && CountJumpsTo(line) == 1)
+                    caseLines.push_back(line);
+            }
+        };
+        const int insertions = insertions_;
+        findCases();
+        // The walks over the cases start behind their labels; a load waiting further on would be
+        // in their way.
+        if (!caseLines.empty())
+            InsertWaitingAfter(*std::min_element(caseLines.begin(), caseLines.end()));
+        if (insertions_ != insertions)
+            findCases();
         if (HoistSwitchLoads(i, caseLines)) {
             changed = true;
             context_.RefreshLabelLines();
         }
     }
+    InsertWaiting();
     if (context_.options.scope != 1)
         return changed;
-    for (int index = 0; index < static_cast<int>(lines_.size()); ++index) {
+    int index = 0;
+    int last = 0;
+    const HeldLine heldIndex(*this, index);
+    const HeldLine heldLast(*this, last);
+    for (; index < static_cast<int>(lines_.size()); ++index) {
         int region = 0;
         int first = 0;
-        int last = 0;
         if (!context_.GetRegion(index, region, first, last))
             continue;
         if (HoistIfLoads(region, first, last)) {
@@ -111,6 +142,7 @@ bool CodeMoveWalk::Run() {
             context_.RefreshLabelLines();
         }
     }
+    InsertWaiting();
     return changed;
 }
 

@@ -28,9 +28,11 @@ std::string FrameAddressValue(const std::string& offset) {
 } // namespace
 
 bool CodeMoveWalk::IsIfJump(int jump) {
-    const auto hasTarget = [](const Line& line) { return IsJumpOpcode(line.opcode) && !line.operand3.empty(); };
-    const Line* compare = jump >= 1 ? &lines_[static_cast<size_t>(jump) - 1] : nullptr;
-    if ((compare && compare->opcode == OpDCMP) || (jump >= 2 && hasTarget(lines_[static_cast<size_t>(jump) - 2])))
+    const auto hasTarget = [](const Line* line) {
+        return line && IsJumpOpcode(line->opcode) && !line->operand3.empty();
+    };
+    const Line* compare = LineBefore(jump, 1);
+    if ((compare && compare->opcode == OpDCMP) || hasTarget(LineBefore(jump, 2)))
         return false;
     if (IsRegisterJump(lines_[static_cast<size_t>(jump)].opcode))
         return true;
@@ -44,9 +46,16 @@ bool CodeMoveWalk::HoistIfLoads(int region, int first, int& end) {
     // The last frame base loaded into R3 on the way, while R3 keeps it.
     std::string frameBase;
     int frameBaseLine = -1;
-    for (int a = first; a <= end && a < static_cast<int>(lines_.size()); ++a) {
-        int suggested = OpLW;
-        context_.FollowLine(a, &suggested, 0);
+    int a = first;
+    const HeldLine heldLine(*this, a);
+    const HeldLine heldFrameBase(*this, frameBaseLine);
+    for (; a <= end && a < static_cast<int>(lines_.size()); ++a) {
+        // A join's following forgets what the lines from the jump on write, and a jump to a join
+        // what the lines from the join on write: the waiting loads among them too.
+        const Line& at = lines_[static_cast<size_t>(a)];
+        if ((at.label && !StartsRegion(at)) || (IsJumpOpcode(at.opcode) && at.operand3.starts_with('X')))
+            InsertWaiting();
+        FollowSeeingWaiting(a);
         const Line& line = lines_[static_cast<size_t>(a)];
         if (line.opcode == OpPseudoLWBPADI && facts_.LoadedRegister(a) == 3) {
             frameBase = line.operand2;
@@ -75,18 +84,15 @@ bool CodeMoveWalk::HoistIfLoads(int region, int first, int& end) {
         CollectBranchLoads(a, loads);
         if (!IsIfJump(a))
             continue;
-        const int inserted = InsertIfLoads(a, SelectIfLoads(a, loads));
-        if (inserted > 0) {
+        if (InsertIfLoads(a, SelectIfLoads(a, loads)) > 0)
             changed = true;
-            end += inserted;
-        }
     }
     return changed;
 }
 
 std::vector<LOAD> CodeMoveWalk::SelectIfLoads(int jump, const std::vector<LOAD>& loads) {
     const Line& line = lines_[static_cast<size_t>(jump)];
-    const Line& compare = lines_[static_cast<size_t>(jump) - 1];
+    const Line& compare = *LineBefore(jump, 1);
     const bool registerJump = IsRegisterJump(line.opcode);
     RegisterMask blocked = 0;
     if (registerJump && OperandRegister(line.operand1) >= 0)
@@ -131,6 +137,7 @@ std::vector<LOAD> CodeMoveWalk::SelectIfLoads(int jump, const std::vector<LOAD>&
 int CodeMoveWalk::InsertIfLoads(int& jump, const std::vector<LOAD>& loads) {
     const bool registerJump = IsRegisterJump(lines_[static_cast<size_t>(jump)].opcode);
     int place = registerJump ? jump : jump - 1;
+    const HeldLine heldPlace(*this, place);
     const Line& at = lines_[static_cast<size_t>(place)];
     // A compare routine takes its operands in R4 and R5.
     const RegisterMask placeRegisters =
@@ -143,15 +150,11 @@ int CodeMoveWalk::InsertIfLoads(int& jump, const std::vector<LOAD>& loads) {
             atJump = true;
         const bool atPlace = frameBase || !atJump;
         int where = atPlace ? place : jump;
-        const int line = where;
+        const HeldLine heldWhere(*this, where);
         if (!PlaceLoad(where, load))
             continue;
         ++inserted;
-        ++jump;
-        if (atPlace)
-            ++place;
-        int suggested = OpLW;
-        context_.FollowLine(line, &suggested, 0);
+        FollowPlaced(where);
     }
     return inserted;
 }

@@ -253,6 +253,12 @@ int CodeMoveWalk::CountJumpsTo(int labelLine) {
     while (before >= 0 &&
            (lines_[static_cast<size_t>(before)].label || lines_[static_cast<size_t>(before)].opcode == OpNone))
         --before;
+    // Loads waiting in front of the jump before the label would be the lines the jump's test
+    // looks back on. (Only the switch part meets them here, and asks again when lines moved.)
+    if (before >= 0 && waitingLast_ >= before) {
+        const HeldLine held(*this, before);
+        InsertWaiting();
+    }
     if (before < 0 || !context_.GetJumpTargets(before, nullptr, true))
         return 2;
     GatherLabelUses();
@@ -265,6 +271,8 @@ int CodeMoveWalk::CountJumpsTo(int labelLine) {
 void CodeMoveWalk::GatherLabelUses() {
     if (labelUses_.known)
         return;
+    // Waiting loads change nothing here: they copy operands that other lines hold, they jump
+    // nowhere, and none that could name a jump table waits.
     labelUses_.known = true;
     // Every token of the operand, and a token ending in "L" or "H" without it too (as
     // RenameInOperand finds a name before a byte suffix).

@@ -1,12 +1,19 @@
 // The walk of the if/switch code move over one function: the loads each successor of a branch
 // begins with, the loads the successors share, and their placing in front of the branch. The
 // switch part and the pass are in CodeMove.cpp, the if part in CodeMoveIf.cpp, the load lists in
-// CodeMoveLoads.cpp.
+// CodeMoveLoads.cpp, the placed loads waiting to be inserted in CodeMoveWaiting.cpp.
+//
+// A placed load waits, and the loads go into the function all at once when a part of the walk
+// ends: inserting each one would move every line behind it. The walk keeps the lines' numbers as
+// they were; the waiting loads are inserted first wherever a question could have found them as
+// lines (a liveness walk that read past one, a scan that starts in front of one), so that every
+// answer is the one the inserted lines would give.
 #pragma once
 #include "optimiser/LineText.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/RegisterUse.h"
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,10 +57,13 @@ public:
     // 1 when only one jump reaches the label line, 2 for more, for a fall-through into it, or
     // when flow the walk cannot see may reach it.
     int CountJumpsTo(int labelLine);
-    // One load inserted before place (which moves) where it changes nothing else: not between
-    // locked lines, not where the register's old value is still needed, and a load that changes
-    // the flags not where they are read.
+    // One load placed before place where it changes nothing else: not between locked lines, not
+    // where the register's old value is still needed, and a load that changes the flags not where
+    // they are read. It waits (place stays on the same line) unless the waiting loads had to be
+    // inserted, which moves every line number the walk holds (place must be one of them).
     bool PlaceLoad(int& place, const LOAD& load);
+    // The waiting loads inserted; the line numbers the walk holds move with them.
+    void InsertWaiting();
 
 private:
     // The loads the cases (their label lines, in table order) share, inserted before the switch
@@ -92,11 +102,56 @@ private:
     };
     void GatherLabelUses();
 
+    // A line number the walk holds while loads wait: moved when they are inserted.
+    class HeldLine {
+    public:
+        HeldLine(CodeMoveWalk& walk, int& line) : walk_(walk) { walk_.held_.push_back(&line); }
+        ~HeldLine() { walk_.held_.pop_back(); }
+        HeldLine(const HeldLine&) = delete;
+        HeldLine& operator=(const HeldLine&) = delete;
+
+    private:
+        CodeMoveWalk& walk_;
+    };
+    // The load waits in front of the line before; false when it went in at once (it may name a
+    // jump table, stands in front of the first line, or the function has "$" jumps, whose
+    // landings count lines).
+    bool Wait(int before, const LOAD& load);
+    // The line `back` lines before the line index with the waiting loads in their places; null
+    // before the first line.
+    const Line* LineBefore(int index, int back) const;
+    // Inserts the waiting loads when one waits in front of a line after `line`.
+    void InsertWaitingAfter(int line);
+    // Inserts the waiting loads when a liveness or flags walk since the last look could have met
+    // one in front of a line up to `last` (the highest of the loads that matter to the question).
+    bool InsertWaitingSeenBy(int last);
+    // The register following of the line, as it would be with the waiting loads inserted.
+    void FollowSeeingWaiting(int index);
+    // Follows the load PlaceLoad placed last in front of the line before (held), as the register
+    // following follows it inserted there.
+    void FollowPlaced(int& before);
+    void NoteDollarJumps();
+
     std::vector<Line>& lines_;
     RegisterFacts& facts_;
     RegisterValueTable& values_;
     PassContext& context_;
     LabelUses labelUses_;
+    // The placed loads, in the order of their lines (and of placing in front of the same line).
+    std::vector<PendingLine> waiting_;
+    // Per register, the highest line a waiting load that reads or writes it waits in front of;
+    // -1 for none.
+    std::array<int, 8> waitingFor_{-1, -1, -1, -1, -1, -1, -1, -1};
+    int waitingLast_ = -1;
+    // The highest line a waiting load that changes the flags waits in front of; -1 for none.
+    int waitingFlags_ = -1;
+    // Where the last placed load waits, and whether it still does.
+    size_t lastWaiting_ = 0;
+    bool placedWaiting_ = false;
+    // How often the waiting loads went in: a count that changed means the line numbers moved.
+    int insertions_ = 0;
+    bool dollarJumps_ = false;
+    std::vector<int*> held_;
 };
 
 } // namespace qor

@@ -30,6 +30,7 @@ bool Liveness::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
     const std::vector<Line>& lines = function_->lines;
     if (index < 0)
         index = 0;
+    lowestLine_ = std::min(lowestLine_, index);
     if (static_cast<size_t>(index) >= lines.size() || reg < 0 || reg > 7)
         return false;
     if (options_.scope == 0 && ReturnNeeds(reg))
@@ -46,9 +47,11 @@ bool Liveness::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
     const Line& line = lines[static_cast<size_t>(index)];
     if (index > 0 && StartsRegion(line)) {
         const Line& before = lines[static_cast<size_t>(index) - 1];
+        lowestLine_ = std::min(lowestLine_, index - 1);
         if (before.opcode == OpSJMP || before.opcode == OpLJMP) {
             int region = 0;
             const int target = jumps_.FindLabelLine(before.operand1, region);
+            lowestLine_ = std::min(lowestLine_, target);
             return target < 0 || walk(target + 1, region);
         }
     }
@@ -86,6 +89,7 @@ bool Liveness::NeededAtTarget(const std::string& target, int reg, bool useRegion
     const int line = jumps_.FindLabelLine(target, targetRegion);
     if (line < 0)
         return true;
+    lowestLine_ = std::min(lowestLine_, line);
     if (NeededAtEntry(targetRegion, reg, useRegionFlags))
         return true;
     return IsRegisterNeededFrom(line + 1, targetRegion, reg, useRegionFlags);
@@ -94,6 +98,7 @@ bool Liveness::NeededAtTarget(const std::string& target, int reg, bool useRegion
 bool Liveness::IsRegisterNeededFrom(int start, int region, int reg, bool useRegionFlags) {
     if (region < 0 || static_cast<size_t>(region) >= function_->regions.size())
         return true;
+    lowestLine_ = std::min(lowestLine_, start);
     int& visits = Visits(region);
     if (visits >= 2)
         return true;
@@ -204,6 +209,7 @@ bool Liveness::IsCarryUsed(int index) {
         carryWalk_ = 1;
     }
     int i = std::max(index, 0);
+    lowestLine_ = std::min(lowestLine_, i);
     while (static_cast<size_t>(i) < lines.size()) {
         uint32_t& mark = carryWalkMarks_[static_cast<size_t>(i)];
         if (mark == carryWalk_)
@@ -223,6 +229,7 @@ bool Liveness::IsCarryUsed(int index) {
             if (target < 0)
                 return true;
             i = target + 1;
+            lowestLine_ = std::min(lowestLine_, target);
             continue;
         }
         if (line.opcode == OpRJMP || line.opcode == OpXRCALL)

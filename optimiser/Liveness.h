@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -36,6 +38,12 @@ public:
     bool IsRegisterNeeded(int index, int reg, bool useRegionFlags);
     // Does code from the line on read the flags before something sets them?
     bool IsCarryUsed(int index);
+    // The lowest line the IsRegisterNeeded and IsCarryUsed walks since the last call read, or the
+    // lowest label line they jumped to (INT_MAX when none walked); the count starts again. The
+    // walks read on from where they start and from the labels they land on (and look back only
+    // for labels), so lines inserted in front of any line up to this one, or lines that neither
+    // read nor write what was asked, would not have changed their answers.
+    int TakeLowestLineWalked() { return std::exchange(lowestLine_, std::numeric_limits<int>::max()); }
     // The registers POPped from the line on, up to a label or a call.
     void CollectPoppedRegisters(int index, std::array<int, 8>& regs);
     // The highest register that lines first..end-1 neither read nor write and that is not excluded.
@@ -79,6 +87,7 @@ private:
     };
     std::vector<RegionVisits> visits_;
     uint32_t walk_ = 0;
+    int lowestLine_ = std::numeric_limits<int>::max();
 };
 
 } // namespace qor

@@ -33,6 +33,11 @@ public:
     virtual bool IsRegisterNeeded(int index, int reg, bool useRegionFlags) = 0;
     // Does code from the line on read the flags before something sets them? Unknown flow answers yes.
     virtual bool IsCarryUsed(int index) = 0;
+    // The lowest line those two questions read since the last call, or the lowest label line
+    // they jumped to (INT_MAX when none was asked); the count starts again. Lines inserted in
+    // front of a line up to this one would not have changed their answers. 0 where it is not
+    // known.
+    virtual int TakeLowestLineWalked() { return 0; }
     // The region of the nearest region-starting label before the line.
     virtual int RegionOfLine(int index) = 0;
     // The defining line of a label that lines refer to; -1 for none.

@@ -18,6 +18,10 @@ bool PassServices::IsCarryUsed(int index) {
     return liveness_.IsCarryUsed(index);
 }
 
+int PassServices::TakeLowestLineWalked() {
+    return liveness_.TakeLowestLineWalked();
+}
+
 int PassServices::RegionOfLine(int index) {
     return regions_.RegionOfLine(index);
 }

@@ -53,6 +53,7 @@ public:
 
     bool IsRegisterNeeded(int index, int reg, bool useRegionFlags) override;
     bool IsCarryUsed(int index) override;
+    int TakeLowestLineWalked() override;
     int RegionOfLine(int index) override;
     int LabelIndex(const std::string& name) override;
     bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine) override;

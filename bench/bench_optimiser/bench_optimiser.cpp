@@ -9,10 +9,11 @@
 //    assemble the same text in process, as kyvasm --compiler-output and every build do; level 0
 //    is printed beside it.
 //
-// Times are CPU times of this process (user and system), the fastest of the runs: other programs
-// on a busy machine only ever make a run slower. The sides of goal 2 run alternately. Each written
-// text's digest is printed, so that a change meant to be faster only can be shown to write the
-// same.
+// Times are CPU times (user and system). Goal 1 runs qoroptim as a whole process, each size
+// alternating with the next so that both sides of a doubling meet the same load, and judges the
+// median of the rounds' ratios; goal 2 runs in this process, its sides alternating, and judges the
+// fastest runs: other programs on a busy machine only ever make a run slower. Each written text's digest is printed, so
+// that a change meant to be faster only can be shown to write the same.
 //
 //   bench_optimiser [--quick] [--runs N] [--goal-scale K]
 //     --quick          small sizes and one run, goals printed but not judged (ctest)
@@ -24,6 +25,7 @@
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "bench/bench_optimiser/LargeFunction.h"
 #include "bench/support/BenchHarness.h"
+#include "bench/support/ChildRuns.h"
 #include "buildsys/BuildLog.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
@@ -31,6 +33,7 @@
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -132,39 +135,112 @@ void RunCpu(qor::bench::Series& series, const std::function<bool()>& work) {
     series.ms.back() = took;
 }
 
-// Goal 1: every level over one function of doubling length.
+// The settings as qoroptim's arguments.
+std::vector<std::string> SettingArguments(Setting setting) {
+    std::vector<std::string> arguments{"--level", std::to_string(setting.level)};
+    if (setting.scope >= 0)
+        arguments.insert(arguments.end(), {"--scope", std::to_string(setting.scope)});
+    return arguments;
+}
+
+// FNV-1a over a written file's bytes; 0 when it cannot be read.
+uint64_t FileDigest(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return 0;
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (char c; file.get(c);) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+// One size of one setting: qoroptim over the size's input, its output and CPU times kept.
+struct SizedRuns {
+    SizedRuns(const std::string& name, std::filesystem::path in, std::filesystem::path out)
+        : side(name), input(std::move(in)), output(std::move(out)) {}
+    qor::bench::TimedSide side;
+    std::filesystem::path input;
+    std::filesystem::path output;
+
+    void Run(Setting setting) {
+        std::vector<std::string> arguments{QOROPTIM_PROGRAM};
+        for (const std::string& argument : SettingArguments(setting))
+            arguments.push_back(argument);
+        arguments.insert(arguments.end(), {"-o", output.string(), input.string()});
+        side.Run(arguments);
+    }
+};
+
+bool WriteText(const std::filesystem::path& path, const std::vector<std::string>& text);
+
+// The median over the rounds of one run of each side of the ratio of their CPU times: the two
+// runs of a round meet the same load, and one lucky or unlucky run does not decide.
+double RoundRatioMedian(const qor::bench::Series& larger, const qor::bench::Series& smaller) {
+    std::vector<double> ratios;
+    for (size_t run = 0; run < larger.ms.size() && run < smaller.ms.size(); ++run)
+        if (smaller.ms[run] > 0)
+            ratios.push_back(larger.ms[run] / smaller.ms[run]);
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+}
+
+// Goal 1: every level over one function of doubling length. Each doubling is judged from the two
+// sizes' runs taken alternately, one of each per round, so that a change in the machine's load
+// between the sizes does not pass for growth; each run is a whole qoroptim process (loading, every
+// pass, writing).
 void JudgeGrowth(const qor::bench::BenchOptions& options, qor::bench::Goals& goals) {
     const std::vector<int> sizes =
         options.quick ? std::vector<int>{1000, 2000} : std::vector<int>{4000, 8000, 16000, 32000, 64000};
     const std::vector<Setting> settings = options.quick ? std::vector<Setting>{{0}, {2}, {4}, {2, 1}}
                                                         : std::vector<Setting>{{-1}, {0}, {1}, {2}, {3}, {4}, {2, 1}};
-    std::vector<std::vector<std::string>> inputs;
-    for (const int lines : sizes)
-        inputs.push_back(qor::bench::MakeLargeFunction(lines, kSeed));
-    std::printf("one function of %d to %d lines, CPU ms\n", sizes.front(), sizes.back());
-    qor::bench::PrintSeriesHeader();
+    const std::filesystem::path folder = qor::bench::MakeScratchFolder("qorlan-bench-optimiser");
+    goals.Require(!folder.empty(), "a scratch folder for the inputs and outputs");
+    if (folder.empty())
+        return;
+    std::vector<std::filesystem::path> inputs;
+    bool written = true;
+    for (const int lines : sizes) {
+        inputs.push_back(folder / ("function" + std::to_string(lines) + ".s"));
+        written = WriteText(inputs.back(), qor::bench::MakeLargeFunction(lines, kSeed)) && written;
+    }
+    goals.Require(written, "the generated inputs written");
+    std::printf("one function of %d to %d lines: whole qoroptim processes, each size alternating with the next, "
+                "CPU ms\n",
+                sizes.front(), sizes.back());
     for (const Setting& setting : settings) {
-        double previous = 0;
-        for (size_t k = 0; k < sizes.size(); ++k) {
-            qor::bench::Series series(setting.Name() + ", " + std::to_string(sizes[k]) + " lines");
-            std::vector<std::string> written;
-            for (int run = 0; run < options.runs; ++run)
-                RunCpu(series, [&] {
-                    Optimised result = Optimise(inputs[k], setting);
-                    written = std::move(result.text);
-                    return !result.failed;
-                });
-            qor::bench::PrintSeries(series);
-            std::printf("    %zu lines written, digest %016llx\n", written.size(),
-                        static_cast<unsigned long long>(Digest(written)));
-            goals.Require(series.ok, series.name + " optimised without an error");
-            if (previous > 0)
-                goals.AtMost(series.Min() / previous, kGrowthPerDoubling,
-                             setting.Name() + ", " + std::to_string(sizes[k - 1]) + " to " + std::to_string(sizes[k]) +
-                                 " lines, time per doubling");
-            previous = series.Min();
+        for (size_t k = 1; k < sizes.size() && written; ++k) {
+            const auto runs = [&](size_t at) {
+                return SizedRuns(setting.Name() + ", " + std::to_string(sizes[at]) + " lines", inputs[at],
+                                 folder / ("out" + std::to_string(sizes[at]) + ".s"));
+            };
+            SizedRuns smaller = runs(k - 1);
+            SizedRuns larger = runs(k);
+            qor::bench::Alternate(options.runs, {[&] { smaller.Run(setting); }, [&] { larger.Run(setting); }});
+            qor::bench::PrintSeriesHeader();
+            qor::bench::PrintSeries(smaller.side.cpu);
+            qor::bench::PrintSeries(larger.side.cpu);
+            std::printf("    %d lines written with digest %016llx\n", sizes[k],
+                        static_cast<unsigned long long>(FileDigest(larger.output)));
+            goals.Require(smaller.side.cpu.ok && larger.side.cpu.ok,
+                          larger.side.cpu.name + " optimised without an error");
+            const auto ratio = [](double larger, double smaller) { return smaller > 0 ? larger / smaller : 0; };
+            const double growth = RoundRatioMedian(larger.side.cpu, smaller.side.cpu);
+            std::printf("    %.2fx per doubling, the median of the rounds' ratios (the fastest runs %.2fx, the "
+                        "medians %.2fx)\n",
+                        growth, ratio(larger.side.cpu.Min(), smaller.side.cpu.Min()),
+                        ratio(larger.side.cpu.Median(), smaller.side.cpu.Median()));
+            goals.AtMost(growth, kGrowthPerDoubling,
+                         setting.Name() + ", " + std::to_string(sizes[k - 1]) + " to " + std::to_string(sizes[k]) +
+                             " lines, time per doubling");
         }
     }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
 }
 
 // Goal 2: many small functions against the assembly of the same text.
@@ -241,7 +317,7 @@ bool WriteInputs(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--write-inputs") == 0)
         return WriteInputs(argv[2]) ? 0 : 1;
-    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 3);
+    const qor::bench::BenchOptions options = qor::bench::ReadBenchOptions(argc, argv, 5);
     if (argc > 1) {
         std::fprintf(stderr, "usage: bench_optimiser [--quick] [--runs N] [--goal-scale K] | --write-inputs FOLDER\n");
         return 2;

@@ -151,11 +151,14 @@ TEST(CodeMoveWalk, ASharedLoadIsPlacedOnlyWhereItChangesNothingElse) {
         int place = 2;
         const bool placed = walk.PlaceLoad(place, loads.front());
         EXPECT_EQ(placed, c.placed) << c.what;
+        // A placed load waits: the lines keep their places until the waiting loads go in.
+        EXPECT_EQ(place, 2) << c.what;
+        EXPECT_EQ(f.function.lines.size(), 4u) << c.what;
+        walk.InsertWaiting();
         const std::string loadText = std::string(c.load);
         const Lines expected = placed ? Lines{"_f", "CMP R0,R1", loadText, "RJMP R4", loadText}
                                       : Lines{"_f", "CMP R0,R1", "RJMP R4", loadText};
         EXPECT_EQ(test::HandBuiltTexts(f.function), expected) << c.what;
-        EXPECT_EQ(place, placed ? 3 : 2) << c.what;
     }
 }
 

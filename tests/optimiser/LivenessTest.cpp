@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,31 @@ TEST(Liveness, AnswersFollowLinesInsertedBetweenQueries) {
     ASSERT_GE(at, 0);
     rig.edits.InsertInstruction(at, rig.function.lines[0].opcode, "R4", "5", false);
     EXPECT_FALSE(rig.liveness.IsRegisterNeeded(1, 4, false));
+}
+
+TEST(Liveness, TellsTheLowestLineItsWalksRead) {
+    // A walk reads on from where it is asked and from the label lines it jumps to; lines
+    // inserted in front of any lower line could not have changed its answer.
+    ServiceRig rig({"\tLI\tR4,1", "L1", "\tLW\tR0,R5", "\tCPI\tR0,1", "\tJZ\tL1", "\tLW\tR0,R4", "\tSJMP\tL1"});
+    const int label = rig.At("L1");
+    const int compare = rig.At(" CPI R0,1");
+    const int read = rig.At(" LW R0,R4");
+    const int back = rig.At(" SJMP L1");
+    ASSERT_GE(std::min({label, compare, read, back}), 0);
+    EXPECT_EQ(rig.liveness.TakeLowestLineWalked(), std::numeric_limits<int>::max());
+    EXPECT_TRUE(rig.liveness.IsRegisterNeeded(read, 4, false));
+    EXPECT_EQ(rig.liveness.TakeLowestLineWalked(), read);
+    // The conditional jump back takes the walk to the label's line.
+    EXPECT_TRUE(rig.liveness.IsRegisterNeeded(compare, 4, false));
+    EXPECT_EQ(rig.liveness.TakeLowestLineWalked(), label);
+    // The flags walk follows the unconditional jump back to the compare, which sets them.
+    EXPECT_FALSE(rig.liveness.IsCarryUsed(back));
+    EXPECT_EQ(rig.liveness.TakeLowestLineWalked(), label);
+    // Walks since the last look count together; the count starts again after it.
+    EXPECT_TRUE(rig.liveness.IsRegisterNeeded(read, 4, false));
+    EXPECT_FALSE(rig.liveness.IsCarryUsed(back));
+    EXPECT_EQ(rig.liveness.TakeLowestLineWalked(), label);
+    EXPECT_EQ(rig.liveness.TakeLowestLineWalked(), std::numeric_limits<int>::max());
 }
 
 } // namespace
