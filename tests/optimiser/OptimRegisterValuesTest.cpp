@@ -36,6 +36,18 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
         {"*BP", "*BP+0", ""},
         {"*BP+2+2", "*BP+4", ""},
         {"*BP+_x", "*BP+_x", ""},
+        // Offsets already written as the fold writes them stay; any other spelling is folded.
+        {"*BP-3", "*BP-3", ""},
+        {"*BP+0", "*BP+0", ""},
+        {"*BP-0", "*BP+0", ""},
+        {"*BP+07", "*BP+7", ""},
+        {"*BP-0012", "*BP-12", ""},
+        {"*BP+-3", "*BP-3", ""},
+        {"*BP+4294967297", "*BP+1", ""},
+        {"*BP+999999999", "*BP+999999999", ""},
+        {"*BP5", "*BP+5", ""},
+        {"*BP-2147483648", "*BP-2147483648", ""},
+        {"*BP+x1", "*BP+x1", ""},
         {"R1+2", "?1+2", "R1=?1:"},
         {"R1+R2*4", "?1+?2*4", "R1=?1: R2=?2:"},
         {"_table+4", "_table+4", ""},
@@ -78,6 +90,12 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
     EXPECT_FALSE(optim.values.NextRegisterAlias(4, alias, position));
     EXPECT_EQ(optim.values.FindRegisterWithAlias("_b"), 4);
     EXPECT_EQ(optim.values.FindRegisterWithAlias("_c"), -1);
+    EXPECT_TRUE(optim.values.HasAlias(4, "_b"));
+    // Only whole aliases count, and only the register asked about.
+    EXPECT_FALSE(optim.values.HasAlias(4, "_"));
+    EXPECT_FALSE(optim.values.HasAlias(4, "5"));
+    EXPECT_FALSE(optim.values.HasAlias(5, "_a"));
+    EXPECT_FALSE(optim.values.HasAlias(8, "_a"));
 
     optim.values.registers[6] = "7:_a;";
     optim.values.RemoveAlias("_a");
@@ -109,6 +127,8 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
 
     EXPECT_EQ(optim.values.NewUnknownValue(true), "?" + std::to_string(counter + 1) + ":");
     EXPECT_EQ(optim.values.NewUnknownValue(false), "?" + std::to_string(counter + 2));
+    optim.values.unknownCounter = 2147483646;
+    EXPECT_EQ(optim.values.NewUnknownValue(true), "?2147483647:");
 }
 
 } // namespace
