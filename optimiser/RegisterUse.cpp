@@ -230,6 +230,13 @@ int RegisterFacts::LoadedRegister(int index, std::string* source) {
     return reg;
 }
 
+bool RegisterFacts::FollowingEvaluatesSource(int index) const {
+    const Line& line = function_->lines[static_cast<size_t>(index)];
+    if (RegisterUseOf(line.opcode).load != LoadForm::Memory)
+        return true;
+    return line.operand3.empty() && line.operand2.find("++") == std::string::npos;
+}
+
 int RegisterFacts::ReadRegisters(int index, int& r1, int& r2, bool sourceOnly) {
     r1 = r2 = -1;
     const Line& line = function_->lines[static_cast<size_t>(index)];

@@ -251,6 +251,14 @@ std::string RegisterValueTable::EvalOperand(const std::string& operand) {
     // Only a token beginning with R names a register: an operand without one reads as written.
     if (text.find_first_of("Rr") == std::string_view::npos)
         return FoldFrameOffset(std::string(text));
+    // A lone index register (the address of most loads and stores) is its value.
+    if (!postIncremented && text.size() == 2 && text[0] == 'R' && text[1] >= '0' && text[1] <= '7') {
+        std::string& entry = registers[static_cast<size_t>(text[1] - '0')];
+        if (ValueOf(entry).empty())
+            entry = NewUnknownValue(true);
+        const std::string_view value = ValueOf(entry);
+        return FoldFrameOffset(IsComposite(value) ? InExpression(std::string(value), '\0', '\0') : std::string(value));
+    }
     std::string result;
     int baseRegister = -1;
     int lastTokenRegister = -1;

@@ -49,6 +49,7 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
         {"*BP-2147483648", "*BP-2147483648", ""},
         {"*BP+x1", "*BP+x1", ""},
         {"R1+2", "?1+2", "R1=?1:"},
+        {"R1", "?1", "R1=?1:"},
         {"R1+R2*4", "?1+?2*4", "R1=?1: R2=?2:"},
         {"_table+4", "_table+4", ""},
         {"", "", ""},
@@ -77,6 +78,14 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
     // A register holding a frame slot folds into the slot.
     optim.values.registers[3] = "*BP+2:";
     EXPECT_EQ(optim.values.EvalOperand("R3+2"), "*BP+4");
+    // A lone register is its value, folded and evaluated as in a sum.
+    EXPECT_EQ(optim.values.EvalOperand("R3"), "*BP+2");
+    optim.values.registers[4] = "*BP+2+1:";
+    EXPECT_EQ(optim.values.EvalOperand("R4"), "*BP+3");
+    optim.values.registers[5] = "2+3:_a;";
+    EXPECT_EQ(optim.values.EvalOperand("R5"), "5");
+    optim.values.registers[6] = "_a*2:";
+    EXPECT_EQ(optim.values.EvalOperand("R6"), "(_a*2)");
 }
 
 TEST_F(OptimRegisterValues, AliasesAndLookups) {
