@@ -26,6 +26,7 @@ void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, 
     moduleName = module;
     nameCounter = 0;
     values.unknownCounter = 0;
+    loads.ForgetWalks();
     compilerLines = lines;
     SplitFunctions(compilerLines);
     originalSize = 0;

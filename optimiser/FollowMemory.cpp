@@ -27,11 +27,8 @@ int LineFollower::FollowMemoryLoad() {
         int32_t offset = 0;
         line_.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
     }
-    std::string alias;
-    int position = 0;
-    while (o_.values_.NextRegisterAlias(d_, alias, position))
-        if (alias == address)
-            return Remove();
+    if (o_.values_.HasAlias(d_, address))
+        return Remove();
     if (line_.isProtected) {
         o_.values_.ForgetRegisters(RegisterBit(d_));
         return -1;

@@ -2,7 +2,6 @@
 // belongs to.
 #include "optimiser/LineText.h"
 
-#include "common/RegisterNames.h"
 #include "common/TextHelpers.h"
 
 #include <algorithm>
@@ -53,7 +52,21 @@ std::string RenameInOperand(const std::string& operand, const std::string& from,
 }
 
 bool OperandNamesRegister(const std::string& operand, int reg) {
-    return reg >= 0 && reg < 8 && RenameInOperand(operand, RegisterName(reg), "#") != operand;
+    if (reg < 0 || reg >= 8)
+        return false;
+    // The tokens RenameInOperand would rename, found in place: asked of every line a rename
+    // passes over.
+    const char name[2] = {'R', static_cast<char>('0' + reg)};
+    const std::string_view from(name, 2);
+    for (size_t found = operand.find(from); found != std::string::npos; found = operand.find(from, found + 2)) {
+        const size_t after = found + 2;
+        const bool startsToken = found == 0 || !IsNameCharacter(operand[found - 1]);
+        const bool half = after < operand.size() && (operand[after] == 'L' || operand[after] == 'H') &&
+                          (after + 1 == operand.size() || !IsNameCharacter(operand[after + 1]));
+        if (startsToken && (after == operand.size() || !IsNameCharacter(operand[after]) || half))
+            return true;
+    }
+    return false;
 }
 
 bool NormalizeLine(std::string& line, bool convertLocals) {
@@ -182,13 +195,12 @@ std::string MemoryAddressText(const std::string& operand) {
     std::string address = operand;
     if (const size_t at = address.find("DP0+"); at != std::string::npos)
         address.erase(at, 4);
-    std::string framed;
-    for (size_t i = 0; i < address.size(); ++i) {
-        if (address.compare(i, 2, "BP") == 0 && (i == 0 || address[i - 1] != '*'))
-            framed += '*';
-        framed += address[i];
-    }
-    return framed;
+    // Asked for every load and store the register following meets: most addresses name no "BP"
+    // and come back as they are.
+    for (size_t at = address.find("BP"); at != std::string::npos; at = address.find("BP", at + 2))
+        if (at == 0 || address[at - 1] != '*')
+            address.insert(at++, 1, '*');
+    return address;
 }
 
 int SourceLineOf(const std::vector<std::string>& compilerLines, int position) {

@@ -28,6 +28,83 @@
 
 namespace qor {
 
+namespace {
+
+uint8_t LineFlags(const Line& line) {
+    return static_cast<uint8_t>((line.isProtected ? 1 : 0) | (line.locked ? 2 : 0) | (line.unknownInstruction ? 4 : 0) |
+                                (line.label ? 8 : 0));
+}
+
+} // namespace
+
+bool LoadAnalysis::WalkRecord::SameLines(const std::vector<Line>& now) const {
+    if (now.size() != lines.size())
+        return false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const WalkedLine& was = lines[i];
+        const Line& line = now[i];
+        if (was.opcode != line.opcode || was.attribute != line.attribute || was.flags != LineFlags(line) ||
+            was.text != line.text || was.operand1 != line.operand1 || was.operand2 != line.operand2 ||
+            was.operand3 != line.operand3)
+            return false;
+    }
+    return true;
+}
+
+bool LoadAnalysis::RepeatLastWalk(std::vector<JumpLandings::LoadWalkPoint>* points) {
+    std::vector<Region>& regions = function_->regions;
+    if (lastWalk_.function != function_ || lastWalk_.scope != options_.scope ||
+        lastWalk_.returnKind != function_->returnKind || lastWalk_.regions.size() != regions.size() ||
+        !lastWalk_.SameLines(function_->lines))
+        return false;
+    for (size_t n = 0; n < regions.size(); ++n) {
+        const WalkRecord::RegionTables& tables = lastWalk_.regions[n];
+        regions[n].visitCount = tables.visitCount;
+        regions[n].entryValues = tables.entryValues;
+        regions[n].neededAtEntry = tables.neededAtEntry;
+        regions[n].unseenEntry = tables.unseenEntry;
+    }
+    values_.registers = lastWalk_.registers;
+    values_.stack = lastWalk_.stack;
+    if (points)
+        *points = lastWalk_.points;
+    return true;
+}
+
+void LoadAnalysis::NoteWalk(const std::vector<JumpLandings::LoadWalkPoint>* points) {
+    lastWalk_.function = function_;
+    lastWalk_.scope = options_.scope;
+    lastWalk_.returnKind = function_->returnKind;
+    // Noted after every full walk: the record's strings are assigned in place, keeping their room.
+    const std::vector<Line>& lines = function_->lines;
+    lastWalk_.lines.resize(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        WalkRecord::WalkedLine& noted = lastWalk_.lines[i];
+        noted.text = lines[i].text;
+        noted.operand1 = lines[i].operand1;
+        noted.operand2 = lines[i].operand2;
+        noted.operand3 = lines[i].operand3;
+        noted.opcode = lines[i].opcode;
+        noted.attribute = lines[i].attribute;
+        noted.flags = LineFlags(lines[i]);
+    }
+    const std::vector<Region>& regions = function_->regions;
+    lastWalk_.regions.resize(regions.size());
+    for (size_t n = 0; n < regions.size(); ++n) {
+        WalkRecord::RegionTables& noted = lastWalk_.regions[n];
+        noted.visitCount = regions[n].visitCount;
+        noted.entryValues = regions[n].entryValues;
+        noted.neededAtEntry = regions[n].neededAtEntry;
+        noted.unseenEntry = regions[n].unseenEntry;
+    }
+    lastWalk_.registers = values_.registers;
+    lastWalk_.stack = values_.stack;
+    if (points)
+        lastWalk_.points = *points;
+    else
+        lastWalk_.points.clear();
+}
+
 bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
     std::vector<JumpLandings::LoadWalkPoint>& points = index.loadWalkPoints;
     if (!index.loadWalkPointsValid || points.empty())
@@ -145,18 +222,21 @@ void LoadAnalysis::Analyse(int check) {
     }
     // The points of the branch scope's walk, recorded afresh.
     std::vector<JumpLandings::LoadWalkPoint>* points = index && scope == 0 ? &index->loadWalkPoints : nullptr;
-    if (points)
-        points->clear();
     std::vector<Region>& regions = function_->regions;
-    for (Region& region : regions) {
-        region.visitCount = 0;
-        values_.ClearRegisterValues(&region.entryValues);
-        region.neededAtEntry = {};
-        region.unseenEntry = false;
-    }
     LoadWalk walk(*this, points);
-    walk.MarkUnseenEntries();
-    walk.Run();
+    if (!RepeatLastWalk(points)) {
+        if (points)
+            points->clear();
+        for (Region& region : regions) {
+            region.visitCount = 0;
+            values_.ClearRegisterValues(&region.entryValues);
+            region.neededAtEntry = {};
+            region.unseenEntry = false;
+        }
+        walk.MarkUnseenEntries();
+        walk.Run();
+        NoteWalk(points);
+    }
     for (int region = 0; region < static_cast<int>(regions.size()); ++region)
         walk.CheckRegionLoads(region, check);
     if (index) {

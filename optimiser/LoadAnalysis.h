@@ -5,9 +5,15 @@
 #include "optimiser/JumpLandings.h"
 #include "optimiser/RegisterUse.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace qor {
 
 struct Function;
+struct Line;
 class JumpLandingCache;
 class JumpTargets;
 struct OptimOptions;
@@ -47,6 +53,8 @@ public:
     // every region's entry until the next analysis, so no entry table claims what no longer holds.
     // Outside a sweep, or following one region at a time, AnalyseInSweep is Analyse(0).
     void AnalyseInSweep();
+    // A new file: no function of it has been walked yet.
+    void ForgetWalks() { lastWalk_ = {}; }
     void ForgetInSweep(int reg);
     RegisterMask ForgottenInSweep() const { return sweeping_ ? forgotten_ : 0; }
 
@@ -57,6 +65,10 @@ private:
     // The branch-scope load analysis walked again from the recorded point before the changed
     // lines; false when no such point is known.
     bool ResumeWalk(JumpLandings& index);
+    // The tables of the last full walk put back, when the function's lines are still those it
+    // left behind: the walk would find the same again (up to the numbers of its unknowns).
+    bool RepeatLastWalk(std::vector<JumpLandings::LoadWalkPoint>* points);
+    void NoteWalk(const std::vector<JumpLandings::LoadWalkPoint>* points);
 
     Function* const& function_;
     const OptimOptions& options_;
@@ -73,6 +85,36 @@ private:
     bool sweeping_ = false;
     bool sweepAnalysed_ = false;
     RegisterMask forgotten_ = 0;
+    // What the last full walk left: most passes between two analyses of a small function change
+    // nothing, and the next analysis would walk the same lines again.
+    struct WalkRecord {
+        const Function* function = nullptr;
+        int scope = 0;
+        int returnKind = 0;
+        // Every field of every line the walk reads, as the walk left them.
+        struct WalkedLine {
+            std::string text;
+            std::string operand1;
+            std::string operand2;
+            std::string operand3;
+            int opcode = 0;
+            int attribute = 0;
+            uint8_t flags = 0;
+        };
+        std::vector<WalkedLine> lines;
+        bool SameLines(const std::vector<Line>& now) const;
+        struct RegionTables {
+            int visitCount = 0;
+            RegisterTable entryValues;
+            std::array<bool, 8> neededAtEntry{};
+            bool unseenEntry = false;
+        };
+        std::vector<RegionTables> regions;
+        RegisterTable registers;
+        std::vector<std::string> stack;
+        std::vector<JumpLandings::LoadWalkPoint> points;
+    };
+    WalkRecord lastWalk_;
 };
 
 // The region clean-up's sweep, for as long as the object lives.

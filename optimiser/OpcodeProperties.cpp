@@ -25,12 +25,12 @@ struct OpcodeProperty {
 
 using PropertyTable = std::array<OpcodeProperty, HighestOpcode + 1>;
 
-void SetRows(PropertyTable& table, int jump, int size, SizeRule rule, std::initializer_list<Opcode> opcodes) {
+constexpr void SetRows(PropertyTable& table, int jump, int size, SizeRule rule, std::initializer_list<Opcode> opcodes) {
     for (Opcode opcode : opcodes)
         table[opcode] = {true, jump, size, rule};
 }
 
-PropertyTable BuildTable() {
+constexpr PropertyTable BuildTable() {
     PropertyTable t{};
     const SizeRule fixed = SizeRule::Fixed;
     SetRows(t, 1, 1, fixed,
@@ -57,11 +57,13 @@ PropertyTable BuildTable() {
     return t;
 }
 
+// Built by the compiler: asked for nearly every line by every walk.
+constexpr PropertyTable Properties = BuildTable();
+
 const OpcodeProperty* PropertyOf(int opcode) {
-    static const PropertyTable table = BuildTable();
-    if (opcode <= 0 || opcode > HighestOpcode || !table[opcode].known)
+    if (opcode <= 0 || opcode > HighestOpcode || !Properties[opcode].known)
         return nullptr;
-    return &table[opcode];
+    return &Properties[opcode];
 }
 
 } // namespace

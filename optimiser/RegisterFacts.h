@@ -27,6 +27,12 @@ public:
     // The register the line loads as a whole and the text of the value it receives; -1 when it
     // loads none. A byte half (R4L) is no load of the register.
     int LoadedRegister(int index, std::string* source = nullptr);
+    // Working out the line's source (LoadedRegister with a source) changes nothing in the value
+    // table, but for the numbers of fresh unknowns, that the register following of the line does
+    // not change itself: a walk that follows the line next needs to ask for the source only
+    // where it uses it. False for a memory load the following takes as unknown (a
+    // post-increment, a third operand).
+    bool FollowingEvaluatesSource(int index) const;
     // The registers the line names as operands (sourceOnly: only those that feed a loaded value),
     // packed from r1; the count 0-2.
     int ReadRegisters(int index, int& r1, int& r2, bool sourceOnly);

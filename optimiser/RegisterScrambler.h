@@ -104,6 +104,18 @@ private:
     // not known); worked out once for the lines as they are counted, since renaming registers
     // changes neither a switch jump nor the load of its table.
     const std::optional<std::vector<std::string>>& SwitchTargets(int j);
+    // What a line reads, writes and loads, worked out once per line until a rename (or the
+    // scrambled load's own rewrite) changes the line: the rename's checks ask it of every line
+    // behind every load of a region.
+    struct LineRegisters {
+        bool known = false;
+        RegisterMask reads = 0;
+        RegisterMask readSources = 0;
+        RegisterMask writes = 0;
+        int loaded = -1;
+    };
+    const LineRegisters& RegistersOf(int index);
+    void ForgetRegistersOf(int first, int last);
     void IndexSwitchJumps();
 
     Function& function_;
@@ -123,6 +135,7 @@ private:
     // load of a register end there. Renames only ever move it later (within the renamed lines).
     std::array<int, 8> lastLoad_{};
     std::unordered_map<int, std::optional<std::vector<std::string>>> switchTargets_;
+    std::vector<LineRegisters> lineRegisters_;
     // The switch jumps by the labels their tables name, and those whose table is not known: a
     // rename asks only about the jumps that can reach its labels, not about every switch.
     std::unordered_map<std::string, std::vector<int>> switchJumpsByTarget_;

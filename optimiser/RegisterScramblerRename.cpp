@@ -30,6 +30,21 @@ bool AddressesThrough(const Line& line, int reg) {
 
 } // namespace
 
+const RegisterScrambler::LineRegisters& RegisterScrambler::RegistersOf(int index) {
+    if (lineRegisters_.size() != lines_.size())
+        lineRegisters_.assign(lines_.size(), {});
+    LineRegisters& known = lineRegisters_[static_cast<size_t>(index)];
+    if (!known.known)
+        known = {true, facts_.ReadRegisterMask(index, false), facts_.ReadRegisterMask(index, true),
+                 facts_.WrittenRegisterMask(index), facts_.LoadedRegister(index)};
+    return known;
+}
+
+void RegisterScrambler::ForgetRegistersOf(int first, int last) {
+    for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lineRegisters_.size(); ++i)
+        lineRegisters_[static_cast<size_t>(i)].known = false;
+}
+
 int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts) {
     conflicts.fill(0);
     const auto mark = [&conflicts](int x) {
@@ -40,8 +55,9 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
     int stop = Count();
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
+        const LineRegisters& registers = RegistersOf(i);
         if (IsCall(i)) {
-            if (facts_.ReadsRegister(i, reg, false))
+            if (registers.reads & RegisterBit(reg))
                 last = i;
             stop = i;
             break;
@@ -50,14 +66,14 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
             stop = i;
             break;
         }
-        if (facts_.LoadsRegister(i, reg)) {
+        if (reg >= 0 && registers.loaded == reg) {
             // A reload that reads the old value still needs it up to here.
-            if (facts_.ReadsRegister(i, reg, true))
+            if (registers.readSources & RegisterBit(reg))
                 last = i;
             stop = i;
             break;
         }
-        if (facts_.ReadsRegister(i, reg, false) || facts_.NamesRegisterPart(i, reg) || facts_.CallReads(i, reg))
+        if ((registers.reads & RegisterBit(reg)) || facts_.NamesRegisterPart(i, reg) || facts_.CallReads(i, reg))
             last = i;
         if (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)) {
             stop = i;
@@ -70,11 +86,12 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
         const Line& line = At(i);
         if (i > g && StartsRegion(line))
             break;
-        const RegisterMask sources = facts_.ReadRegisterMask(i, true);
+        const LineRegisters& registers = RegistersOf(i);
+        const RegisterMask sources = registers.readSources;
         for (int x = 0; x < 8; ++x)
             if (x != reg && (sources & RegisterBit(x)) && !dead[static_cast<size_t>(x)])
                 mark(x);
-        const int loaded = facts_.LoadedRegister(i);
+        const int loaded = registers.loaded;
         if (loaded >= 0 && loaded != reg) {
             if (i <= last)
                 mark(loaded);
@@ -83,7 +100,7 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
         }
         // Whatever else the line changes while the value lives would overwrite it.
         if (i > g && i <= last) {
-            const RegisterMask written = facts_.WrittenRegisterMask(i);
+            const RegisterMask written = registers.writes;
             for (int x = 0; x < 8; ++x)
                 if (x != reg && (written & RegisterBit(x)))
                     mark(x);
@@ -120,6 +137,7 @@ void RegisterScrambler::RenameRegister(int g, int stop, int from, int to) {
     const int end = RenameEnd(g, stop, from);
     int& lastOfTarget = lastLoad_[static_cast<size_t>(to)];
     lastOfTarget = std::max(lastOfTarget, end);
+    ForgetRegistersOf(g, end);
     for (int i = g; i <= end; ++i) {
         Line& line = At(i);
         if (line.opcode == OpNone || line.opcode == OpPseudoXCALL)
@@ -177,7 +195,8 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
         const bool call = IsCall(i);
         if (!call) {
             // A use the rename cannot see: an implicit operand, a pair, a return value.
-            const RegisterMask touched = facts_.ReadRegisterMask(i, false) | facts_.WrittenRegisterMask(i);
+            const LineRegisters& registers = RegistersOf(i);
+            const RegisterMask touched = registers.reads | registers.writes;
             const bool named = OperandNamesRegister(line.operand1, reg) || OperandNamesRegister(line.operand2, reg);
             if ((touched & RegisterBit(reg)) && !named)
                 return false;

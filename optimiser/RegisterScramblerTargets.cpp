@@ -120,7 +120,10 @@ void RegisterScrambler::NoteReloadsAfterResets() {
             continue;
         for (int i = 0; i <= last && i < Count(); ++i) {
             std::string source;
-            if (facts_.LoadedRegister(i, &source) == x) {
+            const int loaded = facts_.LoadedRegister(i);
+            if (loaded >= 0 && (loaded == x || !facts_.FollowingEvaluatesSource(i)))
+                facts_.LoadedRegister(i, &source);
+            if (loaded == x) {
                 const std::string canonical = values_.EvalOperand(source);
                 if (reset >= 0 && !canonical.empty() && canonical.find('?') == std::string::npos)
                     reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
@@ -154,7 +157,10 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
     bool reloaded = false;
     for (int i = g + 1; i <= last && !reloaded; ++i) {
         std::string source;
-        if (facts_.LoadedRegister(i, &source) == x) {
+        const int loaded = facts_.LoadedRegister(i);
+        if (loaded >= 0 && (loaded == x || !facts_.FollowingEvaluatesSource(i)))
+            facts_.LoadedRegister(i, &source);
+        if (loaded == x) {
             const std::string canonical = values_.EvalOperand(source);
             reloaded = !canonical.empty() && (canonical == value || canonical == alias);
         }

@@ -141,7 +141,13 @@ int WholeRegisterOperand(std::string_view text) {
 }
 
 int IndexRegister(std::string_view operand) {
-    const size_t plus = operand.find("+R");
+    // Asked of nearly every operand by the register facts: a plain scan of the short text.
+    size_t plus = std::string_view::npos;
+    for (size_t at = 0; at + 1 < operand.size(); ++at)
+        if (operand[at] == '+' && operand[at + 1] == 'R') {
+            plus = at;
+            break;
+        }
     if (plus != std::string_view::npos)
         return ParseRegisterName(operand.substr(plus + 1, 2));
     if (operand.size() > 2 && operand.ends_with("++"))
@@ -182,7 +188,10 @@ void RoutineRegisters(std::string_view callee, RegisterMask& reads, RegisterMask
 }
 
 int PostIncrementRegister(std::string_view operand) {
-    if (operand.find("++") == std::string_view::npos || operand.starts_with("++"))
+    bool incremented = false;
+    for (size_t at = 0; at + 1 < operand.size() && !incremented; ++at)
+        incremented = operand[at] == '+' && operand[at + 1] == '+';
+    if (!incremented || operand.starts_with("++"))
         return -1;
     return IndexRegister(operand);
 }
@@ -219,6 +228,13 @@ int RegisterFacts::LoadedRegister(int index, std::string* source) {
         break;
     }
     return reg;
+}
+
+bool RegisterFacts::FollowingEvaluatesSource(int index) const {
+    const Line& line = function_->lines[static_cast<size_t>(index)];
+    if (RegisterUseOf(line.opcode).load != LoadForm::Memory)
+        return true;
+    return line.operand3.empty() && line.operand2.find("++") == std::string::npos;
 }
 
 int RegisterFacts::ReadRegisters(int index, int& r1, int& r2, bool sourceOnly) {
@@ -321,11 +337,12 @@ RegisterMask RegisterFacts::ReadRegisterMask(int index, bool sourceOnly) {
     }
     if (use.readsR0)
         mask |= RegisterBit(0);
-    std::array<int, 8> parameters{};
-    if (CallRegisterSets(index, &parameters, nullptr))
-        for (int reg = 0; reg < 8; ++reg)
-            if (parameters[static_cast<size_t>(reg)])
-                mask |= RegisterBit(reg);
+    if (line.opcode == OpPseudoXCALL) {
+        RegisterMask parameters = 0;
+        RegisterMask preserved = 0;
+        CalleeRegisterSets(line.operand1, parameters, preserved);
+        mask |= parameters;
+    }
     if (line.opcode == OpLCALL) {
         RegisterMask reads = 0;
         RegisterMask writes = 0;
@@ -346,12 +363,19 @@ RegisterMask RegisterFacts::WrittenRegisterMask(int index) {
     const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
     if (line.unknownInstruction || use.flow == FlowForm::Opaque || line.opcode == OpXCALL || line.opcode == OpXRCALL)
         return AllRegisters;
+    // Asked of every line the following walks: LoadedRegister's answer is worked out here from
+    // the same operand tests, each made once.
     RegisterMask mask = 0;
-    const int loaded = LoadedRegister(index);
+    const int first = RegisterOf(line.operand1);
+    const bool byteFirst = IsByteRegister(line.operand1);
+    int loaded = -1;
+    if (use.load == LoadForm::Store)
+        loaded = IsByteRegister(line.operand2) ? -1 : RegisterOf(line.operand2);
+    else if (use.load != LoadForm::None)
+        loaded = byteFirst ? -1 : first;
     if (loaded >= 0)
         mask |= Run(loaded, use.loadsPair ? 2 : 1);
-    const int first = RegisterOf(line.operand1);
-    if (use.load != LoadForm::None && use.load != LoadForm::Store && IsByteRegister(line.operand1))
+    if (use.load != LoadForm::None && use.load != LoadForm::Store && byteFirst)
         mask |= RegisterBit(first);
     mask |= RegisterBit(PostIncrementRegister(line.operand2));
     switch (use.write) {
@@ -373,11 +397,12 @@ RegisterMask RegisterFacts::WrittenRegisterMask(int index) {
         mask |= RegisterBit(first) | RegisterBit(RegisterOf(line.operand2)) | RegisterBit(7);
         break;
     }
-    std::array<int, 8> preserved{};
-    if (CallRegisterSets(index, nullptr, &preserved))
-        for (int reg = 0; reg < 8; ++reg)
-            if (!preserved[static_cast<size_t>(reg)])
-                mask |= RegisterBit(reg);
+    if (line.opcode == OpPseudoXCALL) {
+        RegisterMask parameters = 0;
+        RegisterMask preserved = 0;
+        CalleeRegisterSets(line.operand1, parameters, preserved);
+        mask |= static_cast<RegisterMask>(~preserved);
+    }
     if (line.opcode == OpLCALL) {
         RegisterMask reads = 0;
         RegisterMask writes = 0;

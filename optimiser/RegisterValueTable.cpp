@@ -4,6 +4,8 @@
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 
+#include <charconv>
+
 namespace qor {
 
 namespace {
@@ -40,16 +42,42 @@ bool OnlyAddsAndSubtracts(std::string_view text) {
     return true;
 }
 
+// "+n" or "-n" as FoldFrameOffset writes an offset: decimal digits without a leading zero, short
+// enough never to wrap, and no "-0". Most frame addresses come in so and need no evaluating.
+bool IsFoldedOffset(std::string_view offset) {
+    if (offset.size() < 2 || offset.size() > 10 || (offset[0] != '+' && offset[0] != '-'))
+        return false;
+    const std::string_view digits = offset.substr(1);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    if (digits[0] == '0')
+        return digits.size() == 1 && offset[0] == '+';
+    return true;
+}
+
 // "*BP" plus a decimal sum as "*BP+n" or "*BP-n"; other texts unchanged.
-std::string FoldFrameOffset(const std::string& text) {
+std::string FoldFrameOffset(std::string text) {
     if (!text.starts_with("*BP"))
         return text;
     if (text.size() == 3)
         return "*BP+0";
-    int32_t offset = 0;
-    if (!EvalNumber("0" + text.substr(3), offset))
+    const std::string_view sum = std::string_view(text).substr(3);
+    if (IsFoldedOffset(sum))
         return text;
-    return offset < 0 ? "*BP" + std::to_string(offset) : "*BP+" + std::to_string(offset);
+    // A leading sign of the sum is its first term's, as it would be behind a "0".
+    int32_t offset = 0;
+    if (!EvalNumber(sum, offset))
+        return text;
+    char folded[16] = {'*', 'B', 'P', '+'};
+    char* const digits = offset < 0 ? folded + 3 : folded + 4;
+    const std::to_chars_result written = std::to_chars(digits, folded + sizeof folded, offset);
+    return std::string(folded, written.ptr);
+}
+
+// The value part of a table entry ("5" of "5:_a;"); empty for an entry without ":".
+std::string_view ValueOf(const std::string& entry) {
+    const size_t colon = entry.find(':');
+    return colon == std::string::npos ? std::string_view() : std::string_view(entry).substr(0, colon);
 }
 
 // Drops from every register's alias list ("value:alias;alias;") the aliases `keep` refuses.
@@ -77,7 +105,20 @@ void KeepAliases(RegisterTable& table, const Keep& keep) {
 
 std::string RegisterValueTable::NewUnknownValue(bool withColon) {
     ++unknownCounter;
-    return "?" + std::to_string(unknownCounter) + (withColon ? ":" : "");
+    // Made for nearly every line the following walks: written into place, without the
+    // temporaries of a concatenation.
+    char text[16];
+    char* end = text + sizeof text;
+    char* at = end;
+    if (withColon)
+        *--at = ':';
+    uint32_t rest = static_cast<uint32_t>(unknownCounter);
+    do {
+        *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    *--at = '?';
+    return std::string(at, end);
 }
 
 std::string RegisterValueTable::RegisterValue(int reg) const {
@@ -123,22 +164,28 @@ bool RegisterValueTable::NextRegisterAlias(int reg, std::string& alias, int& pos
     return true;
 }
 
-int RegisterValueTable::FindRegisterWithAlias(const std::string& alias) const {
+bool RegisterValueTable::HasAlias(int reg, std::string_view alias) const {
+    if (reg < 0 || reg > 7)
+        return false;
     // The aliases are compared in place, as NextRegisterAlias would hand them out one by one.
-    for (int reg = 0; reg < 8; ++reg) {
-        const std::string_view entry = registers[static_cast<size_t>(reg)];
-        const size_t colon = entry.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        for (size_t at = colon + 1;;) {
-            const size_t end = entry.find(';', at);
-            if (end == std::string_view::npos)
-                break;
-            if (entry.substr(at, end - at) == alias)
-                return reg;
-            at = end + 1;
-        }
+    const std::string_view entry = registers[static_cast<size_t>(reg)];
+    const size_t colon = entry.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    for (size_t at = colon + 1;;) {
+        const size_t end = entry.find(';', at);
+        if (end == std::string_view::npos)
+            return false;
+        if (entry.substr(at, end - at) == alias)
+            return true;
+        at = end + 1;
     }
+}
+
+int RegisterValueTable::FindRegisterWithAlias(const std::string& alias) const {
+    for (int reg = 0; reg < 8; ++reg)
+        if (HasAlias(reg, alias))
+            return reg;
     return -1;
 }
 
@@ -201,6 +248,17 @@ std::string RegisterValueTable::EvalOperand(const std::string& operand) {
     const bool postIncremented = increment != std::string::npos && increment > 0;
     if (postIncremented)
         text.remove_suffix(2);
+    // Only a token beginning with R names a register: an operand without one reads as written.
+    if (text.find_first_of("Rr") == std::string_view::npos)
+        return FoldFrameOffset(std::string(text));
+    // A lone index register (the address of most loads and stores) is its value.
+    if (!postIncremented && text.size() == 2 && text[0] == 'R' && text[1] >= '0' && text[1] <= '7') {
+        std::string& entry = registers[static_cast<size_t>(text[1] - '0')];
+        if (ValueOf(entry).empty())
+            entry = NewUnknownValue(true);
+        const std::string_view value = ValueOf(entry);
+        return FoldFrameOffset(IsComposite(value) ? InExpression(std::string(value), '\0', '\0') : std::string(value));
+    }
     std::string result;
     int baseRegister = -1;
     int lastTokenRegister = -1;
@@ -218,14 +276,18 @@ std::string RegisterValueTable::EvalOperand(const std::string& operand) {
             // A byte half holds no value of the table; it stands for a value of its own.
             result += NewUnknownValue(false);
         } else {
-            std::string value = RegisterValue(reg);
-            if (value.empty()) {
-                value = NewUnknownValue(false);
-                registers[static_cast<size_t>(reg)] = value + ":";
-            }
+            std::string& entry = registers[static_cast<size_t>(reg)];
+            if (ValueOf(entry).empty())
+                entry = NewUnknownValue(true);
+            const std::string_view value = ValueOf(entry);
             // The register's value stands for one term of the operand: a composite value keeps
-            // its meaning inside it ("x-(a-b)", not "x-a-b").
-            result += InExpression(value, at > 0 ? text[at - 1] : '\0', end < text.size() ? text[end] : '\0');
+            // its meaning inside it ("x-(a-b)", not "x-a-b"). Most values are one term and are
+            // copied in place.
+            if (IsComposite(value))
+                result += InExpression(std::string(value), at > 0 ? text[at - 1] : '\0',
+                                       end < text.size() ? text[end] : '\0');
+            else
+                result += value;
             if (reg >= 1 && reg <= 3)
                 baseRegister = reg;
         }

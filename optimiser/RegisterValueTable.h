@@ -21,6 +21,8 @@ public:
     // The register's aliases one after the other: position 0 starts, and moves past each alias.
     bool NextRegisterAlias(int reg, std::string& alias, int& position) const;
     int FindRegisterWithAlias(const std::string& alias) const;
+    // The register's aliases include this one.
+    bool HasAlias(int reg, std::string_view alias) const;
     void RemoveAlias(const std::string& alias);
     // After a store to the frame slot: only the aliases that are certainly other cells stay
     // (statics, and frame slots at other fixed offsets).

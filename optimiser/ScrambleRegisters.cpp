@@ -135,6 +135,12 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
             line.operand2 = operand2.substr(0, plus);
             source = line.operand2;
         }
+    // The line's registers are asked while it is compared so, and again once it is restored.
+    const auto restore = [&] {
+        line.operand2 = operand2;
+        ForgetRegistersOf(g, g);
+    };
+    ForgetRegistersOf(g, g);
     const size_t r = static_cast<size_t>(reg);
     const std::string old = working[r];
     int offered = context_.FollowLine(g, nullptr, 1);
@@ -144,7 +150,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         offered = reg;
     if (offered == NoRegister) {
         working[r] = loaded;
-        line.operand2 = operand2;
+        restore();
         reloadedLater_[r] = IsReloadedLater(g, reg) ? 1 : 0;
         return;
     }
@@ -156,7 +162,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         conflicts[r] = 1;
     if (conflicts[r]) {
         working[r] = local[r] = loaded;
-        line.operand2 = operand2;
+        restore();
         return;
     }
     // A register whose value is read later cannot take another.
@@ -167,7 +173,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         target = NoRegister;
     if ((target == 0 || target > 3) && target != NoRegister && target != reg && AddressesThroughInRename(g, stop, reg))
         target = NoRegister;
-    line.operand2 = operand2;
+    restore();
     TakeTarget(g, reg, stop, target, old, loaded, local);
 }
 

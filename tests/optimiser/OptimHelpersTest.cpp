@@ -170,5 +170,38 @@ TEST(OptimHelpers, SystemTableNamesNeedTheirDoubleUnderscore) {
     EXPECT_FALSE(IsSystemTableName("__systable_a__b"));
 }
 
+// A register is named where a rename would replace it: the rename is the oracle.
+TEST(OptimHelpers, OperandNamesRegisterWhereRenameReplacesIt) {
+    const struct {
+        const char* operand;
+        int reg;
+        bool names;
+    } cases[] = {
+        {"R4", 4, true},    {"R4L", 4, true},   {"R4H", 4, true},    {"DP0+R3", 3, true}, {"R1++", 1, true},
+        {"_x+R2", 2, true}, {"DR4", 4, false},  {"R4LX", 4, false},  {"_R1x", 1, false},  {"R12", 1, false},
+        {"R1L_", 1, false}, {"R4,R5", 5, true}, {"_R1+R1", 1, true}, {"R5", 4, false},    {"", 0, false},
+        {"R", 0, false},    {"R4", 8, false},   {"R4", -1, false},   {"$R2", 2, false},   {".R2", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operand);
+        EXPECT_EQ(OperandNamesRegister(c.operand, c.reg), c.names);
+        if (c.reg >= 0 && c.reg < 8) {
+            EXPECT_EQ(RenameInOperand(c.operand, "R" + std::to_string(c.reg), "#") != c.operand, c.names);
+        }
+    }
+}
+
+TEST(OptimHelpers, MemoryAddressTextMarksEveryFrameBase) {
+    const struct {
+        const char* operand;
+        const char* address;
+    } cases[] = {
+        {"BP-3", "*BP-3"},     {"DP0+R1", "R1"},          {"_x", "_x"}, {"*BP+2", "*BP+2"}, {"BPBP", "*BP*BP"},
+        {"DP0+BP-1", "*BP-1"}, {"_a+BP+_b", "_a+*BP+_b"}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MemoryAddressText(c.operand), c.address) << c.operand;
+}
+
 } // namespace
 } // namespace qor

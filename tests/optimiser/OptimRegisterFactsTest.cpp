@@ -356,6 +356,14 @@ TEST_F(OptimRegisterFacts, RegisterClassesAndOperandNames) {
     EXPECT_EQ(IndexRegister("_x+2"), -1);
     EXPECT_EQ(PostIncrementRegister("DP0+R3++"), 3);
     EXPECT_EQ(PostIncrementRegister("DP0+R3"), -1);
+    // Short and cut-off texts: no register, and nothing read beyond the text.
+    EXPECT_EQ(IndexRegister("DP0+R"), -1);
+    EXPECT_EQ(IndexRegister("+"), -1);
+    EXPECT_EQ(IndexRegister(""), -1);
+    EXPECT_EQ(IndexRegister("DP1+R7"), 7);
+    EXPECT_EQ(PostIncrementRegister("++R1"), -1);
+    EXPECT_EQ(PostIncrementRegister("+"), -1);
+    EXPECT_EQ(PostIncrementRegister("R2++"), 2);
 }
 
 } // namespace

@@ -35,7 +35,20 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
         {"*BP", "*BP+0", ""},
         {"*BP+2+2", "*BP+4", ""},
         {"*BP+_x", "*BP+_x", ""},
+        // Offsets already written as the fold writes them stay; any other spelling is folded.
+        {"*BP-3", "*BP-3", ""},
+        {"*BP+0", "*BP+0", ""},
+        {"*BP-0", "*BP+0", ""},
+        {"*BP+07", "*BP+7", ""},
+        {"*BP-0012", "*BP-12", ""},
+        {"*BP+-3", "*BP-3", ""},
+        {"*BP+4294967297", "*BP+1", ""},
+        {"*BP+999999999", "*BP+999999999", ""},
+        {"*BP5", "*BP+5", ""},
+        {"*BP-2147483648", "*BP-2147483648", ""},
+        {"*BP+x1", "*BP+x1", ""},
         {"R1+2", "?1+2", "R1=?1:"},
+        {"R1", "?1", "R1=?1:"},
         {"R1+R2*4", "?1+?2*4", "R1=?1: R2=?2:"},
         {"_table+4", "_table+4", ""},
         {"", "", ""},
@@ -64,6 +77,14 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
     // A register holding a frame slot folds into the slot.
     optim.values.registers[3] = "*BP+2:";
     EXPECT_EQ(optim.values.EvalOperand("R3+2"), "*BP+4");
+    // A lone register is its value, folded and evaluated as in a sum.
+    EXPECT_EQ(optim.values.EvalOperand("R3"), "*BP+2");
+    optim.values.registers[4] = "*BP+2+1:";
+    EXPECT_EQ(optim.values.EvalOperand("R4"), "*BP+3");
+    optim.values.registers[5] = "2+3:_a;";
+    EXPECT_EQ(optim.values.EvalOperand("R5"), "5");
+    optim.values.registers[6] = "_a*2:";
+    EXPECT_EQ(optim.values.EvalOperand("R6"), "(_a*2)");
 }
 
 TEST_F(OptimRegisterValues, AliasesAndLookups) {
@@ -77,6 +98,12 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
     EXPECT_FALSE(optim.values.NextRegisterAlias(4, alias, position));
     EXPECT_EQ(optim.values.FindRegisterWithAlias("_b"), 4);
     EXPECT_EQ(optim.values.FindRegisterWithAlias("_c"), -1);
+    EXPECT_TRUE(optim.values.HasAlias(4, "_b"));
+    // Only whole aliases count, and only the register asked about.
+    EXPECT_FALSE(optim.values.HasAlias(4, "_"));
+    EXPECT_FALSE(optim.values.HasAlias(4, "5"));
+    EXPECT_FALSE(optim.values.HasAlias(5, "_a"));
+    EXPECT_FALSE(optim.values.HasAlias(8, "_a"));
 
     optim.values.registers[6] = "7:_a;";
     optim.values.RemoveAlias("_a");
@@ -108,6 +135,8 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
 
     EXPECT_EQ(optim.values.NewUnknownValue(true), "?" + std::to_string(counter + 1) + ":");
     EXPECT_EQ(optim.values.NewUnknownValue(false), "?" + std::to_string(counter + 2));
+    optim.values.unknownCounter = 2147483646;
+    EXPECT_EQ(optim.values.NewUnknownValue(true), "?2147483647:");
 }
 
 } // namespace
