@@ -3,6 +3,7 @@
 #include "optimiser/CodeMoveWalk.h"
 
 #include "common/Numbers.h"
+#include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/PassContext.h"
 #include "optimiser/RegisterUse.h"
@@ -18,12 +19,9 @@ namespace {
 // asking about any other register passes the load by.
 RegisterMask TouchedRegisters(const LOAD& load) {
     RegisterMask touched = RegisterBit(load.destination);
-    for (const std::string* operand : {&load.operand1, &load.operand2})
-        for (size_t at = 0; at + 1 < operand->size(); ++at)
-            if ((*operand)[at] == 'R' && (*operand)[at + 1] >= '0' && (*operand)[at + 1] <= '7') {
-                const int reg = (*operand)[at + 1] - '0';
-                touched |= RegisterBit(reg) | (reg < 7 ? RegisterBit(reg + 1) : 0);
-            }
+    for (int reg = 0; reg < 8; ++reg)
+        if (OperandNamesRegister(load.operand1, reg) || OperandNamesRegister(load.operand2, reg))
+            touched |= RegisterBit(reg) | (reg < 7 ? RegisterBit(reg + 1) : 0);
     return touched;
 }
 
