@@ -9,6 +9,7 @@
 #include "optimiser/OptimOptions.h"
 #include "optimiser/RegionMap.h"
 #include "optimiser/RegisterFacts.h"
+#include "optimiser/RegisterUse.h"
 
 #include <algorithm>
 
@@ -133,38 +134,45 @@ Liveness::Verdict Liveness::InstructionVerdict(int index, int reg, bool useRegio
     const Line& line = function_->lines[static_cast<size_t>(index)];
     if (facts_.NamesRegisterPart(index, reg))
         return Verdict::Needed;
-    if (RegisterUseOf(line.opcode).flow == FlowForm::Opaque)
+    const int opcode = line.opcode;
+    if (RegisterUseOf(opcode).flow == FlowForm::Opaque)
         return Verdict::Needed;
-    if (line.opcode == OpXRET)
+    if (opcode == OpXRET)
         return needed(ReturnNeeds(reg));
     if (facts_.IsRegisterReturn(index))
         return needed(OperandRegister(line.operand1) == reg || ReturnNeeds(reg));
     // The walk meets a jump at nearly every region's end: its one target is followed as it stands.
-    if ((line.opcode == OpSJMP || line.opcode == OpLJMP) && !line.operand1.empty())
+    if ((opcode == OpSJMP || opcode == OpLJMP) && !line.operand1.empty())
         return needed(NeededAtTarget(line.operand1, reg, useRegionFlags));
-    std::vector<std::string> targets;
-    if (jumps_.GetJumpTargets(index, &targets, true)) {
-        if (line.opcode == OpRJMP && OperandRegister(line.operand1) == reg)
+    if (opcode == OpRJMP) {
+        // A switch goes to each entry of its table; an indirect jump whose table is not known
+        // may go anywhere.
+        std::vector<std::string> targets;
+        if (!jumps_.GetJumpTargets(index, &targets, true) || OperandRegister(line.operand1) == reg)
             return Verdict::Needed;
         return needed(std::ranges::any_of(
             targets, [&](const std::string& target) { return NeededAtTarget(target, reg, useRegionFlags); }));
     }
-    // An indirect jump whose table is not known may go anywhere.
-    if (line.opcode == OpRJMP)
-        return Verdict::Needed;
-    if (line.opcode == OpLCALL || line.opcode == OpXCALL || line.opcode == OpXRCALL)
+    if (opcode == OpLCALL || opcode == OpXCALL || opcode == OpXRCALL)
         return CallVerdict(index, reg);
-    if (facts_.CallReads(index, reg))
+    const RegisterMask bit = RegisterBit(reg);
+    if (opcode == OpPseudoXCALL) {
+        RegisterMask parameters = 0;
+        RegisterMask preserved = 0;
+        CalleeRegisterSets(line.operand1, parameters, preserved);
+        if (parameters & bit)
+            return Verdict::Needed;
+        if (!(preserved & bit))
+            return Verdict::NotNeeded;
+    }
+    int loaded = -1;
+    if (facts_.ReadRegisterMask(index, true, loaded) & bit)
         return Verdict::Needed;
-    if (!facts_.CallPreserves(index, reg))
-        return Verdict::NotNeeded;
-    if (facts_.ReadsRegister(index, reg, true))
-        return Verdict::Needed;
-    if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
+    if (IsJumpOpcode(opcode) && !line.operand3.empty()) {
         // Both ways of a conditional jump: the target here, the fall-through below.
         return NeededAtTarget(line.operand3, reg, useRegionFlags) ? Verdict::Needed : Verdict::Next;
     }
-    return facts_.LoadsRegister(index, reg) ? Verdict::NotNeeded : Verdict::Next;
+    return loaded == reg ? Verdict::NotNeeded : Verdict::Next;
 }
 
 Liveness::Verdict Liveness::CallVerdict(int index, int reg) {

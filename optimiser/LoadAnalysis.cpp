@@ -134,7 +134,8 @@ bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
         const Line& line = lines[static_cast<size_t>(i)];
         if (!walk.stop)
             LoadWalk::StepLine(*function_, facts_, values_, i, walk.needed, written);
-        if (jumps_.GetJumpTargets(i, &targets, true))
+        const bool mayJump = line.opcode == OpSJMP || line.opcode == OpLJMP || line.opcode == OpRJMP;
+        if (mayJump && jumps_.GetJumpTargets(i, &targets, true))
             continue;
         if (StartsRegion(line)) {
             if (static_cast<size_t>(walk.region) >= regions.size() || ++p >= points.size() || points[p].line != i + 1)

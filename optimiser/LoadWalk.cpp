@@ -91,8 +91,10 @@ void LoadWalk::WalkLine(LoadRegionWalk& walk) {
         StepLine(*o_.function_, o_.facts_, o_.values_, i, walk.needed, walk.written);
     o_.following_.FollowLine(i, nullptr, 0);
     walk.line = i + 1;
+    // Only the plain and the indirect jumps have targets of their own.
+    const bool mayJump = line.opcode == OpSJMP || line.opcode == OpLJMP || line.opcode == OpRJMP;
     std::vector<std::string> targetNames;
-    if (o_.jumps_.GetJumpTargets(i, &targetNames, true)) {
+    if (mayJump && o_.jumps_.GetJumpTargets(i, &targetNames, true)) {
         if (scope_ != 1)
             return;
         walk.inSwitch = true;
@@ -169,10 +171,11 @@ void LoadWalk::StepLine(const Function& function, RegisterFacts& facts, Register
         if (reg >= 0 && reg < 8 && written[static_cast<size_t>(reg)].empty())
             needed[static_cast<size_t>(reg)] = true;
     };
+    const Line& line = function.lines[static_cast<size_t>(i)];
     int r1 = -1;
     int r2 = -1;
     const int read = facts.ReadRegisters(i, r1, r2, true);
-    const int pairs = facts.PairKind(i);
+    const int pairs = RegisterUseOf(line.opcode).pairKind;
     if (read >= 1) {
         need(r1);
         if (pairs >= 1 && r1 >= 0)
@@ -185,20 +188,21 @@ void LoadWalk::StepLine(const Function& function, RegisterFacts& facts, Register
     }
     std::string source;
     if (const int loaded = facts.LoadedRegister(i, &source); loaded >= 0) {
-        written[static_cast<size_t>(loaded)] = source.empty() ? values.NewUnknownValue(false) : source;
+        written[static_cast<size_t>(loaded)] = source.empty() ? values.NewUnknownValue(false) : std::move(source);
         if (pairs >= 1 && loaded < 7)
             written[static_cast<size_t>(loaded) + 1] = values.NewUnknownValue(true);
     }
-    std::array<int, 8> parameters{};
-    std::array<int, 8> preserved{};
-    if (function.lines[static_cast<size_t>(i)].opcode == OpPseudoXCALL &&
-        facts.CallRegisterSets(i, &parameters, &preserved))
-        for (int reg = 0; reg < 8; ++reg) {
-            if (parameters[static_cast<size_t>(reg)])
-                need(reg);
-            if (!preserved[static_cast<size_t>(reg)] && written[static_cast<size_t>(reg)].empty())
-                written[static_cast<size_t>(reg)] = values.NewUnknownValue(true);
-        }
+    if (line.opcode != OpPseudoXCALL)
+        return;
+    RegisterMask parameters = 0;
+    RegisterMask preserved = 0;
+    CalleeRegisterSets(line.operand1, parameters, preserved);
+    for (int reg = 0; reg < 8; ++reg) {
+        if (parameters & RegisterBit(reg))
+            need(reg);
+        if (!(preserved & RegisterBit(reg)) && written[static_cast<size_t>(reg)].empty())
+            written[static_cast<size_t>(reg)] = values.NewUnknownValue(true);
+    }
 }
 
 int LoadWalk::MergeRegionEntry(int region, bool& changed) {

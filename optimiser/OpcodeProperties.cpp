@@ -68,10 +68,18 @@ const OpcodeProperty* PropertyOf(int opcode) {
 
 } // namespace
 
-int IsJumpOpcode(int opcode) {
-    const OpcodeProperty* property = PropertyOf(opcode);
-    return property ? property->jump : 0;
+namespace {
+
+constexpr std::array<uint8_t, HighestOpcode + 1> BuildJumpFlags() {
+    std::array<uint8_t, HighestOpcode + 1> flags{};
+    for (size_t opcode = 1; opcode < flags.size(); ++opcode)
+        flags[opcode] = Properties[opcode].known && Properties[opcode].jump ? 1 : 0;
+    return flags;
 }
+
+} // namespace
+
+constexpr std::array<uint8_t, HighestOpcode + 1> JumpOpcodeFlags = BuildJumpFlags();
 
 int InstructionSize(int opcode, std::string_view operand1, std::string_view operand2) {
     const OpcodeProperty* property = PropertyOf(opcode);

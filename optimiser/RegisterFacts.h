@@ -49,6 +49,9 @@ public:
     // Every register the line reads (sourceOnly as above), pairs, quads and implicit operands
     // (R7 of the multiplications, the port register, callee parameters) included; bit n = Rn.
     RegisterMask ReadRegisterMask(int index, bool sourceOnly);
+    // The same, with the register the line loads (LoadedRegister without its source) as well:
+    // the liveness walk asks both of every line.
+    RegisterMask ReadRegisterMask(int index, bool sourceOnly, int& loaded);
     // Every register the line changes, whatever the form: pairs, quads, post-increments, the
     // registers a call does not preserve. The compare is not among them.
     RegisterMask WrittenRegisterMask(int index);

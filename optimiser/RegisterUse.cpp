@@ -103,11 +103,69 @@ int Count(int r1, int r2) {
     return (r1 >= 0 ? 1 : 0) + (r2 >= 0 ? 1 : 0);
 }
 
+// The count registers from first on, up to R7.
 RegisterMask Run(int first, int count) {
-    RegisterMask mask = 0;
-    for (int reg = first; first >= 0 && reg < first + count; ++reg)
-        mask |= RegisterBit(reg);
-    return mask;
+    return first >= 0 && first <= 7 ? static_cast<RegisterMask>(((1u << count) - 1u) << first) : RegisterMask{0};
+}
+
+// RegisterFacts::LoadedRegister without the source.
+int LoadedOf(const Line& line, const OpcodeRegisterUse& use) {
+    if (use.load == LoadForm::None)
+        return -1;
+    if (use.load == LoadForm::Store)
+        return IsByteRegister(line.operand2) ? -1 : RegisterOf(line.operand2);
+    return IsByteRegister(line.operand1) ? -1 : RegisterOf(line.operand1);
+}
+
+// The registers a line names for ReadRegisters, each worked out once.
+struct ReadOperands {
+    int first = -1;
+    int second = -1;
+    int index2 = -1;
+};
+
+ReadOperands ReadOperandsOf(const Line& line) {
+    return {RegisterOf(line.operand1), RegisterOf(line.operand2), IndexRegister(line.operand2)};
+}
+
+// ReadRegisters once the loaded register is known.
+int ReadPair(const Line& line, const OpcodeRegisterUse& use, const ReadOperands& operands, int loaded, bool sourceOnly,
+             int& r1, int& r2) {
+    r1 = r2 = -1;
+    const int opcode = line.opcode;
+    if (opcode == OpNone)
+        return 0;
+    const int index2 = operands.index2;
+    if (sourceOnly && loaded >= 0) {
+        switch (opcode) {
+        case OpLW:
+        case OpLWI:
+            r1 = opcode == OpLWI && index2 >= 0 ? index2 : operands.second;
+            break;
+        case OpSTW:
+            r1 = operands.first;
+            break;
+        case OpRDIO:
+        case OpDRDIO:
+            r1 = line.operand2.empty() ? 0 : operands.second;
+            break;
+        default:
+            // Every addressed load reads its index register.
+            r1 = index2;
+            break;
+        }
+        return Count(r1, r2);
+    }
+    if (opcode == OpMUL || opcode == OpUMUL || opcode == OpPseudoIMUL) {
+        Pack(operands.first, 7, r1, r2);
+    } else if (use.portInR0) {
+        Pack(operands.first, line.operand2.empty() ? 0 : operands.second, r1, r2);
+    } else if (use.readsR0) {
+        r1 = 0;
+    } else {
+        Pack(operands.first, index2 >= 0 ? index2 : operands.second, r1, r2);
+    }
+    return Count(r1, r2);
 }
 
 struct HelperRow {
@@ -126,30 +184,19 @@ constexpr HelperRow HelperTable[] = {
 
 // Built by the compiler: every pass asks it of nearly every line.
 constexpr UseTable UseTableOfOpcodes = BuildUseTable();
-constexpr OpcodeRegisterUse NoRegisterUse{};
-
-const OpcodeRegisterUse& RegisterUseOf(int opcode) {
-    return opcode > 0 && opcode <= HighestOpcode ? UseTableOfOpcodes[opcode] : NoRegisterUse;
-}
-
-bool IsByteRegister(std::string_view text) {
-    return text.size() == 3 && (text[2] == 'L' || text[2] == 'H') && ParseRegisterName(text) >= 0;
-}
 
 int WholeRegisterOperand(std::string_view text) {
     return IsByteRegister(text) ? -1 : ParseRegisterName(text);
 }
 
 int IndexRegister(std::string_view operand) {
-    // Asked of nearly every operand by the register facts: a plain scan of the short text.
-    size_t plus = std::string_view::npos;
+    // Asked of nearly every operand by the register facts: a plain scan of the short text, and
+    // the digit right after the "+R".
     for (size_t at = 0; at + 1 < operand.size(); ++at)
         if (operand[at] == '+' && operand[at + 1] == 'R') {
-            plus = at;
-            break;
+            const size_t digit = at + 2;
+            return digit < operand.size() && operand[digit] >= '0' && operand[digit] <= '7' ? operand[digit] - '0' : -1;
         }
-    if (plus != std::string_view::npos)
-        return ParseRegisterName(operand.substr(plus + 1, 2));
     if (operand.size() > 2 && operand.ends_with("++"))
         return ParseRegisterName(operand.substr(0, operand.size() - 2));
     return -1;
@@ -188,12 +235,11 @@ void RoutineRegisters(std::string_view callee, RegisterMask& reads, RegisterMask
 }
 
 int PostIncrementRegister(std::string_view operand) {
-    bool incremented = false;
-    for (size_t at = 0; at + 1 < operand.size() && !incremented; ++at)
-        incremented = operand[at] == '+' && operand[at + 1] == '+';
-    if (!incremented || operand.starts_with("++"))
-        return -1;
-    return IndexRegister(operand);
+    // Asked of every line the following walks: most operands hold no "+" at all.
+    for (size_t at = 0; at + 1 < operand.size(); ++at)
+        if (operand[at] == '+' && operand[at + 1] == '+')
+            return at == 0 ? -1 : IndexRegister(operand);
+    return -1;
 }
 
 int RegisterFacts::LoadedRegister(int index, std::string* source) {
@@ -238,56 +284,21 @@ bool RegisterFacts::FollowingEvaluatesSource(int index) const {
 }
 
 int RegisterFacts::ReadRegisters(int index, int& r1, int& r2, bool sourceOnly) {
-    r1 = r2 = -1;
     const Line& line = function_->lines[static_cast<size_t>(index)];
-    const int opcode = line.opcode;
-    if (opcode == OpNone)
-        return 0;
-    if (sourceOnly && LoadedRegister(index) >= 0) {
-        switch (opcode) {
-        case OpLW:
-        case OpLWI:
-            r1 = opcode == OpLWI && IndexRegister(line.operand2) >= 0 ? IndexRegister(line.operand2)
-                                                                      : RegisterOf(line.operand2);
-            break;
-        case OpSTW:
-            r1 = RegisterOf(line.operand1);
-            break;
-        case OpRDIO:
-        case OpDRDIO:
-            r1 = line.operand2.empty() ? 0 : RegisterOf(line.operand2);
-            break;
-        default:
-            // Every addressed load reads its index register.
-            r1 = IndexRegister(line.operand2);
-            break;
-        }
-        return Count(r1, r2);
-    }
-    const OpcodeRegisterUse& use = RegisterUseOf(opcode);
-    if (opcode == OpMUL || opcode == OpUMUL || opcode == OpPseudoIMUL) {
-        Pack(RegisterOf(line.operand1), 7, r1, r2);
-    } else if (use.portInR0) {
-        Pack(RegisterOf(line.operand1), line.operand2.empty() ? 0 : RegisterOf(line.operand2), r1, r2);
-    } else if (use.readsR0) {
-        r1 = 0;
-    } else {
-        const int index2 = IndexRegister(line.operand2);
-        Pack(RegisterOf(line.operand1), index2 >= 0 ? index2 : RegisterOf(line.operand2), r1, r2);
-    }
-    return Count(r1, r2);
+    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
+    return ReadPair(line, use, ReadOperandsOf(line), LoadedOf(line, use), sourceOnly, r1, r2);
 }
 
 int RegisterFacts::WrittenRegisters(int index, int& r1, int& r2) {
     r1 = r2 = -1;
     const Line& line = function_->lines[static_cast<size_t>(index)];
-    const int loaded = LoadedRegister(index);
+    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
+    const int loaded = LoadedOf(line, use);
     if (loaded >= 0) {
         r1 = loaded;
         r2 = PostIncrementRegister(line.operand2);
         return Count(r1, r2);
     }
-    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
     const int reg = RegisterOf(line.operand1);
     if (use.countsAsWriting) {
         Pack(reg, RegisterOf(line.operand2), r1, r2);
@@ -305,20 +316,25 @@ int RegisterFacts::WrittenRegisters(int index, int& r1, int& r2) {
 }
 
 RegisterMask RegisterFacts::ReadRegisterMask(int index, bool sourceOnly) {
+    int loaded = -1;
+    return ReadRegisterMask(index, sourceOnly, loaded);
+}
+
+RegisterMask RegisterFacts::ReadRegisterMask(int index, bool sourceOnly, int& loaded) {
     const Line& line = function_->lines[static_cast<size_t>(index)];
-    if (line.unknownInstruction)
-        return AllRegisters;
     const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
-    if (use.flow == FlowForm::Opaque)
+    loaded = LoadedOf(line, use);
+    if (line.unknownInstruction || use.flow == FlowForm::Opaque)
         return AllRegisters;
+    const ReadOperands operands = ReadOperandsOf(line);
     int r1 = -1;
     int r2 = -1;
-    ReadRegisters(index, r1, r2, sourceOnly);
+    ReadPair(line, use, operands, loaded, sourceOnly, r1, r2);
     RegisterMask mask = RegisterBit(r1) | RegisterBit(r2);
-    const bool loadSource = sourceOnly && LoadedRegister(index) >= 0;
+    const bool loadSource = sourceOnly && loaded >= 0;
     if (!loadSource) {
-        const int first = RegisterOf(line.operand1);
-        const int second = IndexRegister(line.operand2) >= 0 ? -1 : RegisterOf(line.operand2);
+        const int first = operands.first;
+        const int second = operands.index2 >= 0 ? -1 : operands.second;
         if (use.pairKind >= 1 && first >= 0)
             mask |= Run(first, 2);
         if ((use.pairKind == 2 || use.readsPair2) && second >= 0)
@@ -424,13 +440,20 @@ bool RegisterFacts::NamesRegisterPart(int index, int reg) {
     if (reg < 0 || reg > 7)
         return false;
     const Line& line = function_->lines[static_cast<size_t>(index)];
-    // Asked for every line and register by several passes: the name is built without allocating.
-    const char nameText[2] = {'R', static_cast<char>('0' + reg)};
-    const std::string_view name(nameText, 2);
-    const auto halfOf = [name](const std::string& operand) {
-        return operand.size() == 3 && operand.starts_with(name) && (operand[2] == 'L' || operand[2] == 'H');
+    if (line.opcode == OpNone)
+        return false;
+    // Asked for every line and register by several passes: the name is matched in place.
+    const char digit = static_cast<char>('0' + reg);
+    const auto halfOf = [digit](const std::string& operand) {
+        return operand.size() == 3 && operand[0] == 'R' && operand[1] == digit &&
+               (operand[2] == 'L' || operand[2] == 'H');
     };
-    const auto contains = [name](const std::string& operand) { return operand.find(name) != std::string::npos; };
+    const auto contains = [digit](const std::string& operand) {
+        for (size_t at = 0; at + 1 < operand.size(); ++at)
+            if (operand[at] == 'R' && operand[at + 1] == digit)
+                return true;
+        return false;
+    };
     switch (line.opcode) {
     case OpSTWI:
     case OpSTBI:
@@ -451,7 +474,7 @@ bool RegisterFacts::NamesRegisterPart(int index, int reg) {
         break;
     }
     // A byte half of the register, whatever the opcode: the other half lives on.
-    return line.opcode != OpNone && (halfOf(line.operand1) || halfOf(line.operand2));
+    return halfOf(line.operand1) || halfOf(line.operand2);
 }
 
 bool RegisterFacts::PairUsesRegister(int index, int reg) {

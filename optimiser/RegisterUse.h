@@ -4,6 +4,7 @@
 // per-line questions (COptim::ReadRegisters and the like) combine it with the line's operands.
 #pragma once
 #include "common/RegisterNames.h"
+#include "optimiser/Opcodes.h"
 
 #include <array>
 #include <cstdint>
@@ -94,8 +95,13 @@ struct OpcodeRegisterUse {
     FlowForm flow = FlowForm::Straight;
 };
 
+// The rows by opcode number; row 0 is the empty row.
+extern const std::array<OpcodeRegisterUse, HighestOpcode + 1> UseTableOfOpcodes;
+
 // The row of an opcode; opcodes without one (0 and numbers outside the table) give the empty row.
-const OpcodeRegisterUse& RegisterUseOf(int opcode);
+inline const OpcodeRegisterUse& RegisterUseOf(int opcode) {
+    return UseTableOfOpcodes[opcode > 0 && opcode <= HighestOpcode ? static_cast<size_t>(opcode) : 0];
+}
 
 // A register operand: "R0"-"R7" (a byte half "R4L" gives its register) or the pair name
 // "DR0"-"DR7" (its first register); -1 for anything else. Asked millions of times per file, so
@@ -112,14 +118,18 @@ inline int OperandRegister(std::string_view text) {
     return ParseRegisterName(text);
 }
 
-// True for "R4L" and the like: an operand that names only one byte of a register.
-bool IsByteRegister(std::string_view text);
+// True for "R4L" and the like: an operand that names only one byte of a register (a lower-case
+// "r4l" too). Asked of most operands by every walk, so it reads the three characters in place.
+inline bool IsByteRegister(std::string_view text) {
+    return text.size() == 3 && (text[2] == 'L' || text[2] == 'H') && (text[0] == 'R' || text[0] == 'r') &&
+           text[1] >= '0' && text[1] <= '7';
+}
 
 // A whole register "R0"-"R7"; -1 for a byte half, a pair name or anything else.
 int WholeRegisterOperand(std::string_view text);
 
-// The index register of an addressing operand "DP0+R3..." (the two characters at index 4), or
-// the register of a post-incremented "R1++"; -1 when the operand has neither.
+// The index register of an addressing operand "DP0+R3..." (the register after the first "+R"),
+// or the register of a post-incremented "R1++"; -1 when the operand has neither.
 int IndexRegister(std::string_view operand);
 
 // The register sets in a callee name "name$parameters$preserved" (each a run of "R0".."R7");
