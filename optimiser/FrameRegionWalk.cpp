@@ -187,10 +187,13 @@ bool TrackPushR4(Function& function, FrameRegionWalk& walk, int index, RegisterF
                  opcode == OpPUSH || line.unknownInstruction)
             walk.pushR4 = -1;
     }
+    // Once R4 counts as read and no pair is open, what the line does to R4 changes nothing.
+    if (isPushR4 || isPopR4 || (walk.r4Read && walk.pushR4 < 0))
+        return false;
     const bool touchesR4 =
         ((facts.ReadRegisterMask(index, false) | facts.WrittenRegisterMask(index)) & RegisterBit(4)) != 0 ||
         facts.NamesRegisterPart(index, 4);
-    if (touchesR4 && !isPushR4 && !isPopR4) {
+    if (touchesR4) {
         walk.r4Read = true;
         walk.pushR4 = -1;
     }
