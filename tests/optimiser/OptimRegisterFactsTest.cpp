@@ -2,6 +2,7 @@
 // sources of a loaded value), which it changes and which it loads, one row per opcode, checked
 // against the Kyv instruction forms; then the shared views the passes call by name.
 #include "buildsys/BuildLog.h"
+#include "common/RegisterNames.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
@@ -364,6 +365,39 @@ TEST_F(OptimRegisterFacts, RegisterClassesAndOperandNames) {
     EXPECT_EQ(PostIncrementRegister("++R1"), -1);
     EXPECT_EQ(PostIncrementRegister("+"), -1);
     EXPECT_EQ(PostIncrementRegister("R2++"), 2);
+}
+
+// The operand scans read the characters in place; the register-name parser, which skips leading
+// blanks and takes either case, is the reference. Every text of up to four characters from an
+// alphabet of register names, digits in and out of range, byte halves, blanks and "+".
+TEST_F(OptimRegisterFacts, OperandScansAgreeWithTheRegisterNameParser) {
+    const std::string alphabet = "RrD0378+LHl ";
+    std::vector<std::string> texts = {""};
+    for (size_t length = 1; length <= 4; ++length) {
+        const size_t from = texts.size();
+        for (size_t at = 0; at < from; ++at)
+            if (texts[at].size() == length - 1)
+                for (char c : alphabet)
+                    texts.push_back(texts[at] + c);
+    }
+    const auto byteRegister = [](std::string_view text) {
+        return text.size() == 3 && (text[2] == 'L' || text[2] == 'H') && ParseRegisterName(text) >= 0;
+    };
+    const auto indexRegister = [](std::string_view text) {
+        const size_t plus = text.find("+R");
+        if (plus != std::string_view::npos)
+            return ParseRegisterName(text.substr(plus + 1, 2));
+        return text.size() > 2 && text.ends_with("++") ? ParseRegisterName(text.substr(0, text.size() - 2)) : -1;
+    };
+    const auto postIncrementRegister = [&](std::string_view text) {
+        return text.find("++") == std::string_view::npos || text.starts_with("++") ? -1 : indexRegister(text);
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE("\"" + text + "\"");
+        EXPECT_EQ(IsByteRegister(text), byteRegister(text));
+        EXPECT_EQ(IndexRegister(text), indexRegister(text));
+        EXPECT_EQ(PostIncrementRegister(text), postIncrementRegister(text));
+    }
 }
 
 } // namespace
