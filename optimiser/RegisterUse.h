@@ -118,8 +118,9 @@ inline int OperandRegister(std::string_view text) {
     return ParseRegisterName(text);
 }
 
-// True for "R4L" and the like: an operand that names only one byte of a register (a lower-case
-// "r4l" too). Asked of most operands by every walk, so it reads the three characters in place.
+// True for "R4L" and the like: an operand that names only one byte of a register (the register
+// letter in either case). Asked of most operands by every walk, so it reads the three characters
+// in place.
 inline bool IsByteRegister(std::string_view text) {
     return text.size() == 3 && (text[2] == 'L' || text[2] == 'H') && (text[0] == 'R' || text[0] == 'r') &&
            text[1] >= '0' && text[1] <= '7';
