@@ -12,6 +12,8 @@
 #include "optimiser/RegisterPairFusion.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,19 +23,41 @@ namespace {
 
 enum RuleTableNumber { T0, T1, T2, T3, T4, T5, T6, T7, T8 };
 
+constexpr std::array<std::string LineFields::*, 5> FieldMembers = {
+    &LineFields::label, &LineFields::mnemonic, &LineFields::operand1, &LineFields::operand2, &LineFields::operand3};
+
 std::string_view Field(const LineFields& fields, size_t f) {
-    switch (f) {
-    case 0:
-        return fields.label;
-    case 1:
-        return fields.mnemonic;
-    case 2:
-        return fields.operand1;
-    case 3:
-        return fields.operand2;
-    default:
-        return fields.operand3;
+    return fields.*FieldMembers[f];
+}
+
+bool SameText(const std::string& text, std::string_view literal) {
+    return text.size() == literal.size() &&
+           (literal.empty() || std::memcmp(text.data(), literal.data(), literal.size()) == 0);
+}
+
+// Most rules fail on a literal field (the mnemonic above all) at most places: those fields bind
+// nothing, so they are compared before any binding is cleared or made. numbers: the mnemonic
+// numbers of the lines from position on.
+bool LiteralsMatch(const std::vector<Line>& lines, int position, const CompiledRule& rule, const int16_t* numbers) {
+    for (size_t k = 0; k < rule.findMnemonics.size(); ++k) {
+        const int16_t wanted = rule.findMnemonics[k];
+        if (wanted >= 0 && wanted != numbers[k])
+            return false;
     }
+    for (const CompiledRule::FieldCheck& check : rule.literalFields)
+        if (!SameText(lines[static_cast<size_t>(position) + check.line].parsed.*FieldMembers[check.field],
+                      rule.texts[check.text]))
+            return false;
+    return true;
+}
+
+void NumberMnemonics(const std::vector<Line>& lines, std::vector<int16_t>& numbers) {
+    numbers.clear();
+    // The opcode is the number whenever the mnemonic is still its text; only other lines are looked up.
+    for (const Line& line : lines)
+        numbers.push_back(line.opcode > 0 && SameText(line.parsed.mnemonic, OpcodeMnemonic(line.opcode))
+                              ? static_cast<int16_t>(line.opcode)
+                              : MnemonicNumber(line.parsed.mnemonic));
 }
 
 // The text a replacement field stands for: a variable's binding, or the literal itself.
@@ -81,27 +105,19 @@ void ReplaceAll(std::string& text, std::string_view from, const std::string& to)
 
 } // namespace
 
-bool ApplyRule(Function& function, PassContext& context, PeepholeState& state, int& position,
-               const CompiledRule& rule) {
+namespace {
+
+// ApplyRule with the mnemonic numbers of the function's lines at hand.
+bool ApplyNumberedRule(Function& function, PassContext& context, PeepholeState& state, int& position,
+                       const CompiledRule& rule, const std::vector<int16_t>& numbers) {
     ++state.attempts;
     std::vector<Line>& lines = function.lines;
     const int findCount = static_cast<int>(rule.find.size());
     const int replaceCount = static_cast<int>(rule.replace.size());
     if (position < 0 || position + findCount > static_cast<int>(lines.size()))
         return false;
-    // Most rules fail on a literal field (the mnemonic) at most places: those fields bind
-    // nothing, so they are compared before any binding is cleared or made.
-    for (int k = 0; k < findCount; ++k) {
-        const LineFields& fields = lines[static_cast<size_t>(position + k)].parsed;
-        const RuleRecord& record = rule.find[static_cast<size_t>(k)];
-        for (size_t f = 0; f < record.fields.size(); ++f) {
-            const uint8_t index = record.fields[f];
-            const std::string_view pattern = rule.texts[index];
-            if (index == 0 ? !Field(fields, f).empty()
-                           : !pattern.starts_with('!') && !pattern.starts_with('%') && Field(fields, f) != pattern)
-                return false;
-        }
-    }
+    if (!LiteralsMatch(lines, position, rule, numbers.data() + position))
+        return false;
     PatternBindings& bindings = state.bindings;
     for (size_t t = 0; t < rule.texts.size(); ++t)
         bindings[t].reset();
@@ -153,8 +169,13 @@ bool ApplyRule(Function& function, PassContext& context, PeepholeState& state, i
     return true;
 }
 
-bool ApplyRuleTable(Function& function, PassContext& context, PeepholeState& state, int& position,
-                    const RuleTable& table) {
+} // namespace
+
+namespace {
+
+// ApplyRuleTable on the mnemonic numbers of the function's lines, numbered again after a match.
+bool ApplyNumberedTable(Function& function, PassContext& context, PeepholeState& state, int& position,
+                        const RuleTable& table, std::vector<int16_t>& numbers) {
     const std::vector<CompiledRule>& rules = table.Rules();
     if (position < 0 || static_cast<size_t>(position) >= function.lines.size()) {
         state.attempts += static_cast<int>(rules.size());
@@ -162,32 +183,51 @@ bool ApplyRuleTable(Function& function, PassContext& context, PeepholeState& sta
     }
     // Only the rules that can match the line's mnemonic are tried; the others still count as
     // attempts, since the attempt count names the labels a replacement makes.
-    const std::vector<uint32_t>& candidates =
-        table.RulesFor(function.lines[static_cast<size_t>(position)].parsed.mnemonic);
+    const std::vector<uint32_t>& candidates = table.RulesFor(
+        numbers[static_cast<size_t>(position)], function.lines[static_cast<size_t>(position)].parsed.mnemonic);
     size_t counted = 0;
     for (const uint32_t r : candidates) {
         state.attempts += static_cast<int>(r - counted);
         counted = r + 1;
-        if (!ApplyRule(function, context, state, position, rules[r]))
+        if (!ApplyNumberedRule(function, context, state, position, rules[r], numbers))
             continue;
+        NumberMnemonics(function.lines, numbers);
         if (r != 0)
             return true;
         // The first rule rewrote the lines: the rest are tried one by one on what it wrote.
         for (size_t next = 1; next < rules.size(); ++next)
-            if (ApplyRule(function, context, state, position, rules[next]))
+            if (ApplyNumberedRule(function, context, state, position, rules[next], numbers)) {
+                NumberMnemonics(function.lines, numbers);
                 break;
+            }
         return true;
     }
     state.attempts += static_cast<int>(rules.size() - counted);
     return false;
 }
 
+} // namespace
+
+bool ApplyRule(Function& function, PassContext& context, PeepholeState& state, int& position,
+               const CompiledRule& rule) {
+    NumberMnemonics(function.lines, state.mnemonicNumbers);
+    return ApplyNumberedRule(function, context, state, position, rule, state.mnemonicNumbers);
+}
+
+bool ApplyRuleTable(Function& function, PassContext& context, PeepholeState& state, int& position,
+                    const RuleTable& table) {
+    NumberMnemonics(function.lines, state.mnemonicNumbers);
+    return ApplyNumberedTable(function, context, state, position, table, state.mnemonicNumbers);
+}
+
 void SweepRuleTable(Function& function, PassContext& context, PeepholeState& state, const RuleTable& table) {
     if (table.TakeFaultReport())
         for (const std::string& fault : table.Faults())
             context.ReportError(0, "peephole rule table " + table.Name() + ", " + fault);
+    std::vector<int16_t>& numbers = state.mnemonicNumbers;
+    NumberMnemonics(function.lines, numbers);
     for (int position = 0; position < static_cast<int>(function.lines.size()); ++position)
-        ApplyRuleTable(function, context, state, position, table);
+        ApplyNumberedTable(function, context, state, position, table, numbers);
 }
 
 void ApplyLoadTables(Function& function, PassContext& context, PeepholeState& state) {

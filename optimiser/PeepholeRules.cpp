@@ -2,6 +2,7 @@
 #include "optimiser/PeepholeRules.h"
 
 #include "optimiser/LineText.h"
+#include "optimiser/Opcodes.h"
 #include "optimiser/PeepholeRuleTexts.h"
 
 #include <algorithm>
@@ -123,7 +124,41 @@ bool CompileLine(std::string_view text, bool replacement, CompiledRule& rule, Ru
     return true;
 }
 
+// The mnemonics as numbers and the literal fields of the lines to find, in the order they are
+// cheapest to refute: the label and operand fields, then the mnemonics only text can compare.
+void PlanLiteralChecks(CompiledRule& rule) {
+    std::vector<CompiledRule::FieldCheck> textMnemonics;
+    for (size_t k = 0; k < rule.find.size(); ++k) {
+        const RuleRecord& record = rule.find[k];
+        const auto line = static_cast<uint8_t>(k);
+        const std::string_view mnemonic = rule.texts[record.fields[1]];
+        if (record.fields[1] == 0) {
+            rule.findMnemonics.push_back(0);
+        } else if (IsVariable(mnemonic)) {
+            rule.findMnemonics.push_back(VariableMnemonic);
+        } else if (const int number = LookupOpcode(mnemonic); number > 0) {
+            rule.findMnemonics.push_back(static_cast<int16_t>(number));
+        } else {
+            rule.findMnemonics.push_back(TextMnemonic);
+            textMnemonics.push_back({line, 1, record.fields[1]});
+        }
+        for (const uint8_t field : {0, 2, 3, 4}) {
+            const uint8_t index = record.fields[field];
+            if (index == 0 || !IsVariable(rule.texts[index]))
+                rule.literalFields.push_back({line, field, index});
+        }
+    }
+    rule.literalFields.insert(rule.literalFields.end(), textMnemonics.begin(), textMnemonics.end());
+}
+
 } // namespace
+
+int16_t MnemonicNumber(std::string_view mnemonic) {
+    if (mnemonic.empty())
+        return 0;
+    const int number = LookupOpcode(mnemonic);
+    return number > 0 ? static_cast<int16_t>(number) : UnknownMnemonic;
+}
 
 bool CompileRule(const RuleText& text, CompiledRule& rule, std::string& error) {
     rule = {};
@@ -142,6 +177,7 @@ bool CompileRule(const RuleText& text, CompiledRule& rule, std::string& error) {
         if (!CompileLine(line, true, rule, record, error))
             return false;
     }
+    PlanLiteralChecks(rule);
     return true;
 }
 
@@ -149,6 +185,8 @@ RuleTable::RuleTable(std::string name, std::vector<RuleText> rules, std::vector<
     : name_(std::move(name)), texts_(std::move(rules)), faults_(std::move(faults)) {}
 
 void RuleTable::Compile() const {
+    if (isCompiled_.load(std::memory_order_acquire))
+        return;
     std::call_once(compiled_, [this] {
         for (size_t r = 0; r < texts_.size(); ++r) {
             CompiledRule rule;
@@ -159,6 +197,7 @@ void RuleTable::Compile() const {
                 faults_.push_back(NumberedFault(r, error));
         }
         IndexByMnemonic();
+        isCompiled_.store(true, std::memory_order_release);
     });
 }
 
@@ -180,12 +219,23 @@ void RuleTable::IndexByMnemonic() const {
         for (auto& [name, numbers] : rulesByMnemonic_)
             numbers.push_back(r);
     }
+    rulesByNumber_.assign(static_cast<size_t>(HighestOpcode) + 1, &rulesForAnyMnemonic_);
+    for (int number = 0; number <= HighestOpcode; ++number)
+        if (const auto found = rulesByMnemonic_.find(OpcodeMnemonic(number)); found != rulesByMnemonic_.end())
+            rulesByNumber_[static_cast<size_t>(number)] = &found->second;
 }
 
 const std::vector<uint32_t>& RuleTable::RulesFor(std::string_view mnemonic) const {
     Compile();
     const auto found = rulesByMnemonic_.find(mnemonic);
     return found == rulesByMnemonic_.end() ? rulesForAnyMnemonic_ : found->second;
+}
+
+const std::vector<uint32_t>& RuleTable::RulesFor(int16_t number, std::string_view mnemonic) const {
+    Compile();
+    if (number >= 0 && static_cast<size_t>(number) < rulesByNumber_.size())
+        return *rulesByNumber_[static_cast<size_t>(number)];
+    return RulesFor(mnemonic);
 }
 
 const std::vector<CompiledRule>& RuleTable::Rules() const {

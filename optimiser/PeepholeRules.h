@@ -44,7 +44,27 @@ struct CompiledRule {
     std::vector<std::string_view> texts;
     // A replacement line names a "#" label.
     bool hasNewLabel = false;
+    // The mnemonic of each line to find as an opcode number (LookupOpcode), 0 for an empty one,
+    // VariableMnemonic for a variable and TextMnemonic for text the opcode table lacks: most
+    // attempts fail on a mnemonic, and numbers compare without touching the texts.
+    std::vector<int16_t> findMnemonics;
+    // The label and operand fields of the lines to find that must be empty or equal a literal,
+    // then the mnemonics compared as text; the variables are left to the binding pass.
+    struct FieldCheck {
+        uint8_t line = 0;
+        uint8_t field = 0;
+        uint8_t text = 0;
+    };
+    std::vector<FieldCheck> literalFields;
 };
+
+inline constexpr int16_t VariableMnemonic = -1;
+inline constexpr int16_t TextMnemonic = -2;
+
+// The number findMnemonics compares a line's mnemonic with: its opcode, 0 when empty,
+// UnknownMnemonic for text the opcode table lacks (which no number of a rule equals).
+inline constexpr int16_t UnknownMnemonic = -3;
+int16_t MnemonicNumber(std::string_view mnemonic);
 
 inline constexpr size_t MaxRuleTexts = 255;
 
@@ -70,6 +90,9 @@ public:
     // mnemonic ("" for a label or an empty line): those with that mnemonic and those whose first
     // mnemonic is a variable. The others fail on their first compared field anyway.
     const std::vector<uint32_t>& RulesFor(std::string_view mnemonic) const;
+    // RulesFor by the mnemonic's number (MnemonicNumber); the text is looked up only for an
+    // UnknownMnemonic.
+    const std::vector<uint32_t>& RulesFor(int16_t number, std::string_view mnemonic) const;
     // "rule N: fault" for each rule (or file) that did not compile.
     const std::vector<std::string>& Faults() const;
     // True once per table and run: the caller reports the faults then.
@@ -82,9 +105,15 @@ private:
     std::string name_;
     std::vector<RuleText> texts_;
     mutable std::once_flag compiled_;
+    // Set once the rules are compiled: every line of a sweep asks for them, and the flag is
+    // cheaper to read than the once_flag.
+    mutable std::atomic<bool> isCompiled_ = false;
     mutable std::vector<CompiledRule> rules_;
     mutable std::unordered_map<std::string_view, std::vector<uint32_t>> rulesByMnemonic_;
     mutable std::vector<uint32_t> rulesForAnyMnemonic_;
+    // By opcode number, 0 (no mnemonic) included: the lists of rulesByMnemonic_, or
+    // rulesForAnyMnemonic_.
+    mutable std::vector<const std::vector<uint32_t>*> rulesByNumber_;
     mutable std::vector<std::string> faults_;
     mutable std::atomic<bool> faultsReported_ = false;
 };

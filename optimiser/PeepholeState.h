@@ -3,6 +3,9 @@
 #pragma once
 #include "optimiser/PatternField.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace qor {
 
 struct PeepholeState {
@@ -11,6 +14,8 @@ struct PeepholeState {
     // The pattern variables of the match being tried: a rule clears only the entries of its own
     // texts instead of the whole table.
     PatternBindings bindings;
+    // The mnemonic numbers (MnemonicNumber) of the function's lines as a sweep last saw them.
+    std::vector<int16_t> mnemonicNumbers;
 };
 
 } // namespace qor
