@@ -8,12 +8,19 @@ namespace qor {
 bool JumpLandingCache::Open() {
     if (Current() || !function_)
         return false;
-    landings_.emplace().Build(*function_);
+    // The last scope's index is built again in place: Build reuses its map's entries.
+    if (!landings_)
+        landings_.emplace();
+    landings_->loadWalkPoints.clear();
+    landings_->changedFirst = -1;
+    landings_->changedLast = -1;
+    landings_->Build(*function_);
+    open_ = true;
     return true;
 }
 
 JumpLandings* JumpLandingCache::Current() {
-    if (!landings_ || landings_->function != function_)
+    if (!open_ || landings_->function != function_)
         return nullptr;
     if (landings_->lineCount != function_->lines.size())
         landings_->Build(*function_);
@@ -22,21 +29,21 @@ JumpLandings* JumpLandingCache::Current() {
 
 JumpLandings* JumpLandingCache::NoteInsertedLine(int at) {
     const std::vector<Line>& lines = function_->lines;
-    if (!landings_ || landings_->function != function_ || landings_->lineCount + 1 != lines.size())
+    if (!open_ || landings_->function != function_ || landings_->lineCount + 1 != lines.size())
         return nullptr;
     landings_->LineInserted(at, lines[static_cast<size_t>(at)]);
     return &*landings_;
 }
 
 void JumpLandingCache::ForgetLabelLines() {
-    if (landings_) {
+    if (open_) {
         landings_->labelsFresh = false;
         landings_->loadWalkPointsValid = false;
     }
 }
 
 void JumpLandingCache::ForgetLoadAnalysis(int line) {
-    if (!landings_)
+    if (!open_)
         return;
     landings_->loadsFresh = false;
     if (line < 0)

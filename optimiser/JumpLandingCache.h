@@ -21,8 +21,9 @@ public:
     // Builds the index of the current function; false when an index is open already (an outer
     // scope's) or there is no current function.
     bool Open();
-    void Close() { landings_.reset(); }
-    bool IsOpen() const { return landings_.has_value(); }
+    // The index stays allocated for the next scope to build again in.
+    void Close() { open_ = false; }
+    bool IsOpen() const { return open_; }
     // The index of the current function (built again when lines were inserted or removed since),
     // else null.
     JumpLandings* Current();
@@ -38,6 +39,7 @@ public:
 private:
     Function* const& function_;
     std::optional<JumpLandings> landings_;
+    bool open_ = false;
 };
 
 // While it lives, the register following finds the jumps into a line through an index of the

@@ -11,7 +11,10 @@ namespace qor {
 void JumpLandings::Build(const Function& of) {
     function = &of;
     lineCount = of.lines.size();
-    byTarget.clear();
+    // The entries of the names jumped to before keep their nodes: a function indexed again mostly
+    // jumps to the same labels, and the names that are gone are dropped below.
+    for (auto& [target, jumps] : byTarget)
+        jumps.clear();
     dollarJumps.clear();
     registerJumps.clear();
     labelsFresh = false;
@@ -21,13 +24,14 @@ void JumpLandings::Build(const Function& of) {
         const Line& jump = of.lines[j];
         if (jump.opcode == OpRJMP)
             registerJumps.push_back(static_cast<int>(j));
-        if (!IsJumpOpcode(jump.opcode) || jump.operand3.empty())
+        if (jump.operand3.empty() || !IsJumpOpcode(jump.opcode))
             continue;
         if (jump.operand3.starts_with('$'))
             dollarJumps.push_back(static_cast<int>(j));
         else
             byTarget[jump.operand3].push_back(static_cast<int>(j));
     }
+    std::erase_if(byTarget, [](const auto& entry) { return entry.second.empty(); });
 }
 
 void JumpLandings::LineInserted(int at, const Line& line) {

@@ -26,7 +26,7 @@ struct OpenPush {
 
 void RemovePushPop(Function& function, RegisterFacts& facts, PassContext& context) {
     std::vector<OpenPush> stack;
-    stack.reserve(1024);
+    stack.reserve(16);
     std::vector<Line>& lines = function.lines;
     const auto touch = [&](int reg) {
         for (OpenPush& entry : stack)
@@ -67,6 +67,9 @@ void RemovePushPop(Function& function, RegisterFacts& facts, PassContext& contex
             stack.pop_back();
             continue;
         }
+        // What the line touches matters only to pushes still open.
+        if (stack.empty())
+            continue;
         int r1 = -1;
         int r2 = -1;
         facts.ReadRegisters(i, r1, r2, false);

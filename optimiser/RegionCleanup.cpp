@@ -20,6 +20,7 @@
 #include "optimiser/RegisterFacts.h"
 #include "optimiser/RegisterValueTable.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qor {
@@ -80,16 +81,20 @@ void RemoveDeadLoads(int region, int first, int last, Function& function, Regist
             line.isProtected = true;
             cache.ForgetLoadAnalysis(i);
         }
-        if (!line.operand3.empty() || context.GetJumpTargets(i, nullptr, false) ||
-            RegisterUseOf(line.opcode).flow != FlowForm::Straight) {
+        // Only loads still waiting for a reader care what the line reads.
+        if (std::ranges::any_of(pending, [](int k) { return k != NoLine; })) {
+            if (!line.operand3.empty() || context.GetJumpTargets(i, nullptr, false) ||
+                RegisterUseOf(line.opcode).flow != FlowForm::Straight) {
+                for (int r = 0; r < 8; ++r)
+                    if (pending[static_cast<size_t>(r)] != NoLine && context.IsRegisterNeeded(i, r, true))
+                        pending[static_cast<size_t>(r)] = NoLine;
+            }
+            const RegisterMask reads = facts.ReadRegisterMask(i, true);
             for (int r = 0; r < 8; ++r)
-                if (pending[static_cast<size_t>(r)] != NoLine && context.IsRegisterNeeded(i, r, true))
+                if (pending[static_cast<size_t>(r)] != NoLine &&
+                    ((reads & RegisterBit(r)) || facts.NamesRegisterPart(i, r) || facts.PairUsesRegister(i, r)))
                     pending[static_cast<size_t>(r)] = NoLine;
         }
-        const RegisterMask reads = facts.ReadRegisterMask(i, true);
-        for (int r = 0; r < 8; ++r)
-            if ((reads & RegisterBit(r)) || facts.NamesRegisterPart(i, r) || facts.PairUsesRegister(i, r))
-                pending[static_cast<size_t>(r)] = NoLine;
         if (line.opcode == OpLCALL) {
             pending[4] = NoLine;
             pending[5] = NoLine;

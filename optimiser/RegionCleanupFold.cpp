@@ -66,6 +66,9 @@ void FollowAndFoldRegion(int region, bool inRegion, int first, int last, Functio
             loads.ForgetInSweep(FrameBaseRegister);
         }
     };
+    // Whether a use of R3 can still spoil a fold: a load of the window starts the watch afresh, so
+    // outside one nothing the lines do to R3 matters.
+    const auto watching = [&] { return frameStart != NoFrameLine && !spoiled; };
     for (int i = first; i < last; ++i) {
         if (context.FollowLine(i, nullptr, 0) == 8) {
             context.EmptyLine(lines[static_cast<size_t>(i)]);
@@ -100,8 +103,8 @@ void FollowAndFoldRegion(int region, bool inRegion, int first, int last, Functio
             }
         }
         std::array<int, 8> parameters{};
-        if (facts.ReadsRegister(i, 3, false) || facts.NamesRegisterPart(i, 3) ||
-            (facts.CallRegisterSets(i, &parameters, nullptr) && parameters[3]))
+        if (watching() && (facts.ReadsRegister(i, 3, false) || facts.NamesRegisterPart(i, 3) ||
+                           (facts.CallRegisterSets(i, &parameters, nullptr) && parameters[3])))
             spoiled = true;
         if (line.opcode == OpLW) {
             const int source = ParseRegisterName(line.operand2);
@@ -116,6 +119,8 @@ void FollowAndFoldRegion(int region, bool inRegion, int first, int last, Functio
             line.operand2 = IntToString(known);
             context.RebuildLine(line);
         }
+        if (!watching())
+            continue;
         if (context.GetJumpTargets(i, nullptr, true)) {
             if (context.IsRegisterNeeded(i, 3, true))
                 spoiled = true;
