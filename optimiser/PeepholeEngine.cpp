@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,18 +29,23 @@ std::string_view Field(const LineFields& fields, size_t f) {
     return fields.*FieldMembers[f];
 }
 
+// Fields are a few characters long: a loop compares them faster than a call would.
 bool SameText(const std::string& text, std::string_view literal) {
-    return text.size() == literal.size() &&
-           (literal.empty() || std::memcmp(text.data(), literal.data(), literal.size()) == 0);
+    if (text.size() != literal.size())
+        return false;
+    for (size_t c = 0; c < literal.size(); ++c)
+        if (text[c] != literal[c])
+            return false;
+    return true;
 }
 
 // Most rules fail on a literal field (the mnemonic above all) at most places: those fields bind
-// nothing, so they are compared before any binding is cleared or made. numbers: the mnemonic
-// numbers of the lines from position on.
-bool LiteralsMatch(const std::vector<Line>& lines, int position, const CompiledRule& rule, const int16_t* numbers) {
-    for (size_t k = 0; k < rule.findMnemonics.size(); ++k) {
-        const int16_t wanted = rule.findMnemonics[k];
-        if (wanted >= 0 && wanted != numbers[k])
+// nothing, so they are compared before any binding is cleared or made. keys: those of the lines
+// from position on.
+bool LiteralsMatch(const std::vector<Line>& lines, int position, const CompiledRule& rule, const LineKey* keys) {
+    for (size_t k = 0; k < rule.findKeys.size(); ++k) {
+        const CompiledRule::FindKey wanted = rule.findKeys[k];
+        if ((wanted.mnemonic >= 0 && wanted.mnemonic != keys[k].mnemonic) || (wanted.empty & keys[k].filled) != 0)
             return false;
     }
     for (const CompiledRule::FieldCheck& check : rule.literalFields)
@@ -51,13 +55,24 @@ bool LiteralsMatch(const std::vector<Line>& lines, int position, const CompiledR
     return true;
 }
 
-void NumberMnemonics(const std::vector<Line>& lines, std::vector<int16_t>& numbers) {
-    numbers.clear();
-    // The opcode is the number whenever the mnemonic is still its text; only other lines are looked up.
-    for (const Line& line : lines)
-        numbers.push_back(line.opcode > 0 && SameText(line.parsed.mnemonic, OpcodeMnemonic(line.opcode))
-                              ? static_cast<int16_t>(line.opcode)
-                              : MnemonicNumber(line.parsed.mnemonic));
+void KeyLines(const std::vector<Line>& lines, std::vector<LineKey>& keys, std::vector<uint64_t>& pairs) {
+    keys.clear();
+    for (const Line& line : lines) {
+        const LineFields& fields = line.parsed;
+        // The opcode is the number whenever the mnemonic is still its text; only other lines are
+        // looked up.
+        const int16_t number = line.opcode > 0 && SameText(fields.mnemonic, OpcodeMnemonic(line.opcode))
+                                   ? static_cast<int16_t>(line.opcode)
+                                   : MnemonicNumber(fields.mnemonic);
+        uint8_t filled = 0;
+        for (size_t f = 0; f < FieldMembers.size(); ++f)
+            if (!(fields.*FieldMembers[f]).empty())
+                filled = static_cast<uint8_t>(filled | (1U << f));
+        keys.push_back({number, filled});
+    }
+    pairs.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        pairs.push_back(PairKey(keys[i], i + 1 < keys.size() ? keys[i + 1] : LineKey{}));
 }
 
 // The text a replacement field stands for: a variable's binding, or the literal itself.
@@ -107,17 +122,19 @@ void ReplaceAll(std::string& text, std::string_view from, const std::string& to)
 
 namespace {
 
-// ApplyRule with the mnemonic numbers of the function's lines at hand.
-bool ApplyNumberedRule(Function& function, PassContext& context, PeepholeState& state, int& position,
-                       const CompiledRule& rule, const std::vector<int16_t>& numbers) {
-    ++state.attempts;
+// The lines from position on are enough for the rule and hold its literal fields.
+inline bool CouldMatch(const std::vector<Line>& lines, int position, const CompiledRule& rule,
+                       const std::vector<LineKey>& keys) {
+    return position >= 0 && static_cast<size_t>(position) + rule.find.size() <= lines.size() &&
+           LiteralsMatch(lines, position, rule, keys.data() + position);
+}
+
+// The rest of a match once CouldMatch holds: the variables bound, the replacement written.
+bool ApplyLiteralMatch(Function& function, PassContext& context, PeepholeState& state, int& position,
+                       const CompiledRule& rule) {
     std::vector<Line>& lines = function.lines;
     const int findCount = static_cast<int>(rule.find.size());
     const int replaceCount = static_cast<int>(rule.replace.size());
-    if (position < 0 || position + findCount > static_cast<int>(lines.size()))
-        return false;
-    if (!LiteralsMatch(lines, position, rule, numbers.data() + position))
-        return false;
     PatternBindings& bindings = state.bindings;
     for (size_t t = 0; t < rule.texts.size(); ++t)
         bindings[t].reset();
@@ -169,13 +186,17 @@ bool ApplyNumberedRule(Function& function, PassContext& context, PeepholeState& 
     return true;
 }
 
-} // namespace
+// ApplyRule with the keys of the function's lines at hand.
+bool ApplyKeyedRule(Function& function, PassContext& context, PeepholeState& state, int& position,
+                    const CompiledRule& rule, const std::vector<LineKey>& keys) {
+    ++state.attempts;
+    return CouldMatch(function.lines, position, rule, keys) &&
+           ApplyLiteralMatch(function, context, state, position, rule);
+}
 
-namespace {
-
-// ApplyRuleTable on the mnemonic numbers of the function's lines, numbered again after a match.
-bool ApplyNumberedTable(Function& function, PassContext& context, PeepholeState& state, int& position,
-                        const RuleTable& table, std::vector<int16_t>& numbers) {
+// ApplyRuleTable on the keys of the function's lines, keyed again after a match.
+bool ApplyKeyedTable(Function& function, PassContext& context, PeepholeState& state, int& position,
+                     const RuleTable& table, std::vector<LineKey>& keys) {
     const std::vector<CompiledRule>& rules = table.Rules();
     if (position < 0 || static_cast<size_t>(position) >= function.lines.size()) {
         state.attempts += static_cast<int>(rules.size());
@@ -184,20 +205,26 @@ bool ApplyNumberedTable(Function& function, PassContext& context, PeepholeState&
     // Only the rules that can match the line's mnemonic are tried; the others still count as
     // attempts, since the attempt count names the labels a replacement makes.
     const std::vector<uint32_t>& candidates = table.RulesFor(
-        numbers[static_cast<size_t>(position)], function.lines[static_cast<size_t>(position)].parsed.mnemonic);
+        keys[static_cast<size_t>(position)].mnemonic, function.lines[static_cast<size_t>(position)].parsed.mnemonic);
+    const uint64_t pair = state.pairKeys[static_cast<size_t>(position)];
     size_t counted = 0;
     for (const uint32_t r : candidates) {
         state.attempts += static_cast<int>(r - counted);
         counted = r + 1;
-        if (!ApplyNumberedRule(function, context, state, position, rules[r], numbers))
+        // Most candidates fail on the keys of their first two lines.
+        if (((pair ^ rules[r].pairWant) & rules[r].pairMask) != 0) {
+            ++state.attempts;
             continue;
-        NumberMnemonics(function.lines, numbers);
+        }
+        if (!ApplyKeyedRule(function, context, state, position, rules[r], keys))
+            continue;
+        KeyLines(function.lines, keys, state.pairKeys);
         if (r != 0)
             return true;
         // The first rule rewrote the lines: the rest are tried one by one on what it wrote.
         for (size_t next = 1; next < rules.size(); ++next)
-            if (ApplyNumberedRule(function, context, state, position, rules[next], numbers)) {
-                NumberMnemonics(function.lines, numbers);
+            if (ApplyKeyedRule(function, context, state, position, rules[next], keys)) {
+                KeyLines(function.lines, keys, state.pairKeys);
                 break;
             }
         return true;
@@ -210,24 +237,24 @@ bool ApplyNumberedTable(Function& function, PassContext& context, PeepholeState&
 
 bool ApplyRule(Function& function, PassContext& context, PeepholeState& state, int& position,
                const CompiledRule& rule) {
-    NumberMnemonics(function.lines, state.mnemonicNumbers);
-    return ApplyNumberedRule(function, context, state, position, rule, state.mnemonicNumbers);
+    KeyLines(function.lines, state.lineKeys, state.pairKeys);
+    return ApplyKeyedRule(function, context, state, position, rule, state.lineKeys);
 }
 
 bool ApplyRuleTable(Function& function, PassContext& context, PeepholeState& state, int& position,
                     const RuleTable& table) {
-    NumberMnemonics(function.lines, state.mnemonicNumbers);
-    return ApplyNumberedTable(function, context, state, position, table, state.mnemonicNumbers);
+    KeyLines(function.lines, state.lineKeys, state.pairKeys);
+    return ApplyKeyedTable(function, context, state, position, table, state.lineKeys);
 }
 
 void SweepRuleTable(Function& function, PassContext& context, PeepholeState& state, const RuleTable& table) {
     if (table.TakeFaultReport())
         for (const std::string& fault : table.Faults())
             context.ReportError(0, "peephole rule table " + table.Name() + ", " + fault);
-    std::vector<int16_t>& numbers = state.mnemonicNumbers;
-    NumberMnemonics(function.lines, numbers);
+    std::vector<LineKey>& keys = state.lineKeys;
+    KeyLines(function.lines, keys, state.pairKeys);
     for (int position = 0; position < static_cast<int>(function.lines.size()); ++position)
-        ApplyNumberedTable(function, context, state, position, table, numbers);
+        ApplyKeyedTable(function, context, state, position, table, keys);
 }
 
 void ApplyLoadTables(Function& function, PassContext& context, PeepholeState& state) {

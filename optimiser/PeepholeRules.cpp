@@ -124,28 +124,44 @@ bool CompileLine(std::string_view text, bool replacement, CompiledRule& rule, Ru
     return true;
 }
 
-// The mnemonics as numbers and the literal fields of the lines to find, in the order they are
-// cheapest to refute: the label and operand fields, then the mnemonics only text can compare.
+// The key of each line to find and the literal fields, in the order they are cheapest to
+// refute: the label and operand literals, then the mnemonics only text can compare.
 void PlanLiteralChecks(CompiledRule& rule) {
     std::vector<CompiledRule::FieldCheck> textMnemonics;
     for (size_t k = 0; k < rule.find.size(); ++k) {
         const RuleRecord& record = rule.find[k];
         const auto line = static_cast<uint8_t>(k);
+        CompiledRule::FindKey& key = rule.findKeys.emplace_back();
         const std::string_view mnemonic = rule.texts[record.fields[1]];
         if (record.fields[1] == 0) {
-            rule.findMnemonics.push_back(0);
+            key.mnemonic = 0;
         } else if (IsVariable(mnemonic)) {
-            rule.findMnemonics.push_back(VariableMnemonic);
+            key.mnemonic = VariableMnemonic;
         } else if (const int number = LookupOpcode(mnemonic); number > 0) {
-            rule.findMnemonics.push_back(static_cast<int16_t>(number));
+            key.mnemonic = static_cast<int16_t>(number);
         } else {
-            rule.findMnemonics.push_back(TextMnemonic);
+            key.mnemonic = TextMnemonic;
             textMnemonics.push_back({line, 1, record.fields[1]});
         }
+        // Fields that hold a literal must hold text: their filled bits join the pair key.
+        uint8_t literal = key.mnemonic == TextMnemonic ? 1U << 1 : 0;
         for (const uint8_t field : {0, 2, 3, 4}) {
             const uint8_t index = record.fields[field];
-            if (index == 0 || !IsVariable(rule.texts[index]))
+            if (index == 0) {
+                key.empty = static_cast<uint8_t>(key.empty | (1U << field));
+            } else if (!IsVariable(rule.texts[index])) {
                 rule.literalFields.push_back({line, field, index});
+                literal = static_cast<uint8_t>(literal | (1U << field));
+            }
+        }
+        if (k < 2) {
+            const unsigned shift = 24 * static_cast<unsigned>(k);
+            if (key.mnemonic >= 0) {
+                rule.pairWant |= static_cast<uint64_t>(static_cast<uint16_t>(key.mnemonic)) << shift;
+                rule.pairMask |= uint64_t{0xFFFF} << shift;
+            }
+            rule.pairWant |= static_cast<uint64_t>(literal) << (shift + 16);
+            rule.pairMask |= static_cast<uint64_t>(literal | key.empty) << (shift + 16);
         }
     }
     rule.literalFields.insert(rule.literalFields.end(), textMnemonics.begin(), textMnemonics.end());

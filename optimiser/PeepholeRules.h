@@ -44,27 +44,49 @@ struct CompiledRule {
     std::vector<std::string_view> texts;
     // A replacement line names a "#" label.
     bool hasNewLabel = false;
-    // The mnemonic of each line to find as an opcode number (LookupOpcode), 0 for an empty one,
-    // VariableMnemonic for a variable and TextMnemonic for text the opcode table lacks: most
-    // attempts fail on a mnemonic, and numbers compare without touching the texts.
-    std::vector<int16_t> findMnemonics;
-    // The label and operand fields of the lines to find that must be empty or equal a literal,
-    // then the mnemonics compared as text; the variables are left to the binding pass.
+    // Per line to find: its mnemonic as an opcode number (LookupOpcode), 0 for an empty one,
+    // VariableMnemonic for a variable and TextMnemonic for text the opcode table lacks, and the
+    // fields that must be empty (bit n: field n as in RuleRecord). Most attempts fail on a
+    // mnemonic or an empty field, and these compare with a line's LineKey without its texts.
+    struct FindKey {
+        int16_t mnemonic = 0;
+        uint8_t empty = 0;
+    };
+    std::vector<FindKey> findKeys;
+    // The label and operand fields of the lines to find that must equal a literal, then the
+    // mnemonics compared as text; the variables are left to the binding pass.
     struct FieldCheck {
         uint8_t line = 0;
         uint8_t field = 0;
         uint8_t text = 0;
     };
     std::vector<FieldCheck> literalFields;
+    // The keys of the first two lines to find packed as PairKey packs a line's and the next one's:
+    // lines whose pair key differs from pairWant where pairMask is set do not match. One
+    // comparison refutes most attempts.
+    uint64_t pairWant = 0;
+    uint64_t pairMask = 0;
 };
 
 inline constexpr int16_t VariableMnemonic = -1;
 inline constexpr int16_t TextMnemonic = -2;
 
-// The number findMnemonics compares a line's mnemonic with: its opcode, 0 when empty,
-// UnknownMnemonic for text the opcode table lacks (which no number of a rule equals).
+// What a rule's FindKey compares a line with: its mnemonic's number (its opcode, 0 when empty,
+// UnknownMnemonic for text the opcode table lacks, which no number of a rule equals) and the
+// fields that hold text (bit n: field n as in RuleRecord).
 inline constexpr int16_t UnknownMnemonic = -3;
 int16_t MnemonicNumber(std::string_view mnemonic);
+struct LineKey {
+    int16_t mnemonic = 0;
+    uint8_t filled = 0;
+};
+// A line's key in 24 bits, the line after it in the next 24 (0 for none).
+inline uint64_t PairKey(LineKey line, LineKey next) {
+    const auto pack = [](LineKey key) {
+        return static_cast<uint64_t>(static_cast<uint16_t>(key.mnemonic)) | static_cast<uint64_t>(key.filled) << 16;
+    };
+    return pack(line) | pack(next) << 24;
+}
 
 inline constexpr size_t MaxRuleTexts = 255;
 

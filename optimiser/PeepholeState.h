@@ -2,6 +2,7 @@
 // the file and hands it to the engine (PeepholeEngine.h).
 #pragma once
 #include "optimiser/PatternField.h"
+#include "optimiser/PeepholeRules.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,8 +15,10 @@ struct PeepholeState {
     // The pattern variables of the match being tried: a rule clears only the entries of its own
     // texts instead of the whole table.
     PatternBindings bindings;
-    // The mnemonic numbers (MnemonicNumber) of the function's lines as a sweep last saw them.
-    std::vector<int16_t> mnemonicNumbers;
+    // The keys of the function's lines as a sweep last saw them.
+    std::vector<LineKey> lineKeys;
+    // PairKey of each line and the one after it.
+    std::vector<uint64_t> pairKeys;
 };
 
 } // namespace qor

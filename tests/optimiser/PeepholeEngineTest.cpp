@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace qor {
 namespace {
 
@@ -240,6 +242,70 @@ TEST(PeepholeEngine, RulesSkippedByTheirMnemonicStillCountAsAttempts) {
                     break;
         EXPECT_EQ(swept.Body(), every.Body()) << body.front();
         EXPECT_EQ(swept.optim().peephole->attempts, every.optim().peephole->attempts) << body.front();
+    }
+}
+
+// The lines a rule looks for, its variables given texts: a "!" variable a conditional jump, any
+// other a name of its own (a register where it names the first operand), the same each time.
+std::vector<std::string> InstantiatedFind(const CompiledRule& rule) {
+    std::map<std::string_view, std::string> values;
+    const auto value = [&](uint8_t index, size_t field) -> std::string {
+        const std::string_view text = rule.texts[index];
+        if (!text.starts_with('%') && !text.starts_with('!'))
+            return std::string(text);
+        auto [at, added] = values.try_emplace(text);
+        if (added)
+            at->second = text.starts_with('!') ? "JZ"
+                         : field == 1          ? "LW"
+                         : field == 2          ? "R" + std::to_string(1 + values.size() % 7)
+                                               : "V" + std::to_string(values.size());
+        return at->second;
+    };
+    std::vector<std::string> body;
+    for (const RuleRecord& record : rule.find) {
+        if (record.fields[0] != 0)
+            body.push_back(value(record.fields[0], 0));
+        if (record.fields[1] == 0)
+            continue;
+        std::string line = value(record.fields[1], 1);
+        if (record.fields[2] != 0)
+            line += " " + value(record.fields[2], 2);
+        if (record.fields[3] != 0)
+            line += "," + value(record.fields[3], 3);
+        if (record.fields[4] != 0) {
+            const std::string second = value(record.fields[3], 3);
+            line += (second.starts_with("DR") || second.starts_with("BP") ? "+" : ",") + value(record.fields[4], 4);
+        }
+        body.push_back(line);
+    }
+    body.emplace_back("XRET");
+    return body;
+}
+
+// The sweep tries at a line only the rules its mnemonic and the shape of its first two lines
+// admit: on the lines of each built-in rule it must write and count what trying every rule in
+// order writes, and the rules must find their own lines.
+TEST(PeepholeEngine, SweepsOfTheBuiltInTablesSkipOnlyRulesThatCannotMatch) {
+    for (int n = 0; n < PeepholeTableCount; ++n) {
+        const RuleTable& table = PeepholeTable(n);
+        const std::vector<CompiledRule>& rules = table.Rules();
+        size_t changed = 0;
+        for (const CompiledRule& rule : rules) {
+            const std::vector<std::string> body = InstantiatedFind(rule);
+            Engine swept(body);
+            const std::vector<std::string> before = swept.Body();
+            swept.Sweep(table);
+            Engine every(body);
+            for (int position = 0; position < static_cast<int>(every.optim().current->lines.size()); ++position)
+                for (size_t r = 0; r < rules.size(); ++r)
+                    if (every.Apply(position, rules[r]) && r != 0)
+                        break;
+            EXPECT_EQ(swept.Body(), every.Body()) << table.Name() << "\n" << test::Joined(body);
+            EXPECT_EQ(swept.optim().peephole->attempts, every.optim().peephole->attempts) << table.Name() << "\n"
+                                                                                          << test::Joined(body);
+            changed += swept.Body() != before ? 1 : 0;
+        }
+        EXPECT_GT(changed, rules.size() / 2) << table.Name();
     }
 }
 
