@@ -19,14 +19,6 @@ bool JumpLandingCache::Open() {
     return true;
 }
 
-JumpLandings* JumpLandingCache::Current() {
-    if (!open_ || landings_->function != function_)
-        return nullptr;
-    if (landings_->lineCount != function_->lines.size())
-        landings_->Build(*function_);
-    return &*landings_;
-}
-
 JumpLandings* JumpLandingCache::NoteInsertedLine(int at) {
     const std::vector<Line>& lines = function_->lines;
     if (!open_ || landings_->function != function_ || landings_->lineCount + 1 != lines.size())

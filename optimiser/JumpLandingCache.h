@@ -4,12 +4,11 @@
 // whether their last answer still holds.
 #pragma once
 #include "optimiser/JumpLandings.h"
+#include "optimiser/OptimModel.h"
 
 #include <optional>
 
 namespace qor {
-
-struct Function;
 
 class JumpLandingCache {
 public:
@@ -25,8 +24,14 @@ public:
     void Close() { open_ = false; }
     bool IsOpen() const { return open_; }
     // The index of the current function (built again when lines were inserted or removed since),
-    // else null.
-    JumpLandings* Current();
+    // else null. Asked at nearly every line the register following walks, so it is inline.
+    JumpLandings* Current() {
+        if (!open_ || landings_->function != function_)
+            return nullptr;
+        if (landings_->lineCount != function_->lines.size())
+            landings_->Build(*function_);
+        return &*landings_;
+    }
     // The index when it was up to date before the line at `at` was inserted, moved with the lines
     // behind it; else null.
     JumpLandings* NoteInsertedLine(int at);

@@ -8,7 +8,7 @@
 
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace qor {
 
@@ -22,26 +22,46 @@ std::string_view WordLabel(std::string_view word) {
 } // namespace
 
 void RemoveUnusedLabels(Function& function, const std::vector<std::string>& tables, PassContext& context) {
+    // A function defines a few labels: each is looked for among the names the lines and tables
+    // use, rather than every name used collected.
+    std::vector<const std::string*> names;
+    for (const Line& line : function.lines)
+        if (line.label && !line.label->name.starts_with('_'))
+            names.push_back(&line.label->name);
+    if (names.empty())
+        return;
+    std::vector<char> used(names.size(), 0);
+    size_t unused = names.size();
+    const auto use = [&](std::string_view text) {
+        for (size_t n = 0; n < names.size(); ++n)
+            if (!used[n] && *names[n] == text) {
+                used[n] = 1;
+                --unused;
+            }
+    };
     // Jump targets, and also labels an instruction names as a value (a table or return
     // address), which the assembler must still find.
-    std::unordered_set<std::string> used;
     for (const Line& line : function.lines) {
+        if (unused == 0)
+            return;
         if (line.label)
             continue;
         if (IsJumpOpcode(line.opcode))
-            used.insert(line.operand3);
-        used.insert(line.operand1);
-        used.insert(line.operand2);
+            use(line.operand3);
+        use(line.operand1);
+        use(line.operand2);
     }
-    for (const std::string& word : tables)
-        used.emplace(WordLabel(word));
+    for (const std::string& word : tables) {
+        if (unused == 0)
+            return;
+        use(WordLabel(word));
+    }
+    size_t n = 0;
     for (Line& line : function.lines) {
         if (!line.label || line.label->name.starts_with('_'))
             continue;
-        const std::string& name = line.label->name;
-        if (used.contains(name))
-            continue;
-        context.EmptyLine(line);
+        if (!used[n++])
+            context.EmptyLine(line);
     }
 }
 

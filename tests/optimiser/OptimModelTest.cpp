@@ -130,6 +130,20 @@ TEST_F(OptimModel, RemoveUnusedLabelsKeepsTargetsTablesValuesAndPublicNames) {
     EXPECT_EQ(optim.current->FindLabel("L2")->referenceCount, 1);
 }
 
+// A label counts as used only where the assembler would look it up: a table word with an offset
+// names it, a third operand names it only in a jump, and a label line names nothing.
+TEST_F(OptimModel, RemoveUnusedLabelsReadsOffsetsAndOnlyJumpTargetsInThirdOperands) {
+    Load("\t.dbfunc e f _f fV\n_f\nL1\nL2\nL3\nL6\nL7\n\tLI\tR1,L2\n\tLXA\tR0,DP0,L6\n\tDJNZ\tR1,L7\n\tXRET\n"
+         "\t.area\tconst\nL9\tDW\tL1+2\n");
+    optim.RemoveUnusedLabels();
+    optim.Compact();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"_f", "L1", "L2", "L7", " LI R1,L2", " LXA R0,DP0,L6", " DJNZ R1,L7",
+                                                 " XRET"}));
+    // Nothing unused: the lines stay as they are.
+    optim.RemoveUnusedLabels();
+    EXPECT_FALSE(optim.Compact());
+}
+
 TEST_F(OptimModel, MergeAdjacentLabelsRenamesUsesToTheFirstLabelOfARun) {
     Load("\t.dbfunc e f _f fV\n_f\n\tSJMP\tL3\nL2\nL3\n_pub\nL4\n\tJNZ\tL4\nL5\n\tLIW\tR1,L5\n\tXRET\n"
          "\t.area\tconst\nL9\tDW\tL3\n");
