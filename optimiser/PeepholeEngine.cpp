@@ -247,50 +247,63 @@ bool ApplyRuleTable(Function& function, PassContext& context, PeepholeState& sta
     return ApplyKeyedTable(function, context, state, position, table, state.lineKeys);
 }
 
-void SweepRuleTable(Function& function, PassContext& context, PeepholeState& state, const RuleTable& table) {
+namespace {
+
+// The sweep; keyed: the state's keys are those of the lines as they stand (a sweep leaves them so,
+// and only a Compact that dropped lines since spoils them).
+void Sweep(Function& function, PassContext& context, PeepholeState& state, const RuleTable& table, bool keyed) {
     if (table.TakeFaultReport())
         for (const std::string& fault : table.Faults())
             context.ReportError(0, "peephole rule table " + table.Name() + ", " + fault);
     std::vector<LineKey>& keys = state.lineKeys;
-    KeyLines(function.lines, keys, state.pairKeys);
+    if (!keyed || keys.size() != function.lines.size())
+        KeyLines(function.lines, keys, state.pairKeys);
     for (int position = 0; position < static_cast<int>(function.lines.size()); ++position)
         ApplyKeyedTable(function, context, state, position, table, keys);
 }
 
+} // namespace
+
+void SweepRuleTable(Function& function, PassContext& context, PeepholeState& state, const RuleTable& table) {
+    Sweep(function, context, state, table, false);
+}
+
 void ApplyLoadTables(Function& function, PassContext& context, PeepholeState& state) {
-    SweepRuleTable(function, context, state, PeepholeTable(T0));
-    context.Compact();
-    SweepRuleTable(function, context, state, PeepholeTable(T1));
+    Sweep(function, context, state, PeepholeTable(T0), false);
+    const bool keyed = !context.Compact();
+    Sweep(function, context, state, PeepholeTable(T1), keyed);
     context.Compact();
 }
 
 void ApplyCxxxTable(Function& function, RegisterFacts& facts, PassContext& context, PeepholeState& state) {
-    SweepRuleTable(function, context, state, PeepholeTable(T2));
+    Sweep(function, context, state, PeepholeTable(T2), false);
     context.Compact();
     LockRegisterPairs(function, facts);
 }
 
 void PatternMatch(Function& function, PassContext& context, PeepholeState& state) {
-    SweepRuleTable(function, context, state, PeepholeTable(T4));
+    Sweep(function, context, state, PeepholeTable(T4), false);
+    // The labels go by being emptied, so the Compact tells whether they went.
     context.RemoveUnusedLabels();
-    context.Compact();
+    const bool keyed = !context.Compact();
     if (context.isCxxx)
-        SweepRuleTable(function, context, state, PeepholeTable(T3));
-    SweepRuleTable(function, context, state, PeepholeTable(T5));
+        Sweep(function, context, state, PeepholeTable(T3), keyed);
+    Sweep(function, context, state, PeepholeTable(T5), keyed);
     context.Compact();
 }
 
 void ApplyLateTables(Function& function, RegisterFacts& facts, PassContext& context, PeepholeState& state, int stage) {
+    bool keyed = false;
     if (stage != 0) {
-        SweepRuleTable(function, context, state, PeepholeTable(T6));
-        context.Compact();
+        Sweep(function, context, state, PeepholeTable(T6), false);
+        keyed = !context.Compact();
     }
     if (context.isCxxx) {
-        SweepRuleTable(function, context, state, PeepholeTable(T8));
+        Sweep(function, context, state, PeepholeTable(T8), keyed);
         FuseRegisterPairs(function, facts, context);
         context.Compact();
     } else if (context.options.emulateLxs) {
-        SweepRuleTable(function, context, state, PeepholeTable(T7));
+        Sweep(function, context, state, PeepholeTable(T7), keyed);
         context.Compact();
     }
 }

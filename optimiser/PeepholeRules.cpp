@@ -200,9 +200,7 @@ bool CompileRule(const RuleText& text, CompiledRule& rule, std::string& error) {
 RuleTable::RuleTable(std::string name, std::vector<RuleText> rules, std::vector<std::string> faults)
     : name_(std::move(name)), texts_(std::move(rules)), faults_(std::move(faults)) {}
 
-void RuleTable::Compile() const {
-    if (isCompiled_.load(std::memory_order_acquire))
-        return;
+void RuleTable::CompileOnce() const {
     std::call_once(compiled_, [this] {
         for (size_t r = 0; r < texts_.size(); ++r) {
             CompiledRule rule;
@@ -245,18 +243,6 @@ const std::vector<uint32_t>& RuleTable::RulesFor(std::string_view mnemonic) cons
     Compile();
     const auto found = rulesByMnemonic_.find(mnemonic);
     return found == rulesByMnemonic_.end() ? rulesForAnyMnemonic_ : found->second;
-}
-
-const std::vector<uint32_t>& RuleTable::RulesFor(int16_t number, std::string_view mnemonic) const {
-    Compile();
-    if (number >= 0 && static_cast<size_t>(number) < rulesByNumber_.size())
-        return *rulesByNumber_[static_cast<size_t>(number)];
-    return RulesFor(mnemonic);
-}
-
-const std::vector<CompiledRule>& RuleTable::Rules() const {
-    Compile();
-    return rules_;
 }
 
 const std::vector<std::string>& RuleTable::Faults() const {

@@ -107,21 +107,34 @@ public:
     RuleTable& operator=(const RuleTable&) = delete;
 
     const std::string& Name() const { return name_; }
-    const std::vector<CompiledRule>& Rules() const;
+    // Asked at every line a sweep visits, so the compiled case is answered inline.
+    const std::vector<CompiledRule>& Rules() const {
+        Compile();
+        return rules_;
+    }
     // The numbers of the rules, in order, whose first line to find can match a line of this
     // mnemonic ("" for a label or an empty line): those with that mnemonic and those whose first
     // mnemonic is a variable. The others fail on their first compared field anyway.
     const std::vector<uint32_t>& RulesFor(std::string_view mnemonic) const;
     // RulesFor by the mnemonic's number (MnemonicNumber); the text is looked up only for an
     // UnknownMnemonic.
-    const std::vector<uint32_t>& RulesFor(int16_t number, std::string_view mnemonic) const;
+    const std::vector<uint32_t>& RulesFor(int16_t number, std::string_view mnemonic) const {
+        Compile();
+        if (number >= 0 && static_cast<size_t>(number) < rulesByNumber_.size())
+            return *rulesByNumber_[static_cast<size_t>(number)];
+        return RulesFor(mnemonic);
+    }
     // "rule N: fault" for each rule (or file) that did not compile.
     const std::vector<std::string>& Faults() const;
     // True once per table and run: the caller reports the faults then.
     bool TakeFaultReport() const;
 
 private:
-    void Compile() const;
+    void Compile() const {
+        if (!isCompiled_.load(std::memory_order_acquire))
+            CompileOnce();
+    }
+    void CompileOnce() const;
     void IndexByMnemonic() const;
 
     std::string name_;

@@ -166,7 +166,8 @@ void RemoveUselessCode(Function& function, RegisterFacts& facts, PassContext& co
             const int result = ResultRegister(line, carryKind);
             // Only the result may change: a post-incremented index register keeps the line.
             const bool onlyResult = result >= 0 && (facts.WrittenRegisterMask(i) & ~RegisterBit(result)) == 0;
-            if (onlyResult && !context.IsCarryUsed(below) && !context.IsRegisterNeeded(below, result, false)) {
+            // The result is mostly needed: asking that first mostly spares the carry question.
+            if (onlyResult && !context.IsRegisterNeeded(below, result, false) && !context.IsCarryUsed(below)) {
                 i = erase(i);
                 continue;
             }
