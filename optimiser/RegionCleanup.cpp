@@ -62,9 +62,9 @@ void RemoveDeadLoads(int region, int first, int last, Function& function, Regist
 
     std::array<int, 8> pending;
     pending.fill(NoLine);
+    // The line before, read only when it is a store: a store is no load, so nothing empties it.
     int previousOpcode = OpNone;
-    std::string previous1;
-    std::string previous2;
+    int previous = NoLine;
     for (int i = first; i < last; ++i) {
         Line& line = lines[static_cast<size_t>(i)];
         if (line.unknownInstruction) {
@@ -106,7 +106,8 @@ void RemoveDeadLoads(int region, int first, int last, Function& function, Regist
             pending[static_cast<size_t>(loaded)] = i;
         }
         if (context.options.patternMatch && !line.isProtected && IsStoreReloadPair(previousOpcode, line.opcode) &&
-            line.operand2 == previous2 && !line.operand2.ends_with('+')) {
+            line.operand2 == lines[static_cast<size_t>(previous)].operand2 && !line.operand2.ends_with('+')) {
+            const std::string& previous1 = lines[static_cast<size_t>(previous)].operand1;
             if (line.operand1 == previous1) {
                 context.EmptyLine(line);
             } else if (ParseRegisterName(previous1) >= 0) {
@@ -116,8 +117,7 @@ void RemoveDeadLoads(int region, int first, int last, Function& function, Regist
             }
         }
         previousOpcode = line.opcode;
-        previous1 = line.operand1;
-        previous2 = line.operand2;
+        previous = i;
     }
     // Where the region ends, a load nobody reads afterwards is dead (the liveness walk knows the
     // function's return registers and follows the jumps).
