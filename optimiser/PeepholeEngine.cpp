@@ -258,8 +258,20 @@ void Sweep(Function& function, PassContext& context, PeepholeState& state, const
     std::vector<LineKey>& keys = state.lineKeys;
     if (!keyed || keys.size() != function.lines.size())
         KeyLines(function.lines, keys, state.pairKeys);
-    for (int position = 0; position < static_cast<int>(function.lines.size()); ++position)
+    const std::vector<CompiledRule>& rules = table.Rules();
+    for (int position = 0; position < static_cast<int>(function.lines.size()); ++position) {
+        // At most lines no candidate passes its key test: the table's attempts are counted here,
+        // without the call.
+        const auto at = static_cast<size_t>(position);
+        const uint64_t pair = state.pairKeys[at];
+        const std::vector<uint32_t>& candidates = table.RulesFor(keys[at].mnemonic, function.lines[at].parsed.mnemonic);
+        if (std::ranges::none_of(candidates,
+                                 [&](uint32_t r) { return ((pair ^ rules[r].pairWant) & rules[r].pairMask) == 0; })) {
+            state.attempts += static_cast<int>(rules.size());
+            continue;
+        }
         ApplyKeyedTable(function, context, state, position, table, keys);
+    }
 }
 
 } // namespace
