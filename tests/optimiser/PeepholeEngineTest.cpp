@@ -245,6 +245,38 @@ TEST(PeepholeEngine, RulesSkippedByTheirMnemonicStillCountAsAttempts) {
     }
 }
 
+// A mnemonic the opcode table lacks has no number: rules naming it, and lines carrying it, are
+// matched by their text, beside the rules whose mnemonic is a variable.
+TEST(PeepholeEngine, MnemonicsOutsideTheOpcodeTableMatchByText) {
+    const RuleTable table("unknown", {{{" FOO R1"}, {" LI R1,0"}},
+                                      {{" %M R2", " BAR %X"}, {" %M R3", " BAR %X"}},
+                                      {{" LI R4,1", " FOO %Y"}, {" LI R4,2", " FOO %Y"}}});
+    ASSERT_TRUE(table.Faults().empty());
+    EXPECT_EQ(table.RulesFor("FOO"), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(table.RulesFor("BAR"), (std::vector<uint32_t>{1}));
+    const std::vector<std::vector<std::string>> bodies = {
+        {"FOO R1", "XRET"},
+        {"FOO R2", "BAR 7", "XRET"},
+        {"LI R4,1", "FOO R6", "FOO R1", "XRET"},
+        {"FOOD R1", "BAR R2", "BAR R2", "XRET"},
+    };
+    for (const std::vector<std::string>& body : bodies) {
+        Engine swept(body);
+        swept.Sweep(table);
+        Engine every(body);
+        const std::vector<CompiledRule>& rules = table.Rules();
+        for (int position = 0; position < static_cast<int>(every.optim().current->lines.size()); ++position)
+            for (size_t r = 0; r < rules.size(); ++r)
+                if (every.Apply(position, rules[r]) && r != 0)
+                    break;
+        EXPECT_EQ(swept.Body(), every.Body()) << body.front();
+        EXPECT_EQ(swept.optim().peephole->attempts, every.optim().peephole->attempts) << body.front();
+    }
+    Engine engine({"LI R4,1", "FOO R6", "FOO R1", "XRET"});
+    engine.Sweep(table);
+    EXPECT_EQ(engine.Body(), (std::vector<std::string>{"_f", "LI R4,2", "FOO R6", "LI R1,0", "XRET"}));
+}
+
 // The lines a rule looks for, its variables given texts: a "!" variable a conditional jump, any
 // other a name of its own (a register where it names the first operand), the same each time.
 std::vector<std::string> InstantiatedFind(const CompiledRule& rule) {
