@@ -19,7 +19,7 @@ int LineFollower::FollowLoadImmediate() {
     if (d_ < 0)
         return -1;
     handled_ = RegisterBit(d_);
-    if (!line_.operand2.empty() && o_.values_.RegisterValue(d_) == line_.operand2)
+    if (!line_.operand2.empty() && o_.values_.RegisterValueView(d_) == line_.operand2)
         return Remove();
     if (const int r = o_.values_.FindRegisterWithValue(line_.operand2); r >= 0) {
         Copy(r, d_);
@@ -48,9 +48,14 @@ int LineFollower::FollowAddImmediate(int mode) {
     if (line_.operand2 == "0")
         return o_.liveness_.IsCarryUsed(index_ + 1) ? -1 : Remove();
     // A leading sign of the immediate goes; a "+" inside a symbol sum is part of the value.
-    const std::string immediate = line_.operand2.starts_with('+') ? line_.operand2.substr(1) : line_.operand2;
-    return ImmediateRule(
-        o_.values_.EvalOperand(line_.operand1 + "+" + RegisterValueTable::InExpression(immediate, '+', '\0')), OpADD);
+    std::string_view immediate = line_.operand2;
+    if (immediate.starts_with('+'))
+        immediate.remove_prefix(1);
+    std::string& operation = o_.operation_;
+    operation.assign(line_.operand1).push_back('+');
+    RegisterValueTable::AppendInExpression(operation, immediate, '+', '\0');
+    o_.values_.EvalOperandInto(operation, o_.address_);
+    return ImmediateRule(o_.address_, OpADD);
 }
 
 int LineFollower::FollowLogicImmediate() {
@@ -58,18 +63,24 @@ int LineFollower::FollowLogicImmediate() {
         return -1;
     const char op = opcode_ == OpANI ? '&' : opcode_ == OpORI ? '|' : '-';
     const int registerForm = opcode_ == OpANI ? OpAND : opcode_ == OpORI ? OpOR : OpSUB;
-    return ImmediateRule(
-        o_.values_.EvalOperand(line_.operand1 + op + RegisterValueTable::InExpression(line_.operand2, op, '\0')),
-        registerForm);
+    std::string& operation = o_.operation_;
+    operation.assign(line_.operand1).push_back(op);
+    RegisterValueTable::AppendInExpression(operation, line_.operand2, op, '\0');
+    o_.values_.EvalOperandInto(operation, o_.address_);
+    return ImmediateRule(o_.address_, registerForm);
 }
 
 int LineFollower::FollowAdd() {
     if (d_ < 0)
         return -1;
     handled_ = RegisterBit(d_);
-    if (o_.values_.EvalOperand(line_.operand2) == "0")
+    o_.values_.EvalOperandInto(line_.operand2, o_.address_);
+    if (o_.address_ == "0")
         return o_.liveness_.IsCarryUsed(index_ + 1) ? -1 : Remove();
-    return TakeValue(o_.values_.EvalOperand(line_.operand1 + "+" + line_.operand2));
+    std::string& operation = o_.operation_;
+    operation.assign(line_.operand1).append(1, '+').append(line_.operand2);
+    o_.values_.EvalOperandInto(operation, o_.address_);
+    return TakeValue(o_.address_);
 }
 
 int LineFollower::FollowRegisterOperation() {
@@ -81,8 +92,11 @@ int LineFollower::FollowRegisterOperation() {
                     : opcode_ == OpXRI ? '^'
                     : opcode_ == OpSHL ? '<'
                                        : '>';
-    return TakeValue(
-        o_.values_.EvalOperand(line_.operand1 + op + RegisterValueTable::InExpression(line_.operand2, op, '\0')));
+    std::string& operation = o_.operation_;
+    operation.assign(line_.operand1).push_back(op);
+    RegisterValueTable::AppendInExpression(operation, line_.operand2, op, '\0');
+    o_.values_.EvalOperandInto(operation, o_.address_);
+    return TakeValue(o_.address_);
 }
 
 int LineFollower::FollowClear() {
@@ -91,7 +105,7 @@ int LineFollower::FollowClear() {
         return -1;
     }
     handled_ = RegisterBit(d_);
-    if (o_.values_.RegisterValue(d_) == "0")
+    if (o_.values_.RegisterValueView(d_) == "0")
         return Remove();
     if (const int r = o_.values_.FindRegisterWithValue("0"); r >= 0)
         Copy(r, d_);
@@ -105,10 +119,15 @@ int LineFollower::FollowStep() {
         o_.values_.ClearAliases();
         return -1;
     }
-    std::string value = o_.values_.RegisterValue(d_);
-    if (value.empty())
-        value = o_.values_.NewUnknownValue(false);
-    return TakeValue(RegisterValueTable::InExpression(value, '\0', '+') + (opcode_ == OpINCW ? "+1" : "-1"));
+    std::string& operation = o_.operation_;
+    if (const std::string_view value = o_.values_.RegisterValueView(d_); !value.empty()) {
+        operation.clear();
+        RegisterValueTable::AppendInExpression(operation, value, '\0', '+');
+    } else {
+        operation = o_.values_.NewUnknownValue(false);
+    }
+    operation.append(opcode_ == OpINCW ? "+1" : "-1");
+    return TakeValue(operation);
 }
 
 int LineFollower::FollowProduct() {

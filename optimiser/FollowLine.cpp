@@ -92,16 +92,16 @@ int RegisterFollowing::FollowLine(int index, int* suggestedOpcode, int mode) {
         values_.ClearAliases();
     if (use.touchesStack)
         values_.stack.clear();
-    if (line.operand1 == "BP" && (use.load != LoadForm::None || use.write != WriteForm::None))
+    if (std::string_view(line.operand1) == "BP" && (use.load != LoadForm::None || use.write != WriteForm::None))
         values_.ForgetFrameValues();
     // A register that read the data page no longer holds the page once another page is chosen.
-    const bool samePage = opcode == OpSTW && values_.RegisterValue(OperandRegister(line.operand1)) == "*DP0H";
+    const bool samePage = opcode == OpSTW && values_.RegisterValueView(OperandRegister(line.operand1)) == "*DP0H";
     const bool pageWrite = (opcode == OpSTW && line.operand2.starts_with("DP0") && !samePage) ||
                            (opcode == OpPOP && line.operand1 == "DP0");
     if (pageWrite)
-        for (std::string& entry : values_.registers)
-            if (entry.find("*DP0H") != std::string::npos)
-                entry = values_.NewUnknownValue(true);
+        for (int reg = 0; reg < 8; ++reg)
+            if (values_.registers[static_cast<size_t>(reg)].find("*DP0H") != std::string::npos)
+                values_.SetUnknown(reg);
     return result;
 }
 

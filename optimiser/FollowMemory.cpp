@@ -22,10 +22,11 @@ int LineFollower::FollowMemoryLoad() {
         o_.values_.ForgetRegisters(handled_);
         return -1;
     }
-    const std::string address = o_.values_.EvalOperand(MemoryAddressText(line_.operand2));
+    std::string& address = o_.address_;
+    o_.values_.EvalMemoryAddress(line_.operand2, address);
     if (line_.attribute == 0 && address.starts_with("*BP")) {
         int32_t offset = 0;
-        line_.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
+        line_.attribute = EvalNumber(std::string_view(address).substr(3), offset) ? offset : 1;
     }
     if (o_.values_.HasAlias(d_, address))
         return Remove();
@@ -37,7 +38,7 @@ int LineFollower::FollowMemoryLoad() {
         Copy(r, d_);
         return r;
     }
-    table_[static_cast<size_t>(d_)] = o_.values_.NewUnknownValue(true) + address + ";";
+    o_.values_.SetUnknownWithAlias(d_, address);
     return -1;
 }
 
@@ -48,16 +49,17 @@ int LineFollower::FollowMemoryStore() {
         o_.values_.ClearAliases();
         return -1;
     }
-    const std::string address = o_.values_.EvalOperand(MemoryAddressText(line_.operand2));
+    std::string& address = o_.address_;
+    o_.values_.EvalMemoryAddress(line_.operand2, address);
     if (line_.attribute == 0 && address.starts_with("*BP")) {
         int32_t offset = 0;
-        line_.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
+        line_.attribute = EvalNumber(std::string_view(address).substr(3), offset) ? offset : 1;
     }
-    if (o_.values_.RegisterValue(s).empty())
+    if (o_.values_.RegisterValueView(s).empty())
         o_.values_.ForgetRegisters(RegisterBit(s));
     handled_ = RegisterBit(s);
     if (const int r = o_.values_.FindRegisterWithAlias(address);
-        r >= 0 && o_.values_.RegisterValue(r) == o_.values_.RegisterValue(s)) {
+        r >= 0 && o_.values_.RegisterValueView(r) == o_.values_.RegisterValueView(s)) {
         if (const int removed = Remove(); removed == 8)
             return removed;
     }
@@ -70,7 +72,7 @@ int LineFollower::FollowMemoryStore() {
         o_.values_.ClearAliases();
     else
         o_.values_.KeepAliasesApartFrom(address);
-    table_[static_cast<size_t>(s)] += address + ";";
+    table_[static_cast<size_t>(s)].append(address).push_back(';');
     return -1;
 }
 

@@ -58,8 +58,8 @@ int LineFollower::FollowPush() {
         o_.values_.stack.push_back(o_.values_.NewUnknownValue(false));
         return -1;
     }
-    o_.values_.stack.push_back(o_.values_.RegisterValue(d_).empty() ? o_.values_.NewUnknownValue(false)
-                                                                    : o_.values_.RegisterValue(d_));
+    const std::string_view value = o_.values_.RegisterValueView(d_);
+    o_.values_.stack.push_back(value.empty() ? o_.values_.NewUnknownValue(false) : std::string(value));
     return -1;
 }
 
@@ -87,8 +87,12 @@ int LineFollower::FollowFrameAddress() {
     if (d_ < 0)
         return -1;
     handled_ = RegisterBit(d_);
-    const std::string address = "*BP" + std::string(line_.operand2.starts_with('-') ? "" : "+") + line_.operand2;
-    if (o_.values_.RegisterValue(d_) == address)
+    std::string& address = o_.address_;
+    address.assign("*BP");
+    if (!line_.operand2.starts_with('-'))
+        address.push_back('+');
+    address.append(line_.operand2);
+    if (o_.values_.RegisterValueView(d_) == address)
         return Remove();
     if (const int r = o_.values_.FindRegisterWithValue(address); r >= 0) {
         Copy(r, d_);

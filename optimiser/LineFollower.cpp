@@ -157,15 +157,17 @@ int LineFollower::Remove() const {
     return flagsNeeded_ || line_.isProtected ? -1 : 8;
 }
 
-void LineFollower::Store(int reg, const std::string& value) {
-    table_[static_cast<size_t>(reg)] = value + ":";
+void LineFollower::Store(int reg, std::string_view value) {
+    std::string& entry = table_[static_cast<size_t>(reg)];
+    entry.assign(value);
+    entry.push_back(':');
 }
 
 void LineFollower::Copy(int from, int to) {
     table_[static_cast<size_t>(to)] = table_[static_cast<size_t>(from)];
 }
 
-int LineFollower::TakeValue(const std::string& value) {
+int LineFollower::TakeValue(std::string_view value) {
     handled_ = RegisterBit(d_);
     if (const int r = o_.values_.FindRegisterWithValue(value); r >= 0) {
         Copy(r, d_);
@@ -175,7 +177,7 @@ int LineFollower::TakeValue(const std::string& value) {
     return -1;
 }
 
-int LineFollower::ImmediateRule(const std::string& value, int registerForm) {
+int LineFollower::ImmediateRule(std::string_view value, int registerForm) {
     handled_ = RegisterBit(d_);
     int32_t immediate = 0;
     if (suggested_ && EvalNumber(line_.operand2, immediate) && static_cast<uint32_t>(immediate) <= 255) {

@@ -6,6 +6,7 @@
 #include "optimiser/RegisterUse.h"
 
 #include <string>
+#include <string_view>
 
 namespace qor {
 
@@ -54,14 +55,14 @@ private:
     int Offer(int reg) const;
     // 8 (the line is redundant) on the same terms.
     int Remove() const;
-    void Store(int reg, const std::string& value);
+    void Store(int reg, std::string_view value);
     void Copy(int from, int to);
     // The arithmetic rule: the value lands in the line's register; another register holding it
     // is offered.
-    int TakeValue(const std::string& value);
+    int TakeValue(std::string_view value);
     // The rule of ADI, ANI, ORI and SBI: as TakeValue, and the register form of the line
     // (registerForm) offered with a register that holds the immediate.
-    int ImmediateRule(const std::string& value, int registerForm);
+    int ImmediateRule(std::string_view value, int registerForm);
 
     RegisterFollowing& o_;
     const int index_;

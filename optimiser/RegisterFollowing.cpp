@@ -21,8 +21,7 @@ enum class JoinLanding { None, Here, Anywhere };
 // Whether the jump on line j lands on line index (whose label, when it starts no region, is
 // joinName): by that name, or by a "$" target that reaches the line or the labels just before it;
 // Anywhere for a "$" target whose landing cannot be told.
-JoinLanding LandingOf(const std::vector<Line>& lines, JumpTargets& jumps, int j, int index,
-                      const std::string& joinName) {
+JoinLanding LandingOf(const std::vector<Line>& lines, JumpTargets& jumps, int j, int index, std::string_view joinName) {
     const Line& jump = lines[static_cast<size_t>(j)];
     if (!IsJumpOpcode(jump.opcode) || jump.operand3.empty())
         return JoinLanding::None;
@@ -60,7 +59,13 @@ void RegisterFollowing::ForgetAtJoin(int index) {
     const std::vector<Line>& lines = function_->lines;
     const int count = static_cast<int>(lines.size());
     const Line& line = lines[static_cast<size_t>(index)];
-    const std::string joinName = line.label && !StartsRegion(line) ? line.label->name : std::string();
+    const std::string* const joinLabel = line.label && !StartsRegion(line) ? &line.label->name : nullptr;
+    const std::string_view joinName = joinLabel ? std::string_view(*joinLabel) : std::string_view();
+    const JumpLandings* const landings = landings_.Current();
+    // Most lines carry no label a jump names, and most functions jump to no "$" target: nothing
+    // can join the walk there.
+    if (landings && joinName.empty() && landings->dollarJumps.empty())
+        return;
     // The stretch the table describes: from the region's label to the next one. Looked for only
     // when a jump lands here.
     int regionStart = -1;
@@ -109,9 +114,9 @@ void RegisterFollowing::ForgetAtJoin(int index) {
         else
             forget |= writtenBetween(index, j);
     };
-    if (const JumpLandings* landings = landings_.Current()) {
+    if (landings) {
         if (!joinName.empty())
-            if (const auto at = landings->byTarget.find(joinName); at != landings->byTarget.end())
+            if (const auto at = landings->byTarget.find(*joinLabel); at != landings->byTarget.end())
                 for (int j : at->second)
                     consider(j);
         for (int j : landings->dollarJumps)

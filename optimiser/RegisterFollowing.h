@@ -5,6 +5,8 @@
 // of the single opcodes are LineFollower's.
 #pragma once
 
+#include <string>
+
 namespace qor {
 
 struct Function;
@@ -51,6 +53,10 @@ private:
     JumpTargets& jumps_;
     JumpLandingCache& landings_;
     Liveness& liveness_;
+    // The steps' working texts (an evaluated address, an operation's operand text), whose room is
+    // kept from line to line.
+    std::string address_;
+    std::string operation_;
 };
 
 } // namespace qor

@@ -4,27 +4,24 @@
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace qor {
 
 namespace {
 
+// Looked up for every character of every operand evaluated: one table read.
+constexpr std::array<bool, 256> OperatorCharacters = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("+-*<>&|^~"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool IsOperatorCharacter(char c) {
-    switch (c) {
-    case '+':
-    case '-':
-    case '*':
-    case '<':
-    case '>':
-    case '&':
-    case '|':
-    case '^':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
+    return OperatorCharacters[static_cast<unsigned char>(c)];
 }
 
 // An operand that is more than one term ("a-b", "3&15"); a leading sign belongs to its term.
@@ -42,101 +39,166 @@ bool OnlyAddsAndSubtracts(std::string_view text) {
     return true;
 }
 
+// Only decimal digits. The texts are a few characters long: a plain scan, not a set search.
+bool AllDigits(std::string_view text) {
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 // "+n" or "-n" as FoldFrameOffset writes an offset: decimal digits without a leading zero, short
 // enough never to wrap, and no "-0". Most frame addresses come in so and need no evaluating.
 bool IsFoldedOffset(std::string_view offset) {
     if (offset.size() < 2 || offset.size() > 10 || (offset[0] != '+' && offset[0] != '-'))
         return false;
     const std::string_view digits = offset.substr(1);
-    if (digits.find_first_not_of("0123456789") != std::string_view::npos)
+    if (!AllDigits(digits))
         return false;
     if (digits[0] == '0')
         return digits.size() == 1 && offset[0] == '+';
     return true;
 }
 
-// "*BP" plus a decimal sum as "*BP+n" or "*BP-n"; other texts unchanged.
-std::string FoldFrameOffset(std::string text) {
+// "*BP" plus a decimal sum as "*BP+n" or "*BP-n", rewritten in place; other texts unchanged.
+void FoldFrameOffset(std::string& text) {
     if (!text.starts_with("*BP"))
-        return text;
-    if (text.size() == 3)
-        return "*BP+0";
+        return;
+    if (text.size() == 3) {
+        text.append("+0");
+        return;
+    }
     const std::string_view sum = std::string_view(text).substr(3);
     if (IsFoldedOffset(sum))
-        return text;
+        return;
     // A leading sign of the sum is its first term's, as it would be behind a "0".
     int32_t offset = 0;
     if (!EvalNumber(sum, offset))
-        return text;
+        return;
     char folded[16] = {'*', 'B', 'P', '+'};
     char* const digits = offset < 0 ? folded + 3 : folded + 4;
     const std::to_chars_result written = std::to_chars(digits, folded + sizeof folded, offset);
-    return std::string(folded, written.ptr);
+    text.assign(folded, written.ptr);
+}
+
+// Where the value part of a table entry ends: its ":" (npos for none). The entries are a few
+// characters long, so a plain scan beats a library search.
+size_t ColonOf(std::string_view entry) {
+    for (size_t at = 0; at < entry.size(); ++at)
+        if (entry[at] == ':')
+            return at;
+    return std::string_view::npos;
 }
 
 // The value part of a table entry ("5" of "5:_a;"); empty for an entry without ":".
-std::string_view ValueOf(const std::string& entry) {
-    const size_t colon = entry.find(':');
-    return colon == std::string::npos ? std::string_view() : std::string_view(entry).substr(0, colon);
+std::string_view ValueOf(std::string_view entry) {
+    const size_t colon = ColonOf(entry);
+    return colon == std::string_view::npos ? std::string_view() : entry.substr(0, colon);
 }
 
-// Drops from every register's alias list ("value:alias;alias;") the aliases `keep` refuses.
+// The entry's aliases include this one: each alias after the ":" is ended by ";".
+bool EntryHasAlias(std::string_view entry, std::string_view alias) {
+    // The shortest entry holding the alias is ":" alias ";".
+    if (entry.size() < alias.size() + 2)
+        return false;
+    const size_t colon = ColonOf(entry);
+    if (colon == std::string_view::npos)
+        return false;
+    const char* const stop = entry.data() + entry.size();
+    for (const char* at = entry.data() + colon + 1; at < stop;) {
+        const char* end = at;
+        while (end < stop && *end != ';')
+            ++end;
+        if (end == stop)
+            return false;
+        if (static_cast<size_t>(end - at) == alias.size() && std::equal(at, end, alias.data()))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// "?" and the counter value, and ":" when withColon, written after the text already in out.
+void AppendUnknown(std::string& out, int counter, bool withColon) {
+    char text[16];
+    char* end = text + sizeof text;
+    char* at = end;
+    if (withColon)
+        *--at = ':';
+    uint32_t rest = static_cast<uint32_t>(counter);
+    do {
+        *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    *--at = '?';
+    out.append(at, end);
+}
+
+// Drops from every register's alias list ("value:alias;alias;") the aliases `keep` refuses; the
+// kept ones slide down in place.
 template <typename Keep>
 void KeepAliases(RegisterTable& table, const Keep& keep) {
     for (std::string& entry : table) {
-        const size_t colon = entry.find(':');
+        const size_t colon = ColonOf(entry);
         if (colon == std::string::npos)
             continue;
-        std::string kept = entry.substr(0, colon + 1);
+        size_t kept = colon + 1;
         for (size_t at = colon + 1; at < entry.size();) {
             const size_t end = entry.find(';', at);
             if (end == std::string::npos)
                 break;
-            const std::string_view candidate(entry.data() + at, end - at);
-            if (keep(candidate))
-                kept.append(candidate).push_back(';');
+            if (keep(std::string_view(entry.data() + at, end - at))) {
+                if (kept != at)
+                    std::copy(entry.begin() + static_cast<std::ptrdiff_t>(at),
+                              entry.begin() + static_cast<std::ptrdiff_t>(end + 1),
+                              entry.begin() + static_cast<std::ptrdiff_t>(kept));
+                kept += end + 1 - at;
+            }
             at = end + 1;
         }
-        entry = std::move(kept);
+        entry.resize(kept);
     }
 }
 
 } // namespace
 
 std::string RegisterValueTable::NewUnknownValue(bool withColon) {
-    ++unknownCounter;
-    // Made for nearly every line the following walks: written into place, without the
-    // temporaries of a concatenation.
-    char text[16];
-    char* end = text + sizeof text;
-    char* at = end;
-    if (withColon)
-        *--at = ':';
-    uint32_t rest = static_cast<uint32_t>(unknownCounter);
-    do {
-        *--at = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    *--at = '?';
-    return std::string(at, end);
+    std::string text;
+    AppendUnknown(text, ++unknownCounter, withColon);
+    return text;
+}
+
+void RegisterValueTable::SetUnknown(int reg) {
+    std::string& entry = registers[static_cast<size_t>(reg)];
+    entry.clear();
+    AppendUnknown(entry, ++unknownCounter, true);
+}
+
+void RegisterValueTable::SetUnknownWithAlias(int reg, std::string_view alias) {
+    std::string& entry = registers[static_cast<size_t>(reg)];
+    entry.clear();
+    AppendUnknown(entry, ++unknownCounter, true);
+    entry.append(alias).push_back(';');
 }
 
 std::string RegisterValueTable::RegisterValue(int reg) const {
-    if (reg < 0 || reg > 7)
-        return {};
-    const std::string& entry = registers[static_cast<size_t>(reg)];
-    const size_t colon = entry.find(':');
-    return colon == std::string::npos ? std::string() : entry.substr(0, colon);
+    return std::string(RegisterValueView(reg));
 }
 
-int RegisterValueTable::FindRegisterWithValue(const std::string& value) const {
+std::string_view RegisterValueTable::RegisterValueView(int reg) const {
+    if (reg < 0 || reg > 7)
+        return {};
+    return ValueOf(registers[static_cast<size_t>(reg)]);
+}
+
+int RegisterValueTable::FindRegisterWithValue(std::string_view value) const {
     if (value.empty())
         return -1;
     // Asked for nearly every followed line: the entries are compared in place.
     for (int reg = 0; reg < 8; ++reg) {
         const std::string& entry = registers[static_cast<size_t>(reg)];
-        const size_t colon = entry.find(':');
-        if (colon != std::string::npos && std::string_view(entry).substr(0, colon) == value)
+        if (entry.size() > value.size() && entry[value.size()] == ':' && entry.starts_with(value) &&
+            ColonOf(value) == std::string_view::npos)
             return reg;
     }
     return -1;
@@ -149,7 +211,7 @@ bool RegisterValueTable::NextRegisterAlias(int reg, std::string& alias, int& pos
     if (entry.empty())
         return false;
     if (position == 0) {
-        const size_t colon = entry.find(':');
+        const size_t colon = ColonOf(entry);
         if (colon == std::string::npos) {
             position = -1;
             return false;
@@ -159,7 +221,7 @@ bool RegisterValueTable::NextRegisterAlias(int reg, std::string& alias, int& pos
     const size_t end = entry.find(';', static_cast<size_t>(position));
     if (end == std::string::npos)
         return false;
-    alias = entry.substr(static_cast<size_t>(position), end - static_cast<size_t>(position));
+    alias.assign(entry, static_cast<size_t>(position), end - static_cast<size_t>(position));
     position = static_cast<int>(end) + 1;
     return true;
 }
@@ -167,24 +229,14 @@ bool RegisterValueTable::NextRegisterAlias(int reg, std::string& alias, int& pos
 bool RegisterValueTable::HasAlias(int reg, std::string_view alias) const {
     if (reg < 0 || reg > 7)
         return false;
-    // The aliases are compared in place, as NextRegisterAlias would hand them out one by one.
-    const std::string_view entry = registers[static_cast<size_t>(reg)];
-    const size_t colon = entry.find(':');
-    if (colon == std::string_view::npos)
-        return false;
-    for (size_t at = colon + 1;;) {
-        const size_t end = entry.find(';', at);
-        if (end == std::string_view::npos)
-            return false;
-        if (entry.substr(at, end - at) == alias)
-            return true;
-        at = end + 1;
-    }
+    return EntryHasAlias(registers[static_cast<size_t>(reg)], alias);
 }
 
-int RegisterValueTable::FindRegisterWithAlias(const std::string& alias) const {
+int RegisterValueTable::FindRegisterWithAlias(std::string_view alias) const {
+    // Most entries hold no alias and are too short to hold this one: told by their length alone.
     for (int reg = 0; reg < 8; ++reg)
-        if (HasAlias(reg, alias))
+        if (const std::string& entry = registers[static_cast<size_t>(reg)];
+            entry.size() >= alias.size() + 2 && EntryHasAlias(entry, alias))
             return reg;
     return -1;
 }
@@ -194,7 +246,7 @@ void RegisterValueTable::RemoveAlias(const std::string& alias) {
 }
 
 std::string RegisterValueTable::AliasText(const std::string& entry) {
-    const size_t colon = entry.find(':');
+    const size_t colon = ColonOf(entry);
     return colon == std::string::npos ? std::string() : entry.substr(colon + 1);
 }
 
@@ -202,19 +254,19 @@ bool RegisterValueTable::IsFrameSlot(std::string_view alias) {
     if (!alias.starts_with("*BP+") && !alias.starts_with("*BP-"))
         return false;
     const std::string_view digits = alias.substr(4);
-    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    return !digits.empty() && AllDigits(digits);
 }
 
-void RegisterValueTable::KeepAliasesApartFrom(const std::string& frameSlot) {
-    KeepAliases(registers, [&frameSlot](std::string_view candidate) {
+void RegisterValueTable::KeepAliasesApartFrom(std::string_view frameSlot) {
+    KeepAliases(registers, [frameSlot](std::string_view candidate) {
         return candidate != frameSlot && (candidate.starts_with('_') || IsFrameSlot(candidate));
     });
 }
 
 void RegisterValueTable::ClearAliases() {
     for (std::string& entry : registers)
-        if (const size_t colon = entry.find(':'); colon != std::string::npos)
-            entry.erase(colon + 1);
+        if (const size_t colon = ColonOf(entry); colon != std::string::npos)
+            entry.resize(colon + 1);
 }
 
 void RegisterValueTable::ClearRegisterValues(RegisterTable* table) {
@@ -222,44 +274,85 @@ void RegisterValueTable::ClearRegisterValues(RegisterTable* table) {
         entry.clear();
 }
 
-std::string RegisterValueTable::InExpression(const std::string& value, char before, char after) {
-    if (!IsComposite(value))
-        return value;
+void RegisterValueTable::AppendInExpression(std::string& out, std::string_view value, char before, char after) {
+    if (!IsComposite(value)) {
+        out.append(value);
+        return;
+    }
     // A sum of numbers is that number: "0+2" in "R4-R5" is 2, not a term "0" and a term "2".
     int32_t number = 0;
     if (EvalNumber(value, number)) {
-        const std::string text = std::to_string(number);
-        return number < 0 && before != '\0' && before != '+' && before != '-' ? "(" + text + ")" : text;
+        const bool bracketed = number < 0 && before != '\0' && before != '+' && before != '-';
+        char digits[16];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, number);
+        if (bracketed)
+            out.push_back('(');
+        out.append(digits, written.ptr);
+        if (bracketed)
+            out.push_back(')');
+        return;
     }
     // Sums and differences read left to right: "a-b" may stand unbracketed where it comes first or
     // after a "+" and is followed by nothing, "+" or "-". Anywhere else it keeps its own brackets.
     const bool leftToRight = OnlyAddsAndSubtracts(value) && (before == '\0' || before == '+') &&
                              (after == '\0' || after == '+' || after == '-');
-    return leftToRight ? value : "(" + value + ")";
+    if (leftToRight) {
+        out.append(value);
+        return;
+    }
+    out.push_back('(');
+    out.append(value);
+    out.push_back(')');
+}
+
+std::string RegisterValueTable::InExpression(const std::string& value, char before, char after) {
+    std::string text;
+    AppendInExpression(text, value, before, after);
+    return text;
 }
 
 std::string RegisterValueTable::EvalOperand(const std::string& operand) {
+    std::string result;
+    EvalOperandInto(operand, result);
+    return result;
+}
+
+void RegisterValueTable::EvalOperandInto(std::string_view operand, std::string& out) {
+    out.clear();
     if (operand.empty())
-        return {};
-    if (operand == "?")
-        return NewUnknownValue(true);
+        return;
+    if (operand == "?") {
+        AppendUnknown(out, ++unknownCounter, true);
+        return;
+    }
     std::string_view text = operand;
-    const size_t increment = text.find("++");
-    const bool postIncremented = increment != std::string::npos && increment > 0;
+    // One scan of the short text for its first "++" and for an "R".
+    size_t increment = std::string_view::npos;
+    bool namesRegister = false;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        namesRegister = namesRegister || c == 'R' || c == 'r';
+        if (c == '+' && increment == std::string_view::npos && at + 1 < text.size() && text[at + 1] == '+')
+            increment = at;
+    }
+    const bool postIncremented = increment != std::string_view::npos && increment > 0;
     if (postIncremented)
         text.remove_suffix(2);
     // Only a token beginning with R names a register: an operand without one reads as written.
-    if (text.find_first_of("Rr") == std::string_view::npos)
-        return FoldFrameOffset(std::string(text));
+    if (!namesRegister || (postIncremented && text.find_first_of("Rr") == std::string_view::npos)) {
+        out.assign(text);
+        FoldFrameOffset(out);
+        return;
+    }
     // A lone index register (the address of most loads and stores) is its value.
     if (!postIncremented && text.size() == 2 && text[0] == 'R' && text[1] >= '0' && text[1] <= '7') {
-        std::string& entry = registers[static_cast<size_t>(text[1] - '0')];
-        if (ValueOf(entry).empty())
-            entry = NewUnknownValue(true);
-        const std::string_view value = ValueOf(entry);
-        return FoldFrameOffset(IsComposite(value) ? InExpression(std::string(value), '\0', '\0') : std::string(value));
+        const int reg = text[1] - '0';
+        if (ValueOf(registers[static_cast<size_t>(reg)]).empty())
+            SetUnknown(reg);
+        AppendInExpression(out, ValueOf(registers[static_cast<size_t>(reg)]), '\0', '\0');
+        FoldFrameOffset(out);
+        return;
     }
-    std::string result;
     int baseRegister = -1;
     int lastTokenRegister = -1;
     size_t at = 0;
@@ -271,52 +364,61 @@ std::string RegisterValueTable::EvalOperand(const std::string& operand) {
         const int reg = ParseRegisterName(token);
         lastTokenRegister = reg;
         if (reg < 0) {
-            result += token;
+            out.append(token);
         } else if (token.size() == 3) {
             // A byte half holds no value of the table; it stands for a value of its own.
-            result += NewUnknownValue(false);
+            AppendUnknown(out, ++unknownCounter, false);
         } else {
-            std::string& entry = registers[static_cast<size_t>(reg)];
-            if (ValueOf(entry).empty())
-                entry = NewUnknownValue(true);
-            const std::string_view value = ValueOf(entry);
+            if (ValueOf(registers[static_cast<size_t>(reg)]).empty())
+                SetUnknown(reg);
             // The register's value stands for one term of the operand: a composite value keeps
-            // its meaning inside it ("x-(a-b)", not "x-a-b"). Most values are one term and are
-            // copied in place.
-            if (IsComposite(value))
-                result += InExpression(std::string(value), at > 0 ? text[at - 1] : '\0',
-                                       end < text.size() ? text[end] : '\0');
-            else
-                result += value;
+            // its meaning inside it ("x-(a-b)", not "x-a-b").
+            AppendInExpression(out, ValueOf(registers[static_cast<size_t>(reg)]), at > 0 ? text[at - 1] : '\0',
+                               end < text.size() ? text[end] : '\0');
             if (reg >= 1 && reg <= 3)
                 baseRegister = reg;
         }
         if (end >= text.size())
             break;
-        result += text[end];
+        out.push_back(text[end]);
         at = end + 1;
     }
     if (postIncremented && baseRegister >= 0) {
-        registers[static_cast<size_t>(baseRegister)] = NewUnknownValue(true);
+        SetUnknown(baseRegister);
         if (lastTokenRegister >= 0) {
-            const std::string value = NewUnknownValue(true);
-            registers[static_cast<size_t>(lastTokenRegister)] = value;
-            return value;
+            SetUnknown(lastTokenRegister);
+            out = registers[static_cast<size_t>(lastTokenRegister)];
+            return;
         }
     }
-    return FoldFrameOffset(result);
+    FoldFrameOffset(out);
+}
+
+void RegisterValueTable::EvalMemoryAddress(std::string_view operand, std::string& out) {
+    // The addresses nearly every load and store names need no address text of their own: a frame
+    // slot "BP+n" or "BP-n" written as the fold writes it is "*BP+n" or "*BP-n" as it stands, and
+    // an address behind "DP0+" that names no "BP" is evaluated as it follows.
+    if (operand.size() > 2 && operand.starts_with("BP") && IsFoldedOffset(operand.substr(2))) {
+        out.assign(1, '*').append(operand);
+        return;
+    }
+    if (operand.starts_with("DP0+") && operand.find("BP") == std::string_view::npos) {
+        EvalOperandInto(operand.substr(4), out);
+        return;
+    }
+    EvalOperandInto(MemoryAddressText(std::string(operand)), out);
 }
 
 void RegisterValueTable::ForgetRegisters(RegisterMask mask) {
     for (int reg = 0; reg < 8; ++reg)
         if (mask & RegisterBit(reg))
-            registers[static_cast<size_t>(reg)] = NewUnknownValue(true);
+            SetUnknown(reg);
 }
 
 void RegisterValueTable::ForgetFrameValues() {
-    for (std::string& entry : registers)
-        if (entry.find("*BP") != std::string::npos)
-            entry = NewUnknownValue(true);
+    for (int reg = 0; reg < 8; ++reg)
+        if (registers[static_cast<size_t>(reg)].find("*BP") != std::string::npos)
+            SetUnknown(reg);
     ClearAliases();
 }
 

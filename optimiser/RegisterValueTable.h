@@ -15,18 +15,24 @@ class RegisterValueTable {
 public:
     // "?" followed by the next counter value, and ":" when withColon (a table entry without aliases).
     std::string NewUnknownValue(bool withColon);
+    // The register holds a fresh unknown value and no alias.
+    void SetUnknown(int reg);
+    // The register holds a fresh unknown value read from the cell named by the alias.
+    void SetUnknownWithAlias(int reg, std::string_view alias);
     // The value the register holds; empty when none is known.
     std::string RegisterValue(int reg) const;
-    int FindRegisterWithValue(const std::string& value) const;
+    // The same, read in place: valid until the register's entry changes.
+    std::string_view RegisterValueView(int reg) const;
+    int FindRegisterWithValue(std::string_view value) const;
     // The register's aliases one after the other: position 0 starts, and moves past each alias.
     bool NextRegisterAlias(int reg, std::string& alias, int& position) const;
-    int FindRegisterWithAlias(const std::string& alias) const;
+    int FindRegisterWithAlias(std::string_view alias) const;
     // The register's aliases include this one.
     bool HasAlias(int reg, std::string_view alias) const;
     void RemoveAlias(const std::string& alias);
     // After a store to the frame slot: only the aliases that are certainly other cells stay
     // (statics, and frame slots at other fixed offsets).
-    void KeepAliasesApartFrom(const std::string& frameSlot);
+    void KeepAliasesApartFrom(std::string_view frameSlot);
     // The aliases of a table entry ("5:_a;_b;" gives "_a;_b;"); empty for an entry without ":".
     static std::string AliasText(const std::string& entry);
     // "*BP+n" or "*BP-n" with a decimal n: one fixed word of the frame.
@@ -42,10 +48,17 @@ public:
     // The operand's canonical value text: registers replaced by their values (composite ones
     // bracketed where the operators around them would regroup them), frame offsets folded.
     std::string EvalOperand(const std::string& operand);
+    // The same written into out, whose room is kept from line to line.
+    void EvalOperandInto(std::string_view operand, std::string& out);
+    // The value of the memory address a load or store names (the operand's MemoryAddressText),
+    // written into out.
+    void EvalMemoryAddress(std::string_view operand, std::string& out);
     // A value text as one term of an expression, between the operator characters before and
     // after it ('\0' for none): bracketed unless it is a single term, a number, or a sum that
     // reads the same without brackets there.
     static std::string InExpression(const std::string& value, char before, char after);
+    // The same written after the text already in out.
+    static void AppendInExpression(std::string& out, std::string_view value, char before, char after);
 
     // Register contents R0-R7.
     RegisterTable registers;

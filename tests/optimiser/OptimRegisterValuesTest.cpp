@@ -57,6 +57,11 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
         {"R4L+1", "?1+1", ""},
         // Post-increment: the base and the last register get new values, the last one is the result.
         {"R3++", "?3:", "R3=?3:"},
+        {"R1+R4++", "?4:", "R1=?3: R4=?4:"},
+        // Without a base register the increment is only read past; a leading "++" is none.
+        {"R4++", "?1", "R4=?1:"},
+        {"++R4", "++?1", "R4=?1:"},
+        {"*BP+2++", "*BP+2", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operand);
@@ -85,6 +90,20 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
     EXPECT_EQ(optim.values.EvalOperand("R5"), "5");
     optim.values.registers[6] = "_a*2:";
     EXPECT_EQ(optim.values.EvalOperand("R6"), "(_a*2)");
+    // Composite values inside an operand keep their meaning; a sum of numbers is its number.
+    optim.values.registers[0] = "_c:";
+    optim.values.registers[1] = "_a-_b:";
+    optim.values.registers[2] = "0-2:";
+    EXPECT_EQ(optim.values.EvalOperand("R0+R1"), "_c+_a-_b");
+    EXPECT_EQ(optim.values.EvalOperand("R0-R1"), "_c-(_a-_b)");
+    EXPECT_EQ(optim.values.EvalOperand("R1-R0"), "_a-_b-_c");
+    EXPECT_EQ(optim.values.EvalOperand("R0&R2"), "_c&(-2)");
+    EXPECT_EQ(optim.values.EvalOperand("R0-R2"), "_c--2");
+    EXPECT_EQ(optim.values.EvalOperand("*BP+R2"), "*BP-2");
+    // An entry without a value is replaced whole, its aliases with it.
+    optim.values.registers[7] = ":_a;";
+    const std::string fresh = optim.values.EvalOperand("R7");
+    EXPECT_EQ(optim.values.registers[7], fresh + ":");
 }
 
 TEST_F(OptimRegisterValues, AliasesAndLookups) {
@@ -111,6 +130,23 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
     EXPECT_EQ(optim.values.registers[6], "7:");
     optim.values.ClearAliases();
     EXPECT_EQ(optim.values.registers[4], "5:");
+
+    // After a frame store only statics and other fixed frame slots stay, in their order; text
+    // after the last ";" was never an alias and goes too.
+    optim.values.registers[4] = "5:*BP-2;_a;*BP+R1;*BP-4;*BP-x;_b;tail";
+    optim.values.registers[5] = "6:*BP-4;";
+    optim.values.KeepAliasesApartFrom("*BP-4");
+    EXPECT_EQ(optim.values.registers[4], "5:*BP-2;_a;_b;");
+    EXPECT_EQ(optim.values.registers[5], "6:");
+    EXPECT_EQ(optim.values.FindRegisterWithAlias("_b"), 4);
+    EXPECT_EQ(optim.values.FindRegisterWithAlias("*BP-4"), -1);
+    // A value is found only whole, and only before the first colon.
+    optim.values.registers[5] = "a:b:";
+    EXPECT_EQ(optim.values.FindRegisterWithValue("a"), 5);
+    EXPECT_EQ(optim.values.FindRegisterWithValue("a:b"), -1);
+    EXPECT_EQ(optim.values.FindRegisterWithValue("5:*BP-2"), -1);
+    optim.values.ClearAliases();
+    EXPECT_EQ(optim.values.registers[5], "a:");
 
     EXPECT_EQ(optim.values.FindRegisterWithValue(""), -1);
     EXPECT_EQ(optim.values.FindRegisterWithValue("7"), 6);
