@@ -56,16 +56,20 @@ void RegisterFollowing::StartRegionValues(int region) {
 }
 
 void RegisterFollowing::ForgetAtJoin(int index) {
-    const std::vector<Line>& lines = function_->lines;
-    const int count = static_cast<int>(lines.size());
-    const Line& line = lines[static_cast<size_t>(index)];
+    const Line& line = function_->lines[static_cast<size_t>(index)];
     const std::string* const joinLabel = line.label && !StartsRegion(line) ? &line.label->name : nullptr;
-    const std::string_view joinName = joinLabel ? std::string_view(*joinLabel) : std::string_view();
     const JumpLandings* const landings = landings_.Current();
     // Most lines carry no label a jump names, and most functions jump to no "$" target: nothing
-    // can join the walk there.
-    if (landings && joinName.empty() && landings->dollarJumps.empty())
+    // can join the walk there, and the search for the jumps is not even set up.
+    if (landings && (!joinLabel || joinLabel->empty()) && landings->dollarJumps.empty())
         return;
+    ForgetJumpedOver(index, joinLabel, landings);
+}
+
+void RegisterFollowing::ForgetJumpedOver(int index, const std::string* joinLabel, const JumpLandings* landings) {
+    const std::vector<Line>& lines = function_->lines;
+    const int count = static_cast<int>(lines.size());
+    const std::string_view joinName = joinLabel ? std::string_view(*joinLabel) : std::string_view();
     // The stretch the table describes: from the region's label to the next one. Looked for only
     // when a jump lands here.
     int regionStart = -1;

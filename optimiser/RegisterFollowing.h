@@ -11,6 +11,7 @@ namespace qor {
 
 struct Function;
 class JumpLandingCache;
+struct JumpLandings;
 class JumpTargets;
 class Liveness;
 struct OptimOptions;
@@ -43,6 +44,9 @@ private:
     // The joins of jumps into the line: what the lines between a jump and its landing change is
     // no longer known there.
     void ForgetAtJoin(int index);
+    // Its search for the jumps that land on the line (joinLabel: the line's label a jump may name;
+    // landings: the jump landings when known).
+    void ForgetJumpedOver(int index, const std::string* joinLabel, const JumpLandings* landings);
 
     Function* const& function_;
     const OptimOptions& options_;

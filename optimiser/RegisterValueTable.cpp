@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace qor {
 
@@ -111,27 +112,38 @@ bool EntryHasAlias(std::string_view entry, std::string_view alias) {
             ++end;
         if (end == stop)
             return false;
-        if (static_cast<size_t>(end - at) == alias.size() && std::equal(at, end, alias.data()))
+        if (static_cast<size_t>(end - at) == alias.size() &&
+            (alias.empty() || (*at == alias[0] && std::memcmp(at, alias.data(), alias.size()) == 0)))
             return true;
         at = end + 1;
     }
     return false;
 }
 
-// "?" and the counter value, and ":" when withColon, written after the text already in out.
-void AppendUnknown(std::string& out, int counter, bool withColon) {
-    char text[16];
-    char* end = text + sizeof text;
-    char* at = end;
-    if (withColon)
-        *--at = ':';
+// Room for "?", the counter's ten digits and ":".
+constexpr size_t UnknownTextRoom = 12;
+
+// "?" and the counter value, and ":" when withColon, written at text; gives its length.
+size_t WriteUnknown(char* text, int counter, bool withColon) {
+    char digits[10];
+    char* at = digits + sizeof digits;
     uint32_t rest = static_cast<uint32_t>(counter);
     do {
         *--at = static_cast<char>('0' + rest % 10);
         rest /= 10;
     } while (rest != 0);
-    *--at = '?';
-    out.append(at, end);
+    const size_t count = static_cast<size_t>(digits + sizeof digits - at);
+    text[0] = '?';
+    std::memcpy(text + 1, at, count);
+    if (withColon)
+        text[count + 1] = ':';
+    return count + (withColon ? 2 : 1);
+}
+
+// The same written after the text already in out.
+void AppendUnknown(std::string& out, int counter, bool withColon) {
+    char text[UnknownTextRoom];
+    out.append(text, WriteUnknown(text, counter, withColon));
 }
 
 // Drops from every register's alias list ("value:alias;alias;") the aliases `keep` refuses; the
@@ -169,16 +181,25 @@ std::string RegisterValueTable::NewUnknownValue(bool withColon) {
 }
 
 void RegisterValueTable::SetUnknown(int reg) {
-    std::string& entry = registers[static_cast<size_t>(reg)];
-    entry.clear();
-    AppendUnknown(entry, ++unknownCounter, true);
+    char text[UnknownTextRoom];
+    registers[static_cast<size_t>(reg)].assign(text, WriteUnknown(text, ++unknownCounter, true));
 }
 
 void RegisterValueTable::SetUnknownWithAlias(int reg, std::string_view alias) {
     std::string& entry = registers[static_cast<size_t>(reg)];
-    entry.clear();
-    AppendUnknown(entry, ++unknownCounter, true);
-    entry.append(alias).push_back(';');
+    // Written whole and copied in once: most aliases are a few characters long.
+    char text[64];
+    if (alias.size() + 1 > sizeof text - UnknownTextRoom) {
+        entry.clear();
+        AppendUnknown(entry, ++unknownCounter, true);
+        entry.append(alias).push_back(';');
+        return;
+    }
+    size_t size = WriteUnknown(text, ++unknownCounter, true);
+    std::memcpy(text + size, alias.data(), alias.size());
+    size += alias.size();
+    text[size++] = ';';
+    entry.assign(text, size);
 }
 
 std::string RegisterValueTable::RegisterValue(int reg) const {

@@ -173,6 +173,18 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
     EXPECT_EQ(optim.values.NewUnknownValue(false), "?" + std::to_string(counter + 2));
     optim.values.unknownCounter = 2147483646;
     EXPECT_EQ(optim.values.NewUnknownValue(true), "?2147483647:");
+
+    // A load's register: a fresh unknown read from the cell, whatever the alias's length.
+    optim.values.unknownCounter = 41;
+    optim.values.registers[3] = "5:_a;";
+    optim.values.SetUnknownWithAlias(3, "*BP-4");
+    EXPECT_EQ(optim.values.registers[3], "?42:*BP-4;");
+    const std::string longAlias = "_" + std::string(70, 'x');
+    optim.values.SetUnknownWithAlias(3, longAlias);
+    EXPECT_EQ(optim.values.registers[3], "?43:" + longAlias + ";");
+    optim.values.unknownCounter = 2147483646;
+    optim.values.SetUnknownWithAlias(3, std::string(51, 'y'));
+    EXPECT_EQ(optim.values.registers[3], "?2147483647:" + std::string(51, 'y') + ";");
 }
 
 } // namespace
