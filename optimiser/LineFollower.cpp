@@ -159,7 +159,7 @@ int LineFollower::Remove() const {
 
 void LineFollower::Store(int reg, std::string_view value) {
     std::string& entry = table_[static_cast<size_t>(reg)];
-    entry.assign(value);
+    RegisterValueTable::SetText(entry, value);
     entry.push_back(':');
 }
 

@@ -79,7 +79,7 @@ void FoldFrameOffset(std::string& text) {
     char folded[16] = {'*', 'B', 'P', '+'};
     char* const digits = offset < 0 ? folded + 3 : folded + 4;
     const std::to_chars_result written = std::to_chars(digits, folded + sizeof folded, offset);
-    text.assign(folded, written.ptr);
+    RegisterValueTable::SetText(text, std::string_view(folded, static_cast<size_t>(written.ptr - folded)));
 }
 
 // Where the value part of a table entry ends: its ":" (npos for none). The entries are a few
@@ -123,29 +123,6 @@ bool EntryHasAlias(std::string_view entry, std::string_view alias) {
 // Room for "?", the counter's ten digits and ":".
 constexpr size_t UnknownTextRoom = 12;
 
-// "?" and the counter value, and ":" when withColon, written at text; gives its length.
-size_t WriteUnknown(char* text, int counter, bool withColon) {
-    char digits[10];
-    char* at = digits + sizeof digits;
-    uint32_t rest = static_cast<uint32_t>(counter);
-    do {
-        *--at = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    const size_t count = static_cast<size_t>(digits + sizeof digits - at);
-    text[0] = '?';
-    std::memcpy(text + 1, at, count);
-    if (withColon)
-        text[count + 1] = ':';
-    return count + (withColon ? 2 : 1);
-}
-
-// The same written after the text already in out.
-void AppendUnknown(std::string& out, int counter, bool withColon) {
-    char text[UnknownTextRoom];
-    out.append(text, WriteUnknown(text, counter, withColon));
-}
-
 // Drops from every register's alias list ("value:alias;alias;") the aliases `keep` refuses; the
 // kept ones slide down in place.
 template <typename Keep>
@@ -174,15 +151,53 @@ void KeepAliases(RegisterTable& table, const Keep& keep) {
 
 } // namespace
 
+size_t RegisterValueTable::WriteNextUnknown(char* text, bool withColon) {
+    // Made for nearly every line the following walks: the digits of the last number are stepped
+    // on, and written out afresh only when the counter was set from outside.
+    const int number = ++unknownCounter;
+    char* const digitsEnd = counterDigits_ + sizeof counterDigits_;
+    if (counterDigitsValue_ >= 0 && number > 0 && number - 1 == counterDigitsValue_) {
+        char* at = digitsEnd - 1;
+        while (at >= digitsEnd - counterDigitsCount_ && *at == '9')
+            *at-- = '0';
+        if (at >= digitsEnd - counterDigitsCount_) {
+            ++*at;
+        } else {
+            ++counterDigitsCount_;
+            *at = '1';
+        }
+    } else {
+        char* at = digitsEnd;
+        uint32_t rest = static_cast<uint32_t>(number);
+        do {
+            *--at = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        counterDigitsCount_ = static_cast<int>(digitsEnd - at);
+    }
+    counterDigitsValue_ = number;
+    const size_t count = static_cast<size_t>(counterDigitsCount_);
+    text[0] = '?';
+    std::memcpy(text + 1, digitsEnd - count, count);
+    if (withColon)
+        text[count + 1] = ':';
+    return count + (withColon ? 2 : 1);
+}
+
+void RegisterValueTable::AppendNextUnknown(std::string& out, bool withColon) {
+    char text[UnknownTextRoom];
+    out.append(text, WriteNextUnknown(text, withColon));
+}
+
 std::string RegisterValueTable::NewUnknownValue(bool withColon) {
     std::string text;
-    AppendUnknown(text, ++unknownCounter, withColon);
+    AppendNextUnknown(text, withColon);
     return text;
 }
 
 void RegisterValueTable::SetUnknown(int reg) {
     char text[UnknownTextRoom];
-    registers[static_cast<size_t>(reg)].assign(text, WriteUnknown(text, ++unknownCounter, true));
+    SetText(registers[static_cast<size_t>(reg)], std::string_view(text, WriteNextUnknown(text, true)));
 }
 
 void RegisterValueTable::SetUnknownWithAlias(int reg, std::string_view alias) {
@@ -191,15 +206,15 @@ void RegisterValueTable::SetUnknownWithAlias(int reg, std::string_view alias) {
     char text[64];
     if (alias.size() + 1 > sizeof text - UnknownTextRoom) {
         entry.clear();
-        AppendUnknown(entry, ++unknownCounter, true);
+        AppendNextUnknown(entry, true);
         entry.append(alias).push_back(';');
         return;
     }
-    size_t size = WriteUnknown(text, ++unknownCounter, true);
+    size_t size = WriteNextUnknown(text, true);
     std::memcpy(text + size, alias.data(), alias.size());
     size += alias.size();
     text[size++] = ';';
-    entry.assign(text, size);
+    SetText(entry, std::string_view(text, size));
 }
 
 std::string RegisterValueTable::RegisterValue(int reg) const {
@@ -343,7 +358,7 @@ void RegisterValueTable::EvalOperandInto(std::string_view operand, std::string& 
     if (operand.empty())
         return;
     if (operand == "?") {
-        AppendUnknown(out, ++unknownCounter, true);
+        AppendNextUnknown(out, true);
         return;
     }
     std::string_view text = operand;
@@ -361,7 +376,7 @@ void RegisterValueTable::EvalOperandInto(std::string_view operand, std::string& 
         text.remove_suffix(2);
     // Only a token beginning with R names a register: an operand without one reads as written.
     if (!namesRegister || (postIncremented && text.find_first_of("Rr") == std::string_view::npos)) {
-        out.assign(text);
+        SetText(out, text);
         FoldFrameOffset(out);
         return;
     }
@@ -388,7 +403,7 @@ void RegisterValueTable::EvalOperandInto(std::string_view operand, std::string& 
             out.append(token);
         } else if (token.size() == 3) {
             // A byte half holds no value of the table; it stands for a value of its own.
-            AppendUnknown(out, ++unknownCounter, false);
+            AppendNextUnknown(out, false);
         } else {
             if (ValueOf(registers[static_cast<size_t>(reg)]).empty())
                 SetUnknown(reg);

@@ -57,6 +57,12 @@ public:
     // after it ('\0' for none): bracketed unless it is a single term, a number, or a sum that
     // reads the same without brackets there.
     static std::string InExpression(const std::string& value, char before, char after);
+    // to holds text, in the room it has (text must lie outside to): cheaper than an assign, which
+    // allows for the overlap.
+    static void SetText(std::string& to, std::string_view text) {
+        to.clear();
+        to.append(text);
+    }
     // The same written after the text already in out.
     static void AppendInExpression(std::string& out, std::string_view value, char before, char after);
 
@@ -66,6 +72,19 @@ public:
     std::vector<std::string> stack;
     // The "?n" values made so far.
     int unknownCounter = 0;
+
+private:
+    // The next "?n" (":" after it when withColon) written at text, which has room for twelve
+    // characters; gives its length.
+    size_t WriteNextUnknown(char* text, bool withColon);
+    // The same written after the text already in out.
+    void AppendNextUnknown(std::string& out, bool withColon);
+
+    // The decimal digits of the last "?n" made (the last counterDigitsCount_ of them), and the
+    // number they spell (-1 before the first).
+    char counterDigits_[10] = {};
+    int counterDigitsCount_ = 0;
+    int counterDigitsValue_ = -1;
 };
 
 } // namespace qor

@@ -173,6 +173,19 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
     EXPECT_EQ(optim.values.NewUnknownValue(false), "?" + std::to_string(counter + 2));
     optim.values.unknownCounter = 2147483646;
     EXPECT_EQ(optim.values.NewUnknownValue(true), "?2147483647:");
+    // The numbers count on across every carry, and from wherever the counter is set.
+    optim.values.unknownCounter = 0;
+    for (int n = 1; n <= 1200; ++n)
+        ASSERT_EQ(optim.values.NewUnknownValue(n % 2 == 0), "?" + std::to_string(n) + (n % 2 == 0 ? ":" : ""));
+    optim.values.unknownCounter = 99998;
+    EXPECT_EQ(optim.values.NewUnknownValue(false), "?99999");
+    EXPECT_EQ(optim.values.NewUnknownValue(false), "?100000");
+    optim.values.unknownCounter = 7;
+    EXPECT_EQ(optim.values.NewUnknownValue(false), "?8");
+    optim.values.unknownCounter = -2;
+    EXPECT_EQ(optim.values.NewUnknownValue(false), "?4294967295");
+    EXPECT_EQ(optim.values.NewUnknownValue(false), "?0");
+    EXPECT_EQ(optim.values.NewUnknownValue(false), "?1");
 
     // A load's register: a fresh unknown read from the cell, whatever the alias's length.
     optim.values.unknownCounter = 41;
