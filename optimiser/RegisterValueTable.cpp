@@ -61,6 +61,14 @@ bool IsFoldedOffset(std::string_view offset) {
     return true;
 }
 
+// text is the frame slot at the offset: "*BP+n" or "*BP-n".
+void SetFrameSlot(std::string& text, int32_t offset) {
+    char folded[16] = {'*', 'B', 'P', '+'};
+    char* const digits = offset < 0 ? folded + 3 : folded + 4;
+    const std::to_chars_result written = std::to_chars(digits, folded + sizeof folded, offset);
+    RegisterValueTable::SetText(text, std::string_view(folded, static_cast<size_t>(written.ptr - folded)));
+}
+
 // "*BP" plus a decimal sum as "*BP+n" or "*BP-n", rewritten in place; other texts unchanged.
 void FoldFrameOffset(std::string& text) {
     if (!text.starts_with("*BP"))
@@ -76,10 +84,7 @@ void FoldFrameOffset(std::string& text) {
     int32_t offset = 0;
     if (!EvalNumber(sum, offset))
         return;
-    char folded[16] = {'*', 'B', 'P', '+'};
-    char* const digits = offset < 0 ? folded + 3 : folded + 4;
-    const std::to_chars_result written = std::to_chars(digits, folded + sizeof folded, offset);
-    RegisterValueTable::SetText(text, std::string_view(folded, static_cast<size_t>(written.ptr - folded)));
+    SetFrameSlot(text, offset);
 }
 
 // Where the value part of a table entry ends: its ":" (npos for none). The entries are a few
@@ -301,7 +306,7 @@ void RegisterValueTable::KeepAliasesApartFrom(std::string_view frameSlot) {
 
 void RegisterValueTable::ClearAliases() {
     for (std::string& entry : registers)
-        if (const size_t colon = ColonOf(entry); colon != std::string::npos)
+        if (const size_t colon = ColonOf(entry); colon != std::string::npos && colon + 1 < entry.size())
             entry.resize(colon + 1);
 }
 
@@ -389,6 +394,8 @@ void RegisterValueTable::EvalOperandInto(std::string_view operand, std::string& 
         FoldFrameOffset(out);
         return;
     }
+    if (!postIncremented && FoldFrameSlotStep(text, out))
+        return;
     int baseRegister = -1;
     int lastTokenRegister = -1;
     size_t at = 0;
@@ -443,6 +450,39 @@ void RegisterValueTable::EvalMemoryAddress(std::string_view operand, std::string
         return;
     }
     EvalOperandInto(MemoryAddressText(std::string(operand)), out);
+}
+
+bool RegisterValueTable::FoldFrameSlotStep(std::string_view text, std::string& out) {
+    // "Rn+k" or "Rn-k" with a decimal k, Rn holding a frame slot "*BP+m" or "*BP-m" (the word of
+    // a frame variable a pointer walks): the slot k words on, as the fold of "*BP+m+k" gives it.
+    // Asked for most operands with a register: the texts are taken apart by hand, without the
+    // bounds checks of the library's.
+    if (text.size() < 4 || text.size() > 14 || text[0] != 'R' || text[1] < '0' || text[1] > '7' ||
+        (text[2] != '+' && text[2] != '-') || !AllDigits(std::string_view(text.data() + 3, text.size() - 3)))
+        return false;
+    const int reg = text[1] - '0';
+    std::string_view value = ValueOf(registers[static_cast<size_t>(reg)]);
+    if (value.empty()) {
+        SetUnknown(reg);
+        return false;
+    }
+    if (value.size() < 5 || value[0] != '*' || value[1] != 'B' || value[2] != 'P')
+        return false;
+    const std::string_view slot(value.data() + 3, value.size() - 3);
+    if (!IsFoldedOffset(slot))
+        return false;
+    // The slot's offset and the step as one sum: at most ten and twelve characters.
+    char sum[24];
+    size_t size = 0;
+    for (const char c : slot)
+        sum[size++] = c;
+    for (size_t at = 2; at < text.size(); ++at)
+        sum[size++] = text[at];
+    int32_t offset = 0;
+    if (!EvalNumber(std::string_view(sum, size), offset))
+        return false;
+    SetFrameSlot(out, offset);
+    return true;
 }
 
 void RegisterValueTable::ForgetRegisters(RegisterMask mask) {

@@ -74,6 +74,10 @@ public:
     int unknownCounter = 0;
 
 private:
+    // EvalOperandInto's answer for a register holding a frame slot plus a number, without the
+    // general walk over the operand's terms; false (the table unchanged but for an unknown
+    // given to an empty register, as the walk gives it too) when the operand is not one.
+    bool FoldFrameSlotStep(std::string_view text, std::string& out);
     // The next "?n" (":" after it when withColon) written at text, which has room for twelve
     // characters; gives its length.
     size_t WriteNextUnknown(char* text, bool withColon);

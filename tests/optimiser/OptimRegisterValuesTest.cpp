@@ -82,6 +82,15 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
     // A register holding a frame slot folds into the slot.
     optim.values.registers[3] = "*BP+2:";
     EXPECT_EQ(optim.values.EvalOperand("R3+2"), "*BP+4");
+    EXPECT_EQ(optim.values.EvalOperand("r3+2"), "*BP+4");
+    EXPECT_EQ(optim.values.EvalOperand("R3+07"), "*BP+9");
+    EXPECT_EQ(optim.values.EvalOperand("R3-9"), "*BP-7");
+    EXPECT_EQ(optim.values.EvalOperand("R3-2-1"), "*BP-1");
+    optim.values.registers[3] = "*BP+2147483647:";
+    EXPECT_EQ(optim.values.EvalOperand("R3+1"), "*BP-2147483648");
+    optim.values.registers[3] = "*BP+07:";
+    EXPECT_EQ(optim.values.EvalOperand("R3+1"), "*BP+8");
+    optim.values.registers[3] = "*BP+2:";
     // A lone register is its value, folded and evaluated as in a sum.
     EXPECT_EQ(optim.values.EvalOperand("R3"), "*BP+2");
     optim.values.registers[4] = "*BP+2+1:";
