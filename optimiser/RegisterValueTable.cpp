@@ -210,9 +210,11 @@ void RegisterValueTable::SetUnknownWithAlias(int reg, std::string_view alias) {
     // Written whole and copied in once: most aliases are a few characters long.
     char text[64];
     if (alias.size() + 1 > sizeof text - UnknownTextRoom) {
+        // Copied first: the alias may have been read from this very entry.
+        const std::string cell(alias);
         entry.clear();
         AppendNextUnknown(entry, true);
-        entry.append(alias).push_back(';');
+        entry.append(cell).push_back(';');
         return;
     }
     size_t size = WriteNextUnknown(text, true);

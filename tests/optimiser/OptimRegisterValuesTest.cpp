@@ -204,6 +204,11 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
     const std::string longAlias = "_" + std::string(70, 'x');
     optim.values.SetUnknownWithAlias(3, longAlias);
     EXPECT_EQ(optim.values.registers[3], "?43:" + longAlias + ";");
+    // An alias read from the register's own entry, short or long.
+    optim.values.SetUnknownWithAlias(3, std::string_view(optim.values.registers[3]).substr(4, 60));
+    EXPECT_EQ(optim.values.registers[3], "?44:" + longAlias.substr(0, 60) + ";");
+    optim.values.SetUnknownWithAlias(3, std::string_view(optim.values.registers[3]).substr(4, 2));
+    EXPECT_EQ(optim.values.registers[3], "?45:_x;");
     optim.values.unknownCounter = 2147483646;
     optim.values.SetUnknownWithAlias(3, std::string(51, 'y'));
     EXPECT_EQ(optim.values.registers[3], "?2147483647:" + std::string(51, 'y') + ";");
