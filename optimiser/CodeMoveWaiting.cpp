@@ -4,6 +4,7 @@
 
 #include "common/Numbers.h"
 #include "optimiser/LineText.h"
+#include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 #include "optimiser/PassContext.h"
 #include "optimiser/RegisterUse.h"

@@ -9,6 +9,7 @@
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
 #include "optimiser/PassContext.h"
+#include "optimiser/RegisterUse.h"
 
 namespace qor {
 

@@ -14,6 +14,7 @@
 #include "common/TextHelpers.h"
 #include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimOptions.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/PassContext.h"
 #include "optimiser/RegisterFacts.h"

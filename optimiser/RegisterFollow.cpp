@@ -7,6 +7,7 @@
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/OptimOptions.h"
 #include "optimiser/OptimModel.h"
 #include "optimiser/PassContext.h"
 #include "optimiser/RegisterValueTable.h"

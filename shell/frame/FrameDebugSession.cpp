@@ -4,6 +4,7 @@
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
 #include "debug/info/CBuild.h"
+#include "debug/info/CStep.h"
 #include "debug/link/MSComm.h"
 #include "debug/session/CBuildProgramLines.h"
 #include "debug/session/CallStackRunHooks.h"
