@@ -179,6 +179,13 @@ private:
     // walk takes R3 as written where one waits, as it would find the inserted line there.
     std::vector<char> frameBaseLoadsWaiting_;
 
+    // The compiler lines as the loader normalised them, for the writer's walk over the same lines:
+    // back to back in one text, line i ending at loadedLineEnds_[i]. A comment line is left empty
+    // (the writer passes comments over). They belong to the lines loadedFrom_ points at.
+    std::string loadedLineTexts_;
+    std::vector<size_t> loadedLineEnds_;
+    const std::vector<std::string>* loadedFrom_ = nullptr;
+
     const char* phase_ = "load";
     // The loader's handling of a function that is still open where it must have ended.
     void PassThroughOpenFunction(std::unique_ptr<Function> function);

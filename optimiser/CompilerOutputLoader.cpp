@@ -55,24 +55,42 @@ FunctionHeader ParseFunctionHeader(std::string_view line) {
 }
 
 // "_table+4" names "_table".
-std::string SymbolOfOperand(const std::string& operand) {
-    return operand.substr(0, operand.find_first_of("+-", 1));
+std::string SymbolOfOperand(std::string_view operand) {
+    return std::string(operand.substr(0, operand.find_first_of("+-", 1)));
 }
 
-// The words of a DW line: "DW L21,L22,L23" is a table of three entries.
-std::vector<std::string> TableWords(const LineFields& fields) {
-    std::string all = fields.operand1;
-    for (const std::string* more : {&fields.operand2, &fields.operand3})
-        if (!more->empty())
-            all += "," + *more;
-    std::vector<std::string> words;
+// The words of a DW line: "DW L21,L22,L23" is a table of three entries. Only the third field
+// holds commas; an empty second field is no word.
+template <typename Add>
+void ForEachTableWord(const LineFieldViews& fields, Add add) {
+    add(fields.operand1);
+    if (!fields.operand2.empty())
+        add(fields.operand2);
+    if (fields.operand3.empty())
+        return;
+    const std::string_view rest = fields.operand3;
     for (size_t start = 0;;) {
-        const size_t comma = all.find(',', start);
-        words.push_back(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            return words;
+        const size_t comma = rest.find(',', start);
+        add(rest.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos)
+            return;
         start = comma + 1;
     }
+}
+
+// Line records the function's compiler lines from `from` on can make: one per line up to its XRET
+// or the next function, so that the records are not moved as they come.
+size_t RecordsAhead(const std::vector<std::string>& lines, size_t from) {
+    size_t count = 0;
+    for (size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty() || line[0] == ';')
+            continue;
+        ++count;
+        if (line.find("XRET") != std::string::npos || line.find(".dbfunc") != std::string::npos)
+            break;
+    }
+    return count;
 }
 
 } // namespace
@@ -85,45 +103,57 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
     int runningSize = 0;
     std::unique_ptr<Function> open;
 
-    auto addRecord = [&](std::string text, int position) {
-        Line record;
-        record.text = std::move(text);
+    auto addRecord = [&](std::string_view text, int position) {
+        Line& record = open->lines.emplace_back();
+        record.text = text;
         record.sourcePosition = position;
-        open->lines.push_back(std::move(record));
         open->modified = true;
-        ParseLine(open->lines.back());
+        ParseLine(record);
     };
 
     // A label on a line of its own just before a table outside the functions: the table's label.
     std::string labelAbove;
     int labelAboveAt = -1;
+    // The normalised line; its room serves every line, and the fields are views into it.
+    std::string line;
+    loadedFrom_ = &lines;
+    loadedLineTexts_.clear();
+    loadedLineEnds_.clear();
+    loadedLineEnds_.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const int position = static_cast<int>(i);
-        std::string line = lines[i];
-        if (!NormalizeLine(line, true))
+        const bool code = NormalizeLine(lines[i], line, true);
+        // The writer reads comments as they stand, without turning frame comments into LOCAL lines.
+        if (!lines[i].starts_with(';'))
+            loadedLineTexts_ += line;
+        loadedLineEnds_.push_back(loadedLineTexts_.size());
+        if (!code)
             continue;
-        const LineFields fields = SplitLine(line);
-        if (fields.mnemonic == "EXTRN" || fields.mnemonic == "DS")
+        const LineFieldViews fields = SplitLineViews(line);
+        const std::string_view mnemonic = fields.mnemonic;
+        if (mnemonic == "EXTRN" || mnemonic == "DS")
             continue;
-        if (fields.mnemonic == "PUBLIC") {
+        if (mnemonic == "PUBLIC") {
+            const std::string name(fields.operand1);
             if (symbols)
-                symbols->AddSymbol(fields.operand1, moduleName, {}, false, {});
-            AddDefinition(fields.operand1);
+                symbols->AddSymbol(name, moduleName, {}, false, {});
+            AddDefinition(name);
             continue;
         }
-        if (fields.mnemonic == "DW") {
+        if (mnemonic == "DW") {
             if (fields.operand1.starts_with('L')) {
-                const std::string& label =
-                    !fields.label.empty() || inFunction || labelAboveAt != position - 1 ? fields.label : labelAbove;
+                const std::string_view label = !fields.label.empty() || inFunction || labelAboveAt != position - 1
+                                                   ? fields.label
+                                                   : std::string_view(labelAbove);
                 if (!label.empty()) {
-                    dataLines.push_back("START " + label);
+                    dataLines.push_back("START " + std::string(label));
                     dataLinePositions.push_back(position);
                 }
                 // Every word of the line is an entry: a case label a later word names is used.
-                for (std::string& word : TableWords(fields)) {
-                    dataLines.push_back(std::move(word));
+                ForEachTableWord(fields, [&](std::string_view word) {
+                    dataLines.emplace_back(word);
                     dataLinePositions.push_back(position);
-                }
+                });
             } else if (fields.operand1.starts_with('_')) {
                 const std::string name = SymbolOfOperand(fields.operand1);
                 AddReference(name);
@@ -132,10 +162,10 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
             }
             continue;
         }
-        if (fields.mnemonic == "LOCAL") {
+        if (mnemonic == "LOCAL") {
             int32_t offset = 0;
             if (open && EvalNumber(fields.operand2, offset)) {
-                open->localNames.push_back(fields.operand1);
+                open->localNames.emplace_back(fields.operand1);
                 open->localOffsets.push_back(offset);
                 open->localWritten.push_back(0);
                 open->localRead.push_back(0);
@@ -160,12 +190,13 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
             open->name = pendingName;
             open->returnKind = returnKind;
             open->firstLine = position;
+            open->lines.reserve(RecordsAhead(lines, i));
             pending = false;
             inFunction = true;
             runningSize = 0;
         }
         if (!inFunction) {
-            if (!fields.label.empty() && fields.mnemonic.empty()) {
+            if (!fields.label.empty() && mnemonic.empty()) {
                 labelAbove = fields.label;
                 labelAboveAt = position;
             }
@@ -173,16 +204,16 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
         }
         // A label that shares its line with an instruction gets a line of its own, so that
         // neither is lost when the line is rebuilt.
-        if (!fields.label.empty() && !fields.mnemonic.empty()) {
+        if (!fields.label.empty() && !mnemonic.empty()) {
             addRecord(fields.label, position);
-            addRecord(line.substr(fields.label.size()), position);
+            addRecord(std::string_view(line).substr(fields.label.size()), position);
         } else {
             addRecord(line, position);
         }
         // The size of the line as the compiler wrote it (before SBI became ADI).
-        runningSize += InstructionSize(LookupOpcode(fields.mnemonic), fields.operand1, fields.operand2);
+        runningSize += InstructionSize(LookupOpcode(mnemonic), fields.operand1, fields.operand2);
         open->lastLine = position;
-        if (fields.mnemonic == "XRET") {
+        if (mnemonic == "XRET") {
             open->originalSize = runningSize;
             functionNames.insert(open->name);
             functions.push_back(std::move(open));

@@ -54,17 +54,17 @@ int PositionBefore(const Function& function, int index) {
 } // namespace
 
 bool LineEdits::ParseLine(Line& line) {
-    line.parsed = SplitLine(line.text);
+    SplitLine(line.text, line.parsed);
     if (!line.parsed.label.empty()) {
         TakeLabel(line, line.parsed.label);
         line.opcode = OpNone;
         line.unknownInstruction = false;
-        RebuildLine(line);
+        Rebuild(line, true);
         return false;
     }
     ReleaseLabel(line);
     ReadOperands(line);
-    RebuildLine(line);
+    Rebuild(line, true);
     return line.unknownInstruction;
 }
 
@@ -110,9 +110,16 @@ void LineEdits::NoteChange(const Line& line) {
 }
 
 void LineEdits::RebuildLine(Line& line) {
+    Rebuild(line, false);
+}
+
+void LineEdits::Rebuild(Line& line, bool splitOfText) {
     NoteChange(line);
+    bool changed = true;
     if (line.label) {
-        line.text = line.label->name;
+        changed = line.text != line.label->name;
+        if (changed)
+            line.text = line.label->name;
         line.opcode = OpNone;
         line.unknownInstruction = false;
         line.operand1.clear();
@@ -121,6 +128,7 @@ void LineEdits::RebuildLine(Line& line) {
         line.attribute = 0;
     } else if (line.opcode == OpNone) {
         // An instruction the table does not know stays as the compiler wrote it.
+        changed = !line.unknownInstruction && !line.text.empty();
         if (!line.unknownInstruction) {
             line.operand1.clear();
             line.operand2.clear();
@@ -129,12 +137,14 @@ void LineEdits::RebuildLine(Line& line) {
             line.text.clear();
         }
     } else {
-        ComposeInstruction(line);
+        changed = ComposeInstruction(line);
     }
-    line.parsed = SplitLine(line.text);
+    // Most texts come out as they were: their fields need not be cut again.
+    if (changed || !splitOfText)
+        SplitLine(line.text, line.parsed);
 }
 
-void LineEdits::ComposeInstruction(Line& line) {
+bool LineEdits::ComposeInstruction(Line& line) {
     if (!KeepsAttribute(line.opcode))
         line.attribute = 0;
     const bool jump = IsJumpOpcode(line.opcode);
@@ -146,14 +156,28 @@ void LineEdits::ComposeInstruction(Line& line) {
     }
     // A jump's target already shown as operand 1 or 2 is not written a second time.
     const bool repeatsTarget = jump && (line.operand3 == line.operand1 || line.operand3 == line.operand2);
-    const std::string& third = repeatsTarget ? std::string() : line.operand3;
-    line.text = " " + std::string(OpcodeMnemonic(line.opcode));
-    if (!line.operand1.empty())
-        line.text += " " + line.operand1;
-    if (!line.operand2.empty())
-        line.text += "," + line.operand2;
-    if (!third.empty())
-        line.text += "," + third;
+    const std::string_view third = repeatsTarget ? std::string_view() : std::string_view(line.operand3);
+    // Composed aside and compared: most rebuilt lines read as before.
+    std::string& text = composed_;
+    text.clear();
+    text += ' ';
+    text += OpcodeMnemonic(line.opcode);
+    if (!line.operand1.empty()) {
+        text += ' ';
+        text += line.operand1;
+    }
+    if (!line.operand2.empty()) {
+        text += ',';
+        text += line.operand2;
+    }
+    if (!third.empty()) {
+        text += ',';
+        text += third;
+    }
+    if (text == line.text)
+        return false;
+    line.text.assign(text);
+    return true;
 }
 
 void LineEdits::EmptyLine(Line& line) {
@@ -190,16 +214,19 @@ void LineEdits::InsertLines(std::vector<PendingLine>& pending) {
     if (pending.empty())
         return;
     std::vector<Line>& lines = function_->lines;
-    std::vector<Line> merged;
-    merged.reserve(lines.size() + pending.size());
-    size_t next = 0;
-    for (size_t i = 0; i <= lines.size(); ++i) {
-        for (; next < pending.size() && static_cast<size_t>(pending[next].before) == i; ++next)
-            merged.push_back(std::move(pending[next].line));
-        if (i < lines.size())
-            merged.push_back(std::move(lines[i]));
+    // Merged in place from the back: the lines in front of the first insertion stay where they are.
+    const size_t count = lines.size();
+    lines.resize(count + pending.size());
+    size_t write = lines.size();
+    size_t next = pending.size();
+    for (size_t read = count; next > 0;) {
+        for (; next > 0 && static_cast<size_t>(pending[next - 1].before) >= read; --next)
+            lines[--write] = std::move(pending[next - 1].line);
+        if (next == 0 || read == 0)
+            break;
+        --read;
+        lines[--write] = std::move(lines[read]);
     }
-    lines = std::move(merged);
     pending.clear();
     function_->modified = true;
 }

@@ -46,11 +46,16 @@ private:
     void NoteChange(const Line& line);
     void TakeLabel(Line& line, const std::string& name);
     void ReadOperands(Line& line);
-    void ComposeInstruction(Line& line);
+    // splitOfText: the line's fields were cut from its text as it stands.
+    void Rebuild(Line& line, bool splitOfText);
+    // True when the text changed.
+    bool ComposeInstruction(Line& line);
 
     Function* const& function_;
     JumpLandingCache& landings_;
     RegionMap& regions_;
+    // Room for the texts ComposeInstruction writes, kept from line to line.
+    std::string composed_;
 };
 
 } // namespace qor

@@ -15,12 +15,17 @@ bool LocalsCommentToLine(std::string& line) {
     const size_t arrow = line.find(" -> BP");
     if (arrow == std::string::npos)
         return false;
-    const std::string before = line.substr(0, arrow);
+    const std::string_view before = std::string_view(line).substr(0, arrow);
     const size_t blank = before.rfind(' ');
-    const std::string name = blank == std::string::npos ? std::string() : before.substr(blank + 1);
-    if (name.empty())
+    if (blank == std::string_view::npos || blank + 1 == before.size())
         return false;
-    line = " LOCAL " + name + "," + line.substr(arrow + 6);
+    // Written into a text of its own: the name and the offset are views into the comment.
+    const std::string_view name = before.substr(blank + 1);
+    const std::string_view offset = std::string_view(line).substr(arrow + 6);
+    std::string local;
+    local.reserve(8 + name.size() + offset.size());
+    local.append(" LOCAL ").append(name).append(1, ',').append(offset);
+    line = std::move(local);
     return true;
 }
 
@@ -74,25 +79,29 @@ bool NormalizeLine(std::string& line, bool convertLocals) {
         return false;
     if (line[0] == ';')
         return convertLocals && LocalsCommentToLine(line);
-    const size_t semicolon = line.find(';');
-    if (semicolon != std::string::npos)
-        line.erase(semicolon);
-    for (char& c : line)
-        if (c == '\t')
-            c = ' ';
-    std::string collapsed;
-    collapsed.reserve(line.size());
-    for (char c : line)
-        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ')
-            collapsed += c;
-    while (!collapsed.empty() && collapsed.back() == ' ')
-        collapsed.pop_back();
-    line = std::move(collapsed);
-    return !line.empty() && line[0] != '$';
+    // In place: the text only shrinks, so the write position never passes the read position.
+    const size_t end = std::min(line.find(';'), line.size());
+    char* text = line.data();
+    size_t kept = 0;
+    for (size_t at = 0; at < end; ++at) {
+        const char c = text[at] == '\t' ? ' ' : text[at];
+        if (c == ' ' && kept != 0 && text[kept - 1] == ' ')
+            continue;
+        text[kept++] = c;
+    }
+    while (kept != 0 && text[kept - 1] == ' ')
+        --kept;
+    line.resize(kept);
+    return kept != 0 && line[0] != '$';
 }
 
-LineFields SplitLine(std::string_view line) {
-    LineFields fields;
+bool NormalizeLine(std::string_view line, std::string& into, bool convertLocals) {
+    into.assign(line);
+    return NormalizeLine(into, convertLocals);
+}
+
+LineFieldViews SplitLineViews(std::string_view line) {
+    LineFieldViews fields;
     std::string_view rest;
     if (!line.empty() && line[0] == ' ') {
         rest = line.substr(1);
@@ -119,6 +128,31 @@ LineFields SplitLine(std::string_view line) {
     fields.operand2 = rest.substr(0, comma2);
     if (comma2 != std::string_view::npos)
         fields.operand3 = rest.substr(comma2 + 1);
+    return fields;
+}
+
+namespace {
+
+// A line split again mostly keeps most of its fields (and many are empty): those are not written.
+void AssignField(std::string& field, std::string_view text) {
+    if (std::string_view(field) != text)
+        field.assign(text);
+}
+
+} // namespace
+
+void SplitLine(std::string_view line, LineFields& fields) {
+    const LineFieldViews views = SplitLineViews(line);
+    AssignField(fields.label, views.label);
+    AssignField(fields.mnemonic, views.mnemonic);
+    AssignField(fields.operand1, views.operand1);
+    AssignField(fields.operand2, views.operand2);
+    AssignField(fields.operand3, views.operand3);
+}
+
+LineFields SplitLine(std::string_view line) {
+    LineFields fields;
+    SplitLine(line, fields);
     return fields;
 }
 
@@ -216,10 +250,10 @@ int SourceLineOf(const std::vector<std::string>& compilerLines, int position) {
         // Only a line that names the directive can be one: the others are not copied and split.
         if (compilerLines[i].find(".dbline") == std::string::npos)
             continue;
-        std::string line = compilerLines[i];
-        if (!NormalizeLine(line, false))
+        std::string line;
+        if (!NormalizeLine(compilerLines[i], line, false))
             continue;
-        const LineFields fields = SplitLine(line);
+        const LineFieldViews fields = SplitLineViews(line);
         if (fields.mnemonic != ".dbline")
             continue;
         int32_t value = 0;

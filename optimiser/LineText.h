@@ -14,6 +14,9 @@ namespace qor {
 // " LOCAL name,-n" when convertLocals is set. False for empty lines, other comment lines and
 // lines beginning with "$" (which the optimiser passes over).
 bool NormalizeLine(std::string& line, bool convertLocals);
+// The same for a line left as it is: normalised into `into`, whose room a walk over many lines
+// reuses.
+bool NormalizeLine(std::string_view line, std::string& into, bool convertLocals);
 
 // A normalised line cut into its fields; missing fields are empty.
 struct LineFields {
@@ -25,9 +28,23 @@ struct LineFields {
     std::string operand3;
 };
 
+// The same fields as views into the text they were cut from: for readers that only look, so that
+// no field is copied. They hold only while that text stays unchanged.
+struct LineFieldViews {
+    std::string_view label;
+    std::string_view mnemonic;
+    std::string_view operand1;
+    std::string_view operand2;
+    std::string_view operand3;
+};
+
 // A line not beginning with a blank starts with its label (a line without any blank after
 // its first character is only a label).
 LineFields SplitLine(std::string_view line);
+LineFieldViews SplitLineViews(std::string_view line);
+// Into fields that already hold text, reusing their room: the line records are split again after
+// every edit. line must not be one of fields' own strings.
+void SplitLine(std::string_view line, LineFields& fields);
 
 // Decimal terms joined by "+" and "-", each term with optional signs of its own, evaluated
 // left to right (5-2-1 is 2) with 32-bit wrap-around. False for an empty text, an empty term

@@ -47,7 +47,7 @@ int Function::FindLocalSlot(int offset) const {
 int Function::Size() const {
     int size = 0;
     for (const Line& line : lines) {
-        const LineFields fields = SplitLine(line.text);
+        const LineFieldViews fields = SplitLineViews(line.text);
         // The callee word behind an emulated XCALL is code too.
         size += fields.mnemonic == "DW"
                     ? 1

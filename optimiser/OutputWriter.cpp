@@ -37,7 +37,7 @@ uint32_t LeadingNumber(std::string_view text) {
     return value;
 }
 
-bool IsDeclarationOrData(const std::string& mnemonic) {
+bool IsDeclarationOrData(std::string_view mnemonic) {
     return mnemonic == "EXTRN" || mnemonic == "PUBLIC" || mnemonic == "DS" || mnemonic == "DW" || mnemonic == "DB";
 }
 
@@ -53,7 +53,10 @@ bool InAnyRange(const std::vector<std::unique_ptr<Function>>& functions, int i) 
 class OutputWalk {
 public:
     OutputWalk(COptim& optim, const std::vector<std::string>& lines, std::vector<std::string>& output)
-        : optim_(optim), lines_(lines), output_(output), showOriginal_(optim.options.showOriginalCode != 0) {
+        : optim_(optim), lines_(lines), output_(output), showOriginal_(optim.options.showOriginalCode != 0),
+          // The loader's normalised lines serve when these are the lines it loaded.
+          loaded_(optim.loadedFrom_ == &optim.compilerLines && optim.loadedLineEnds_.size() == lines.size() &&
+                  (&lines == &optim.compilerLines || lines == optim.compilerLines)) {
         for (size_t k = 0; k < optim.dataLinePositions.size(); ++k)
             tableEntryAt_.try_emplace(optim.dataLinePositions[k], k);
     }
@@ -72,9 +75,9 @@ public:
 private:
     void WriteLine(int i) {
         const std::string& raw = lines_[static_cast<size_t>(i)];
-        std::string normal = raw;
-        const bool code = NormalizeLine(normal, false);
-        const LineFields fields = code ? SplitLine(normal) : LineFields();
+        const std::string_view normal = Normalised(i);
+        const bool code = !normal.empty() && normal[0] != '$' && !raw.starts_with(';');
+        const LineFieldViews fields = code ? SplitLineViews(normal) : LineFieldViews();
         const bool wasInside = inside_ != nullptr;
         if (!inside_)
             EnterFunctionAt(i);
@@ -86,6 +89,17 @@ private:
             output_.push_back(raw);
         else
             WriteOutside(i, raw, fields, code);
+    }
+
+    // The line as NormalizeLine leaves it; only meant for lines it keeps as code.
+    std::string_view Normalised(int i) {
+        const size_t at = static_cast<size_t>(i);
+        if (loaded_) {
+            const size_t start = at == 0 ? 0 : optim_.loadedLineEnds_[at - 1];
+            return std::string_view(optim_.loadedLineTexts_).substr(start, optim_.loadedLineEnds_[at] - start);
+        }
+        NormalizeLine(lines_[at], normal_, false);
+        return normal_;
     }
 
     void EnterFunctionAt(int i) {
@@ -113,7 +127,7 @@ private:
 
     // An EXTRN of a name the code no longer refers to; a kept one takes its name off the list
     // of closing declarations.
-    bool DropsExtrn(const LineFields& fields, const std::string& normal) {
+    bool DropsExtrn(const LineFieldViews& fields, std::string_view normal) {
         if (fields.mnemonic != "EXTRN" || !fields.operand1.starts_with('_'))
             return false;
         auto& names = optim_.referencedNames;
@@ -123,11 +137,11 @@ private:
             return false;
         }
         if (showOriginal_)
-            output_.push_back("\t\t\t\t\t;" + normal);
+            output_.push_back("\t\t\t\t\t;" + std::string(normal));
         return true;
     }
 
-    void WriteInside(int i, const std::string& raw, const std::string& normal, const LineFields& fields, bool code) {
+    void WriteInside(int i, const std::string& raw, std::string_view normal, const LineFieldViews& fields, bool code) {
         if (!code) {
             output_.push_back(raw);
             return;
@@ -165,7 +179,7 @@ private:
 
     // The function lines that stem from the pending position. own: the walk stands at that
     // position, so unchanged lines are written as the compiler's raw line.
-    void WriteGroup(bool own, const std::string& raw = {}, const std::string& normal = {}) {
+    void WriteGroup(bool own, const std::string& raw = {}, std::string_view normal = {}) {
         const std::vector<Line>& lines = inside_->lines;
         if (lines[nextLine_].label)
             lastFunctionLabel_ = lines[nextLine_].label->name;
@@ -198,7 +212,7 @@ private:
         }
     }
 
-    void WriteOutside(int i, const std::string& raw, const LineFields& fields, bool code) {
+    void WriteOutside(int i, const std::string& raw, const LineFieldViews& fields, bool code) {
         bool dropped = false;
         if (code) {
             if (fields.mnemonic == ".area") {
@@ -219,7 +233,7 @@ private:
                 if (!dropped)
                     KeepStrayInstruction(i);
             } else if (!fields.label.empty() && fields.mnemonic.empty())
-                dropped = (fields.label.starts_with('L') && !IsNamed(fields.label)) ||
+                dropped = (fields.label.starts_with('L') && !IsNamed(std::string(fields.label))) ||
                           fields.label == lastFunctionLabel_ || LabelsTableBelow(i, fields.label);
         }
         if (tableEntryAt_.contains(i)) {
@@ -251,11 +265,11 @@ private:
         return next < lines_.size() ? std::string_view(lines_[next]) : std::string_view();
     }
 
-    void PlaceTextAreaData(int i, const LineFields& fields) {
-        const std::string& label = fields.label;
+    void PlaceTextAreaData(int i, const LineFieldViews& fields) {
+        const std::string_view label = fields.label;
         if (IsSystemTableName(label)) {
             if (label.starts_with(StartupTablePrefix) && LeadingNumber(label.substr(StartupTablePrefix.size())) == 0)
-                optim_.reports.ReportWarning(-1, "Startup Table, priority not a number:" + label);
+                optim_.reports.ReportWarning(-1, "Startup Table, priority not a number:" + std::string(label));
             const std::string_view next = NextLine(i);
             if (label.starts_with(StringTablePrefix) && next.starts_with("\tDW\tL"))
                 optim_.MarkPooled(next.substr(4));
@@ -295,6 +309,7 @@ private:
                 named_.insert(word.substr(0, word.find_first_of("+-", 1)));
             // The functions lie in text order: one pointer walks their ranges along the lines.
             const auto& functions = optim_.functions;
+            std::string normal;
             size_t f = 0;
             for (size_t i = 0; i < lines_.size(); ++i) {
                 const int at = static_cast<int>(i);
@@ -302,12 +317,13 @@ private:
                     ++f;
                 if (f < functions.size() && functions[f]->firstLine >= 0 && at >= functions[f]->firstLine)
                     continue;
-                std::string normal = lines_[i];
-                if (!NormalizeLine(normal, false))
+                // Its own room: the walk's line is still being written while this runs.
+                if (!NormalizeLine(lines_[i], normal, false))
                     continue;
-                const LineFields fields = SplitLine(normal);
+                const LineFieldViews fields = SplitLineViews(normal);
                 if (LookupOpcode(fields.mnemonic) != OpNone)
-                    named_.insert({fields.operand1, fields.operand2, fields.operand3});
+                    for (const std::string_view operand : {fields.operand1, fields.operand2, fields.operand3})
+                        named_.emplace(operand);
             }
             namedKnown_ = true;
         }
@@ -316,9 +332,12 @@ private:
 
     // The loader took a label on the line above a table as the table's own: it is written with
     // the table, wherever the table goes.
-    bool LabelsTableBelow(int i, const std::string& label) const {
+    bool LabelsTableBelow(int i, std::string_view label) const {
         const auto table = tableEntryAt_.find(i + 1);
-        return table != tableEntryAt_.end() && optim_.dataLines[table->second] == "START " + label;
+        if (table == tableEntryAt_.end())
+            return false;
+        const std::string_view entry = optim_.dataLines[table->second];
+        return entry.starts_with("START ") && entry.substr(6) == label;
     }
 
     // Every entry of the line's position, as one DW line: a line of several words stays one.
@@ -348,8 +367,11 @@ private:
     const std::vector<std::string>& lines_;
     std::vector<std::string>& output_;
     const bool showOriginal_;
+    const bool loaded_;
     std::unordered_map<int, size_t> tableEntryAt_;
     std::unordered_set<std::string> named_;
+    // The walk's normalised line; its room serves every line.
+    std::string normal_;
     bool namedKnown_ = false;
     size_t nextFunction_ = 0;
     Function* inside_ = nullptr;

@@ -46,6 +46,8 @@ TEST(OptimHelpers, SplitLineCutsLabelMnemonicAndOperands) {
         {" ", {"", "", "", "", ""}},
         {" LI R1,", {"", "LI", "R1", "", ""}},
     };
+    // Split afresh, as views, and into fields still holding the previous case's (or a longer) text.
+    LineFields reused{"LONGLABEL_0123456789", "MNEMONIC_0123456789", "A", "B", "C"};
     for (const auto& c : cases) {
         const LineFields fields = SplitLine(c.line);
         EXPECT_EQ(fields.label, c.fields.label) << c.line;
@@ -53,6 +55,18 @@ TEST(OptimHelpers, SplitLineCutsLabelMnemonicAndOperands) {
         EXPECT_EQ(fields.operand1, c.fields.operand1) << c.line;
         EXPECT_EQ(fields.operand2, c.fields.operand2) << c.line;
         EXPECT_EQ(fields.operand3, c.fields.operand3) << c.line;
+        const LineFieldViews views = SplitLineViews(c.line);
+        EXPECT_EQ(views.label, c.fields.label) << c.line;
+        EXPECT_EQ(views.mnemonic, c.fields.mnemonic) << c.line;
+        EXPECT_EQ(views.operand1, c.fields.operand1) << c.line;
+        EXPECT_EQ(views.operand2, c.fields.operand2) << c.line;
+        EXPECT_EQ(views.operand3, c.fields.operand3) << c.line;
+        SplitLine(c.line, reused);
+        EXPECT_EQ(reused.label, c.fields.label) << c.line;
+        EXPECT_EQ(reused.mnemonic, c.fields.mnemonic) << c.line;
+        EXPECT_EQ(reused.operand1, c.fields.operand1) << c.line;
+        EXPECT_EQ(reused.operand2, c.fields.operand2) << c.line;
+        EXPECT_EQ(reused.operand3, c.fields.operand3) << c.line;
     }
 }
 
@@ -75,10 +89,14 @@ TEST(OptimHelpers, NormalizeLineCleansCodeAndTurnsFrameCommentsIntoLocals) {
         {"$SKIP R1", true, false, "$SKIP R1"},
         {"\t.dbline\t12", true, true, " .dbline 12"},
     };
+    // In place, and into a buffer that still holds a longer earlier line.
+    std::string buffer = "\tEARLIER\tLINE,LONGER,THAN,ANY,CASE\t; with a comment";
     for (const auto& c : cases) {
         std::string line = c.line;
         EXPECT_EQ(NormalizeLine(line, c.convertLocals), c.result) << c.line;
         EXPECT_EQ(line, c.normalised) << c.line;
+        EXPECT_EQ(NormalizeLine(std::string_view(c.line), buffer, c.convertLocals), c.result) << c.line;
+        EXPECT_EQ(buffer, c.normalised) << c.line;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -97,6 +98,68 @@ TEST_F(OptimModel, InsertedLinesTakeThePositionOfTheirSuccessor) {
     EXPECT_EQ(lines[2].label->definingLine, 2);
     EXPECT_EQ(lines[2].label->referenceCount, 1);
     EXPECT_TRUE(optim.current->modified);
+}
+
+// Collected lines go in front of the line their `before` names, several at one place in the order
+// they were collected, and at the end for the line count.
+TEST_F(OptimModel, InsertLinesPlacesEachLineInFrontOfItsSuccessor) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, const char*>> pending;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"none", {}, {"_f", " LI R1,1", " LI R2,2", " XRET"}},
+        {"first", {{0, "R3"}}, {" NOT R3", "_f", " LI R1,1", " LI R2,2", " XRET"}},
+        {"last", {{4, "R3"}}, {"_f", " LI R1,1", " LI R2,2", " XRET", " NOT R3"}},
+        {"two at one place and more",
+         {{0, "R0"}, {2, "R3"}, {2, "R4"}, {3, "R5"}, {4, "R6"}, {4, "R7"}},
+         {" NOT R0", "_f", " LI R1,1", " NOT R3", " NOT R4", " LI R2,2", " NOT R5", " XRET", " NOT R6", " NOT R7"}},
+    };
+    for (const auto& c : cases) {
+        Load("\t.dbfunc e f _f fV\n_f\n\tLI\tR1,1\n\tLI\tR2,2\n\tXRET\n");
+        std::vector<PendingLine> pending;
+        for (const auto& [before, reg] : c.pending)
+            pending.push_back({before, optim.edits.MakeInstruction(before, OpNOT, reg, {}, false)});
+        optim.edits.InsertLines(pending);
+        EXPECT_TRUE(pending.empty()) << c.name;
+        EXPECT_EQ(Texts(), c.texts) << c.name;
+        // The label atom is still the one the label line points at.
+        for (const Line& line : optim.current->lines) {
+            if (line.label) {
+                EXPECT_EQ(line.label, optim.current->FindLabel(line.text)) << c.name;
+            }
+        }
+    }
+}
+
+// A text parsed again has the fields of the text the parse leaves behind, whether the parse
+// rewrote it or not.
+TEST_F(OptimModel, ParseLineLeavesTheFieldsOfTheTextItLeaves) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tLI\tR1,1\n\tXRET\n");
+    const struct {
+        const char* text;
+        const char* after;
+        LineFields fields;
+    } cases[] = {
+        {" ADD R1,R2", " ADD R1,R2", {"", "ADD", "R1", "R2", ""}},
+        {" SBI R1,3", " ADI R1,-3", {"", "ADI", "R1", "-3", ""}},
+        {" JRZ R1,L4", " JRZ R1,L4", {"", "JRZ", "R1", "L4", ""}},
+        {"L5 SJMP L7", "L5", {"L5", "", "", "", ""}},
+        {" XRET", " XRET", {"", "XRET", "", "", ""}},
+        {" foo R1,R2", " foo R1,R2", {"", "foo", "R1", "R2", ""}},
+        {"", "", {}},
+    };
+    Line& line = optim.current->lines[1];
+    for (const auto& c : cases) {
+        line.text = c.text;
+        optim.ParseLine(line);
+        EXPECT_EQ(line.text, c.after) << c.text;
+        EXPECT_EQ(line.parsed.label, c.fields.label) << c.text;
+        EXPECT_EQ(line.parsed.mnemonic, c.fields.mnemonic) << c.text;
+        EXPECT_EQ(line.parsed.operand1, c.fields.operand1) << c.text;
+        EXPECT_EQ(line.parsed.operand2, c.fields.operand2) << c.text;
+        EXPECT_EQ(line.parsed.operand3, c.fields.operand3) << c.text;
+    }
 }
 
 TEST_F(OptimModel, NewNamesCountUpPerFile) {

@@ -1,4 +1,5 @@
-// The writer over a model a step changed: a jump table follows a label the merging renamed.
+// The writer over a model a step changed: a jump table follows a label the merging renamed; and
+// the writer reads the lines it is given, not the ones the model was loaded from.
 #include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/LabelTidying.h"
@@ -37,6 +38,41 @@ TEST(OptimWrite, JumpTablesFollowRenamedLabels) {
         ASSERT_FALSE(output.empty());
         EXPECT_EQ(output.back(), show ? "L5 DW L3\t\t\t;! L5 DW L9" : "L5 DW L3");
         EXPECT_FALSE(failed);
+    }
+}
+
+// The writer takes the loader's normalised lines only for the very lines it loaded: other lines
+// handed to it are read afresh. Here the second EXTRN names what the code calls only in the text
+// the model was loaded from.
+TEST(OptimWrite, WriterReadsTheLinesItIsGiven) {
+    const std::vector<std::string> loaded = {"\tEXTRN\t_g", "\t.area\ttext", "\t.dbfunc e f _f fV", "_f", "\tLCALL\t_g",
+                                             "\tXRET",      "\t.dbend"};
+    std::vector<std::string> other = loaded;
+    other[0] = "\tEXTRN\t_h";
+    const struct {
+        const char* name;
+        const std::vector<std::string>* written;
+        const char* first;
+    } cases[] = {
+        {"the loaded lines", &loaded, "\tEXTRN\t_g"},
+        {"a copy of them", nullptr, "\tEXTRN\t_g"},
+        {"other lines", &other, "\t.area\ttext"},
+    };
+    for (const auto& c : cases) {
+        qor::ManualClock clock;
+        qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
+        bool failed = false;
+        qor::OptimBuildLogReports reports(log, failed);
+        qor::OptimOptions options;
+        options.level = 0;
+        options.PrepareForBuild(qor::TargetFlagHasLxs);
+        qor::COptim optim(options, false, reports, nullptr, {});
+        optim.LoadAndAnalyse("f.s", "f", loaded);
+        const std::vector<std::string> copy = loaded;
+        std::vector<std::string> output;
+        optim.OptimizeAndWrite(c.written ? c.written : &copy, output);
+        ASSERT_FALSE(output.empty()) << c.name;
+        EXPECT_EQ(output.front(), c.first) << c.name;
     }
 }
 
