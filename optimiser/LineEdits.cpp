@@ -9,6 +9,8 @@
 #include "optimiser/OptimModel.h"
 #include "optimiser/RegionMap.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -159,21 +161,22 @@ bool LineEdits::ComposeInstruction(Line& line) {
     const std::string_view third = repeatsTarget ? std::string_view() : std::string_view(line.operand3);
     // Composed aside and compared: most rebuilt lines read as before.
     std::string& text = composed_;
-    text.clear();
-    text += ' ';
-    text += OpcodeMnemonic(line.opcode);
-    if (!line.operand1.empty()) {
-        text += ' ';
-        text += line.operand1;
-    }
-    if (!line.operand2.empty()) {
-        text += ',';
-        text += line.operand2;
-    }
-    if (!third.empty()) {
-        text += ',';
-        text += third;
-    }
+    const std::string_view mnemonic = OpcodeMnemonic(line.opcode);
+    const size_t size = 1 + mnemonic.size() + (line.operand1.empty() ? 0 : 1 + line.operand1.size()) +
+                        (line.operand2.empty() ? 0 : 1 + line.operand2.size()) + (third.empty() ? 0 : 1 + third.size());
+    text.resize(size);
+    char* at = text.data();
+    auto put = [&at](char separator, std::string_view piece) {
+        *at++ = separator;
+        at = std::copy(piece.begin(), piece.end(), at);
+    };
+    put(' ', mnemonic);
+    if (!line.operand1.empty())
+        put(' ', line.operand1);
+    if (!line.operand2.empty())
+        put(',', line.operand2);
+    if (!third.empty())
+        put(',', third);
     if (text == line.text)
         return false;
     line.text.assign(text);

@@ -83,13 +83,19 @@ bool NormalizeLine(std::string& line, bool convertLocals) {
     const size_t end = std::min(line.find(';'), line.size());
     char* text = line.data();
     size_t kept = 0;
+    bool afterBlank = false;
     for (size_t at = 0; at < end; ++at) {
-        const char c = text[at] == '\t' ? ' ' : text[at];
-        if (c == ' ' && kept != 0 && text[kept - 1] == ' ')
-            continue;
-        text[kept++] = c;
+        const char c = text[at];
+        if (c == ' ' || c == '\t') {
+            if (!afterBlank)
+                text[kept++] = ' ';
+            afterBlank = true;
+        } else {
+            text[kept++] = c;
+            afterBlank = false;
+        }
     }
-    while (kept != 0 && text[kept - 1] == ' ')
+    if (afterBlank)
         --kept;
     line.resize(kept);
     return kept != 0 && line[0] != '$';

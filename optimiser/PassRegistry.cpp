@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -213,16 +214,28 @@ bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
 std::vector<std::string> RegionTexts(const COptim& optim, int first, int last) {
     const std::vector<Line>& lines = optim.current->lines;
     std::vector<std::string> texts;
+    const int64_t end = std::min<int64_t>(int64_t{last} + 1, static_cast<int64_t>(lines.size()));
+    texts.reserve(static_cast<size_t>(std::max<int64_t>(end - std::max(first, 0), 0)));
     for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lines.size(); ++i)
         texts.push_back(lines[static_cast<size_t>(i)].text);
     return texts;
+}
+
+// Whether the texts RegionTexts would take now differ from before, compared in place.
+bool RegionTextsChanged(const COptim& optim, int first, int last, const std::vector<std::string>& before) {
+    const std::vector<Line>& lines = optim.current->lines;
+    size_t k = 0;
+    for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lines.size(); ++i, ++k)
+        if (k == before.size() || lines[static_cast<size_t>(i)].text != before[k])
+            return true;
+    return k != before.size();
 }
 
 bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = RegionTexts(optim, arguments.first, arguments.last);
     CleanUpRegion(arguments.region, arguments.first, arguments.last, arguments.value != 0, *optim.current, optim.facts,
                   optim.values, optim.loads, optim.jumpLandings, optim.services);
-    return RegionTexts(optim, arguments.first, arguments.last) != before;
+    return RegionTextsChanged(optim, arguments.first, arguments.last, before);
 }
 
 bool RunLatePatterns(COptim& optim, PassArguments& arguments) {
