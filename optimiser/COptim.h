@@ -187,6 +187,10 @@ private:
     const std::vector<std::string>* loadedFrom_ = nullptr;
 
     const char* phase_ = "load";
+    // A declaration, a data word or a frame variable line taken into the model (or dropped); false
+    // for any other line. open: the function being loaded, or null.
+    bool ReadDeclaration(const LineFieldViews& fields, int position, bool inFunction, const std::string& labelAbove,
+                         int labelAboveAt, Function* open);
     // The loader's handling of a function that is still open where it must have ended.
     void PassThroughOpenFunction(std::unique_ptr<Function> function);
 

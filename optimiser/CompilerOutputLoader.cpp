@@ -95,6 +95,60 @@ size_t RecordsAhead(const std::vector<std::string>& lines, size_t from) {
 
 } // namespace
 
+bool COptim::ReadDeclaration(const LineFieldViews& fields, int position, bool inFunction, const std::string& labelAbove,
+                             int labelAboveAt, Function* open) {
+    const std::string_view mnemonic = fields.mnemonic;
+    if (mnemonic == "EXTRN" || mnemonic == "DS")
+        return true;
+    if (mnemonic == "PUBLIC") {
+        const std::string name(fields.operand1);
+        if (symbols)
+            symbols->AddSymbol(name, moduleName, {}, false, {});
+        AddDefinition(name);
+        return true;
+    }
+    if (mnemonic == "DW") {
+        if (fields.operand1.starts_with('L')) {
+            const std::string_view label = !fields.label.empty() || inFunction || labelAboveAt != position - 1
+                                               ? fields.label
+                                               : std::string_view(labelAbove);
+            if (!label.empty()) {
+                dataLines.push_back("START " + std::string(label));
+                dataLinePositions.push_back(position);
+            }
+            // Every word of the line is an entry: a case label a later word names is used.
+            ForEachTableWord(fields, [&](std::string_view word) {
+                dataLines.emplace_back(word);
+                dataLinePositions.push_back(position);
+            });
+        } else if (fields.operand1.starts_with('_')) {
+            const std::string name = SymbolOfOperand(fields.operand1);
+            AddReference(name);
+            if (symbols)
+                symbols->AddSymbol(name, {}, moduleName, false, {});
+        }
+        return true;
+    }
+    if (mnemonic == "LOCAL") {
+        int32_t offset = 0;
+        if (open && EvalNumber(fields.operand2, offset)) {
+            // Room for a typical frame at once: the frame comments come one by one.
+            if (open->localNames.empty()) {
+                open->localNames.reserve(8);
+                open->localOffsets.reserve(8);
+                open->localWritten.reserve(8);
+                open->localRead.reserve(8);
+            }
+            open->localNames.emplace_back(fields.operand1);
+            open->localOffsets.push_back(offset);
+            open->localWritten.push_back(0);
+            open->localRead.push_back(0);
+        }
+        return true;
+    }
+    return false;
+}
+
 void COptim::SplitFunctions(const std::vector<std::string>& lines) {
     bool pending = false;
     bool inFunction = false;
@@ -131,47 +185,10 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
             continue;
         const LineFieldViews fields = SplitLineViews(line);
         const std::string_view mnemonic = fields.mnemonic;
-        if (mnemonic == "EXTRN" || mnemonic == "DS")
+        // No declaration or data word is an instruction: those lines are told apart first.
+        const int opcode = LookupOpcode(mnemonic);
+        if (opcode == OpNone && ReadDeclaration(fields, position, inFunction, labelAbove, labelAboveAt, open.get()))
             continue;
-        if (mnemonic == "PUBLIC") {
-            const std::string name(fields.operand1);
-            if (symbols)
-                symbols->AddSymbol(name, moduleName, {}, false, {});
-            AddDefinition(name);
-            continue;
-        }
-        if (mnemonic == "DW") {
-            if (fields.operand1.starts_with('L')) {
-                const std::string_view label = !fields.label.empty() || inFunction || labelAboveAt != position - 1
-                                                   ? fields.label
-                                                   : std::string_view(labelAbove);
-                if (!label.empty()) {
-                    dataLines.push_back("START " + std::string(label));
-                    dataLinePositions.push_back(position);
-                }
-                // Every word of the line is an entry: a case label a later word names is used.
-                ForEachTableWord(fields, [&](std::string_view word) {
-                    dataLines.emplace_back(word);
-                    dataLinePositions.push_back(position);
-                });
-            } else if (fields.operand1.starts_with('_')) {
-                const std::string name = SymbolOfOperand(fields.operand1);
-                AddReference(name);
-                if (symbols)
-                    symbols->AddSymbol(name, {}, moduleName, false, {});
-            }
-            continue;
-        }
-        if (mnemonic == "LOCAL") {
-            int32_t offset = 0;
-            if (open && EvalNumber(fields.operand2, offset)) {
-                open->localNames.emplace_back(fields.operand1);
-                open->localOffsets.push_back(offset);
-                open->localWritten.push_back(0);
-                open->localRead.push_back(0);
-            }
-            continue;
-        }
         if (line.starts_with(" .")) {
             if (line.starts_with(" .dbfunc")) {
                 if (inFunction)
@@ -211,7 +228,7 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
             addRecord(line, position);
         }
         // The size of the line as the compiler wrote it (before SBI became ADI).
-        runningSize += InstructionSize(LookupOpcode(mnemonic), fields.operand1, fields.operand2);
+        runningSize += InstructionSize(opcode, fields.operand1, fields.operand2);
         open->lastLine = position;
         if (mnemonic == "XRET") {
             open->originalSize = runningSize;

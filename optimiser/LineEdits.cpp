@@ -139,14 +139,22 @@ void LineEdits::Rebuild(Line& line, bool splitOfText) {
             line.text.clear();
         }
     } else {
-        changed = ComposeInstruction(line);
+        LineFieldViews fields;
+        changed = ComposeInstruction(line, fields);
+        // Most texts come out as they were: their fields need not be cut again.
+        if (changed || !splitOfText) {
+            if (fields.mnemonic.empty())
+                SplitLine(line.text, line.parsed);
+            else
+                SetFields(fields, line.parsed);
+        }
+        return;
     }
-    // Most texts come out as they were: their fields need not be cut again.
     if (changed || !splitOfText)
         SplitLine(line.text, line.parsed);
 }
 
-bool LineEdits::ComposeInstruction(Line& line) {
+bool LineEdits::ComposeInstruction(Line& line, LineFieldViews& fields) {
     if (!KeepsAttribute(line.opcode))
         line.attribute = 0;
     const bool jump = IsJumpOpcode(line.opcode);
@@ -177,6 +185,12 @@ bool LineEdits::ComposeInstruction(Line& line) {
         put(',', line.operand2);
     if (!third.empty())
         put(',', third);
+    // The fields a split of the text would find, unless an operand holds a comma of its own or the
+    // first is missing before another (the text alone then tells where a field ends).
+    const auto plain = [](const std::string& operand) { return operand.find(',') == std::string::npos; };
+    if (line.operand1.empty() ? line.operand2.empty() && third.empty()
+                              : plain(line.operand1) && (line.operand2.empty() ? third.empty() : plain(line.operand2)))
+        fields = {{}, mnemonic, line.operand1, line.operand2, third};
     if (text == line.text)
         return false;
     line.text.assign(text);

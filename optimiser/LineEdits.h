@@ -4,6 +4,8 @@
 // labels' lines and the region records, and the marks of what the load analysis must walk again.
 #pragma once
 
+#include "optimiser/LineText.h"
+
 #include <string>
 #include <vector>
 
@@ -48,8 +50,9 @@ private:
     void ReadOperands(Line& line);
     // splitOfText: the line's fields were cut from its text as it stands.
     void Rebuild(Line& line, bool splitOfText);
-    // True when the text changed.
-    bool ComposeInstruction(Line& line);
+    // True when the text changed. fields: the fields of the text when the operands alone tell them,
+    // else left empty.
+    bool ComposeInstruction(Line& line, LineFieldViews& fields);
 
     Function* const& function_;
     JumpLandingCache& landings_;

@@ -148,7 +148,10 @@ void AssignField(std::string& field, std::string_view text) {
 } // namespace
 
 void SplitLine(std::string_view line, LineFields& fields) {
-    const LineFieldViews views = SplitLineViews(line);
+    SetFields(SplitLineViews(line), fields);
+}
+
+void SetFields(const LineFieldViews& views, LineFields& fields) {
     AssignField(fields.label, views.label);
     AssignField(fields.mnemonic, views.mnemonic);
     AssignField(fields.operand1, views.operand1);

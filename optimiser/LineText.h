@@ -45,6 +45,8 @@ LineFieldViews SplitLineViews(std::string_view line);
 // Into fields that already hold text, reusing their room: the line records are split again after
 // every edit. line must not be one of fields' own strings.
 void SplitLine(std::string_view line, LineFields& fields);
+// The views' texts into fields (the views must not be fields' own strings).
+void SetFields(const LineFieldViews& views, LineFields& fields);
 
 // Decimal terms joined by "+" and "-", each term with optional signs of its own, evaluated
 // left to right (5-2-1 is 2) with 32-bit wrap-around. False for an empty text, an empty term

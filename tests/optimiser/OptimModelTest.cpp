@@ -162,6 +162,36 @@ TEST_F(OptimModel, ParseLineLeavesTheFieldsOfTheTextItLeaves) {
     }
 }
 
+// However the operands of a rewritten line read (a comma inside one, one missing before another),
+// its fields are those a split of the text it now has finds.
+TEST_F(OptimModel, RebuildLineLeavesTheFieldsASplitOfItsTextFinds) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tLI\tR1,1\n\tXRET\n");
+    const struct {
+        int opcode;
+        const char* operand1;
+        const char* operand2;
+        const char* operand3;
+    } cases[] = {
+        {OpADD, "R1", "R2", ""},   {OpLW, "R1,R2", "R3", ""}, {OpLW, "", "R3", ""},       {OpLW, "R1", "", ""},
+        {OpLW, "R1", "R2,R3", ""}, {OpJBZ, "R1", "", "L9"},   {OpJBZ, "R1", "3", "L9,X"}, {OpJBZ, "", "", "L9"},
+        {OpXRET, "", "", ""},      {OpLX, "R1 R2", "R3", ""},
+    };
+    Line& line = optim.current->lines[1];
+    for (const auto& c : cases) {
+        line.opcode = c.opcode;
+        line.operand1 = c.operand1;
+        line.operand2 = c.operand2;
+        line.operand3 = c.operand3;
+        optim.edits.RebuildLine(line);
+        const LineFields split = SplitLine(line.text);
+        EXPECT_EQ(line.parsed.label, split.label) << line.text;
+        EXPECT_EQ(line.parsed.mnemonic, split.mnemonic) << line.text;
+        EXPECT_EQ(line.parsed.operand1, split.operand1) << line.text;
+        EXPECT_EQ(line.parsed.operand2, split.operand2) << line.text;
+        EXPECT_EQ(line.parsed.operand3, split.operand3) << line.text;
+    }
+}
+
 TEST_F(OptimModel, NewNamesCountUpPerFile) {
     Load("\t.dbfunc e f _f fV\n_f\n\tXRET\n");
     EXPECT_EQ(optim.NewLabel(), "LL1");
