@@ -63,6 +63,8 @@ public:
     // Label, opcode and operands again from the line's text, then the text rebuilt from them; an
     // instruction the opcode table does not know is reported.
     void ParseLine(Line& line) override;
+    // The same for a line whose text the loader has already cut into fields.
+    void ParseLine(Line& line, const LineFieldViews& fields);
     // Drops the emptied lines of the current function; true when there were any.
     bool Compact() override;
     void FreeFunctions();
@@ -191,6 +193,7 @@ private:
     // for any other line. open: the function being loaded, or null.
     bool ReadDeclaration(const LineFieldViews& fields, int position, bool inFunction, const std::string& labelAbove,
                          int labelAboveAt, Function* open);
+    void ReportUnknownOpcode(const Line& line);
     // The loader's handling of a function that is still open where it must have ended.
     void PassThroughOpenFunction(std::unique_ptr<Function> function);
 

@@ -157,12 +157,16 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
     int runningSize = 0;
     std::unique_ptr<Function> open;
 
-    auto addRecord = [&](std::string_view text, int position) {
+    // fields: the text's fields when the line is the whole compiler line, else null.
+    auto addRecord = [&](std::string_view text, int position, const LineFieldViews* fields) {
         Line& record = open->lines.emplace_back();
         record.text = text;
         record.sourcePosition = position;
         open->modified = true;
-        ParseLine(record);
+        if (fields)
+            ParseLine(record, *fields);
+        else
+            ParseLine(record);
     };
 
     // A label on a line of its own just before a table outside the functions: the table's label.
@@ -222,10 +226,10 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
         // A label that shares its line with an instruction gets a line of its own, so that
         // neither is lost when the line is rebuilt.
         if (!fields.label.empty() && !mnemonic.empty()) {
-            addRecord(fields.label, position);
-            addRecord(std::string_view(line).substr(fields.label.size()), position);
+            addRecord(fields.label, position, nullptr);
+            addRecord(std::string_view(line).substr(fields.label.size()), position, nullptr);
         } else {
-            addRecord(line, position);
+            addRecord(line, position, &fields);
         }
         // The size of the line as the compiler wrote it (before SBI became ADI).
         runningSize += InstructionSize(opcode, fields.operand1, fields.operand2);

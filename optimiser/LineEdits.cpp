@@ -56,7 +56,11 @@ int PositionBefore(const Function& function, int index) {
 } // namespace
 
 bool LineEdits::ParseLine(Line& line) {
-    SplitLine(line.text, line.parsed);
+    return ParseLine(line, SplitLineViews(line.text));
+}
+
+bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields) {
+    SetFields(fields, line.parsed);
     if (!line.parsed.label.empty()) {
         TakeLabel(line, line.parsed.label);
         line.opcode = OpNone;

@@ -28,6 +28,8 @@ public:
     // Label, opcode and operands again from the line's text, then the text rebuilt from them;
     // true when the text names an instruction the opcode table does not know.
     bool ParseLine(Line& line);
+    // The same for a text already cut into fields (views that are not into the line itself).
+    bool ParseLine(Line& line, const LineFieldViews& fields);
     // The text composed again from label, opcode and operands (and split again).
     void RebuildLine(Line& line);
     // Removes a line the way every step does: no label, no instruction, empty text.

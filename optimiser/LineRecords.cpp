@@ -6,7 +6,16 @@ namespace qor {
 
 void COptim::ParseLine(Line& line) {
     if (edits.ParseLine(line))
-        reports.ReportAtPosition(false, line.sourcePosition, "Unknown Opcode in Optimizer: " + line.parsed.mnemonic);
+        ReportUnknownOpcode(line);
+}
+
+void COptim::ParseLine(Line& line, const LineFieldViews& fields) {
+    if (edits.ParseLine(line, fields))
+        ReportUnknownOpcode(line);
+}
+
+void COptim::ReportUnknownOpcode(const Line& line) {
+    reports.ReportAtPosition(false, line.sourcePosition, "Unknown Opcode in Optimizer: " + line.parsed.mnemonic);
 }
 
 } // namespace qor

@@ -107,33 +107,43 @@ bool NormalizeLine(std::string_view line, std::string& into, bool convertLocals)
 }
 
 LineFieldViews SplitLineViews(std::string_view line) {
+    // One pass of plain scans: the fields are a few characters each, too short for a search call.
+    const char* const end = line.data() + line.size();
+    const auto scan = [end](const char* at, char stop) {
+        while (at != end && *at != stop)
+            ++at;
+        return at;
+    };
+    const auto view = [](const char* from, const char* to) {
+        return std::string_view(from, static_cast<size_t>(to - from));
+    };
     LineFieldViews fields;
-    std::string_view rest;
+    const char* rest = line.data();
     if (!line.empty() && line[0] == ' ') {
-        rest = line.substr(1);
+        ++rest;
     } else {
-        const size_t blank = line.size() > 1 ? line.find(' ', 1) : std::string_view::npos;
-        if (blank == std::string_view::npos) {
+        const char* const blank = line.size() > 1 ? scan(rest + 1, ' ') : end;
+        if (blank == end) {
             fields.label = line;
             return fields;
         }
-        fields.label = line.substr(0, blank);
-        rest = line.substr(blank + 1);
+        fields.label = view(rest, blank);
+        rest = blank + 1;
     }
-    const size_t blank = rest.find(' ');
-    fields.mnemonic = rest.substr(0, blank);
-    if (blank == std::string_view::npos)
+    const char* const blank = scan(rest, ' ');
+    fields.mnemonic = view(rest, blank);
+    if (blank == end)
         return fields;
-    rest = rest.substr(blank + 1);
-    const size_t comma1 = rest.find(',');
-    fields.operand1 = rest.substr(0, comma1);
-    if (comma1 == std::string_view::npos)
+    rest = blank + 1;
+    const char* const comma1 = scan(rest, ',');
+    fields.operand1 = view(rest, comma1);
+    if (comma1 == end)
         return fields;
-    rest = rest.substr(comma1 + 1);
-    const size_t comma2 = rest.find(',');
-    fields.operand2 = rest.substr(0, comma2);
-    if (comma2 != std::string_view::npos)
-        fields.operand3 = rest.substr(comma2 + 1);
+    rest = comma1 + 1;
+    const char* const comma2 = scan(rest, ',');
+    fields.operand2 = view(rest, comma2);
+    if (comma2 != end)
+        fields.operand3 = view(comma2 + 1, end);
     return fields;
 }
 

@@ -5,8 +5,8 @@
 #pragma once
 #include "optimiser/OptimSinks.h"
 
-#include <set>
 #include <string>
+#include <unordered_set>
 
 namespace qor {
 
@@ -30,8 +30,8 @@ private:
     bool disableWarnings_ = false;
     // "file(line): text" of the errors and of all reports written; reports without a line
     // (line -1) are always written.
-    std::set<std::string> errorsWritten_;
-    std::set<std::string> written_;
+    std::unordered_set<std::string> errorsWritten_;
+    std::unordered_set<std::string> written_;
 };
 
 } // namespace qor

@@ -62,6 +62,8 @@ public:
     }
 
     void Run() {
+        // About one written line per compiler line.
+        output_.reserve(output_.size() + lines_.size() + lines_.size() / 8);
         for (size_t i = 0; i < lines_.size(); ++i)
             WriteLine(static_cast<int>(i));
         // Lines of a function whose positions the walk never reached are not lost.
