@@ -171,16 +171,19 @@ bool LineEdits::ComposeInstruction(Line& line, LineFieldViews& fields) {
     // A jump's target already shown as operand 1 or 2 is not written a second time.
     const bool repeatsTarget = jump && (line.operand3 == line.operand1 || line.operand3 == line.operand2);
     const std::string_view third = repeatsTarget ? std::string_view() : std::string_view(line.operand3);
-    // Composed aside and compared: most rebuilt lines read as before.
-    std::string& text = composed_;
+    // Composed aside and compared: most rebuilt lines read as before. The mnemonic and operands are
+    // a few characters each, copied by hand rather than by library calls.
     const std::string_view mnemonic = OpcodeMnemonic(line.opcode);
     const size_t size = 1 + mnemonic.size() + (line.operand1.empty() ? 0 : 1 + line.operand1.size()) +
                         (line.operand2.empty() ? 0 : 1 + line.operand2.size()) + (third.empty() ? 0 : 1 + third.size());
-    text.resize(size);
-    char* at = text.data();
-    auto put = [&at](char separator, std::string_view piece) {
+    if (composed_.size() < size)
+        composed_.resize(std::max<size_t>(size, 64));
+    char* const start = composed_.data();
+    char* at = start;
+    auto put = [&at](char separator, std::string_view word) {
         *at++ = separator;
-        at = std::copy(piece.begin(), piece.end(), at);
+        for (const char c : word)
+            *at++ = c;
     };
     put(' ', mnemonic);
     if (!line.operand1.empty())
@@ -189,9 +192,15 @@ bool LineEdits::ComposeInstruction(Line& line, LineFieldViews& fields) {
         put(',', line.operand2);
     if (!third.empty())
         put(',', third);
+    const std::string_view text(start, size);
     // The fields a split of the text would find, unless an operand holds a comma of its own or the
     // first is missing before another (the text alone then tells where a field ends).
-    const auto plain = [](const std::string& operand) { return operand.find(',') == std::string::npos; };
+    const auto plain = [](const std::string& operand) {
+        for (const char c : operand)
+            if (c == ',')
+                return false;
+        return true;
+    };
     if (line.operand1.empty() ? line.operand2.empty() && third.empty()
                               : plain(line.operand1) && (line.operand2.empty() ? third.empty() : plain(line.operand2)))
         fields = {{}, mnemonic, line.operand1, line.operand2, third};
