@@ -151,8 +151,11 @@ namespace {
 
 // A line split again mostly keeps most of its fields (and many are empty): those are not written.
 void AssignField(std::string& field, std::string_view text) {
-    if (std::string_view(field) != text)
-        field.assign(text);
+    if (std::string_view(field) == text)
+        return;
+    // Cleared and appended: text is never the field's own, so the general replacing is not needed.
+    field.clear();
+    field.append(text);
 }
 
 } // namespace
