@@ -9,6 +9,11 @@
 #include "optimiser/OptimSinks.h"
 #include "optimiser/ReferenceCollection.h"
 
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace qor {
 
 namespace {

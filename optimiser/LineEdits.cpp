@@ -10,6 +10,7 @@
 #include "optimiser/RegionMap.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace qor {
 

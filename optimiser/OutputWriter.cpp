@@ -7,6 +7,8 @@
 #include "optimiser/Opcodes.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
