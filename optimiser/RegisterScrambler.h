@@ -72,6 +72,37 @@ private:
     // The tables after the load at g went to target (NoRegister: stayed in reg).
     void TakeTarget(int g, int reg, int stop, int target, const std::string& old, const std::string& loaded,
                     RegisterTable& local);
+    // The forward walks behind a load (IsReloadedLater, StoredAlias, NoteReloadsAfterResets) most
+    // often find their answer in the lines' texts: a load whose source names no register, a store
+    // to a fixed cell, a reset. Such a walk follows the lines only up to the one whose operands need
+    // the table, and the table is saved before its first change and restored at the walk's end.
+    class ForwardWalk {
+    public:
+        ForwardWalk(RegisterValueTable& values, int from) : values_(values), next_(from) {}
+        ForwardWalk(const ForwardWalk&) = delete;
+        ForwardWalk& operator=(const ForwardWalk&) = delete;
+        ~ForwardWalk();
+        // Each line from the next one not followed yet up to (not including) index, through step.
+        template <typename Step>
+        void FollowUpTo(int index, const Step& step) {
+            Save();
+            for (; next_ < index; ++next_)
+                step(next_);
+        }
+        // The line at index was followed by the caller.
+        void Followed(int index) { next_ = index + 1; }
+
+    private:
+        void Save();
+        RegisterValueTable& values_;
+        int next_;
+        bool saved_ = false;
+        RegisterTable registers_;
+        std::vector<std::string> stack_;
+    };
+    // The value the line loads depends on the table: its source names a register (or an unknown).
+    // Otherwise the source's text alone gives the value, whatever the table holds.
+    static bool SourceReadsTable(const Line& line);
     void ForgetAcrossCall(int g, int first, int end, RegisterTable& table);
     // After such a line the walk of IsReloadedLater holds the same values whatever it held before
     // (fresh unknowns aside, which nothing loaded later can equal).

@@ -94,6 +94,26 @@ void RegisterScrambler::NoteLastLoads() {
             lastLoad_[static_cast<size_t>(loaded)] = i;
 }
 
+RegisterScrambler::ForwardWalk::~ForwardWalk() {
+    if (saved_) {
+        values_.registers = std::move(registers_);
+        values_.stack = std::move(stack_);
+    }
+}
+
+void RegisterScrambler::ForwardWalk::Save() {
+    if (saved_)
+        return;
+    registers_ = values_.registers;
+    stack_ = values_.stack;
+    saved_ = true;
+}
+
+bool RegisterScrambler::SourceReadsTable(const Line& line) {
+    const std::string& source = RegisterUseOf(line.opcode).load == LoadForm::Store ? line.operand1 : line.operand2;
+    return source.find_first_of("Rr?") != std::string::npos;
+}
+
 void RegisterScrambler::NoteReloadsAfterResets() {
     reloadsAfterReset_.clear();
     // A line that names a "?" could bring back an unknown of the walk that is not its own.
@@ -101,45 +121,49 @@ void RegisterScrambler::NoteReloadsAfterResets() {
                                  [](const Line& line) { return line.text.find('?') != std::string::npos; });
     if (!resetsUsable_)
         return;
-    // Only a load behind a reset is noted: a register that no line loads after the first reset
-    // needs no walk, and a walk ends at the register's last load.
+    // Only a load behind a reset is noted, and behind the first reset the walk holds the same
+    // values whatever it held before: the walk starts there. Where the load's register is followed
+    // alone or with the others makes no difference but to the numbers of fresh unknowns (reading a
+    // source changes only what the following of the line changes itself), so one walk serves all
+    // registers, and it follows the lines only as far as a source that reads the table.
     int firstReset = -1;
     for (int i = 0; i < Count() && firstReset < 0; ++i)
         if (ForgetsEverything(i))
             firstReset = i;
     if (firstReset < 0)
         return;
-    const RegisterTable saved = values_.registers;
-    const std::vector<std::string> savedStack = values_.stack;
-    // One walk per register, each reading the sources of that register's loads only, as the walk
-    // of IsReloadedLater does (reading a source can give an empty register a value).
-    for (int x = 0; x < 8; ++x) {
-        int reset = -1;
-        const int last = lastLoad_[static_cast<size_t>(x)];
-        if (last <= firstReset)
-            continue;
-        for (int i = 0; i <= last && i < Count(); ++i) {
+    const int last = std::min(*std::max_element(lastLoad_.begin(), lastLoad_.end()), Count() - 1);
+    ForwardWalk walk(values_, firstReset);
+    const auto step = [this](int i) {
+        if (const int loaded = facts_.LoadedRegister(i); loaded >= 0 && !facts_.FollowingEvaluatesSource(i)) {
             std::string source;
-            const int loaded = facts_.LoadedRegister(i);
-            if (loaded >= 0 && (loaded == x || !facts_.FollowingEvaluatesSource(i)))
-                facts_.LoadedRegister(i, &source);
-            if (loaded == x) {
-                const std::string canonical = values_.EvalOperand(source);
-                if (reset >= 0 && !canonical.empty() && canonical.find('?') == std::string::npos)
-                    reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
-            }
-            context_.FollowLine(i, nullptr, 0);
-            if (ForgetsEverything(i))
-                reset = i;
+            facts_.LoadedRegister(i, &source);
         }
+        context_.FollowLine(i, nullptr, 0);
+    };
+    int reset = firstReset;
+    for (int i = firstReset + 1; i <= last; ++i) {
+        const int x = facts_.LoadedRegister(i);
+        if (x >= 0 && x < 8) {
+            const bool readsTable = SourceReadsTable(At(i));
+            if (readsTable)
+                walk.FollowUpTo(i, step);
+            std::string source;
+            facts_.LoadedRegister(i, &source);
+            const std::string canonical = values_.EvalOperand(source);
+            if (!canonical.empty() && canonical.find('?') == std::string::npos)
+                reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
+            if (readsTable) {
+                context_.FollowLine(i, nullptr, 0);
+                walk.Followed(i);
+            }
+        }
+        if (ForgetsEverything(i))
+            reset = i;
     }
-    values_.registers = saved;
-    values_.stack = savedStack;
 }
 
 bool RegisterScrambler::IsReloadedLater(int g, int x) {
-    const RegisterTable saved = values_.registers;
-    const std::vector<std::string> savedStack = values_.stack;
     const std::string value = values_.RegisterValue(x);
     std::string alias;
     int position = 0;
@@ -151,48 +175,57 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
         const auto found = reloadsAfterReset_.find(ReloadKey(x, text));
         return found != reloadsAfterReset_.end() && found->second >= reset;
     };
-    // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
-    // load before that line.
-    const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
-    bool reloaded = false;
-    for (int i = g + 1; i <= last && !reloaded; ++i) {
+    // What the walk reads of the lines it follows, as the loads of x are read below: reading a
+    // source can give an empty register a value.
+    const auto step = [this, x](int i) {
         std::string source;
         const int loaded = facts_.LoadedRegister(i);
         if (loaded >= 0 && (loaded == x || !facts_.FollowingEvaluatesSource(i)))
             facts_.LoadedRegister(i, &source);
-        if (loaded == x) {
-            const std::string canonical = values_.EvalOperand(source);
-            reloaded = !canonical.empty() && (canonical == value || canonical == alias);
-        }
+        if (loaded == x)
+            values_.EvalOperand(source);
         context_.FollowLine(i, nullptr, 0);
-        if (!reloaded && resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i)) {
-            reloaded = loadedBehind(i, value) || loadedBehind(i, alias);
-            break;
+    };
+    ForwardWalk walk(values_, g + 1);
+    // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
+    // load before that line.
+    const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
+    for (int i = g + 1; i <= last; ++i) {
+        if (facts_.LoadedRegister(i) == x) {
+            const bool readsTable = SourceReadsTable(At(i));
+            if (readsTable)
+                walk.FollowUpTo(i, step);
+            std::string source;
+            facts_.LoadedRegister(i, &source);
+            const std::string canonical = values_.EvalOperand(source);
+            if (!canonical.empty() && (canonical == value || canonical == alias))
+                return true;
+            if (readsTable) {
+                context_.FollowLine(i, nullptr, 0);
+                walk.Followed(i);
+            }
         }
+        if (resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i))
+            return loadedBehind(i, value) || loadedBehind(i, alias);
     }
-    values_.registers = saved;
-    values_.stack = savedStack;
-    return reloaded;
+    return false;
 }
 
 std::string RegisterScrambler::StoredAlias(int g, int reg) {
-    const RegisterTable saved = values_.registers;
-    const std::vector<std::string> savedStack = values_.stack;
-    std::string alias;
+    ForwardWalk walk(values_, g + 1);
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
         if (IsCall(i) || facts_.LoadsRegister(i, reg))
             break;
         const bool store = line.opcode == OpSTX || line.opcode == OpPseudoSTX || line.opcode == OpSTXS;
         if (store && !IsByteRegister(line.operand1) && OperandRegister(line.operand1) == reg) {
-            alias = values_.EvalOperand(MemoryAddressText(line.operand2));
-            break;
+            const std::string address = MemoryAddressText(line.operand2);
+            if (address.find_first_of("Rr?") != std::string::npos)
+                walk.FollowUpTo(i, [this](int k) { context_.FollowLine(k, nullptr, 0); });
+            return values_.EvalOperand(address);
         }
-        context_.FollowLine(i, nullptr, 0);
     }
-    values_.registers = saved;
-    values_.stack = savedStack;
-    return alias;
+    return {};
 }
 
 int RegisterScrambler::RegisterHoldingValue(int reg, const std::string& value, const RegisterTable& table,
