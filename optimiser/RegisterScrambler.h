@@ -88,28 +88,62 @@ private:
             Save();
             for (; next_ < index; ++next_)
                 step(next_);
+            unfollowed_ = loaded_ = 0;
         }
         // The line at index was followed by the caller.
-        void Followed(int index) { next_ = index + 1; }
+        void Followed(int index) {
+            next_ = index + 1;
+            unfollowed_ = loaded_ = 0;
+        }
+        // The caller has looked at the line at index: unless followed, what it writes is noted.
+        void Pass(int index, RegisterFacts& facts, const Line& line);
+        // The registers the lines looked at but not followed write, but for those loaded with a
+        // fixed text: a register outside them holds where the walk stands what it held (or the
+        // text), or a fresh unknown; the following changes a register otherwise only into one, or
+        // empties it.
+        RegisterMask Unfollowed() const { return unfollowed_; }
+        // The registers last loaded with a fixed text (LI R1,_a; $LWBPADI R3,-4) by a line not
+        // followed, and the text, which the following gives the register as its value.
+        RegisterMask Loaded() const { return loaded_; }
+        const std::string& LoadedText(int reg) const { return texts_[static_cast<size_t>(reg)]; }
+        bool Started() const { return saved_; }
 
     private:
         void Save();
         RegisterValueTable& values_;
         int next_;
+        RegisterMask unfollowed_ = 0;
+        RegisterMask loaded_ = 0;
+        RegisterTable texts_;
         bool saved_ = false;
         RegisterTable registers_;
         std::vector<std::string> stack_;
     };
+    // The operand a load's value comes from.
+    static const std::string& SourceText(const Line& line);
     // The value the line loads depends on the table: its source names a register (or an unknown).
     // Otherwise the source's text alone gives the value, whatever the table holds.
     static bool SourceReadsTable(const Line& line);
+    // Every register the text may name (each "R" or "r" before a digit 0-7).
+    static RegisterMask NamedRegisters(const std::string& text);
+    // The canonical value the load at index reads, on the table as it stands.
+    std::string LoadedValue(int index);
+    // The same, leaving the entries of the registers named untouched: those the walk's lines not
+    // followed load with a text read as holding it, the others as they stand (blank: as empty).
+    std::string LoadedValueAsItStands(int index, RegisterMask named, const ForwardWalk& walk, bool blank);
     void ForgetAcrossCall(int g, int first, int end, RegisterTable& table);
     // After such a line the walk of IsReloadedLater holds the same values whatever it held before
     // (fresh unknowns aside, which nothing loaded later can equal).
     bool ForgetsEverything(int index);
     void NoteLastLoads();
-    void NoteReloadsAfterResets();
+    // reloadsAfterReset_ for the loads behind firstReset, a line that forgets everything.
+    void NoteReloadsAfterResets(int firstReset);
     bool IsReloadedLater(int g, int x);
+    // reloadedLater_[x] after the load at g. Only a later load of the region reads it, of its own
+    // register or of another in the same round robin (R1-R3, or the others): without one the walk
+    // is left out.
+    void NoteReloadedLater(int g, int x);
+    static bool IsIndexClass(int reg) { return reg >= 1 && reg <= 3; }
     int RenameConflicts(int g, int reg, RegisterFlags& conflicts);
     // The last line RenameRegister changes (inclusive).
     int RenameEnd(int g, int stop, int reg);
@@ -157,11 +191,13 @@ private:
     // The function's jumps by where they go, built once: renaming registers makes no line jump
     // elsewhere and inserts none.
     JumpLandings jumps_;
-    // What IsReloadedLater finds behind a line that forgets everything, worked out once before any
-    // line is renamed: by register and the text its load reads, the last such line after which
-    // it is loaded. A walk may take it from there on only where no rename has reached yet, from
-    // the end of the region being scrambled on.
+    // What IsReloadedLater finds behind a line that forgets everything, worked out once where a
+    // walk first asks it, from the first such line behind the region then scrambled on (lines no
+    // rename has reached yet): by register and the text its load reads, the last such line after
+    // which it is loaded. A walk may take it from there on only where no rename has reached yet,
+    // from the end of the region being scrambled on.
     std::unordered_map<std::string, int> reloadsAfterReset_;
+    bool resetsNoted_ = false;
     // By register, a line at or after the last one that loads it: the walks that look for a later
     // load of a register end there. Renames only ever move it later (within the renamed lines).
     std::array<int, 8> lastLoad_{};
@@ -175,6 +211,8 @@ private:
     bool resetsUsable_ = false;
     int regionEnd_ = 0;
     RegisterFlags reloadedLater_{};
+    // The last load the region scrambles of a data register and of an index register (-1: none).
+    std::array<int, 2> lastLoadOfClass_{};
     RegisterFlags taken_{};
     bool changed_ = false;
 };

@@ -101,6 +101,23 @@ RegisterScrambler::ForwardWalk::~ForwardWalk() {
     }
 }
 
+void RegisterScrambler::ForwardWalk::Pass(int index, RegisterFacts& facts, const Line& line) {
+    if (index < next_)
+        return;
+    const RegisterMask written = facts.WrittenRegisterMask(index);
+    loaded_ &= static_cast<RegisterMask>(~written);
+    const bool fixed = line.opcode == OpLI || line.opcode == OpPseudoLWBPADI || line.opcode == OpPseudoLWBPSBI;
+    std::string text;
+    if (const int reg = fixed && !SourceReadsTable(line) ? facts.LoadedRegister(index, &text) : -1;
+        reg >= 0 && written == RegisterBit(reg)) {
+        unfollowed_ &= static_cast<RegisterMask>(~written);
+        loaded_ |= written;
+        texts_[static_cast<size_t>(reg)] = std::move(text);
+        return;
+    }
+    unfollowed_ |= written;
+}
+
 void RegisterScrambler::ForwardWalk::Save() {
     if (saved_)
         return;
@@ -109,29 +126,57 @@ void RegisterScrambler::ForwardWalk::Save() {
     saved_ = true;
 }
 
-bool RegisterScrambler::SourceReadsTable(const Line& line) {
-    const std::string& source = RegisterUseOf(line.opcode).load == LoadForm::Store ? line.operand1 : line.operand2;
-    return source.find_first_of("Rr?") != std::string::npos;
+const std::string& RegisterScrambler::SourceText(const Line& line) {
+    return RegisterUseOf(line.opcode).load == LoadForm::Store ? line.operand1 : line.operand2;
 }
 
-void RegisterScrambler::NoteReloadsAfterResets() {
+bool RegisterScrambler::SourceReadsTable(const Line& line) {
+    return SourceText(line).find_first_of("Rr?") != std::string::npos;
+}
+
+RegisterMask RegisterScrambler::NamedRegisters(const std::string& text) {
+    RegisterMask named = 0;
+    for (size_t at = 1; at < text.size(); ++at)
+        if ((text[at - 1] == 'R' || text[at - 1] == 'r') && text[at] >= '0' && text[at] <= '7')
+            named |= RegisterBit(text[at] - '0');
+    return named;
+}
+
+std::string RegisterScrambler::LoadedValue(int index) {
+    std::string source;
+    facts_.LoadedRegister(index, &source);
+    return values_.EvalOperand(source);
+}
+
+std::string RegisterScrambler::LoadedValueAsItStands(int index, RegisterMask named, const ForwardWalk& walk,
+                                                     bool blank) {
+    RegisterTable& registers = values_.registers;
+    RegisterTable kept;
+    for (size_t reg = 0; reg < kept.size(); ++reg) {
+        const RegisterMask bit = RegisterBit(static_cast<int>(reg));
+        if (!(named & bit))
+            continue;
+        kept[reg] = registers[reg];
+        if (walk.Loaded() & bit)
+            registers[reg] = walk.LoadedText(static_cast<int>(reg)) + ":";
+        else if (blank)
+            registers[reg].clear();
+    }
+    std::string value = LoadedValue(index);
+    for (size_t reg = 0; reg < kept.size(); ++reg)
+        if (named & RegisterBit(static_cast<int>(reg)))
+            registers[reg] = std::move(kept[reg]);
+    return value;
+}
+
+void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
     reloadsAfterReset_.clear();
-    // A line that names a "?" could bring back an unknown of the walk that is not its own.
-    resetsUsable_ = std::none_of(lines_.begin(), lines_.end(),
-                                 [](const Line& line) { return line.text.find('?') != std::string::npos; });
-    if (!resetsUsable_)
-        return;
-    // Only a load behind a reset is noted, and behind the first reset the walk holds the same
-    // values whatever it held before: the walk starts there. Where the load's register is followed
-    // alone or with the others makes no difference but to the numbers of fresh unknowns (reading a
+    resetsNoted_ = true;
+    // Only a load behind a reset is noted, and behind a reset the walk holds the same values
+    // whatever it held before: the walk starts there. Where the load's register is followed alone
+    // or with the others makes no difference but to the numbers of fresh unknowns (reading a
     // source changes only what the following of the line changes itself), so one walk serves all
     // registers, and it follows the lines only as far as a source that reads the table.
-    int firstReset = -1;
-    for (int i = 0; i < Count() && firstReset < 0; ++i)
-        if (ForgetsEverything(i))
-            firstReset = i;
-    if (firstReset < 0)
-        return;
     const int last = std::min(*std::max_element(lastLoad_.begin(), lastLoad_.end()), Count() - 1);
     ForwardWalk walk(values_, firstReset);
     const auto step = [this](int i) {
@@ -145,19 +190,28 @@ void RegisterScrambler::NoteReloadsAfterResets() {
     for (int i = firstReset + 1; i <= last; ++i) {
         const int x = facts_.LoadedRegister(i);
         if (x >= 0 && x < 8) {
-            const bool readsTable = SourceReadsTable(At(i));
-            if (readsTable)
+            std::string canonical;
+            bool known = !SourceReadsTable(At(i));
+            if (known) {
+                canonical = LoadedValue(i);
+            } else if (const RegisterMask named = NamedRegisters(SourceText(At(i)));
+                       !(named & (walk.Unfollowed() | walk.Loaded()))) {
+                // The registers the source reads hold what they held where the walk stands, or
+                // fresh unknowns, with which the value is not noted either. Before the walk's
+                // first line they hold nothing known: as behind the reset.
+                canonical = LoadedValueAsItStands(i, named, walk, !walk.Started());
+                known = !walk.Started() || canonical.empty() || canonical.find('?') != std::string::npos;
+            }
+            if (!known) {
                 walk.FollowUpTo(i, step);
-            std::string source;
-            facts_.LoadedRegister(i, &source);
-            const std::string canonical = values_.EvalOperand(source);
-            if (!canonical.empty() && canonical.find('?') == std::string::npos)
-                reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
-            if (readsTable) {
+                canonical = LoadedValue(i);
                 context_.FollowLine(i, nullptr, 0);
                 walk.Followed(i);
             }
+            if (!canonical.empty() && canonical.find('?') == std::string::npos)
+                reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
         }
+        walk.Pass(i, facts_, At(i));
         if (ForgetsEverything(i))
             reset = i;
     }
@@ -174,6 +228,9 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
             return false;
         const auto found = reloadsAfterReset_.find(ReloadKey(x, text));
         return found != reloadsAfterReset_.end() && found->second >= reset;
+    };
+    const auto same = [&](const std::string& canonical) {
+        return !canonical.empty() && (canonical == value || canonical == alias);
     };
     // What the walk reads of the lines it follows, as the loads of x are read below: reading a
     // source can give an empty register a value.
@@ -192,21 +249,32 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
     const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
     for (int i = g + 1; i <= last; ++i) {
         if (facts_.LoadedRegister(i) == x) {
-            const bool readsTable = SourceReadsTable(At(i));
-            if (readsTable)
+            bool differs = false;
+            if (!SourceReadsTable(At(i))) {
+                if (same(LoadedValue(i)))
+                    return true;
+                differs = true;
+            } else if (const RegisterMask named = NamedRegisters(SourceText(At(i))); !(named & walk.Unfollowed())) {
+                // The registers the source reads hold what they held where the walk stands, or
+                // fresh unknowns, which no value of the table equals: only a match needs the walk.
+                differs = !same(LoadedValueAsItStands(i, named, walk, false));
+            }
+            if (!differs) {
                 walk.FollowUpTo(i, step);
-            std::string source;
-            facts_.LoadedRegister(i, &source);
-            const std::string canonical = values_.EvalOperand(source);
-            if (!canonical.empty() && (canonical == value || canonical == alias))
-                return true;
-            if (readsTable) {
+                if (same(LoadedValue(i)))
+                    return true;
                 context_.FollowLine(i, nullptr, 0);
                 walk.Followed(i);
             }
         }
-        if (resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i))
+        walk.Pass(i, facts_, At(i));
+        if (resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i)) {
+            // Asked first at the first reset behind the region that walks reach; the lines from
+            // there on are as they were before any rename, and later questions are asked behind it.
+            if (!resetsNoted_)
+                NoteReloadsAfterResets(i);
             return loadedBehind(i, value) || loadedBehind(i, alias);
+        }
     }
     return false;
 }

@@ -17,13 +17,18 @@
 #include "optimiser/PassContext.h"
 #include "optimiser/RegisterScrambler.h"
 
+#include <algorithm>
+
 namespace qor {
 
 bool RegisterScrambler::Run() {
     jumps_.Build(function_);
     IndexSwitchJumps();
     NoteLastLoads();
-    NoteReloadsAfterResets();
+    resetsNoted_ = false;
+    // A line that names a "?" could bring back an unknown of the walk that is not its own.
+    resetsUsable_ = std::none_of(lines_.begin(), lines_.end(),
+                                 [](const Line& line) { return line.text.find('?') != std::string::npos; });
     RegisterTable local;
     RegisterFlags pinned{};
     int previousEnd = 0;
@@ -81,6 +86,10 @@ void RegisterScrambler::ScrambleRegion(int first, int end, const RegisterFlags& 
     regionEnd_ = end;
     reloadedLater_.fill(0);
     taken_.fill(0);
+    lastLoadOfClass_.fill(-1);
+    for (int g = first; g < end; ++g)
+        if (const int reg = facts_.LoadedRegister(g); reg >= 0 && !At(g).isProtected && !IsCall(g))
+            lastLoadOfClass_[IsIndexClass(reg) ? 1 : 0] = g;
     for (int g = first; g < end; ++g) {
         const Line& line = At(g);
         if (IsCall(g)) {
@@ -151,7 +160,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
     if (offered == NoRegister) {
         working[r] = loaded;
         restore();
-        reloadedLater_[r] = IsReloadedLater(g, reg) ? 1 : 0;
+        NoteReloadedLater(g, reg);
         return;
     }
     RegisterFlags conflicts{};
@@ -200,11 +209,16 @@ void RegisterScrambler::TakeTarget(int g, int reg, int stop, int target, const s
     }
     const int x = target == NoRegister ? reg : target;
     const size_t xs = static_cast<size_t>(x);
-    reloadedLater_[xs] = IsReloadedLater(g, x) ? 1 : 0;
+    NoteReloadedLater(g, x);
     if (!taken_[xs]) {
         local[xs] = working[xs];
         taken_[xs] = 1;
     }
+}
+
+void RegisterScrambler::NoteReloadedLater(int g, int x) {
+    const bool asked = lastLoadOfClass_[IsIndexClass(x) ? 1 : 0] > g;
+    reloadedLater_[static_cast<size_t>(x)] = asked && IsReloadedLater(g, x) ? 1 : 0;
 }
 
 void RegisterScrambler::ForgetAcrossCall(int g, int first, int end, RegisterTable& table) {
