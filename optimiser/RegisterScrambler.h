@@ -95,8 +95,9 @@ private:
             next_ = index + 1;
             unfollowed_ = loaded_ = 0;
         }
-        // The caller has looked at the line at index: unless followed, what it writes is noted.
-        void Pass(int index, RegisterFacts& facts, const Line& line);
+        // The caller has looked at the line at index, which writes the registers of written:
+        // unless followed, that is noted.
+        void Pass(int index, RegisterMask written, const Line& line, RegisterFacts& facts);
         // The registers the lines looked at but not followed write, but for those loaded with a
         // fixed text: a register outside them holds where the walk stands what it held (or the
         // text), or a fresh unknown; the following changes a register otherwise only into one, or

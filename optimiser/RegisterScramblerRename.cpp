@@ -34,9 +34,13 @@ const RegisterScrambler::LineRegisters& RegisterScrambler::RegistersOf(int index
     if (lineRegisters_.size() != lines_.size())
         lineRegisters_.assign(lines_.size(), {});
     LineRegisters& known = lineRegisters_[static_cast<size_t>(index)];
-    if (!known.known)
-        known = {true, facts_.ReadRegisterMask(index, false), facts_.ReadRegisterMask(index, true),
-                 facts_.WrittenRegisterMask(index), facts_.LoadedRegister(index)};
+    if (!known.known) {
+        // Only a load reads fewer registers for its value than in all.
+        const int loaded = facts_.LoadedRegister(index);
+        const RegisterMask reads = facts_.ReadRegisterMask(index, false);
+        known = {true, reads, loaded >= 0 ? facts_.ReadRegisterMask(index, true) : reads,
+                 facts_.WrittenRegisterMask(index), loaded};
+    }
     return known;
 }
 

@@ -101,10 +101,9 @@ RegisterScrambler::ForwardWalk::~ForwardWalk() {
     }
 }
 
-void RegisterScrambler::ForwardWalk::Pass(int index, RegisterFacts& facts, const Line& line) {
+void RegisterScrambler::ForwardWalk::Pass(int index, RegisterMask written, const Line& line, RegisterFacts& facts) {
     if (index < next_)
         return;
-    const RegisterMask written = facts.WrittenRegisterMask(index);
     loaded_ &= static_cast<RegisterMask>(~written);
     const bool fixed = line.opcode == OpLI || line.opcode == OpPseudoLWBPADI || line.opcode == OpPseudoLWBPSBI;
     std::string text;
@@ -211,7 +210,7 @@ void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
             if (!canonical.empty() && canonical.find('?') == std::string::npos)
                 reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
         }
-        walk.Pass(i, facts_, At(i));
+        walk.Pass(i, RegistersOf(i).writes, At(i), facts_);
         if (ForgetsEverything(i))
             reset = i;
     }
@@ -267,7 +266,7 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
                 walk.Followed(i);
             }
         }
-        walk.Pass(i, facts_, At(i));
+        walk.Pass(i, RegistersOf(i).writes, At(i), facts_);
         if (resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i)) {
             // Asked first at the first reset behind the region that walks reach; the lines from
             // there on are as they were before any rename, and later questions are asked behind it.
@@ -358,13 +357,14 @@ int RegisterScrambler::PopTarget(int g, int reg) {
 }
 
 bool RegisterScrambler::ByteHalvesUsed(int g, int reg) {
-    const std::string name = RegisterName(reg);
+    const std::string high = RegisterName(reg) + "H";
+    const std::string low = RegisterName(reg) + "L";
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
         if (IsCall(i) || (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)) ||
             facts_.LoadsRegister(i, reg))
             return false;
-        if (line.text.find(name + "H") != std::string::npos || line.text.find(name + "L") != std::string::npos)
+        if (line.text.find(high) != std::string::npos || line.text.find(low) != std::string::npos)
             return true;
     }
     return false;

@@ -139,17 +139,22 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
     context_.CollectPoppedRegisters(g, popped);
     const std::string operand2 = line.operand2;
     // LI R1,_buf+4 is followed and compared as LI R1,_buf.
+    bool shortened = false;
     if (reg >= 1 && reg <= 3 && line.opcode == OpLI && operand2.starts_with('_'))
         if (const size_t plus = operand2.find('+'); plus != std::string::npos) {
             line.operand2 = operand2.substr(0, plus);
             source = line.operand2;
+            shortened = true;
         }
     // The line's registers are asked while it is compared so, and again once it is restored.
     const auto restore = [&] {
+        if (!shortened)
+            return;
         line.operand2 = operand2;
         ForgetRegistersOf(g, g);
     };
-    ForgetRegistersOf(g, g);
+    if (shortened)
+        ForgetRegistersOf(g, g);
     const size_t r = static_cast<size_t>(reg);
     const std::string old = working[r];
     int offered = context_.FollowLine(g, nullptr, 1);
