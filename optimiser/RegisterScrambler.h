@@ -69,8 +69,9 @@ private:
     void FollowOtherLine(int g, RegisterTable& local);
     // The load at g renamed to the chosen register where the rules allow it.
     void ScrambleLoad(int g, int reg, std::string source, const RegisterFlags& pinned, RegisterTable& local);
-    // The tables after the load at g went to target (NoRegister: stayed in reg).
-    void TakeTarget(int g, int reg, int stop, int target, const std::string& old, const std::string& loaded,
+    // The tables after the load at g went to target (NoRegister: stayed in reg); end: the last
+    // line the rename changes.
+    void TakeTarget(int g, int reg, int end, int target, const std::string& old, const std::string& loaded,
                     RegisterTable& local);
     // The forward walks behind a load (IsReloadedLater, StoredAlias, NoteReloadsAfterResets) most
     // often find their answer in the lines' texts: a load whose source names no register, a store
@@ -146,12 +147,14 @@ private:
     void NoteReloadedLater(int g, int x);
     static bool IsIndexClass(int reg) { return reg >= 1 && reg <= 3; }
     int RenameConflicts(int g, int reg, RegisterFlags& conflicts);
-    // The last line RenameRegister changes (inclusive).
+    // The last line a rename of the load at g changes (inclusive), stop as RenameConflicts
+    // gives it; the checks of the rename and the rename itself are handed it.
     int RenameEnd(int g, int stop, int reg);
-    void RenameRegister(int g, int stop, int from, int to);
+    void RenameRegister(int g, int end, int from, int to);
     std::string StoredAlias(int g, int reg);
-    int RegisterHoldingValue(int reg, const std::string& value, const RegisterTable& table,
-                             const TargetConflicts& excluded);
+    // The register of the table that holds the canonical value wanted (or has it among its
+    // aliases), one of reg's class first; NoRegister for none.
+    int HolderOf(int reg, const std::string& wanted, const RegisterTable& table, const TargetConflicts& excluded);
     int PopTarget(int g, int reg);
     bool ByteHalvesUsed(int g, int reg);
     // The preferred target, first rule that applies: the register offered by the simulation, the
@@ -161,11 +164,11 @@ private:
                      const TargetConflicts& conflicts, const RegisterFlags& popped, const RegisterTable& local);
     // Every read of the value loaded at g lies within the lines the rename changes, and those lines
     // name the register wherever they use it.
-    bool ValueStaysInRename(int g, int stop, int reg);
+    bool ValueStaysInRename(int g, int end, int reg);
     // A jump from outside the renamed lines g+1..end lands among them, where it would bring
     // another value.
     bool EntersRename(int g, int end);
-    bool AddressesThroughInRename(int g, int stop, int reg);
+    bool AddressesThroughInRename(int g, int end, int reg);
     // The targets of each switch jump asked about, by its line (an empty optional: its table is
     // not known); worked out once for the lines as they are counted, since renaming registers
     // changes neither a switch jump nor the load of its table.

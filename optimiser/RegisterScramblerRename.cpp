@@ -50,11 +50,6 @@ void RegisterScrambler::ForgetRegistersOf(int first, int last) {
 }
 
 int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts) {
-    conflicts.fill(0);
-    const auto mark = [&conflicts](int x) {
-        if (x >= 0 && x <= 7)
-            conflicts[static_cast<size_t>(x)] = 1;
-    };
     int last = g;
     int stop = Count();
     for (int i = g + 1; i < Count(); ++i) {
@@ -85,42 +80,39 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
         }
     }
 
-    RegisterFlags dead{};
+    const RegisterMask others = static_cast<RegisterMask>(~RegisterBit(reg));
+    RegisterMask marked = 0;
+    RegisterMask dead = 0;
     for (int i = g; i < Count(); ++i) {
         const Line& line = At(i);
         if (i > g && StartsRegion(line))
             break;
         const LineRegisters& registers = RegistersOf(i);
-        const RegisterMask sources = registers.readSources;
-        for (int x = 0; x < 8; ++x)
-            if (x != reg && (sources & RegisterBit(x)) && !dead[static_cast<size_t>(x)])
-                mark(x);
+        marked |= registers.readSources & others & static_cast<RegisterMask>(~dead);
         const int loaded = registers.loaded;
         if (loaded >= 0 && loaded != reg) {
             if (i <= last)
-                mark(loaded);
+                marked |= RegisterBit(loaded);
             else
-                dead[static_cast<size_t>(loaded)] = 1;
+                dead |= RegisterBit(loaded);
         }
         // Whatever else the line changes while the value lives would overwrite it.
-        if (i > g && i <= last) {
-            const RegisterMask written = registers.writes;
-            for (int x = 0; x < 8; ++x)
-                if (x != reg && (written & RegisterBit(x)))
-                    mark(x);
-        }
+        if (i > g && i <= last)
+            marked |= registers.writes & others;
         if (IsCall(i))
             break;
         if (line.opcode == OpPseudoXCALL) {
             for (int x = 0; x < 8; ++x)
-                if (facts_.CallReads(i, x) && !dead[static_cast<size_t>(x)])
-                    mark(x);
+                if (facts_.CallReads(i, x) && !(dead & RegisterBit(x)))
+                    marked |= RegisterBit(x);
             if (i > last)
                 for (int x = 0; x < 8; ++x)
                     if (!facts_.CallPreserves(i, x))
-                        dead[static_cast<size_t>(x)] = 1;
+                        dead |= RegisterBit(x);
         }
     }
+    for (int x = 0; x < 8; ++x)
+        conflicts[static_cast<size_t>(x)] = (marked & RegisterBit(x)) ? 1 : 0;
     return stop;
 }
 
@@ -135,10 +127,9 @@ int RegisterScrambler::RenameEnd(int g, int stop, int reg) {
     return limit;
 }
 
-void RegisterScrambler::RenameRegister(int g, int stop, int from, int to) {
+void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
     const std::string fromName = RegisterName(from);
     const std::string toName = RegisterName(to);
-    const int end = RenameEnd(g, stop, from);
     int& lastOfTarget = lastLoad_[static_cast<size_t>(to)];
     lastOfTarget = std::max(lastOfTarget, end);
     ForgetRegistersOf(g, end);
@@ -180,8 +171,7 @@ const std::optional<std::vector<std::string>>& RegisterScrambler::SwitchTargets(
     return at->second;
 }
 
-bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
-    const int end = RenameEnd(g, stop, reg);
+bool RegisterScrambler::ValueStaysInRename(int g, int end, int reg) {
     if (EntersRename(g, end))
         return false;
     const auto neededAtLabel = [&](const std::string& target) {
@@ -201,8 +191,8 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
             // A use the rename cannot see: an implicit operand, a pair, a return value.
             const LineRegisters& registers = RegistersOf(i);
             const RegisterMask touched = registers.reads | registers.writes;
-            const bool named = OperandNamesRegister(line.operand1, reg) || OperandNamesRegister(line.operand2, reg);
-            if ((touched & RegisterBit(reg)) && !named)
+            if ((touched & RegisterBit(reg)) && !OperandNamesRegister(line.operand1, reg) &&
+                !OperandNamesRegister(line.operand2, reg))
                 return false;
         }
         if (HasJumpTarget(line) && neededAtLabel(line.operand3))
@@ -280,8 +270,7 @@ bool RegisterScrambler::EntersRename(int g, int end) {
     return false;
 }
 
-bool RegisterScrambler::AddressesThroughInRename(int g, int stop, int reg) {
-    const int end = RenameEnd(g, stop, reg);
+bool RegisterScrambler::AddressesThroughInRename(int g, int end, int reg) {
     for (int i = g + 1; i <= end; ++i)
         if (AddressesThrough(At(i), reg))
             return true;

@@ -22,14 +22,15 @@ int RegisterScrambler::ChooseTarget(int g, int reg, int offered, const std::stri
         return offered;
     if (const int p = PopTarget(g, reg); p != NoRegister && free(p))
         return p;
-    if (const int q = RegisterHoldingValue(reg, source, local, conflicts);
-        q != NoRegister && sameClass(q) && !isPopped(q))
-        return q;
+    // Asked again below of the same table: the answer stays.
+    const int holder = HolderOf(reg, values_.EvalOperand(source), local, conflicts);
+    if (holder != NoRegister && sameClass(holder) && !isPopped(holder))
+        return holder;
     {
-        const std::string alias = StoredAlias(g, reg);
-        int q = RegisterHoldingValue(reg, alias, values_.registers, conflicts);
+        const std::string alias = values_.EvalOperand(StoredAlias(g, reg));
+        int q = HolderOf(reg, alias, values_.registers, conflicts);
         if (q == NoRegister)
-            q = RegisterHoldingValue(reg, alias, local, conflicts);
+            q = HolderOf(reg, alias, local, conflicts);
         if (q != NoRegister && sameClass(q) && !isPopped(q) && !reloadedLater_[r])
             return q;
     }
@@ -38,8 +39,8 @@ int RegisterScrambler::ChooseTarget(int g, int reg, int offered, const std::stri
     if (old.empty() && !isPopped(reg)) {
         if (local[r].empty())
             return reg;
-        if (const int q = RegisterHoldingValue(reg, source, local, conflicts); q != NoRegister && sameClass(q))
-            return q;
+        if (holder != NoRegister && sameClass(holder))
+            return holder;
     }
     static constexpr int IndexCycle[] = {1, 2, 3};
     static constexpr int DataCycle[] = {7, 6, 5, 4, 0};
@@ -295,9 +296,8 @@ std::string RegisterScrambler::StoredAlias(int g, int reg) {
     return {};
 }
 
-int RegisterScrambler::RegisterHoldingValue(int reg, const std::string& value, const RegisterTable& table,
-                                            const TargetConflicts& excluded) {
-    const std::string wanted = values_.EvalOperand(value);
+int RegisterScrambler::HolderOf(int reg, const std::string& wanted, const RegisterTable& table,
+                                const TargetConflicts& excluded) {
     if (wanted.empty())
         return NoRegister;
     int remembered = NoRegister;

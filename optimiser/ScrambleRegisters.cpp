@@ -135,8 +135,6 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
                                      RegisterTable& local) {
     RegisterTable& working = values_.registers;
     Line& line = At(g);
-    RegisterFlags popped{};
-    context_.CollectPoppedRegisters(g, popped);
     const std::string operand2 = line.operand2;
     // LI R1,_buf+4 is followed and compared as LI R1,_buf.
     bool shortened = false;
@@ -169,10 +167,10 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         return;
     }
     RegisterFlags conflicts{};
-    const int stop = RenameConflicts(g, reg, conflicts);
+    const int end = RenameEnd(g, RenameConflicts(g, reg, conflicts), reg);
     for (size_t n = 0; n < 8; ++n)
         conflicts[n] |= pinned[n];
-    if (!conflicts[r] && !ValueStaysInRename(g, stop, reg))
+    if (!conflicts[r] && !ValueStaysInRename(g, end, reg))
         conflicts[r] = 1;
     if (conflicts[r]) {
         working[r] = local[r] = loaded;
@@ -181,14 +179,16 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
     }
     // A register whose value is read later cannot take another.
     const TargetConflicts targetConflicts(conflicts, reg, g + 1, context_);
+    RegisterFlags popped{};
+    context_.CollectPoppedRegisters(g, popped);
     int target =
         ChooseTarget(g, reg, offered == -1 ? NoRegister : offered, source, old, targetConflicts, popped, local);
     if (target >= 0 && target <= 3 && ByteHalvesUsed(g, reg))
         target = NoRegister;
-    if ((target == 0 || target > 3) && target != NoRegister && target != reg && AddressesThroughInRename(g, stop, reg))
+    if ((target == 0 || target > 3) && target != NoRegister && target != reg && AddressesThroughInRename(g, end, reg))
         target = NoRegister;
     restore();
-    TakeTarget(g, reg, stop, target, old, loaded, local);
+    TakeTarget(g, reg, end, target, old, loaded, local);
 }
 
 bool RegisterScrambler::TargetConflicts::operator[](size_t x) const {
@@ -201,7 +201,7 @@ bool RegisterScrambler::TargetConflicts::operator[](size_t x) const {
     return asked_[x] == 2;
 }
 
-void RegisterScrambler::TakeTarget(int g, int reg, int stop, int target, const std::string& old,
+void RegisterScrambler::TakeTarget(int g, int reg, int end, int target, const std::string& old,
                                    const std::string& loaded, RegisterTable& local) {
     RegisterTable& working = values_.registers;
     if (target == NoRegister || target == reg) {
@@ -209,7 +209,7 @@ void RegisterScrambler::TakeTarget(int g, int reg, int stop, int target, const s
     } else {
         working[static_cast<size_t>(target)] = loaded;
         working[static_cast<size_t>(reg)] = old;
-        RenameRegister(g, stop, reg, target);
+        RenameRegister(g, end, reg, target);
         changed_ = true;
     }
     const int x = target == NoRegister ? reg : target;
