@@ -130,9 +130,14 @@ private:
     static RegisterMask NamedRegisters(const std::string& text);
     // The canonical value the load at index reads, on the table as it stands.
     std::string LoadedValue(int index);
-    // The same, leaving the entries of the registers named untouched: those the walk's lines not
-    // followed load with a text read as holding it, the others as they stand (blank: as empty).
-    std::string LoadedValueAsItStands(int index, RegisterMask named, const ForwardWalk& walk, bool blank);
+    // What read() gives while the registers named hold what the walk's lines not followed load
+    // them with (a text), the others as they stand (blank: as empty); their entries stay as they
+    // were.
+    template <typename Read>
+    std::string AsItStands(RegisterMask named, const ForwardWalk& walk, bool blank, const Read& read);
+    // The following of the line changes no register's value but those it writes, or into a fresh
+    // unknown: it joins no jump, forgets no frame or page values, and calls nothing.
+    bool ChangesOnlyWhatItWrites(int index);
     void ForgetAcrossCall(int g, int first, int end, RegisterTable& table);
     // After such a line the walk of IsReloadedLater holds the same values whatever it held before
     // (fresh unknowns aside, which nothing loaded later can equal).

@@ -148,8 +148,8 @@ std::string RegisterScrambler::LoadedValue(int index) {
     return values_.EvalOperand(source);
 }
 
-std::string RegisterScrambler::LoadedValueAsItStands(int index, RegisterMask named, const ForwardWalk& walk,
-                                                     bool blank) {
+template <typename Read>
+std::string RegisterScrambler::AsItStands(RegisterMask named, const ForwardWalk& walk, bool blank, const Read& read) {
     RegisterTable& registers = values_.registers;
     RegisterTable kept;
     for (size_t reg = 0; reg < kept.size(); ++reg) {
@@ -162,7 +162,7 @@ std::string RegisterScrambler::LoadedValueAsItStands(int index, RegisterMask nam
         else if (blank)
             registers[reg].clear();
     }
-    std::string value = LoadedValue(index);
+    std::string value = read();
     for (size_t reg = 0; reg < kept.size(); ++reg)
         if (named & RegisterBit(static_cast<int>(reg)))
             registers[reg] = std::move(kept[reg]);
@@ -199,7 +199,7 @@ void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
                 // The registers the source reads hold what they held where the walk stands, or
                 // fresh unknowns, with which the value is not noted either. Before the walk's
                 // first line they hold nothing known: as behind the reset.
-                canonical = LoadedValueAsItStands(i, named, walk, !walk.Started());
+                canonical = AsItStands(named, walk, !walk.Started(), [&] { return LoadedValue(i); });
                 known = !walk.Started() || canonical.empty() || canonical.find('?') != std::string::npos;
             }
             if (!known) {
@@ -257,7 +257,7 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
             } else if (const RegisterMask named = NamedRegisters(SourceText(At(i))); !(named & walk.Unfollowed())) {
                 // The registers the source reads hold what they held where the walk stands, or
                 // fresh unknowns, which no value of the table equals: only a match needs the walk.
-                differs = !same(LoadedValueAsItStands(i, named, walk, false));
+                differs = !same(AsItStands(named, walk, false, [&] { return LoadedValue(i); }));
             }
             if (!differs) {
                 walk.FollowUpTo(i, step);
@@ -279,19 +279,41 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
     return false;
 }
 
+bool RegisterScrambler::ChangesOnlyWhatItWrites(int index) {
+    const Line& line = At(index);
+    if (line.label || line.opcode == OpLCALL || line.opcode == OpPseudoXCALL || line.operand1 == "BP")
+        return false;
+    if (IsJumpOpcode(line.opcode) && (line.operand3.starts_with('$') || line.operand3.starts_with('X')))
+        return false;
+    if ((line.opcode == OpSTW && line.operand2.starts_with("DP0")) || (line.opcode == OpPOP && line.operand1 == "DP0"))
+        return false;
+    return line.operand1.find("++") == std::string::npos && line.operand2.find("++") == std::string::npos;
+}
+
 std::string RegisterScrambler::StoredAlias(int g, int reg) {
-    ForwardWalk walk(values_, g + 1);
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
         if (IsCall(i) || facts_.LoadsRegister(i, reg))
             break;
         const bool store = line.opcode == OpSTX || line.opcode == OpPseudoSTX || line.opcode == OpSTXS;
-        if (store && !IsByteRegister(line.operand1) && OperandRegister(line.operand1) == reg) {
-            const std::string address = MemoryAddressText(line.operand2);
-            if (address.find_first_of("Rr?") != std::string::npos)
-                walk.FollowUpTo(i, [this](int k) { context_.FollowLine(k, nullptr, 0); });
+        if (!store || IsByteRegister(line.operand1) || OperandRegister(line.operand1) != reg)
+            continue;
+        const std::string address = MemoryAddressText(line.operand2);
+        if (address.find_first_of("Rr?") == std::string::npos)
             return values_.EvalOperand(address);
+        // Where every line passed changes only what it writes (and without "$" jumps no line but
+        // a label's joins a jump), the registers the address names hold what they held at the
+        // start, or what an LI passed gave them.
+        ForwardWalk walk(values_, g + 1);
+        bool quiet = jumps_.dollarJumps.empty();
+        for (int k = g + 1; k < i && quiet; ++k) {
+            quiet = ChangesOnlyWhatItWrites(k);
+            walk.Pass(k, RegistersOf(k).writes, At(k), facts_);
         }
+        if (const RegisterMask named = NamedRegisters(address); quiet && !(named & walk.Unfollowed()))
+            return AsItStands(named, walk, false, [&] { return values_.EvalOperand(address); });
+        walk.FollowUpTo(i, [this](int k) { context_.FollowLine(k, nullptr, 0); });
+        return values_.EvalOperand(address);
     }
     return {};
 }
