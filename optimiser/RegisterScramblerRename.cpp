@@ -130,6 +130,11 @@ int RegisterScrambler::RenameEnd(int g, int stop, int reg) {
 void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
     const std::string fromName = RegisterName(from);
     const std::string toName = RegisterName(to);
+    // Most operands do not name the register at all.
+    const auto rename = [&](std::string& operand) {
+        if (operand.find(fromName) != std::string::npos)
+            operand = RenameInOperand(operand, fromName, toName);
+    };
     int& lastOfTarget = lastLoad_[static_cast<size_t>(to)];
     lastOfTarget = std::max(lastOfTarget, end);
     ForgetRegistersOf(g, end);
@@ -140,18 +145,16 @@ void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
         const bool store = line.opcode == OpSTW;
         if (IsCall(i)) {
             if (line.opcode == OpRJMP || line.opcode == OpXRCALL)
-                line.operand1 = RenameInOperand(line.operand1, fromName, toName);
+                rename(line.operand1);
         } else if (i == g) {
             // The loaded register only: what the load reads is the value from before.
-            std::string& destination = store ? line.operand2 : line.operand1;
-            destination = RenameInOperand(destination, fromName, toName);
+            rename(store ? line.operand2 : line.operand1);
         } else if (facts_.LoadsRegister(i, from)) {
             // The reload keeps its register and reads the renamed value.
-            std::string& read = store ? line.operand1 : line.operand2;
-            read = RenameInOperand(read, fromName, toName);
+            rename(store ? line.operand1 : line.operand2);
         } else {
-            line.operand1 = RenameInOperand(line.operand1, fromName, toName);
-            line.operand2 = RenameInOperand(line.operand2, fromName, toName);
+            rename(line.operand1);
+            rename(line.operand2);
         }
         context_.RebuildLine(line);
     }
