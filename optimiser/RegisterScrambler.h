@@ -33,15 +33,15 @@ public:
     // when a rule looks at it.
     class TargetConflicts {
     public:
-        TargetConflicts(const RegisterFlags& excluded, int reg, int after, PassContext& context)
-            : excluded_(excluded), reg_(reg), after_(after), context_(context) {}
+        TargetConflicts(const RegisterFlags& excluded, int reg, int after, RegisterScrambler& scrambler)
+            : excluded_(excluded), reg_(reg), after_(after), scrambler_(scrambler) {}
         bool operator[](size_t x) const;
 
     private:
         const RegisterFlags& excluded_;
         int reg_;
         int after_;
-        PassContext& context_;
+        RegisterScrambler& scrambler_;
         // Per register: 0 not asked yet, 1 free, 2 its value is read later.
         mutable std::array<uint8_t, 8> asked_{};
     };
@@ -189,7 +189,11 @@ private:
         int loaded = -1;
     };
     const LineRegisters& RegistersOf(int index);
+    // Also forgets every liveness answer.
     void ForgetRegistersOf(int first, int last);
+    // The context's IsRegisterNeeded (without the region flags), each answer kept until a line
+    // changes: the checks of the loads of a region ask some more than once.
+    bool IsNeeded(int index, int reg);
     void IndexSwitchJumps();
 
     Function& function_;
@@ -212,6 +216,8 @@ private:
     std::array<int, 8> lastLoad_{};
     std::unordered_map<int, std::optional<std::vector<std::string>>> switchTargets_;
     std::vector<LineRegisters> lineRegisters_;
+    // By line and register: 0 not asked since the last change, 1 not needed, 2 needed.
+    std::vector<uint8_t> needed_;
     // The switch jumps by the labels their tables name, and those whose table is not known: a
     // rename asks only about the jumps that can reach its labels, not about every switch.
     std::unordered_map<std::string, std::vector<int>> switchJumpsByTarget_;

@@ -47,6 +47,18 @@ const RegisterScrambler::LineRegisters& RegisterScrambler::RegistersOf(int index
 void RegisterScrambler::ForgetRegistersOf(int first, int last) {
     for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lineRegisters_.size(); ++i)
         lineRegisters_[static_cast<size_t>(i)].known = false;
+    needed_.clear();
+}
+
+bool RegisterScrambler::IsNeeded(int index, int reg) {
+    if (index < 0 || index >= Count() || reg < 0 || reg > 7)
+        return context_.IsRegisterNeeded(index, reg, false);
+    if (needed_.size() != lines_.size() * 8)
+        needed_.assign(lines_.size() * 8, 0);
+    uint8_t& answer = needed_[static_cast<size_t>(index) * 8 + static_cast<size_t>(reg)];
+    if (answer == 0)
+        answer = context_.IsRegisterNeeded(index, reg, false) ? 2 : 1;
+    return answer == 2;
 }
 
 int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts) {
@@ -183,7 +195,7 @@ bool RegisterScrambler::ValueStaysInRename(int g, int end, int reg) {
             return true;
         if (landing > g && landing <= end)
             return false;
-        return context_.IsRegisterNeeded(landing, reg, false);
+        return IsNeeded(landing, reg);
     };
     for (int i = g + 1; i <= end; ++i) {
         const Line& line = At(i);
@@ -216,7 +228,7 @@ bool RegisterScrambler::ValueStaysInRename(int g, int end, int reg) {
     if (end > g && (IsCall(end) || facts_.LoadsRegister(end, reg) ||
                     (last.opcode == OpPseudoXCALL && !facts_.CallPreserves(end, reg))))
         return true;
-    return !context_.IsRegisterNeeded(end + 1, reg, false);
+    return !IsNeeded(end + 1, reg);
 }
 
 void RegisterScrambler::IndexSwitchJumps() {

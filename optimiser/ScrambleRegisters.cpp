@@ -178,7 +178,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         return;
     }
     // A register whose value is read later cannot take another.
-    const TargetConflicts targetConflicts(conflicts, reg, g + 1, context_);
+    const TargetConflicts targetConflicts(conflicts, reg, g + 1, *this);
     RegisterFlags popped{};
     context_.CollectPoppedRegisters(g, popped);
     int target =
@@ -197,7 +197,7 @@ bool RegisterScrambler::TargetConflicts::operator[](size_t x) const {
     if (static_cast<int>(x) == reg_)
         return false;
     if (asked_[x] == 0)
-        asked_[x] = context_.IsRegisterNeeded(after_, static_cast<int>(x), false) ? 2 : 1;
+        asked_[x] = scrambler_.IsNeeded(after_, static_cast<int>(x)) ? 2 : 1;
     return asked_[x] == 2;
 }
 
