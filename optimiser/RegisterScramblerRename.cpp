@@ -36,8 +36,8 @@ const RegisterScrambler::LineRegisters& RegisterScrambler::RegistersOf(int index
     LineRegisters& known = lineRegisters_[static_cast<size_t>(index)];
     if (!known.known) {
         // Only a load reads fewer registers for its value than in all.
-        const int loaded = facts_.LoadedRegister(index);
-        const RegisterMask reads = facts_.ReadRegisterMask(index, false);
+        int loaded = -1;
+        const RegisterMask reads = facts_.ReadRegisterMask(index, false, loaded);
         known = {true, reads, loaded >= 0 ? facts_.ReadRegisterMask(index, true) : reads,
                  facts_.WrittenRegisterMask(index), loaded};
     }
