@@ -187,8 +187,16 @@ private:
         RegisterMask readSources = 0;
         RegisterMask writes = 0;
         int loaded = -1;
+        // The registers whose byte half ("R4H", "R4L") the line's text names anywhere.
+        RegisterMask byteHalves = 0;
     };
-    const LineRegisters& RegistersOf(int index);
+    const LineRegisters& RegistersOf(int index) {
+        const size_t at = static_cast<size_t>(index);
+        if (at < lineRegisters_.size() && lineRegisters_.size() == lines_.size() && lineRegisters_[at].known)
+            return lineRegisters_[at];
+        return WorkOutRegistersOf(index);
+    }
+    const LineRegisters& WorkOutRegistersOf(int index);
     // Also forgets every liveness answer.
     void ForgetRegistersOf(int first, int last);
     // The context's IsRegisterNeeded (without the region flags), each answer kept until a line

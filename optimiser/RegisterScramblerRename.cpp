@@ -30,7 +30,7 @@ bool AddressesThrough(const Line& line, int reg) {
 
 } // namespace
 
-const RegisterScrambler::LineRegisters& RegisterScrambler::RegistersOf(int index) {
+const RegisterScrambler::LineRegisters& RegisterScrambler::WorkOutRegistersOf(int index) {
     if (lineRegisters_.size() != lines_.size())
         lineRegisters_.assign(lines_.size(), {});
     LineRegisters& known = lineRegisters_[static_cast<size_t>(index)];
@@ -40,6 +40,11 @@ const RegisterScrambler::LineRegisters& RegisterScrambler::RegistersOf(int index
         const RegisterMask reads = facts_.ReadRegisterMask(index, false, loaded);
         known = {true, reads, loaded >= 0 ? facts_.ReadRegisterMask(index, true) : reads,
                  facts_.WrittenRegisterMask(index), loaded};
+        const std::string& text = At(index).text;
+        for (size_t at = 0; at + 2 < text.size(); ++at)
+            if (text[at] == 'R' && text[at + 1] >= '0' && text[at + 1] <= '7' &&
+                (text[at + 2] == 'H' || text[at + 2] == 'L'))
+                known.byteHalves |= RegisterBit(text[at + 1] - '0');
     }
     return known;
 }

@@ -379,14 +379,14 @@ int RegisterScrambler::PopTarget(int g, int reg) {
 }
 
 bool RegisterScrambler::ByteHalvesUsed(int g, int reg) {
-    const std::string high = RegisterName(reg) + "H";
-    const std::string low = RegisterName(reg) + "L";
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)) ||
-            facts_.LoadsRegister(i, reg))
+        if (IsCall(i) || (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)))
             return false;
-        if (line.text.find(high) != std::string::npos || line.text.find(low) != std::string::npos)
+        const LineRegisters& registers = RegistersOf(i);
+        if (registers.loaded == reg)
+            return false;
+        if (registers.byteHalves & RegisterBit(reg))
             return true;
     }
     return false;
