@@ -30,27 +30,43 @@ bool AddressesThrough(const Line& line, int reg) {
 
 } // namespace
 
-const RegisterScrambler::LineRegisters& RegisterScrambler::RegistersOf(int index) {
+const RegisterScrambler::LineRegisters& RegisterScrambler::WorkOutRegistersOf(int index) {
     if (lineRegisters_.size() != lines_.size())
         lineRegisters_.assign(lines_.size(), {});
     LineRegisters& known = lineRegisters_[static_cast<size_t>(index)];
-    if (!known.known)
-        known = {true, facts_.ReadRegisterMask(index, false), facts_.ReadRegisterMask(index, true),
-                 facts_.WrittenRegisterMask(index), facts_.LoadedRegister(index)};
+    if (!known.known) {
+        // Only a load reads fewer registers for its value than in all.
+        int loaded = -1;
+        const RegisterMask reads = facts_.ReadRegisterMask(index, false, loaded);
+        known = {true, reads, loaded >= 0 ? facts_.ReadRegisterMask(index, true) : reads,
+                 facts_.WrittenRegisterMask(index), loaded};
+        const std::string& text = At(index).text;
+        for (size_t at = 0; at + 2 < text.size(); ++at)
+            if (text[at] == 'R' && text[at + 1] >= '0' && text[at + 1] <= '7' &&
+                (text[at + 2] == 'H' || text[at + 2] == 'L'))
+                known.byteHalves |= RegisterBit(text[at + 1] - '0');
+    }
     return known;
 }
 
 void RegisterScrambler::ForgetRegistersOf(int first, int last) {
     for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lineRegisters_.size(); ++i)
         lineRegisters_[static_cast<size_t>(i)].known = false;
+    needed_.clear();
+}
+
+bool RegisterScrambler::IsNeeded(int index, int reg) {
+    if (index < 0 || index >= Count() || reg < 0 || reg > 7)
+        return context_.IsRegisterNeeded(index, reg, false);
+    if (needed_.size() != lines_.size() * 8)
+        needed_.assign(lines_.size() * 8, 0);
+    uint8_t& answer = needed_[static_cast<size_t>(index) * 8 + static_cast<size_t>(reg)];
+    if (answer == 0)
+        answer = context_.IsRegisterNeeded(index, reg, false) ? 2 : 1;
+    return answer == 2;
 }
 
 int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts) {
-    conflicts.fill(0);
-    const auto mark = [&conflicts](int x) {
-        if (x >= 0 && x <= 7)
-            conflicts[static_cast<size_t>(x)] = 1;
-    };
     int last = g;
     int stop = Count();
     for (int i = g + 1; i < Count(); ++i) {
@@ -81,42 +97,39 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
         }
     }
 
-    RegisterFlags dead{};
+    const RegisterMask others = static_cast<RegisterMask>(~RegisterBit(reg));
+    RegisterMask marked = 0;
+    RegisterMask dead = 0;
     for (int i = g; i < Count(); ++i) {
         const Line& line = At(i);
         if (i > g && StartsRegion(line))
             break;
         const LineRegisters& registers = RegistersOf(i);
-        const RegisterMask sources = registers.readSources;
-        for (int x = 0; x < 8; ++x)
-            if (x != reg && (sources & RegisterBit(x)) && !dead[static_cast<size_t>(x)])
-                mark(x);
+        marked |= registers.readSources & others & static_cast<RegisterMask>(~dead);
         const int loaded = registers.loaded;
         if (loaded >= 0 && loaded != reg) {
             if (i <= last)
-                mark(loaded);
+                marked |= RegisterBit(loaded);
             else
-                dead[static_cast<size_t>(loaded)] = 1;
+                dead |= RegisterBit(loaded);
         }
         // Whatever else the line changes while the value lives would overwrite it.
-        if (i > g && i <= last) {
-            const RegisterMask written = registers.writes;
-            for (int x = 0; x < 8; ++x)
-                if (x != reg && (written & RegisterBit(x)))
-                    mark(x);
-        }
+        if (i > g && i <= last)
+            marked |= registers.writes & others;
         if (IsCall(i))
             break;
         if (line.opcode == OpPseudoXCALL) {
             for (int x = 0; x < 8; ++x)
-                if (facts_.CallReads(i, x) && !dead[static_cast<size_t>(x)])
-                    mark(x);
+                if (facts_.CallReads(i, x) && !(dead & RegisterBit(x)))
+                    marked |= RegisterBit(x);
             if (i > last)
                 for (int x = 0; x < 8; ++x)
                     if (!facts_.CallPreserves(i, x))
-                        dead[static_cast<size_t>(x)] = 1;
+                        dead |= RegisterBit(x);
         }
     }
+    for (int x = 0; x < 8; ++x)
+        conflicts[static_cast<size_t>(x)] = (marked & RegisterBit(x)) ? 1 : 0;
     return stop;
 }
 
@@ -131,10 +144,14 @@ int RegisterScrambler::RenameEnd(int g, int stop, int reg) {
     return limit;
 }
 
-void RegisterScrambler::RenameRegister(int g, int stop, int from, int to) {
+void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
     const std::string fromName = RegisterName(from);
     const std::string toName = RegisterName(to);
-    const int end = RenameEnd(g, stop, from);
+    // Most operands do not name the register at all.
+    const auto rename = [&](std::string& operand) {
+        if (operand.find(fromName) != std::string::npos)
+            operand = RenameInOperand(operand, fromName, toName);
+    };
     int& lastOfTarget = lastLoad_[static_cast<size_t>(to)];
     lastOfTarget = std::max(lastOfTarget, end);
     ForgetRegistersOf(g, end);
@@ -145,18 +162,16 @@ void RegisterScrambler::RenameRegister(int g, int stop, int from, int to) {
         const bool store = line.opcode == OpSTW;
         if (IsCall(i)) {
             if (line.opcode == OpRJMP || line.opcode == OpXRCALL)
-                line.operand1 = RenameInOperand(line.operand1, fromName, toName);
+                rename(line.operand1);
         } else if (i == g) {
             // The loaded register only: what the load reads is the value from before.
-            std::string& destination = store ? line.operand2 : line.operand1;
-            destination = RenameInOperand(destination, fromName, toName);
+            rename(store ? line.operand2 : line.operand1);
         } else if (facts_.LoadsRegister(i, from)) {
             // The reload keeps its register and reads the renamed value.
-            std::string& read = store ? line.operand1 : line.operand2;
-            read = RenameInOperand(read, fromName, toName);
+            rename(store ? line.operand1 : line.operand2);
         } else {
-            line.operand1 = RenameInOperand(line.operand1, fromName, toName);
-            line.operand2 = RenameInOperand(line.operand2, fromName, toName);
+            rename(line.operand1);
+            rename(line.operand2);
         }
         context_.RebuildLine(line);
     }
@@ -176,8 +191,7 @@ const std::optional<std::vector<std::string>>& RegisterScrambler::SwitchTargets(
     return at->second;
 }
 
-bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
-    const int end = RenameEnd(g, stop, reg);
+bool RegisterScrambler::ValueStaysInRename(int g, int end, int reg) {
     if (EntersRename(g, end))
         return false;
     const auto neededAtLabel = [&](const std::string& target) {
@@ -186,7 +200,7 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
             return true;
         if (landing > g && landing <= end)
             return false;
-        return context_.IsRegisterNeeded(landing, reg, false);
+        return IsNeeded(landing, reg);
     };
     for (int i = g + 1; i <= end; ++i) {
         const Line& line = At(i);
@@ -197,8 +211,8 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
             // A use the rename cannot see: an implicit operand, a pair, a return value.
             const LineRegisters& registers = RegistersOf(i);
             const RegisterMask touched = registers.reads | registers.writes;
-            const bool named = OperandNamesRegister(line.operand1, reg) || OperandNamesRegister(line.operand2, reg);
-            if ((touched & RegisterBit(reg)) && !named)
+            if ((touched & RegisterBit(reg)) && !OperandNamesRegister(line.operand1, reg) &&
+                !OperandNamesRegister(line.operand2, reg))
                 return false;
         }
         if (HasJumpTarget(line) && neededAtLabel(line.operand3))
@@ -219,7 +233,7 @@ bool RegisterScrambler::ValueStaysInRename(int g, int stop, int reg) {
     if (end > g && (IsCall(end) || facts_.LoadsRegister(end, reg) ||
                     (last.opcode == OpPseudoXCALL && !facts_.CallPreserves(end, reg))))
         return true;
-    return !context_.IsRegisterNeeded(end + 1, reg, false);
+    return !IsNeeded(end + 1, reg);
 }
 
 void RegisterScrambler::IndexSwitchJumps() {
@@ -276,8 +290,7 @@ bool RegisterScrambler::EntersRename(int g, int end) {
     return false;
 }
 
-bool RegisterScrambler::AddressesThroughInRename(int g, int stop, int reg) {
-    const int end = RenameEnd(g, stop, reg);
+bool RegisterScrambler::AddressesThroughInRename(int g, int end, int reg) {
     for (int i = g + 1; i <= end; ++i)
         if (AddressesThrough(At(i), reg))
             return true;

@@ -22,14 +22,15 @@ int RegisterScrambler::ChooseTarget(int g, int reg, int offered, const std::stri
         return offered;
     if (const int p = PopTarget(g, reg); p != NoRegister && free(p))
         return p;
-    if (const int q = RegisterHoldingValue(reg, source, local, conflicts);
-        q != NoRegister && sameClass(q) && !isPopped(q))
-        return q;
+    // Asked again below of the same table: the answer stays.
+    const int holder = HolderOf(reg, values_.EvalOperand(source), local, conflicts);
+    if (holder != NoRegister && sameClass(holder) && !isPopped(holder))
+        return holder;
     {
-        const std::string alias = StoredAlias(g, reg);
-        int q = RegisterHoldingValue(reg, alias, values_.registers, conflicts);
+        const std::string alias = values_.EvalOperand(StoredAlias(g, reg));
+        int q = HolderOf(reg, alias, values_.registers, conflicts);
         if (q == NoRegister)
-            q = RegisterHoldingValue(reg, alias, local, conflicts);
+            q = HolderOf(reg, alias, local, conflicts);
         if (q != NoRegister && sameClass(q) && !isPopped(q) && !reloadedLater_[r])
             return q;
     }
@@ -38,8 +39,8 @@ int RegisterScrambler::ChooseTarget(int g, int reg, int offered, const std::stri
     if (old.empty() && !isPopped(reg)) {
         if (local[r].empty())
             return reg;
-        if (const int q = RegisterHoldingValue(reg, source, local, conflicts); q != NoRegister && sameClass(q))
-            return q;
+        if (holder != NoRegister && sameClass(holder))
+            return holder;
     }
     static constexpr int IndexCycle[] = {1, 2, 3};
     static constexpr int DataCycle[] = {7, 6, 5, 4, 0};
@@ -94,52 +95,129 @@ void RegisterScrambler::NoteLastLoads() {
             lastLoad_[static_cast<size_t>(loaded)] = i;
 }
 
-void RegisterScrambler::NoteReloadsAfterResets() {
-    reloadsAfterReset_.clear();
-    // A line that names a "?" could bring back an unknown of the walk that is not its own.
-    resetsUsable_ = std::none_of(lines_.begin(), lines_.end(),
-                                 [](const Line& line) { return line.text.find('?') != std::string::npos; });
-    if (!resetsUsable_)
-        return;
-    // Only a load behind a reset is noted: a register that no line loads after the first reset
-    // needs no walk, and a walk ends at the register's last load.
-    int firstReset = -1;
-    for (int i = 0; i < Count() && firstReset < 0; ++i)
-        if (ForgetsEverything(i))
-            firstReset = i;
-    if (firstReset < 0)
-        return;
-    const RegisterTable saved = values_.registers;
-    const std::vector<std::string> savedStack = values_.stack;
-    // One walk per register, each reading the sources of that register's loads only, as the walk
-    // of IsReloadedLater does (reading a source can give an empty register a value).
-    for (int x = 0; x < 8; ++x) {
-        int reset = -1;
-        const int last = lastLoad_[static_cast<size_t>(x)];
-        if (last <= firstReset)
-            continue;
-        for (int i = 0; i <= last && i < Count(); ++i) {
-            std::string source;
-            const int loaded = facts_.LoadedRegister(i);
-            if (loaded >= 0 && (loaded == x || !facts_.FollowingEvaluatesSource(i)))
-                facts_.LoadedRegister(i, &source);
-            if (loaded == x) {
-                const std::string canonical = values_.EvalOperand(source);
-                if (reset >= 0 && !canonical.empty() && canonical.find('?') == std::string::npos)
-                    reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
-            }
-            context_.FollowLine(i, nullptr, 0);
-            if (ForgetsEverything(i))
-                reset = i;
-        }
+RegisterScrambler::ForwardWalk::~ForwardWalk() {
+    if (saved_) {
+        values_.registers = std::move(registers_);
+        values_.stack = std::move(stack_);
     }
-    values_.registers = saved;
-    values_.stack = savedStack;
+}
+
+void RegisterScrambler::ForwardWalk::Pass(int index, RegisterMask written, const Line& line, RegisterFacts& facts) {
+    if (index < next_)
+        return;
+    loaded_ &= static_cast<RegisterMask>(~written);
+    const bool fixed = line.opcode == OpLI || line.opcode == OpPseudoLWBPADI || line.opcode == OpPseudoLWBPSBI;
+    std::string text;
+    if (const int reg = fixed && !SourceReadsTable(line) ? facts.LoadedRegister(index, &text) : -1;
+        reg >= 0 && written == RegisterBit(reg)) {
+        unfollowed_ &= static_cast<RegisterMask>(~written);
+        loaded_ |= written;
+        texts_[static_cast<size_t>(reg)] = std::move(text);
+        return;
+    }
+    unfollowed_ |= written;
+}
+
+void RegisterScrambler::ForwardWalk::Save() {
+    if (saved_)
+        return;
+    registers_ = values_.registers;
+    stack_ = values_.stack;
+    saved_ = true;
+}
+
+const std::string& RegisterScrambler::SourceText(const Line& line) {
+    return RegisterUseOf(line.opcode).load == LoadForm::Store ? line.operand1 : line.operand2;
+}
+
+bool RegisterScrambler::SourceReadsTable(const Line& line) {
+    return SourceText(line).find_first_of("Rr?") != std::string::npos;
+}
+
+RegisterMask RegisterScrambler::NamedRegisters(const std::string& text) {
+    RegisterMask named = 0;
+    for (size_t at = 1; at < text.size(); ++at)
+        if ((text[at - 1] == 'R' || text[at - 1] == 'r') && text[at] >= '0' && text[at] <= '7')
+            named |= RegisterBit(text[at] - '0');
+    return named;
+}
+
+std::string RegisterScrambler::LoadedValue(int index) {
+    std::string source;
+    facts_.LoadedRegister(index, &source);
+    return values_.EvalOperand(source);
+}
+
+template <typename Read>
+std::string RegisterScrambler::AsItStands(RegisterMask named, const ForwardWalk& walk, bool blank, const Read& read) {
+    RegisterTable& registers = values_.registers;
+    RegisterTable kept;
+    for (size_t reg = 0; reg < kept.size(); ++reg) {
+        const RegisterMask bit = RegisterBit(static_cast<int>(reg));
+        if (!(named & bit))
+            continue;
+        kept[reg] = registers[reg];
+        if (walk.Loaded() & bit)
+            registers[reg] = walk.LoadedText(static_cast<int>(reg)) + ":";
+        else if (blank)
+            registers[reg].clear();
+    }
+    std::string value = read();
+    for (size_t reg = 0; reg < kept.size(); ++reg)
+        if (named & RegisterBit(static_cast<int>(reg)))
+            registers[reg] = std::move(kept[reg]);
+    return value;
+}
+
+void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
+    reloadsAfterReset_.clear();
+    resetsNoted_ = true;
+    // Only a load behind a reset is noted, and behind a reset the walk holds the same values
+    // whatever it held before: the walk starts there. Where the load's register is followed alone
+    // or with the others makes no difference but to the numbers of fresh unknowns (reading a
+    // source changes only what the following of the line changes itself), so one walk serves all
+    // registers, and it follows the lines only as far as a source that reads the table.
+    const int last = std::min(*std::max_element(lastLoad_.begin(), lastLoad_.end()), Count() - 1);
+    ForwardWalk walk(values_, firstReset);
+    const auto step = [this](int i) {
+        if (const int loaded = facts_.LoadedRegister(i); loaded >= 0 && !facts_.FollowingEvaluatesSource(i)) {
+            std::string source;
+            facts_.LoadedRegister(i, &source);
+        }
+        context_.FollowLine(i, nullptr, 0);
+    };
+    int reset = firstReset;
+    for (int i = firstReset + 1; i <= last; ++i) {
+        const int x = facts_.LoadedRegister(i);
+        if (x >= 0 && x < 8) {
+            std::string canonical;
+            bool known = !SourceReadsTable(At(i));
+            if (known) {
+                canonical = LoadedValue(i);
+            } else if (const RegisterMask named = NamedRegisters(SourceText(At(i)));
+                       !(named & (walk.Unfollowed() | walk.Loaded()))) {
+                // The registers the source reads hold what they held where the walk stands, or
+                // fresh unknowns, with which the value is not noted either. Before the walk's
+                // first line they hold nothing known: as behind the reset.
+                canonical = AsItStands(named, walk, !walk.Started(), [&] { return LoadedValue(i); });
+                known = !walk.Started() || canonical.empty() || canonical.find('?') != std::string::npos;
+            }
+            if (!known) {
+                walk.FollowUpTo(i, step);
+                canonical = LoadedValue(i);
+                context_.FollowLine(i, nullptr, 0);
+                walk.Followed(i);
+            }
+            if (!canonical.empty() && canonical.find('?') == std::string::npos)
+                reloadsAfterReset_[ReloadKey(x, canonical)] = reset;
+        }
+        walk.Pass(i, RegistersOf(i).writes, At(i), facts_);
+        if (ForgetsEverything(i))
+            reset = i;
+    }
 }
 
 bool RegisterScrambler::IsReloadedLater(int g, int x) {
-    const RegisterTable saved = values_.registers;
-    const std::vector<std::string> savedStack = values_.stack;
     const std::string value = values_.RegisterValue(x);
     std::string alias;
     int position = 0;
@@ -151,53 +229,102 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
         const auto found = reloadsAfterReset_.find(ReloadKey(x, text));
         return found != reloadsAfterReset_.end() && found->second >= reset;
     };
-    // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
-    // load before that line.
-    const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
-    bool reloaded = false;
-    for (int i = g + 1; i <= last && !reloaded; ++i) {
+    const auto same = [&](const std::string& canonical) {
+        return !canonical.empty() && (canonical == value || canonical == alias);
+    };
+    // What the walk reads of the lines it follows, as the loads of x are read below: reading a
+    // source can give an empty register a value.
+    const auto step = [this, x](int i) {
         std::string source;
         const int loaded = facts_.LoadedRegister(i);
         if (loaded >= 0 && (loaded == x || !facts_.FollowingEvaluatesSource(i)))
             facts_.LoadedRegister(i, &source);
-        if (loaded == x) {
-            const std::string canonical = values_.EvalOperand(source);
-            reloaded = !canonical.empty() && (canonical == value || canonical == alias);
-        }
+        if (loaded == x)
+            values_.EvalOperand(source);
         context_.FollowLine(i, nullptr, 0);
-        if (!reloaded && resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i)) {
-            reloaded = loadedBehind(i, value) || loadedBehind(i, alias);
-            break;
+    };
+    ForwardWalk walk(values_, g + 1);
+    // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
+    // load before that line.
+    const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
+    // What the lines write is asked only for a load whose source reads the table.
+    int lastReading = last;
+    while (lastReading > g && !(facts_.LoadedRegister(lastReading) == x && SourceReadsTable(At(lastReading))))
+        --lastReading;
+    for (int i = g + 1; i <= last; ++i) {
+        if (facts_.LoadedRegister(i) == x) {
+            bool differs = false;
+            if (!SourceReadsTable(At(i))) {
+                if (same(LoadedValue(i)))
+                    return true;
+                differs = true;
+            } else if (const RegisterMask named = NamedRegisters(SourceText(At(i))); !(named & walk.Unfollowed())) {
+                // The registers the source reads hold what they held where the walk stands, or
+                // fresh unknowns, which no value of the table equals: only a match needs the walk.
+                differs = !same(AsItStands(named, walk, false, [&] { return LoadedValue(i); }));
+            }
+            if (!differs) {
+                walk.FollowUpTo(i, step);
+                if (same(LoadedValue(i)))
+                    return true;
+                context_.FollowLine(i, nullptr, 0);
+                walk.Followed(i);
+            }
+        }
+        if (i < lastReading)
+            walk.Pass(i, RegistersOf(i).writes, At(i), facts_);
+        if (resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i)) {
+            // Asked first at the first reset behind the region that walks reach; the lines from
+            // there on are as they were before any rename, and later questions are asked behind it.
+            if (!resetsNoted_)
+                NoteReloadsAfterResets(i);
+            return loadedBehind(i, value) || loadedBehind(i, alias);
         }
     }
-    values_.registers = saved;
-    values_.stack = savedStack;
-    return reloaded;
+    return false;
+}
+
+bool RegisterScrambler::ChangesOnlyWhatItWrites(int index) {
+    const Line& line = At(index);
+    if (line.label || line.opcode == OpLCALL || line.opcode == OpPseudoXCALL || line.operand1 == "BP")
+        return false;
+    if (IsJumpOpcode(line.opcode) && (line.operand3.starts_with('$') || line.operand3.starts_with('X')))
+        return false;
+    if ((line.opcode == OpSTW && line.operand2.starts_with("DP0")) || (line.opcode == OpPOP && line.operand1 == "DP0"))
+        return false;
+    return line.operand1.find("++") == std::string::npos && line.operand2.find("++") == std::string::npos;
 }
 
 std::string RegisterScrambler::StoredAlias(int g, int reg) {
-    const RegisterTable saved = values_.registers;
-    const std::vector<std::string> savedStack = values_.stack;
-    std::string alias;
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
         if (IsCall(i) || facts_.LoadsRegister(i, reg))
             break;
         const bool store = line.opcode == OpSTX || line.opcode == OpPseudoSTX || line.opcode == OpSTXS;
-        if (store && !IsByteRegister(line.operand1) && OperandRegister(line.operand1) == reg) {
-            alias = values_.EvalOperand(MemoryAddressText(line.operand2));
-            break;
+        if (!store || IsByteRegister(line.operand1) || OperandRegister(line.operand1) != reg)
+            continue;
+        const std::string address = MemoryAddressText(line.operand2);
+        if (address.find_first_of("Rr?") == std::string::npos)
+            return values_.EvalOperand(address);
+        // Where every line passed changes only what it writes (and without "$" jumps no line but
+        // a label's joins a jump), the registers the address names hold what they held at the
+        // start, or what an LI passed gave them.
+        ForwardWalk walk(values_, g + 1);
+        bool quiet = jumps_.dollarJumps.empty();
+        for (int k = g + 1; k < i && quiet; ++k) {
+            quiet = ChangesOnlyWhatItWrites(k);
+            walk.Pass(k, RegistersOf(k).writes, At(k), facts_);
         }
-        context_.FollowLine(i, nullptr, 0);
+        if (const RegisterMask named = NamedRegisters(address); quiet && !(named & walk.Unfollowed()))
+            return AsItStands(named, walk, false, [&] { return values_.EvalOperand(address); });
+        walk.FollowUpTo(i, [this](int k) { context_.FollowLine(k, nullptr, 0); });
+        return values_.EvalOperand(address);
     }
-    values_.registers = saved;
-    values_.stack = savedStack;
-    return alias;
+    return {};
 }
 
-int RegisterScrambler::RegisterHoldingValue(int reg, const std::string& value, const RegisterTable& table,
-                                            const TargetConflicts& excluded) {
-    const std::string wanted = values_.EvalOperand(value);
+int RegisterScrambler::HolderOf(int reg, const std::string& wanted, const RegisterTable& table,
+                                const TargetConflicts& excluded) {
     if (wanted.empty())
         return NoRegister;
     int remembered = NoRegister;
@@ -257,13 +384,14 @@ int RegisterScrambler::PopTarget(int g, int reg) {
 }
 
 bool RegisterScrambler::ByteHalvesUsed(int g, int reg) {
-    const std::string name = RegisterName(reg);
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)) ||
-            facts_.LoadsRegister(i, reg))
+        if (IsCall(i) || (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)))
             return false;
-        if (line.text.find(name + "H") != std::string::npos || line.text.find(name + "L") != std::string::npos)
+        const LineRegisters& registers = RegistersOf(i);
+        if (registers.loaded == reg)
+            return false;
+        if (registers.byteHalves & RegisterBit(reg))
             return true;
     }
     return false;

@@ -17,13 +17,18 @@
 #include "optimiser/PassContext.h"
 #include "optimiser/RegisterScrambler.h"
 
+#include <algorithm>
+
 namespace qor {
 
 bool RegisterScrambler::Run() {
     jumps_.Build(function_);
     IndexSwitchJumps();
     NoteLastLoads();
-    NoteReloadsAfterResets();
+    resetsNoted_ = false;
+    // A line that names a "?" could bring back an unknown of the walk that is not its own.
+    resetsUsable_ = std::none_of(lines_.begin(), lines_.end(),
+                                 [](const Line& line) { return line.text.find('?') != std::string::npos; });
     RegisterTable local;
     RegisterFlags pinned{};
     int previousEnd = 0;
@@ -81,6 +86,10 @@ void RegisterScrambler::ScrambleRegion(int first, int end, const RegisterFlags& 
     regionEnd_ = end;
     reloadedLater_.fill(0);
     taken_.fill(0);
+    lastLoadOfClass_.fill(-1);
+    for (int g = first; g < end; ++g)
+        if (const int reg = facts_.LoadedRegister(g); reg >= 0 && !At(g).isProtected && !IsCall(g))
+            lastLoadOfClass_[IsIndexClass(reg) ? 1 : 0] = g;
     for (int g = first; g < end; ++g) {
         const Line& line = At(g);
         if (IsCall(g)) {
@@ -126,21 +135,24 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
                                      RegisterTable& local) {
     RegisterTable& working = values_.registers;
     Line& line = At(g);
-    RegisterFlags popped{};
-    context_.CollectPoppedRegisters(g, popped);
     const std::string operand2 = line.operand2;
     // LI R1,_buf+4 is followed and compared as LI R1,_buf.
+    bool shortened = false;
     if (reg >= 1 && reg <= 3 && line.opcode == OpLI && operand2.starts_with('_'))
         if (const size_t plus = operand2.find('+'); plus != std::string::npos) {
             line.operand2 = operand2.substr(0, plus);
             source = line.operand2;
+            shortened = true;
         }
     // The line's registers are asked while it is compared so, and again once it is restored.
     const auto restore = [&] {
+        if (!shortened)
+            return;
         line.operand2 = operand2;
         ForgetRegistersOf(g, g);
     };
-    ForgetRegistersOf(g, g);
+    if (shortened)
+        ForgetRegistersOf(g, g);
     const size_t r = static_cast<size_t>(reg);
     const std::string old = working[r];
     int offered = context_.FollowLine(g, nullptr, 1);
@@ -151,14 +163,14 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
     if (offered == NoRegister) {
         working[r] = loaded;
         restore();
-        reloadedLater_[r] = IsReloadedLater(g, reg) ? 1 : 0;
+        NoteReloadedLater(g, reg);
         return;
     }
     RegisterFlags conflicts{};
-    const int stop = RenameConflicts(g, reg, conflicts);
+    const int end = RenameEnd(g, RenameConflicts(g, reg, conflicts), reg);
     for (size_t n = 0; n < 8; ++n)
         conflicts[n] |= pinned[n];
-    if (!conflicts[r] && !ValueStaysInRename(g, stop, reg))
+    if (!conflicts[r] && !ValueStaysInRename(g, end, reg))
         conflicts[r] = 1;
     if (conflicts[r]) {
         working[r] = local[r] = loaded;
@@ -166,15 +178,17 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         return;
     }
     // A register whose value is read later cannot take another.
-    const TargetConflicts targetConflicts(conflicts, reg, g + 1, context_);
+    const TargetConflicts targetConflicts(conflicts, reg, g + 1, *this);
+    RegisterFlags popped{};
+    context_.CollectPoppedRegisters(g, popped);
     int target =
         ChooseTarget(g, reg, offered == -1 ? NoRegister : offered, source, old, targetConflicts, popped, local);
     if (target >= 0 && target <= 3 && ByteHalvesUsed(g, reg))
         target = NoRegister;
-    if ((target == 0 || target > 3) && target != NoRegister && target != reg && AddressesThroughInRename(g, stop, reg))
+    if ((target == 0 || target > 3) && target != NoRegister && target != reg && AddressesThroughInRename(g, end, reg))
         target = NoRegister;
     restore();
-    TakeTarget(g, reg, stop, target, old, loaded, local);
+    TakeTarget(g, reg, end, target, old, loaded, local);
 }
 
 bool RegisterScrambler::TargetConflicts::operator[](size_t x) const {
@@ -183,11 +197,11 @@ bool RegisterScrambler::TargetConflicts::operator[](size_t x) const {
     if (static_cast<int>(x) == reg_)
         return false;
     if (asked_[x] == 0)
-        asked_[x] = context_.IsRegisterNeeded(after_, static_cast<int>(x), false) ? 2 : 1;
+        asked_[x] = scrambler_.IsNeeded(after_, static_cast<int>(x)) ? 2 : 1;
     return asked_[x] == 2;
 }
 
-void RegisterScrambler::TakeTarget(int g, int reg, int stop, int target, const std::string& old,
+void RegisterScrambler::TakeTarget(int g, int reg, int end, int target, const std::string& old,
                                    const std::string& loaded, RegisterTable& local) {
     RegisterTable& working = values_.registers;
     if (target == NoRegister || target == reg) {
@@ -195,16 +209,21 @@ void RegisterScrambler::TakeTarget(int g, int reg, int stop, int target, const s
     } else {
         working[static_cast<size_t>(target)] = loaded;
         working[static_cast<size_t>(reg)] = old;
-        RenameRegister(g, stop, reg, target);
+        RenameRegister(g, end, reg, target);
         changed_ = true;
     }
     const int x = target == NoRegister ? reg : target;
     const size_t xs = static_cast<size_t>(x);
-    reloadedLater_[xs] = IsReloadedLater(g, x) ? 1 : 0;
+    NoteReloadedLater(g, x);
     if (!taken_[xs]) {
         local[xs] = working[xs];
         taken_[xs] = 1;
     }
+}
+
+void RegisterScrambler::NoteReloadedLater(int g, int x) {
+    const bool asked = lastLoadOfClass_[IsIndexClass(x) ? 1 : 0] > g;
+    reloadedLater_[static_cast<size_t>(x)] = asked && IsReloadedLater(g, x) ? 1 : 0;
 }
 
 void RegisterScrambler::ForgetAcrossCall(int g, int first, int end, RegisterTable& table) {
