@@ -196,7 +196,10 @@ CallStackFrameList CallStackUnwinder::Unwind() {
         return false;
     };
 
-    std::optional<int32_t> pendingWords;
+    // The parameter words of a wrapper just left, for the caller frame below it; a plain flag and
+    // value rather than an optional, which GCC's optimiser misreads as used uninitialised.
+    bool wrapperPending = false;
+    int32_t pendingWords = 0;
     std::string wrapperName;
     for (;;) {
         if (frames.size() >= MaxFrames) {
@@ -206,7 +209,7 @@ CallStackFrameList CallStackUnwinder::Unwind() {
         const std::string name = symbols_.FunctionNameAt(ip);
         bool scopeFailed = false;
         if (!name.empty()) {
-            pendingWords.reset();
+            wrapperPending = false;
             uint32_t entry = 0;
             int32_t parameterWords = 0;
             const std::string file = symbols_.FunctionDefinition(name, entry, parameterWords);
@@ -226,6 +229,7 @@ CallStackFrameList CallStackUnwinder::Unwind() {
                     ip = found->callSite;
                     sp = found->nextIndex;
                     if (found->direct) {
+                        wrapperPending = true;
                         pendingWords = parameterWords;
                         wrapperName = name;
                     }
@@ -233,9 +237,9 @@ CallStackFrameList CallStackUnwinder::Unwind() {
                 }
             }
             scopeFailed = true;
-        } else if (pendingWords) {
-            const int32_t words = *pendingWords;
-            pendingWords.reset();
+        } else if (wrapperPending) {
+            const int32_t words = pendingWords;
+            wrapperPending = false;
             const uint32_t start = ip - static_cast<uint32_t>(words) - 1;
             if (words > 0 && WrapperArgumentsMatch(start, words)) {
                 if (auto found = FindXdataReturn(start, fp, true)) {
