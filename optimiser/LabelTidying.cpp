@@ -22,22 +22,49 @@ std::string_view WordLabel(std::string_view word) {
 } // namespace
 
 void RemoveUnusedLabels(Function& function, const std::vector<std::string>& tables, PassContext& context) {
-    // A function defines a few labels: each is looked for among the names the lines and tables
-    // use, rather than every name used collected.
+    // A small function defines a few labels: each is looked for among the names the lines and
+    // tables use, rather than every name used collected. A large one's many labels are found
+    // through a hash of their names, so the cost stays linear in its lines.
     std::vector<const std::string*> names;
     for (const Line& line : function.lines)
         if (line.label && !line.label->name.starts_with('_'))
             names.push_back(&line.label->name);
     if (names.empty())
         return;
+    constexpr size_t ScannedNames = 16;
+    constexpr size_t NoNext = static_cast<size_t>(-1);
+    // Two lines may carry the same name: sameName chains each to the next of that name.
+    std::unordered_map<std::string_view, size_t> firstNamed;
+    std::vector<size_t> sameName;
+    if (names.size() > ScannedNames) {
+        firstNamed.reserve(names.size());
+        sameName.assign(names.size(), NoNext);
+        for (size_t n = names.size(); n-- > 0;) {
+            const auto [at, added] = firstNamed.try_emplace(*names[n], n);
+            if (!added) {
+                sameName[n] = at->second;
+                at->second = n;
+            }
+        }
+    }
     std::vector<char> used(names.size(), 0);
     size_t unused = names.size();
+    const auto mark = [&](size_t n) {
+        if (!used[n]) {
+            used[n] = 1;
+            --unused;
+        }
+    };
     const auto use = [&](std::string_view text) {
-        for (size_t n = 0; n < names.size(); ++n)
-            if (!used[n] && *names[n] == text) {
-                used[n] = 1;
-                --unused;
-            }
+        if (sameName.empty()) {
+            for (size_t n = 0; n < names.size(); ++n)
+                if (*names[n] == text)
+                    mark(n);
+            return;
+        }
+        if (const auto found = firstNamed.find(text); found != firstNamed.end())
+            for (size_t n = found->second; n != NoNext; n = sameName[n])
+                mark(n);
     };
     // Jump targets, and also labels an instruction names as a value (a table or return
     // address), which the assembler must still find.

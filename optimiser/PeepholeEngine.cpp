@@ -55,24 +55,48 @@ bool LiteralsMatch(const std::vector<Line>& lines, int position, const CompiledR
     return true;
 }
 
+LineKey KeyOf(const Line& line) {
+    const LineFields& fields = line.parsed;
+    // The opcode is the number whenever the mnemonic is still its text; only other lines are
+    // looked up.
+    const int16_t number = line.opcode > 0 && SameText(fields.mnemonic, OpcodeMnemonic(line.opcode))
+                               ? static_cast<int16_t>(line.opcode)
+                               : MnemonicNumber(fields.mnemonic);
+    uint8_t filled = 0;
+    for (size_t f = 0; f < FieldMembers.size(); ++f)
+        if (!(fields.*FieldMembers[f]).empty())
+            filled = static_cast<uint8_t>(filled | (1U << f));
+    return {number, filled};
+}
+
+uint64_t PairKeyAt(const std::vector<LineKey>& keys, size_t i) {
+    return PairKey(keys[i], i + 1 < keys.size() ? keys[i + 1] : LineKey{});
+}
+
 void KeyLines(const std::vector<Line>& lines, std::vector<LineKey>& keys, std::vector<uint64_t>& pairs) {
     keys.clear();
-    for (const Line& line : lines) {
-        const LineFields& fields = line.parsed;
-        // The opcode is the number whenever the mnemonic is still its text; only other lines are
-        // looked up.
-        const int16_t number = line.opcode > 0 && SameText(fields.mnemonic, OpcodeMnemonic(line.opcode))
-                                   ? static_cast<int16_t>(line.opcode)
-                                   : MnemonicNumber(fields.mnemonic);
-        uint8_t filled = 0;
-        for (size_t f = 0; f < FieldMembers.size(); ++f)
-            if (!(fields.*FieldMembers[f]).empty())
-                filled = static_cast<uint8_t>(filled | (1U << f));
-        keys.push_back({number, filled});
-    }
+    for (const Line& line : lines)
+        keys.push_back(KeyOf(line));
     pairs.clear();
     for (size_t i = 0; i < keys.size(); ++i)
-        pairs.push_back(PairKey(keys[i], i + 1 < keys.size() ? keys[i + 1] : LineKey{}));
+        pairs.push_back(PairKeyAt(keys, i));
+}
+
+// After a match that rewrote the lines first..last: their keys and the pair keys that read them.
+// A match that inserted lines moved every key behind them, so all are keyed again; keying all
+// after every match would make a large function's sweep quadratic.
+void KeyRewrittenLines(const std::vector<Line>& lines, size_t sizeBefore, int first, int last,
+                       std::vector<LineKey>& keys, std::vector<uint64_t>& pairs) {
+    if (lines.size() != sizeBefore || keys.size() != lines.size()) {
+        KeyLines(lines, keys, pairs);
+        return;
+    }
+    const size_t from = static_cast<size_t>(std::max(first, 0));
+    const size_t to = std::min(static_cast<size_t>(std::max(last, 0)) + 1, lines.size());
+    for (size_t i = from; i < to; ++i)
+        keys[i] = KeyOf(lines[i]);
+    for (size_t i = from > 0 ? from - 1 : 0; i < to; ++i)
+        pairs[i] = PairKeyAt(keys, i);
 }
 
 // The text a replacement field stands for: a variable's binding, or the literal itself.
@@ -216,17 +240,22 @@ bool ApplyKeyedTable(Function& function, PassContext& context, PeepholeState& st
             ++state.attempts;
             continue;
         }
+        const int first = position;
+        const size_t sizeBefore = function.lines.size();
         if (!ApplyKeyedRule(function, context, state, position, rules[r], keys))
             continue;
-        KeyLines(function.lines, keys, state.pairKeys);
+        KeyRewrittenLines(function.lines, sizeBefore, first, position, keys, state.pairKeys);
         if (r != 0)
             return true;
         // The first rule rewrote the lines: the rest are tried one by one on what it wrote.
-        for (size_t next = 1; next < rules.size(); ++next)
+        for (size_t next = 1; next < rules.size(); ++next) {
+            const int again = position;
+            const size_t sizeAgain = function.lines.size();
             if (ApplyKeyedRule(function, context, state, position, rules[next], keys)) {
-                KeyLines(function.lines, keys, state.pairKeys);
+                KeyRewrittenLines(function.lines, sizeAgain, again, position, keys, state.pairKeys);
                 break;
             }
+        }
         return true;
     }
     state.attempts += static_cast<int>(rules.size() - counted);

@@ -224,8 +224,11 @@ private:
     std::array<int, 8> lastLoad_{};
     std::unordered_map<int, std::optional<std::vector<std::string>>> switchTargets_;
     std::vector<LineRegisters> lineRegisters_;
-    // By line and register: 0 not asked since the last change, 1 not needed, 2 needed.
-    std::vector<uint8_t> needed_;
+    // By line and register: the change count when last asked, times four, plus 1 not needed or
+    // 2 needed. A change only steps the count: clearing the whole table at every rename would
+    // make a large function's scramble quadratic.
+    std::vector<uint32_t> needed_;
+    uint32_t changes_ = 1;
     // The switch jumps by the labels their tables name, and those whose table is not known: a
     // rename asks only about the jumps that can reach its labels, not about every switch.
     std::unordered_map<std::string, std::vector<int>> switchJumpsByTarget_;

@@ -52,7 +52,11 @@ const RegisterScrambler::LineRegisters& RegisterScrambler::WorkOutRegistersOf(in
 void RegisterScrambler::ForgetRegistersOf(int first, int last) {
     for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lineRegisters_.size(); ++i)
         lineRegisters_[static_cast<size_t>(i)].known = false;
-    needed_.clear();
+    // The count never comes round to a stamp still in the table.
+    if (++changes_ == 1U << 30) {
+        std::fill(needed_.begin(), needed_.end(), 0U);
+        changes_ = 1;
+    }
 }
 
 bool RegisterScrambler::IsNeeded(int index, int reg) {
@@ -60,10 +64,10 @@ bool RegisterScrambler::IsNeeded(int index, int reg) {
         return context_.IsRegisterNeeded(index, reg, false);
     if (needed_.size() != lines_.size() * 8)
         needed_.assign(lines_.size() * 8, 0);
-    uint8_t& answer = needed_[static_cast<size_t>(index) * 8 + static_cast<size_t>(reg)];
-    if (answer == 0)
-        answer = context_.IsRegisterNeeded(index, reg, false) ? 2 : 1;
-    return answer == 2;
+    uint32_t& answer = needed_[static_cast<size_t>(index) * 8 + static_cast<size_t>(reg)];
+    if (answer >> 2 != changes_)
+        answer = changes_ << 2 | (context_.IsRegisterNeeded(index, reg, false) ? 2U : 1U);
+    return (answer & 3) == 2;
 }
 
 int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts) {

@@ -247,10 +247,6 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
     // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
     // load before that line.
     const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
-    // What the lines write is asked only for a load whose source reads the table.
-    int lastReading = last;
-    while (lastReading > g && !(facts_.LoadedRegister(lastReading) == x && SourceReadsTable(At(lastReading))))
-        --lastReading;
     for (int i = g + 1; i <= last; ++i) {
         if (facts_.LoadedRegister(i) == x) {
             bool differs = false;
@@ -271,8 +267,10 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
                 walk.Followed(i);
             }
         }
-        if (i < lastReading)
-            walk.Pass(i, RegistersOf(i).writes, At(i), facts_);
+        // Noted for a later load whose source reads the table. Looking first for the last such
+        // load would cost a scan back from the last load of x at every question, also at those
+        // answered by the first load met.
+        walk.Pass(i, RegistersOf(i).writes, At(i), facts_);
         if (resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i)) {
             // Asked first at the first reset behind the region that walks reach; the lines from
             // there on are as they were before any rename, and later questions are asked behind it.

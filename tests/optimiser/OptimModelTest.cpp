@@ -237,6 +237,40 @@ TEST_F(OptimModel, RemoveUnusedLabelsReadsOffsetsAndOnlyJumpTargetsInThirdOperan
     EXPECT_FALSE(optim.Compact());
 }
 
+// A function with many labels is checked through a hash of their names: the same labels go as
+// with a few, a name carried by two lines included.
+TEST_F(OptimModel, RemoveUnusedLabelsOfALargeFunctionKeepsEveryLabelInUse) {
+    std::string text = "\t.dbfunc e f _f fV\n_f\n";
+    std::vector<std::string> expected{"_f"};
+    std::vector<std::pair<std::string, std::string>> uses;
+    for (int n = 1; n <= 40; ++n) {
+        const std::string name = "L" + std::to_string(n);
+        text += name + "\n";
+        // Every third label is a jump target, every fifth a value, every seventh a table word.
+        const bool used = n % 3 == 0 || n % 5 == 0 || n % 7 == 0 || n == 40;
+        if (used)
+            expected.push_back(name);
+        if (n % 3 == 0)
+            uses.emplace_back("SJMP", name);
+        else if (n % 5 == 0)
+            uses.emplace_back("LI", "R1," + name);
+    }
+    // L40 a second time: both lines carry a name in use.
+    text += "L40\n";
+    expected.push_back("L40");
+    for (const auto& [mnemonic, operands] : uses)
+        text += "\t" + mnemonic + "\t" + operands + "\n";
+    text += "\tSJMP\tL40\n\tXRET\n\t.area\tconst\nL99\tDW\tL7\nL98\tDW\tL14+2\nL97\tDW\tL28-1\nL96\tDW\tL35\n";
+    Load(text);
+    optim.RemoveUnusedLabels();
+    optim.Compact();
+    for (const auto& [mnemonic, operands] : uses)
+        expected.push_back(" " + mnemonic + " " + operands);
+    expected.push_back(" SJMP L40");
+    expected.push_back(" XRET");
+    EXPECT_EQ(Texts(), expected);
+}
+
 TEST_F(OptimModel, MergeAdjacentLabelsRenamesUsesToTheFirstLabelOfARun) {
     Load("\t.dbfunc e f _f fV\n_f\n\tSJMP\tL3\nL2\nL3\n_pub\nL4\n\tJNZ\tL4\nL5\n\tLIW\tR1,L5\n\tXRET\n"
          "\t.area\tconst\nL9\tDW\tL3\n");
