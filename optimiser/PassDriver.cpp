@@ -95,22 +95,21 @@ void COptim::RunPasses() {
         const JumpLandingScope landings(jumpLandings);
         RunStep(PassId::IfSwitchMove);
     }
-    RunStep(PassId::AnalyseLoads, {.value = 0});
     {
-        // The following and the push merging insert lines but make no jump to a new place and
-        // no label: one jump index serves every region's joins.
+        // The load analyses, the following and the push merging insert lines but make no jump to
+        // a new place and no label: one jump index serves every region's joins, and it tells the
+        // second analysis whether the following changed any line it must walk again.
         const JumpLandingScope landings(jumpLandings);
+        RunStep(PassId::AnalyseLoads, {.value = 0});
         ForEachRegion([this](PassArguments& region) {
             if (options.registerFollow1)
                 RunStep(PassId::RegisterFollow, region);
             if (options.xpush)
                 RunStep(PassId::XPush, region);
         });
-    }
-    RunStep(PassId::AnalyseLoads, {.value = 0});
-    if (options.registerFollow2) {
-        const JumpLandingScope landings(jumpLandings);
-        ForEachRegion([this](PassArguments& region) { RunStep(PassId::RegisterFollow, region); });
+        RunStep(PassId::AnalyseLoads, {.value = 0});
+        if (options.registerFollow2)
+            ForEachRegion([this](PassArguments& region) { RunStep(PassId::RegisterFollow, region); });
     }
     if (options.pushPopRemoval)
         RunStep(PassId::PushPop);

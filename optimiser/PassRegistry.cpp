@@ -28,11 +28,7 @@
 #include "optimiser/UselessCode.h"
 #include "optimiser/XPushRewrite.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdint>
-#include <string>
-#include <vector>
 
 namespace qor {
 
@@ -124,130 +120,75 @@ bool RunUncalledFunctions(COptim& optim, PassArguments&) {
     return RemoveUncalledFunctions(optim.functions, optim.current, optim.symbols, optim.services);
 }
 
-// The texts of the current function's lines, to tell whether a step that reports nothing changed them.
-std::vector<std::string> LineTexts(const COptim& optim) {
-    std::vector<std::string> texts;
-    texts.reserve(optim.current->lines.size());
-    for (const Line& line : optim.current->lines)
-        texts.push_back(line.text);
-    return texts;
-}
-
-// Whether the step changed the function's texts, compared in place rather than copied again.
-bool TextsChanged(const COptim& optim, const std::vector<std::string>& before) {
-    const std::vector<Line>& lines = optim.current->lines;
-    if (lines.size() != before.size())
-        return true;
-    for (size_t k = 0; k < lines.size(); ++k)
-        if (lines[k].text != before[k])
-            return true;
+// A step that reports nothing returns false: only the jump-range fixing is repeated until it
+// settles, so nothing reads whether the others changed a line, and copying every text before a step
+// to compare it afterwards would cost more than many of the steps themselves.
+template <void (*Sweeps)(Function&, PassContext&, PeepholeState&)>
+bool RunPatternTables(COptim& optim, PassArguments&) {
+    Sweeps(*optim.current, optim.services, *optim.peephole);
     return false;
 }
 
-template <void (*Sweeps)(Function&, PassContext&, PeepholeState&)>
-bool RunPatternTables(COptim& optim, PassArguments&) {
-    const std::vector<std::string> before = LineTexts(optim);
-    Sweeps(*optim.current, optim.services, *optim.peephole);
-    return TextsChanged(optim, before);
-}
-
 bool RunCxxxPatterns(COptim& optim, PassArguments&) {
-    const std::vector<std::string> before = LineTexts(optim);
     ApplyCxxxTable(*optim.current, optim.facts, optim.services, *optim.peephole);
-    return TextsChanged(optim, before);
+    return false;
 }
 
 bool RunPushPop(COptim& optim, PassArguments&) {
-    const std::vector<std::string> before = LineTexts(optim);
     RemovePushPop(*optim.current, optim.facts, optim.services);
-    return TextsChanged(optim, before);
+    return false;
 }
 
 bool RunEmulateExtended(COptim& optim, PassArguments&) {
-    const std::vector<std::string> before = LineTexts(optim);
     EmulateExtendedInstructions(*optim.current, optim.services);
-    return TextsChanged(optim, before);
+    return false;
 }
 
 bool RunTraceCalls(COptim& optim, PassArguments&) {
-    const std::vector<std::string> before = LineTexts(optim);
     CheckTraceCalls(*optim.current, optim.services);
-    return TextsChanged(optim, before);
+    return false;
 }
 
 bool RunCallParameters(COptim& optim, PassArguments&) {
-    const std::vector<std::string> before = LineTexts(optim);
     CheckCallParameters(*optim.current, optim.facts, optim.services);
-    return TextsChanged(optim, before);
+    return false;
 }
 
 bool RunRegisterCopies(COptim& optim, PassArguments&) {
-    const std::vector<std::string> before = LineTexts(optim);
     RemoveRegisterCopies(*optim.current, optim.facts, optim.services);
-    return TextsChanged(optim, before);
+    return false;
 }
 
 bool RunUselessCode(COptim& optim, PassArguments&) {
-    const std::vector<std::string> before = LineTexts(optim);
-    {
-        // Lines are only removed, never given a jump or a label, and leave the function together
-        // at the end: the liveness queries share one index of the labels' lines.
-        const JumpLandingScope landings(optim.jumpLandings);
-        RemoveUselessCode(*optim.current, optim.facts, optim.services);
-    }
-    return TextsChanged(optim, before);
+    // Lines are only removed, never given a jump or a label, and leave the function together at
+    // the end: the liveness queries share one index of the labels' lines.
+    const JumpLandingScope landings(optim.jumpLandings);
+    RemoveUselessCode(*optim.current, optim.facts, optim.services);
+    return false;
 }
 
 bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
-    const std::vector<std::string> before = LineTexts(optim);
-    {
-        // The conversion inserts lines but makes no jump and no label: the liveness queries share
-        // one index of the labels' lines.
-        const JumpLandingScope landings(optim.jumpLandings);
-        ConvertLxs(*optim.current, optim.facts, optim.services, arguments.value);
-    }
-    return TextsChanged(optim, before);
-}
-
-// The clean-up changes only the lines of its region, so only those are compared: a sweep over
-// every region then costs the length of the function, not its square.
-std::vector<std::string> RegionTexts(const COptim& optim, int first, int last) {
-    const std::vector<Line>& lines = optim.current->lines;
-    std::vector<std::string> texts;
-    const int64_t end = std::min<int64_t>(int64_t{last} + 1, static_cast<int64_t>(lines.size()));
-    texts.reserve(static_cast<size_t>(std::max<int64_t>(end - std::max(first, 0), 0)));
-    for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lines.size(); ++i)
-        texts.push_back(lines[static_cast<size_t>(i)].text);
-    return texts;
-}
-
-// Whether the texts RegionTexts would take now differ from before, compared in place.
-bool RegionTextsChanged(const COptim& optim, int first, int last, const std::vector<std::string>& before) {
-    const std::vector<Line>& lines = optim.current->lines;
-    size_t k = 0;
-    for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lines.size(); ++i, ++k)
-        if (k == before.size() || lines[static_cast<size_t>(i)].text != before[k])
-            return true;
-    return k != before.size();
+    // The conversion inserts lines but makes no jump and no label: the liveness queries share one
+    // index of the labels' lines.
+    const JumpLandingScope landings(optim.jumpLandings);
+    ConvertLxs(*optim.current, optim.facts, optim.services, arguments.value);
+    return false;
 }
 
 bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
-    const std::vector<std::string> before = RegionTexts(optim, arguments.first, arguments.last);
     CleanUpRegion(arguments.region, arguments.first, arguments.last, arguments.value != 0, *optim.current, optim.facts,
                   optim.values, optim.loads, optim.jumpLandings, optim.services);
-    return RegionTextsChanged(optim, arguments.first, arguments.last, before);
+    return false;
 }
 
 bool RunLatePatterns(COptim& optim, PassArguments& arguments) {
-    const std::vector<std::string> before = LineTexts(optim);
     ApplyLateTables(*optim.current, optim.facts, optim.services, *optim.peephole, arguments.value);
-    return TextsChanged(optim, before);
+    return false;
 }
 
 bool RunUnreachableCode(COptim& optim, PassArguments&) {
-    const std::vector<std::string> before = LineTexts(optim);
     RemoveUnreachable(*optim.current, optim.dataLines, optim.services);
-    return TextsChanged(optim, before);
+    return false;
 }
 
 bool RunJumpRanges(COptim& optim, PassArguments&) {

@@ -13,7 +13,9 @@ namespace qor {
 
 class COptim;
 
-// Runs the step on the optimiser's current function (or file); true when it changed something.
+// Runs the step on the optimiser's current function (or file); true when it changed something a
+// repeat of the step must see. Only the jump-range fixing is repeated until it settles; a step
+// whose function reports nothing returns false.
 using PassFunction = bool (*)(COptim& optim, PassArguments& arguments);
 
 struct PassEntry {
