@@ -46,7 +46,7 @@ int LineFollower::FollowAddImmediate(int mode) {
         return -1;
     handled_ = RegisterBit(d_);
     if (line_.operand2 == "0")
-        return o_.liveness_.IsCarryUsed(index_ + 1) ? -1 : Remove();
+        return FlagsNeeded() ? -1 : Remove();
     // A leading sign of the immediate goes; a "+" inside a symbol sum is part of the value.
     std::string_view immediate = line_.operand2;
     if (immediate.starts_with('+'))
@@ -76,7 +76,7 @@ int LineFollower::FollowAdd() {
     handled_ = RegisterBit(d_);
     o_.values_.EvalOperandInto(line_.operand2, o_.address_);
     if (o_.address_ == "0")
-        return o_.liveness_.IsCarryUsed(index_ + 1) ? -1 : Remove();
+        return FlagsNeeded() ? -1 : Remove();
     std::string& operation = o_.operation_;
     operation.assign(line_.operand1).append(1, '+').append(line_.operand2);
     o_.values_.EvalOperandInto(operation, o_.address_);

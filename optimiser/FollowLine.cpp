@@ -20,6 +20,8 @@
 #include "optimiser/RegisterFacts.h"
 #include "optimiser/RegisterValueTable.h"
 
+#include <cassert>
+
 namespace qor {
 
 namespace {
@@ -84,8 +86,14 @@ int RegisterFollowing::FollowLine(int index, int* suggestedOpcode, int mode) {
         *suggestedOpcode = OpLW;
     RegisterMask handled = 0;
     const int result = LineFollower(*this, index, suggestedOpcode, handled).Follow(mode);
-    if (const RegisterMask rest = facts_.WrittenRegisterMask(index) & static_cast<RegisterMask>(~handled))
-        values_.ForgetRegisters(rest);
+    // A memory load or store that its step followed gave a value to every register it writes (the
+    // loaded one and an incremented index; a store writes none): the facts need not be asked.
+    const bool memoryFollowed = handled != 0 && use.write == WriteForm::None && !use.loadsPair &&
+                                (use.load == LoadForm::Memory || IsFrameStoreOrLoad(opcode));
+    assert(!memoryFollowed || (facts_.WrittenRegisterMask(index) & static_cast<RegisterMask>(~handled)) == 0);
+    if (!memoryFollowed && handled != AllRegisters)
+        if (const RegisterMask rest = facts_.WrittenRegisterMask(index) & static_cast<RegisterMask>(~handled))
+            values_.ForgetRegisters(rest);
     if (use.storesMemory && !IsFrameStoreOrLoad(opcode))
         values_.ClearAliases();
     if (use.writesMemoryOperand1 && OperandRegister(line.operand1) < 0)

@@ -79,8 +79,16 @@ bool ChangesFlags(int opcode) {
 
 LineFollower::LineFollower(RegisterFollowing& optim, int index, int* suggested, RegisterMask& handled)
     : o_(optim), index_(index), line_(optim.function_->lines[static_cast<size_t>(index)]), opcode_(line_.opcode),
-      d_(OperandRegister(line_.operand1)), table_(optim.values_.registers), suggested_(suggested), handled_(handled),
-      flagsNeeded_(ChangesFlags(opcode_) && optim.liveness_.IsCarryUsed(index + 1)) {}
+      d_(OperandRegister(line_.operand1)), table_(optim.values_.registers), suggested_(suggested), handled_(handled) {
+    if (suggested_)
+        FlagsNeeded();
+}
+
+bool LineFollower::FlagsNeeded() const {
+    if (flagsNeeded_ < 0)
+        flagsNeeded_ = ChangesFlags(opcode_) && o_.liveness_.IsCarryUsed(index_ + 1) ? 1 : 0;
+    return flagsNeeded_ != 0;
+}
 
 int LineFollower::Follow(int mode) {
     if (mode == 1 && IsModeZeroOnly(opcode_))
@@ -150,11 +158,11 @@ int LineFollower::Follow(int mode) {
 
 int LineFollower::Offer(int reg) const {
     const bool keepsFlags = suggested_ && *suggested_ != OpLW;
-    return (flagsNeeded_ && !keepsFlags) || line_.isProtected ? -1 : reg;
+    return line_.isProtected || (!keepsFlags && FlagsNeeded()) ? -1 : reg;
 }
 
 int LineFollower::Remove() const {
-    return flagsNeeded_ || line_.isProtected ? -1 : 8;
+    return line_.isProtected || FlagsNeeded() ? -1 : 8;
 }
 
 void LineFollower::Store(int reg, std::string_view value) {

@@ -73,8 +73,12 @@ private:
     RegisterTable& table_;
     int* const suggested_;
     RegisterMask& handled_;
-    // A rewrite to LW or a removal drops the line's flags: only when nothing reads them.
-    const bool flagsNeeded_;
+    // A rewrite to LW or a removal drops the line's flags: only when nothing reads them. The carry
+    // walk that answers it is made only when a step offers or removes, unless the caller asks for
+    // a rewrite: the code move reads how far that walk went up to decide whether to re-follow
+    // with its waiting loads inserted, so for it the walk is made whatever the step finds.
+    bool FlagsNeeded() const;
+    mutable signed char flagsNeeded_ = -1;
 };
 
 } // namespace qor

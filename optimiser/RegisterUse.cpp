@@ -264,10 +264,14 @@ int RegisterFacts::LoadedRegister(int index, std::string* source) {
         *source = values_.NewUnknownValue(false);
         break;
     case LoadForm::FrameAddress:
-        *source = "*BP" + std::string(line.operand2.starts_with('-') ? "" : "+") + line.operand2;
+        source->assign("*BP");
+        if (!line.operand2.starts_with('-'))
+            source->push_back('+');
+        source->append(line.operand2);
         break;
     case LoadForm::Memory:
-        *source = values_.EvalOperand(MemoryAddressText(line.operand2));
+        // Written in place: the walks ask this of every load they meet.
+        values_.EvalMemoryAddress(line.operand2, *source);
         break;
     default:
         *source = line.operand2;
