@@ -60,6 +60,28 @@ int WindowBase(const std::map<int, int>& histogram, int highest, int lowest) {
     return best;
 }
 
+// The walk of the regions empties the table at each region's label, and the first walk to reach
+// an access through a register keeps the frame offset it finds there. An access through a
+// register behind the first region's label may find its offset only where the values of the
+// region before still stand: this walk follows the lines up to the last such access (-1: none), as
+// the region walk does not. Every other offset the region walk finds as this one would. A
+// function whose first line starts no region is followed to its end: the region walk starts
+// from the values this walk leaves.
+int LastAccessAcrossRegions(const Function& function) {
+    const std::vector<Line>& lines = function.lines;
+    if (!lines.empty() && !StartsRegion(lines.front()))
+        return static_cast<int>(lines.size()) - 1;
+    bool severalRegions = false;
+    int last = -1;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const int opcode = lines[index].opcode;
+        severalRegions = severalRegions || (index > 0 && StartsRegion(lines[index]));
+        if (severalRegions && (opcode == OpLX || opcode == OpSTX || opcode == OpPseudoLX || opcode == OpPseudoSTX))
+            last = static_cast<int>(index);
+    }
+    return last;
+}
+
 } // namespace
 
 void AnalyseLxs(Function& function, std::vector<std::string>& tables, RegisterFacts& facts, RegisterValueTable& values,
@@ -71,8 +93,10 @@ void AnalyseLxs(Function& function, std::vector<std::string>& tables, RegisterFa
     int count = 0;
     int highest = NoHighOffset;
     int lowest = NoLowOffset;
+    const int followed = LastAccessAcrossRegions(function);
     for (int index = 0; index < static_cast<int>(function.lines.size()); ++index) {
-        context.FollowLine(index, nullptr, 0);
+        if (index <= followed)
+            context.FollowLine(index, nullptr, 0);
         const Line& line = function.lines[static_cast<size_t>(index)];
         int r1 = -1;
         int r2 = -1;

@@ -152,9 +152,15 @@ void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
     const std::string fromName = RegisterName(from);
     const std::string toName = RegisterName(to);
     // Most operands do not name the register at all.
+    bool renamed = false;
     const auto rename = [&](std::string& operand) {
-        if (operand.find(fromName) != std::string::npos)
-            operand = RenameInOperand(operand, fromName, toName);
+        if (operand.find(fromName) == std::string::npos)
+            return;
+        std::string changed = RenameInOperand(operand, fromName, toName);
+        if (changed != operand) {
+            operand = std::move(changed);
+            renamed = true;
+        }
     };
     int& lastOfTarget = lastLoad_[static_cast<size_t>(to)];
     lastOfTarget = std::max(lastOfTarget, end);
@@ -164,6 +170,7 @@ void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
         if (line.opcode == OpNone || line.opcode == OpPseudoXCALL)
             continue;
         const bool store = line.opcode == OpSTW;
+        renamed = false;
         if (IsCall(i)) {
             if (line.opcode == OpRJMP || line.opcode == OpXRCALL)
                 rename(line.operand1);
@@ -177,7 +184,9 @@ void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
             rename(line.operand1);
             rename(line.operand2);
         }
-        context_.RebuildLine(line);
+        // A line whose operands stayed keeps the text it has.
+        if (renamed)
+            context_.RebuildLine(line);
     }
 }
 
