@@ -197,8 +197,11 @@ private:
         return WorkOutRegistersOf(index);
     }
     const LineRegisters& WorkOutRegistersOf(int index);
-    // Also forgets every liveness answer.
-    void ForgetRegistersOf(int first, int last);
+    // What the line at index reads and writes, worked out again when next asked. The liveness
+    // answers are kept: the caller forgets them where the registers the line uses change.
+    void ForgetLineRegisters(int index);
+    // Every liveness answer kept is asked again: a rename changed the registers lines use.
+    void ForgetLiveness();
     // The context's IsRegisterNeeded (without the region flags), each answer kept until a line
     // changes: the checks of the loads of a region ask some more than once.
     bool IsNeeded(int index, int reg);

@@ -49,14 +49,17 @@ const RegisterScrambler::LineRegisters& RegisterScrambler::WorkOutRegistersOf(in
     return known;
 }
 
-void RegisterScrambler::ForgetRegistersOf(int first, int last) {
-    for (int i = std::max(first, 0); i <= last && static_cast<size_t>(i) < lineRegisters_.size(); ++i)
-        lineRegisters_[static_cast<size_t>(i)].known = false;
+void RegisterScrambler::ForgetLiveness() {
     // The count never comes round to a stamp still in the table.
     if (++changes_ == 1U << 30) {
         std::fill(needed_.begin(), needed_.end(), 0U);
         changes_ = 1;
     }
+}
+
+void RegisterScrambler::ForgetLineRegisters(int index) {
+    if (index >= 0 && static_cast<size_t>(index) < lineRegisters_.size())
+        lineRegisters_[static_cast<size_t>(index)].known = false;
 }
 
 bool RegisterScrambler::IsNeeded(int index, int reg) {
@@ -164,7 +167,7 @@ void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
     };
     int& lastOfTarget = lastLoad_[static_cast<size_t>(to)];
     lastOfTarget = std::max(lastOfTarget, end);
-    ForgetRegistersOf(g, end);
+    ForgetLiveness();
     for (int i = g; i <= end; ++i) {
         Line& line = At(i);
         if (line.opcode == OpNone || line.opcode == OpPseudoXCALL)
@@ -185,8 +188,10 @@ void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
             rename(line.operand2);
         }
         // A line whose operands stayed keeps the text it has.
-        if (renamed)
+        if (renamed) {
             context_.RebuildLine(line);
+            ForgetLineRegisters(i);
+        }
     }
 }
 

@@ -145,14 +145,15 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
             shortened = true;
         }
     // The line's registers are asked while it is compared so, and again once it is restored.
+    // Shortened or not, it reads no register and writes the same one: the liveness answers stay.
     const auto restore = [&] {
         if (!shortened)
             return;
         line.operand2 = operand2;
-        ForgetRegistersOf(g, g);
+        ForgetLineRegisters(g);
     };
     if (shortened)
-        ForgetRegistersOf(g, g);
+        ForgetLineRegisters(g);
     const size_t r = static_cast<size_t>(reg);
     const std::string old = working[r];
     int offered = context_.FollowLine(g, nullptr, 1);
