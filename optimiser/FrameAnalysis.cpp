@@ -161,10 +161,13 @@ void AnalyseRegionsAndLocals(Function& function, RegisterFacts& facts, RegisterV
             values.ClearRegisterValues();
             values.stack.clear();
         }
-        // The index register's and the pushed register's values as the line finds them.
-        const int indexRegister = IndexRegister(line.operand2);
+        // The index register's and the pushed register's values as the line finds them, taken only
+        // for the accesses through a register and the pushes that look at them.
+        const int opcode = line.opcode;
+        const bool throughRegister = opcode == OpLX || opcode == OpSTX || opcode == OpPseudoLX || opcode == OpPseudoSTX;
+        const int indexRegister = throughRegister ? IndexRegister(line.operand2) : -1;
         const std::string indexValue = indexRegister >= 0 ? values.registers[static_cast<size_t>(indexRegister)] : "";
-        const int operandRegister = OperandRegister(line.operand1);
+        const int operandRegister = opcode == OpXPUSH ? OperandRegister(line.operand1) : -1;
         const std::string pushedValue = operandRegister >= 0 ? values.RegisterValue(operandRegister) : "";
         context.FollowLine(index, nullptr, 0);
         NoteFrameAccess(function, walk, line, indexValue, pushedValue);
