@@ -148,7 +148,7 @@ bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
             points[p] = walk;
             continue;
         }
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(i))
+        if (!walk.stop && (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(i)))
             walk.stop = true;
     }
     if (!caughtUp) {

@@ -113,7 +113,7 @@ void LoadWalk::WalkLine(LoadRegionWalk& walk) {
         return;
     }
     if (line.operand3.empty() || scope_ == 0) {
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts_.IsRegisterReturn(i))
+        if (!walk.stop && (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts_.IsRegisterReturn(i)))
             walk.stop = true;
         return;
     }
