@@ -120,11 +120,10 @@ bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
         return false;
     --p;
     JumpLandings::LoadWalkPoint walk = points[p];
-    // The walk only asks whether a register was written: any text stands for a written one.
-    RegisterTable written;
-    for (size_t reg = 0; reg < written.size(); ++reg)
+    RegisterMask written = 0;
+    for (size_t reg = 0; reg < walk.written.size(); ++reg)
         if (walk.written[reg])
-            written[reg] = "?";
+            written |= RegisterBit(static_cast<int>(reg));
     std::vector<Region>& regions = function_->regions;
     const std::vector<Line>& lines = function_->lines;
     const int count = static_cast<int>(lines.size());
@@ -133,7 +132,7 @@ bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
     for (int i = walk.line; i < count && !caughtUp; ++i) {
         const Line& line = lines[static_cast<size_t>(i)];
         if (!walk.stop)
-            LoadWalk::StepLine(*function_, facts_, values_, i, walk.needed, written);
+            LoadWalk::StepLine(*function_, facts_, i, walk.needed, written);
         const bool mayJump = line.opcode == OpSJMP || line.opcode == OpLJMP || line.opcode == OpRJMP;
         if (mayJump && jumps_.GetJumpTargets(i, &targets, true))
             continue;
@@ -149,14 +148,14 @@ bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
             points[p] = walk;
             continue;
         }
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(i))
+        if (!walk.stop && (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(i)))
             walk.stop = true;
     }
     if (!caughtUp) {
         const int kind = function_->returnKind;
-        if (!walk.stop && kind >= 1 && written[0].empty())
+        if (!walk.stop && kind >= 1 && !(written & RegisterBit(0)))
             walk.needed[0] = true;
-        if (!walk.stop && kind == 2 && written[1].empty())
+        if (!walk.stop && kind == 2 && !(written & RegisterBit(1)))
             walk.needed[1] = true;
         if (static_cast<size_t>(walk.region) >= regions.size() || p + 1 != points.size())
             return false;
@@ -225,7 +224,10 @@ void LoadAnalysis::Analyse(int check) {
     std::vector<JumpLandings::LoadWalkPoint>* points = index && scope == 0 ? &index->loadWalkPoints : nullptr;
     std::vector<Region>& regions = function_->regions;
     LoadWalk walk(*this, points);
-    if (!RepeatLastWalk(points)) {
+    // Taking the regions one after the other, the walk follows no register and merges no entry
+    // table: it costs less than the record's copy and compare of every line.
+    const bool recorded = scope != 0;
+    if (!recorded || !RepeatLastWalk(points)) {
         if (points)
             points->clear();
         for (Region& region : regions) {
@@ -234,9 +236,12 @@ void LoadAnalysis::Analyse(int check) {
             region.neededAtEntry = {};
             region.unseenEntry = false;
         }
-        walk.MarkUnseenEntries();
+        // Only the walk along jumps asks which entries flow it cannot see may take.
+        if (scope != 0)
+            walk.MarkUnseenEntries();
         walk.Run();
-        NoteWalk(points);
+        if (recorded)
+            NoteWalk(points);
     }
     for (int region = 0; region < static_cast<int>(regions.size()); ++region)
         walk.CheckRegionLoads(region, check);

@@ -37,10 +37,10 @@ LoadWalk::LoadWalk(LoadAnalysis& analysis, std::vector<JumpLandings::LoadWalkPoi
     : o_(analysis), regions_(analysis.function_->regions), lines_(analysis.function_->lines),
       count_(static_cast<int>(lines_.size())), scope_(analysis.options_.scope), points_(points) {}
 
-std::array<bool, 8> LoadWalk::WrittenFlags(const RegisterTable& written) {
+std::array<bool, 8> LoadWalk::WrittenFlags(RegisterMask written) {
     std::array<bool, 8> flags{};
     for (size_t reg = 0; reg < flags.size(); ++reg)
-        flags[reg] = !written[reg].empty();
+        flags[reg] = (written & RegisterBit(static_cast<int>(reg))) != 0;
     return flags;
 }
 
@@ -76,9 +76,9 @@ bool LoadWalk::ResumeAfterChild(LoadRegionWalk& walk) {
 
 void LoadWalk::EndFunction(LoadRegionWalk& walk) {
     const int kind = o_.function_->returnKind;
-    if (!walk.stop && kind >= 1 && walk.written[0].empty())
+    if (!walk.stop && kind >= 1 && !(walk.written & RegisterBit(0)))
         walk.needed[0] = true;
-    if (!walk.stop && kind == 2 && walk.written[1].empty())
+    if (!walk.stop && kind == 2 && !(walk.written & RegisterBit(1)))
         walk.needed[1] = true;
     StoreNeeded(walk);
     walks_.pop_back();
@@ -88,8 +88,13 @@ void LoadWalk::WalkLine(LoadRegionWalk& walk) {
     const int i = walk.line;
     const Line& line = lines_[static_cast<size_t>(i)];
     if (!walk.stop)
-        StepLine(*o_.function_, o_.facts_, o_.values_, i, walk.needed, walk.written);
-    o_.following_.FollowLine(i, nullptr, 0);
+        StepLine(*o_.function_, o_.facts_, i, walk.needed, walk.written);
+    // Taking the regions one after the other, no register table is merged into an entry: every
+    // region enters knowing nothing, and what the registers hold matters to no result of the
+    // walk (the resumed walk skips the following too). Every pass that follows registers starts
+    // from a region's entry table, never from what this walk leaves.
+    if (scope_ != 0)
+        o_.following_.FollowLine(i, nullptr, 0);
     walk.line = i + 1;
     // Only the plain and the indirect jumps have targets of their own.
     const bool mayJump = line.opcode == OpSJMP || line.opcode == OpLJMP || line.opcode == OpRJMP;
@@ -108,7 +113,7 @@ void LoadWalk::WalkLine(LoadRegionWalk& walk) {
         return;
     }
     if (line.operand3.empty() || scope_ == 0) {
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts_.IsRegisterReturn(i))
+        if (!walk.stop && (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts_.IsRegisterReturn(i)))
             walk.stop = true;
         return;
     }
@@ -165,10 +170,10 @@ int LoadWalk::RegionOfTarget(const std::string& name) const {
                : -1;
 }
 
-void LoadWalk::StepLine(const Function& function, RegisterFacts& facts, RegisterValueTable& values, int i,
-                        std::array<bool, 8>& needed, RegisterTable& written) {
+void LoadWalk::StepLine(const Function& function, RegisterFacts& facts, int i, std::array<bool, 8>& needed,
+                        RegisterMask& written) {
     const auto need = [&](int reg) {
-        if (reg >= 0 && reg < 8 && written[static_cast<size_t>(reg)].empty())
+        if (reg >= 0 && reg < 8 && !(written & RegisterBit(reg)))
             needed[static_cast<size_t>(reg)] = true;
     };
     const Line& line = function.lines[static_cast<size_t>(i)];
@@ -186,23 +191,20 @@ void LoadWalk::StepLine(const Function& function, RegisterFacts& facts, Register
         if (pairs == 2 && r2 >= 0)
             need(r2 + 1);
     }
-    std::string source;
-    if (const int loaded = facts.LoadedRegister(i, &source); loaded >= 0) {
-        written[static_cast<size_t>(loaded)] = source.empty() ? values.NewUnknownValue(false) : std::move(source);
+    if (const int loaded = facts.LoadedRegister(i); loaded >= 0) {
+        written |= RegisterBit(loaded);
         if (pairs >= 1 && loaded < 7)
-            written[static_cast<size_t>(loaded) + 1] = values.NewUnknownValue(true);
+            written |= RegisterBit(loaded + 1);
     }
     if (line.opcode != OpPseudoXCALL)
         return;
     RegisterMask parameters = 0;
     RegisterMask preserved = 0;
     CalleeRegisterSets(line.operand1, parameters, preserved);
-    for (int reg = 0; reg < 8; ++reg) {
+    for (int reg = 0; reg < 8; ++reg)
         if (parameters & RegisterBit(reg))
             need(reg);
-        if (!(preserved & RegisterBit(reg)) && written[static_cast<size_t>(reg)].empty())
-            written[static_cast<size_t>(reg)] = values.NewUnknownValue(true);
-    }
+    written |= static_cast<RegisterMask>(~preserved);
 }
 
 int LoadWalk::MergeRegionEntry(int region, bool& changed) {

@@ -26,7 +26,8 @@ struct LoadRegionWalk {
     enum class Resume { None, Jump, FallInto, Switch };
     int region = 0;
     int line = 0;
-    RegisterTable written;
+    // The registers the walk has loaded: only whether it has counts, not what they hold.
+    RegisterMask written = 0;
     std::array<bool, 8> needed{};
     bool stop = false;
     Resume resume = Resume::None;
@@ -55,12 +56,11 @@ public:
     // reported.
     void CheckRegionLoads(int region, int check);
 
-    // Which registers a walk has written: only whether it has counts, not what they hold.
-    static std::array<bool, 8> WrittenFlags(const RegisterTable& written);
+    static std::array<bool, 8> WrittenFlags(RegisterMask written);
     // The walk over line i: the registers it reads that the walk has not written before count as
-    // needed, those it loads as written (with what they then hold).
-    static void StepLine(const Function& function, RegisterFacts& facts, RegisterValueTable& values, int i,
-                         std::array<bool, 8>& needed, RegisterTable& written);
+    // needed, those it loads as written.
+    static void StepLine(const Function& function, RegisterFacts& facts, int i, std::array<bool, 8>& needed,
+                         RegisterMask& written);
 
 private:
     // ---- The turn of the walk (LoadWalk.cpp) ---------------------------------------------------

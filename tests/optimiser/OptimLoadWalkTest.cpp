@@ -4,6 +4,7 @@
 #include "buildsys/BuildLog.h"
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
+#include "optimiser/RegisterUse.h"
 #include "platform/MonotonicClock.h"
 #include "tests/support/CaseNames.h"
 
@@ -52,10 +53,10 @@ const LoadWalkCase LoadWalkCases[] = {
 
 class OptimLoadWalk : public ::testing::TestWithParam<LoadWalkCase> {
 protected:
-    void Load() {
+    void Load(const char* body = WalkedBody) {
         options.scope = 0;
         std::vector<std::string> lines = {"\t.dbfunc e f _f fI", "_f"};
-        std::istringstream in(WalkedBody);
+        std::istringstream in(body);
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         optim.selectedPasses.reset();
@@ -105,6 +106,50 @@ TEST_P(OptimLoadWalk, WalkedAgainFromTheChangeAsAWholeWalk) {
     optim.loads.Analyse(0);
     EXPECT_EQ(again, NeededAtEntry());
     EXPECT_EQ(before != again, c.changesNeeded);
+}
+
+// Registers read before anything loads them, per region, from the step over each line: pairs count
+// both halves, and a call reads its parameters and leaves only the registers it preserves alone.
+struct NeededCase {
+    const char* name;
+    const char* body;
+    // Per region, the registers it needs at entry.
+    std::vector<RegisterMask> needed;
+};
+
+const NeededCase NeededCases[] = {
+    {"a pair loaded whole is written whole",
+     "\tDLXS\tR4,BP+2\n\tDADD\tR4,R6\n\tLW\tR0,R4\n\tXRET\n",
+     {RegisterBit(6) | RegisterBit(7)}},
+    {"a pair read whole needs both halves",
+     "\tLI\tR4,1\n\tDADD\tR4,R6\n\tLW\tR0,R4\n\tXRET\n",
+     {RegisterBit(5) | RegisterBit(6) | RegisterBit(7)}},
+    {"a call reads its parameters and writes what it does not preserve",
+     "\tLI\tR0,1\n\t$XCALL\t_foo$R0R2$R4R5R6R7\n\tADD\tR0,R1\n\tADD\tR0,R2\n\tADD\tR0,R4\n\tXRET\n",
+     {RegisterBit(2) | RegisterBit(4)}},
+    {"what one region loaded counts in the next",
+     "\tLI\tR4,1\nL1\n\tADD\tR4,R5\n\tLW\tR0,R4\n\tXRET\n",
+     {0, RegisterBit(5)}},
+};
+
+TEST_F(OptimLoadWalk, EachRegionNeedsWhatItReadsUnloaded) {
+    for (const NeededCase& c : NeededCases) {
+        SCOPED_TRACE(c.name);
+        Load(c.body);
+        optim.loads.Analyse(0);
+        std::vector<RegisterMask> needed;
+        for (const Region& region : optim.current->regions) {
+            RegisterMask mask = 0;
+            for (int reg = 0; reg < 8; ++reg)
+                if (region.neededAtEntry[static_cast<size_t>(reg)])
+                    mask |= RegisterBit(reg);
+            needed.push_back(mask);
+            // No region's entry claims a value when the regions are taken one after the other.
+            for (const std::string& entry : region.entryValues)
+                EXPECT_EQ(entry, "");
+        }
+        EXPECT_EQ(needed, c.needed);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptimLoadWalk, ::testing::ValuesIn(LoadWalkCases),
