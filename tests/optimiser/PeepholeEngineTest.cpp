@@ -71,6 +71,16 @@ CompiledRule Rule(std::vector<std::string> find, std::vector<std::string> replac
     return rule;
 }
 
+// What a sweep of the table must write and count: every rule tried in order at every line, and
+// after the first rule the others until a later one matches.
+void TryEveryRuleInOrder(Engine& every, const RuleTable& table) {
+    const std::vector<CompiledRule>& rules = table.Rules();
+    for (int position = 0; position < static_cast<int>(every.optim().current->lines.size()); ++position)
+        for (size_t r = 0; r < rules.size(); ++r)
+            if (every.Apply(position, rules[r]) && r != 0)
+                break;
+}
+
 struct EngineCase {
     const char* name;
     std::vector<std::string> find;
@@ -232,14 +242,8 @@ TEST(PeepholeEngine, RulesSkippedByTheirMnemonicStillCountAsAttempts) {
     for (const std::vector<std::string>& body : bodies) {
         Engine swept(body);
         swept.Sweep(table);
-        // Every rule in order at every line: after the first rule the others, until a later one
-        // matches.
         Engine every(body);
-        const std::vector<CompiledRule>& rules = table.Rules();
-        for (int position = 0; position < static_cast<int>(every.optim().current->lines.size()); ++position)
-            for (size_t r = 0; r < rules.size(); ++r)
-                if (every.Apply(position, rules[r]) && r != 0)
-                    break;
+        TryEveryRuleInOrder(every, table);
         EXPECT_EQ(swept.Body(), every.Body()) << body.front();
         EXPECT_EQ(swept.optim().peephole->attempts, every.optim().peephole->attempts) << body.front();
     }
@@ -264,11 +268,7 @@ TEST(PeepholeEngine, MnemonicsOutsideTheOpcodeTableMatchByText) {
         Engine swept(body);
         swept.Sweep(table);
         Engine every(body);
-        const std::vector<CompiledRule>& rules = table.Rules();
-        for (int position = 0; position < static_cast<int>(every.optim().current->lines.size()); ++position)
-            for (size_t r = 0; r < rules.size(); ++r)
-                if (every.Apply(position, rules[r]) && r != 0)
-                    break;
+        TryEveryRuleInOrder(every, table);
         EXPECT_EQ(swept.Body(), every.Body()) << body.front();
         EXPECT_EQ(swept.optim().peephole->attempts, every.optim().peephole->attempts) << body.front();
     }
@@ -328,10 +328,7 @@ TEST(PeepholeEngine, SweepsOfTheBuiltInTablesSkipOnlyRulesThatCannotMatch) {
             const std::vector<std::string> before = swept.Body();
             swept.Sweep(table);
             Engine every(body);
-            for (int position = 0; position < static_cast<int>(every.optim().current->lines.size()); ++position)
-                for (size_t r = 0; r < rules.size(); ++r)
-                    if (every.Apply(position, rules[r]) && r != 0)
-                        break;
+            TryEveryRuleInOrder(every, table);
             EXPECT_EQ(swept.Body(), every.Body()) << table.Name() << "\n" << test::Joined(body);
             EXPECT_EQ(swept.optim().peephole->attempts, every.optim().peephole->attempts) << table.Name() << "\n"
                                                                                           << test::Joined(body);
