@@ -7,8 +7,8 @@
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
-#include "optimiser/OptimOptions.h"
 #include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
 #include "optimiser/PassContext.h"
 #include "optimiser/RegisterValueTable.h"
 
