@@ -49,24 +49,17 @@ TEST(OptimHelpers, SplitLineCutsLabelMnemonicAndOperands) {
     // Split afresh, as views, and into fields still holding the previous case's (or a longer) text.
     LineFields reused{"LONGLABEL_0123456789", "MNEMONIC_0123456789", "A", "B", "C"};
     for (const auto& c : cases) {
-        const LineFields fields = SplitLine(c.line);
-        EXPECT_EQ(fields.label, c.fields.label) << c.line;
-        EXPECT_EQ(fields.mnemonic, c.fields.mnemonic) << c.line;
-        EXPECT_EQ(fields.operand1, c.fields.operand1) << c.line;
-        EXPECT_EQ(fields.operand2, c.fields.operand2) << c.line;
-        EXPECT_EQ(fields.operand3, c.fields.operand3) << c.line;
-        const LineFieldViews views = SplitLineViews(c.line);
-        EXPECT_EQ(views.label, c.fields.label) << c.line;
-        EXPECT_EQ(views.mnemonic, c.fields.mnemonic) << c.line;
-        EXPECT_EQ(views.operand1, c.fields.operand1) << c.line;
-        EXPECT_EQ(views.operand2, c.fields.operand2) << c.line;
-        EXPECT_EQ(views.operand3, c.fields.operand3) << c.line;
+        const auto expectFields = [&](const auto& got) {
+            EXPECT_EQ(got.label, c.fields.label) << c.line;
+            EXPECT_EQ(got.mnemonic, c.fields.mnemonic) << c.line;
+            EXPECT_EQ(got.operand1, c.fields.operand1) << c.line;
+            EXPECT_EQ(got.operand2, c.fields.operand2) << c.line;
+            EXPECT_EQ(got.operand3, c.fields.operand3) << c.line;
+        };
+        expectFields(SplitLine(c.line));
+        expectFields(SplitLineViews(c.line));
         SplitLine(c.line, reused);
-        EXPECT_EQ(reused.label, c.fields.label) << c.line;
-        EXPECT_EQ(reused.mnemonic, c.fields.mnemonic) << c.line;
-        EXPECT_EQ(reused.operand1, c.fields.operand1) << c.line;
-        EXPECT_EQ(reused.operand2, c.fields.operand2) << c.line;
-        EXPECT_EQ(reused.operand3, c.fields.operand3) << c.line;
+        expectFields(reused);
     }
 }
 

@@ -8,24 +8,34 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+// An optimiser at level 0 reporting into a build log of its own.
+struct LevelZeroOptim {
+    explicit LevelZeroOptim(int showOriginalCode = 0) {
+        options.level = 0;
+        options.showOriginalCode = showOriginalCode;
+        options.PrepareForBuild(qor::TargetFlagHasLxs);
+        optim = std::make_unique<qor::COptim>(options, false, reports, nullptr, std::string());
+    }
+    qor::ManualClock clock;
+    qor::BuildLog log{nullptr, qor::BuildListControlId, clock};
+    bool failed = false;
+    qor::OptimBuildLogReports reports{log, failed};
+    qor::OptimOptions options;
+    std::unique_ptr<qor::COptim> optim;
+};
+
 TEST(OptimWrite, JumpTablesFollowRenamedLabels) {
     const std::vector<std::string> lines = {
         "\t.area\ttext", "\t.dbfunc e f _f fV", "_f", "L3", "L9", "\tSJMP\tL3", "\tXRET", "\t.dbend", "L5\tDW\tL9"};
     for (int show : {0, 1}) {
-        qor::ManualClock clock;
-        qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
-        bool failed = false;
-        qor::OptimBuildLogReports reports(log, failed);
-        qor::OptimOptions options;
-        options.level = 0;
-        options.showOriginalCode = show;
-        options.PrepareForBuild(qor::TargetFlagHasLxs);
-        qor::COptim optim(options, false, reports, nullptr, {});
+        LevelZeroOptim run(show);
+        qor::COptim& optim = *run.optim;
         // The label run stays as written until the rename below; the write phase runs whole.
         optim.selectedPasses.reset();
         optim.LoadAndAnalyse("f.s", "f", lines);
@@ -37,7 +47,7 @@ TEST(OptimWrite, JumpTablesFollowRenamedLabels) {
         optim.OptimizeAndWrite(&lines, output);
         ASSERT_FALSE(output.empty());
         EXPECT_EQ(output.back(), show ? "L5 DW L3\t\t\t;! L5 DW L9" : "L5 DW L3");
-        EXPECT_FALSE(failed);
+        EXPECT_FALSE(run.failed);
     }
 }
 
@@ -59,14 +69,8 @@ TEST(OptimWrite, WriterReadsTheLinesItIsGiven) {
         {"other lines", &other, "\t.area\ttext"},
     };
     for (const auto& c : cases) {
-        qor::ManualClock clock;
-        qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
-        bool failed = false;
-        qor::OptimBuildLogReports reports(log, failed);
-        qor::OptimOptions options;
-        options.level = 0;
-        options.PrepareForBuild(qor::TargetFlagHasLxs);
-        qor::COptim optim(options, false, reports, nullptr, {});
+        LevelZeroOptim run;
+        qor::COptim& optim = *run.optim;
         optim.LoadAndAnalyse("f.s", "f", loaded);
         const std::vector<std::string> copy = loaded;
         std::vector<std::string> output;
