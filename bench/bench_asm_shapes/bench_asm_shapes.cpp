@@ -3,7 +3,8 @@
 // at 4N lines, with its x86-64 twin for GNU as, and each is assembled in a process of its own
 // (the Kyv source through the build's assemble step), the two assemblers' runs alternating. Per
 // shape and size it prints both sides' fastest and median times and peak memory and their
-// ratios, then how the Kyv time grows from N to 4N (about 4x where the cost is linear).
+// ratios, then how the Kyv time grows from N to 4N (about 4x where the cost is linear), from the
+// fastest runs of the two sizes, whose runs alternate too.
 //
 // The Kyv assembly also writes a listing and fills the debugger's symbol directory, while GNU as
 // beside it writes only its object. A third line shows GNU as writing a listing too (-al=FILE),
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -139,6 +141,9 @@ int main(int argc, char** argv) {
     for (const Shape* shape : chosen) {
         const int64_t n = std::max<int64_t>(2, std::llround(static_cast<double>(shape->defaultLines) * scale));
         Series kyv[2], gas[2], gasListing[2];
+        // Both sizes' runs alternate, so that a change in the machine's load between the sizes
+        // does not pass for growth.
+        std::vector<std::function<void()>> sides;
         for (int size = 0; size < 2; ++size) {
             const int64_t lines = size == 0 ? n : 4 * n;
             const std::string tag = std::string(shape->name) + (size == 0 ? "_N" : "_4N");
@@ -163,10 +168,12 @@ int main(int argc, char** argv) {
             kyv[size].name = "kyv, " + std::to_string(source.lines) + " lines";
             gas[size].name = "GNU as, " + std::to_string(twin.lines) + " lines";
             gasListing[size].name = "GNU as -al, " + std::to_string(twin.lines) + " lines";
-            qor::bench::Alternate(options.runs, {[&] { kyv[size].RunProcess(kyvArgs, false); },
-                                                 [&] { gas[size].RunProcess(gasArgs, false); },
-                                                 [&] { gasListing[size].RunProcess(gasListingArgs, false); }});
+            sides.emplace_back([&kyv, size, kyvArgs] { kyv[size].RunProcess(kyvArgs, false); });
+            sides.emplace_back([&gas, size, gasArgs] { gas[size].RunProcess(gasArgs, false); });
+            sides.emplace_back(
+                [&gasListing, size, gasListingArgs] { gasListing[size].RunProcess(gasListingArgs, false); });
         }
+        qor::bench::Alternate(options.runs, sides);
         std::printf("%s: %s\n", std::string(shape->name).c_str(), std::string(shape->about).c_str());
         qor::bench::PrintSeriesHeader();
         for (int size = 0; size < 2; ++size) {
