@@ -120,29 +120,27 @@ bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
         return false;
     --p;
     JumpLandings::LoadWalkPoint walk = points[p];
-    RegisterMask written = 0;
-    for (size_t reg = 0; reg < walk.written.size(); ++reg)
-        if (walk.written[reg])
-            written |= RegisterBit(static_cast<int>(reg));
+    RegisterMask needed = LoadWalk::FlagsMask(walk.needed);
+    RegisterMask written = LoadWalk::FlagsMask(walk.written);
     std::vector<Region>& regions = function_->regions;
     const std::vector<Line>& lines = function_->lines;
     const int count = static_cast<int>(lines.size());
-    std::vector<std::string> targets;
     bool caughtUp = false;
     for (int i = walk.line; i < count && !caughtUp; ++i) {
         const Line& line = lines[static_cast<size_t>(i)];
         if (!walk.stop)
-            LoadWalk::StepLine(*function_, facts_, i, walk.needed, written);
+            LoadWalk::StepLine(*function_, facts_, i, needed, written);
         const bool mayJump = line.opcode == OpSJMP || line.opcode == OpLJMP || line.opcode == OpRJMP;
-        if (mayJump && jumps_.GetJumpTargets(i, &targets, true))
+        if (mayJump && jumps_.GetJumpTargets(i, nullptr, true))
             continue;
         if (StartsRegion(line)) {
             if (static_cast<size_t>(walk.region) >= regions.size() || ++p >= points.size() || points[p].line != i + 1)
                 return false;
+            walk.needed = LoadWalk::MaskFlags(needed);
             regions[static_cast<size_t>(walk.region)].neededAtEntry = walk.needed;
             walk.line = i + 1;
             walk.region = line.label->region;
-            walk.written = LoadWalk::WrittenFlags(written);
+            walk.written = LoadWalk::MaskFlags(written);
             // From here on the lines are as the recorded walk saw them, and so is everything after.
             caughtUp = i > index.changedLast && points[p] == walk;
             points[p] = walk;
@@ -152,14 +150,11 @@ bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
             walk.stop = true;
     }
     if (!caughtUp) {
-        const int kind = function_->returnKind;
-        if (!walk.stop && kind >= 1 && !(written & RegisterBit(0)))
-            walk.needed[0] = true;
-        if (!walk.stop && kind == 2 && !(written & RegisterBit(1)))
-            walk.needed[1] = true;
+        if (!walk.stop)
+            LoadWalk::NeedReturned(function_->returnKind, written, needed);
         if (static_cast<size_t>(walk.region) >= regions.size() || p + 1 != points.size())
             return false;
-        regions[static_cast<size_t>(walk.region)].neededAtEntry = walk.needed;
+        regions[static_cast<size_t>(walk.region)].neededAtEntry = LoadWalk::MaskFlags(needed);
     }
     index.changedFirst = -1;
     index.changedLast = -1;

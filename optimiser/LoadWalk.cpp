@@ -37,14 +37,76 @@ LoadWalk::LoadWalk(LoadAnalysis& analysis, std::vector<JumpLandings::LoadWalkPoi
     : o_(analysis), regions_(analysis.function_->regions), lines_(analysis.function_->lines),
       count_(static_cast<int>(lines_.size())), scope_(analysis.options_.scope), points_(points) {}
 
-std::array<bool, 8> LoadWalk::WrittenFlags(RegisterMask written) {
+std::array<bool, 8> LoadWalk::MaskFlags(RegisterMask mask) {
     std::array<bool, 8> flags{};
     for (size_t reg = 0; reg < flags.size(); ++reg)
-        flags[reg] = (written & RegisterBit(static_cast<int>(reg))) != 0;
+        flags[reg] = (mask & RegisterBit(static_cast<int>(reg))) != 0;
     return flags;
 }
 
+RegisterMask LoadWalk::FlagsMask(const std::array<bool, 8>& flags) {
+    RegisterMask mask = 0;
+    for (size_t reg = 0; reg < flags.size(); ++reg)
+        if (flags[reg])
+            mask |= RegisterBit(static_cast<int>(reg));
+    return mask;
+}
+
+void LoadWalk::NeedReturned(int returnKind, RegisterMask written, RegisterMask& needed) {
+    RegisterMask returned = 0;
+    if (returnKind >= 1)
+        returned |= RegisterBit(0);
+    if (returnKind == 2)
+        returned |= RegisterBit(1);
+    needed |= static_cast<RegisterMask>(returned & ~written);
+}
+
+void LoadWalk::RunInOrder() {
+    // What Begin(0) and the turns of WalkLine, EnterRegion and EndFunction do with this scope.
+    int region = 0;
+    const int first = LabelLine(0) + 1;
+    // The entries were cleared before the walk: most assignments here are of empty texts.
+    const RegisterTable& entry = regions_.front().entryValues;
+    for (size_t reg = 0; reg < entry.size(); ++reg) {
+        if (entry[reg].empty())
+            o_.values_.registers[reg].clear();
+        else
+            o_.values_.registers[reg] = entry[reg];
+    }
+    o_.values_.stack.clear();
+    RegisterMask needed = 0;
+    RegisterMask written = 0;
+    bool stop = false;
+    if (points_)
+        points_->push_back({.line = first, .region = 0});
+    for (int i = first; i < count_; ++i) {
+        const Line& line = lines_[static_cast<size_t>(i)];
+        if (!stop)
+            StepLine(*o_.function_, o_.facts_, i, needed, written);
+        const int opcode = line.opcode;
+        const bool mayJump = opcode == OpSJMP || opcode == OpLJMP || opcode == OpRJMP;
+        if (mayJump && o_.jumps_.GetJumpTargets(i, nullptr, true))
+            continue;
+        if (StartsRegion(line)) {
+            regions_[static_cast<size_t>(region)].neededAtEntry = MaskFlags(needed);
+            region = line.label->region;
+            if (points_)
+                points_->push_back({i + 1, region, MaskFlags(needed), MaskFlags(written), stop});
+            continue;
+        }
+        if (!stop && (opcode == OpXCALL || opcode == OpXRCALL || o_.facts_.IsRegisterReturn(i)))
+            stop = true;
+    }
+    if (!stop)
+        NeedReturned(o_.function_->returnKind, written, needed);
+    regions_[static_cast<size_t>(region)].neededAtEntry = MaskFlags(needed);
+}
+
 void LoadWalk::Run() {
+    if (scope_ == 0) {
+        RunInOrder();
+        return;
+    }
     Begin(0);
     if (points_)
         points_->push_back({.line = walks_.back().line, .region = 0});
@@ -75,11 +137,8 @@ bool LoadWalk::ResumeAfterChild(LoadRegionWalk& walk) {
 }
 
 void LoadWalk::EndFunction(LoadRegionWalk& walk) {
-    const int kind = o_.function_->returnKind;
-    if (!walk.stop && kind >= 1 && !(walk.written & RegisterBit(0)))
-        walk.needed[0] = true;
-    if (!walk.stop && kind == 2 && !(walk.written & RegisterBit(1)))
-        walk.needed[1] = true;
+    if (!walk.stop)
+        NeedReturned(o_.function_->returnKind, walk.written, walk.needed);
     StoreNeeded(walk);
     walks_.pop_back();
 }
@@ -139,7 +198,7 @@ void LoadWalk::Descend(int region, LoadRegionWalk::Resume resume) {
 }
 
 void LoadWalk::StoreNeeded(const LoadRegionWalk& walk) {
-    regions_[static_cast<size_t>(walk.region)].neededAtEntry = walk.needed;
+    regions_[static_cast<size_t>(walk.region)].neededAtEntry = MaskFlags(walk.needed);
 }
 
 void LoadWalk::Forget(int region) {
@@ -170,40 +229,30 @@ int LoadWalk::RegionOfTarget(const std::string& name) const {
                : -1;
 }
 
-void LoadWalk::StepLine(const Function& function, RegisterFacts& facts, int i, std::array<bool, 8>& needed,
+void LoadWalk::StepLine(const Function& function, RegisterFacts& facts, int i, RegisterMask& needed,
                         RegisterMask& written) {
-    const auto need = [&](int reg) {
-        if (reg >= 0 && reg < 8 && !(written & RegisterBit(reg)))
-            needed[static_cast<size_t>(reg)] = true;
-    };
     const Line& line = function.lines[static_cast<size_t>(i)];
     int r1 = -1;
     int r2 = -1;
     const int read = facts.ReadRegisters(i, r1, r2, true);
     const int pairs = RegisterUseOf(line.opcode).pairKind;
-    if (read >= 1) {
-        need(r1);
-        if (pairs >= 1 && r1 >= 0)
-            need(r1 + 1);
-    }
-    if (read >= 2) {
-        need(r2);
-        if (pairs == 2 && r2 >= 0)
-            need(r2 + 1);
-    }
-    if (const int loaded = facts.LoadedRegister(i); loaded >= 0) {
-        written |= RegisterBit(loaded);
-        if (pairs >= 1 && loaded < 7)
-            written |= RegisterBit(loaded + 1);
-    }
+    // A register with the one above it for a pair; the mask drops the half beyond R7.
+    const auto registers = [](int reg, bool pair) {
+        return reg >= 0 && reg < 8 ? static_cast<RegisterMask>((pair ? 3u : 1u) << reg) : RegisterMask{0};
+    };
+    RegisterMask reads = 0;
+    if (read >= 1)
+        reads |= registers(r1, pairs >= 1);
+    if (read >= 2)
+        reads |= registers(r2, pairs == 2);
+    needed |= static_cast<RegisterMask>(reads & ~written);
+    written |= registers(facts.LoadedRegister(i), pairs >= 1);
     if (line.opcode != OpPseudoXCALL)
         return;
     RegisterMask parameters = 0;
     RegisterMask preserved = 0;
     CalleeRegisterSets(line.operand1, parameters, preserved);
-    for (int reg = 0; reg < 8; ++reg)
-        if (parameters & RegisterBit(reg))
-            need(reg);
+    needed |= static_cast<RegisterMask>(parameters & ~written);
     written |= static_cast<RegisterMask>(~preserved);
 }
 

@@ -28,7 +28,7 @@ struct LoadRegionWalk {
     int line = 0;
     // The registers the walk has loaded: only whether it has counts, not what they hold.
     RegisterMask written = 0;
-    std::array<bool, 8> needed{};
+    RegisterMask needed = 0;
     bool stop = false;
     Resume resume = Resume::None;
     // The walk's own register table and value stack while another walk runs.
@@ -56,14 +56,22 @@ public:
     // reported.
     void CheckRegionLoads(int region, int check);
 
-    static std::array<bool, 8> WrittenFlags(RegisterMask written);
+    static std::array<bool, 8> MaskFlags(RegisterMask mask);
+    static RegisterMask FlagsMask(const std::array<bool, 8>& flags);
+    // At the function's end, unless a call or a return stopped the walk before: the returned
+    // registers are needed where the walk has not written them.
+    static void NeedReturned(int returnKind, RegisterMask written, RegisterMask& needed);
     // The walk over line i: the registers it reads that the walk has not written before count as
     // needed, those it loads as written.
-    static void StepLine(const Function& function, RegisterFacts& facts, int i, std::array<bool, 8>& needed,
+    static void StepLine(const Function& function, RegisterFacts& facts, int i, RegisterMask& needed,
                          RegisterMask& written);
 
 private:
     // ---- The turn of the walk (LoadWalk.cpp) ---------------------------------------------------
+
+    // Run taking the regions one after the other: one pass down the lines, which walks no region
+    // twice and merges no table, so it needs none of the stack of region walks.
+    void RunInOrder();
 
     // The walk on top takes its own table back after the walk it started; true when the turn
     // ends there (a fall-through walk is then done).

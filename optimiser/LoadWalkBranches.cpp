@@ -54,7 +54,7 @@ void LoadWalk::EnterRegion(LoadRegionWalk& walk, int index, const Line& line) {
         StoreNeeded(walk);
         walk.region = next;
         if (points_)
-            points_->push_back({index + 1, next, walk.needed, WrittenFlags(walk.written), walk.stop});
+            points_->push_back({index + 1, next, MaskFlags(walk.needed), MaskFlags(walk.written), walk.stop});
         return;
     }
     bool changed = false;
