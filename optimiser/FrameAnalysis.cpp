@@ -150,14 +150,14 @@ void AnalyseRegionsAndLocals(Function& function, RegisterFacts& facts, RegisterV
     context.RefreshLabelLines();
     std::fill(function.localWritten.begin(), function.localWritten.end(), 0);
     std::fill(function.localRead.begin(), function.localRead.end(), 0);
-    FrameRegionWalk walk;
     std::vector<Line>& lines = function.lines;
+    FrameRegionWalk walk = StartFrameRegion(lines, 0, 0);
     for (int index = 0; index < static_cast<int>(lines.size()); ++index) {
         const Line& line = lines[static_cast<size_t>(index)];
         if (StartsRegion(line)) {
             if (index > 0)
                 CloseFrameRegion(function, walk, !values.registers[3].empty(), false);
-            walk = FrameRegionWalk{.record = line.label->region};
+            walk = StartFrameRegion(lines, index, line.label->region);
             values.ClearRegisterValues();
             values.stack.clear();
         }

@@ -47,7 +47,21 @@ void MarkSlot(Function& function, int slot, bool written) {
     (written ? function.localWritten : function.localRead)[static_cast<size_t>(slot)] = 1;
 }
 
+bool IsPushR4(const Line& line) {
+    return line.opcode == OpPUSH && line.operand1 == "R4";
+}
+
 } // namespace
+
+FrameRegionWalk StartFrameRegion(const std::vector<Line>& lines, int start, int record) {
+    FrameRegionWalk walk{.record = record};
+    const int count = static_cast<int>(lines.size());
+    for (int index = start; index < count && (index == start || !StartsRegion(lines[static_cast<size_t>(index)]));
+         ++index)
+        if (IsPushR4(lines[static_cast<size_t>(index)]))
+            walk.lastPushR4 = index;
+    return walk;
+}
 
 bool IsThirtyTwoBit(int opcode) {
     return opcode >= OpDCMP && opcode <= OpDRDIO;
@@ -160,7 +174,7 @@ bool TrackPushR4(Function& function, FrameRegionWalk& walk, int index, RegisterF
     std::vector<Line>& lines = function.lines;
     Line& line = lines[static_cast<size_t>(index)];
     const int opcode = line.opcode;
-    const bool isPushR4 = opcode == OpPUSH && line.operand1 == "R4";
+    const bool isPushR4 = IsPushR4(line);
     const bool isPopR4 = opcode == OpPOP && line.operand1 == "R4";
     // The pair may go only when nothing between them touches R4 or the stack under it, and
     // no path leaves between them.
@@ -187,8 +201,9 @@ bool TrackPushR4(Function& function, FrameRegionWalk& walk, int index, RegisterF
                  opcode == OpPUSH || line.unknownInstruction)
             walk.pushR4 = -1;
     }
-    // Once R4 counts as read and no pair is open, what the line does to R4 changes nothing.
-    if (isPushR4 || isPopR4 || (walk.r4Read && walk.pushR4 < 0))
+    // Once R4 counts as read, or no PUSH R4 follows in the region, and no pair is open, what the
+    // line does to R4 changes nothing.
+    if (isPushR4 || isPopR4 || ((walk.r4Read || index > walk.lastPushR4) && walk.pushR4 < 0))
         return false;
     const bool touchesR4 =
         ((facts.ReadRegisterMask(index, false) | facts.WrittenRegisterMask(index)) & RegisterBit(4)) != 0 ||

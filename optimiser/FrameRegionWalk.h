@@ -4,6 +4,7 @@
 // the PUSH R4/POP R4 pair that guards nothing.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -32,7 +33,13 @@ struct FrameRegionWalk {
     // The open PUSH R4, and how many other pushes lie on the stack above it.
     int pushR4 = -1;
     int depth = 0;
+    // The region's last PUSH R4 line (-1: none): behind it, with no pair open, no pair can open.
+    int lastPushR4 = -1;
 };
+
+// The walk's figures at the start of the region whose first line is `start` (its label, or the
+// function's first line).
+FrameRegionWalk StartFrameRegion(const std::vector<Line>& lines, int start, int record);
 
 // The region's record takes the walk's LXS figures and base; a region that cannot share the R3
 // window, or at whose end R3 holds a known value (r3Known), gets none. atReturn: the region ends

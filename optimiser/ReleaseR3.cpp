@@ -33,7 +33,8 @@ bool ReleaseR3Stretch(int start, int& end, Function& function, RegisterFacts& fa
         const Line& line = function.lines[static_cast<size_t>(end)];
         if (end > start && EndsStretch(facts, line, end))
             break;
-        used |= facts.ReadRegisterMask(end, false) | facts.WrittenRegisterMask(end);
+        const RegisterMask touched = facts.ReadRegisterMask(end, false) | facts.WrittenRegisterMask(end);
+        used |= touched;
         // R3 inside a pair, as a whole or as its second half, cannot be renamed alone.
         if (facts.PairUsesRegister(end, 3))
             return false;
@@ -42,9 +43,8 @@ bool ReleaseR3Stretch(int start, int& end, Function& function, RegisterFacts& fa
             indexUse = true;
         // R3 used without being named (a callee's parameter, a quad, a call that changes it)
         // cannot move to another register by renaming operands.
-        const bool named = OperandRegister(line.operand1) == 3 || OperandRegister(line.operand2) == 3 ||
-                           IndexRegister(line.operand2) == 3;
-        if (((facts.ReadRegisterMask(end, false) | facts.WrittenRegisterMask(end)) & RegisterBit(3)) && !named)
+        if ((touched & RegisterBit(3)) && OperandRegister(line.operand1) != 3 && OperandRegister(line.operand2) != 3 &&
+            IndexRegister(line.operand2) != 3)
             return false;
     }
     // Whatever R3 holds at the end of the stretch stays R3's for the code behind it.
@@ -68,10 +68,14 @@ bool ReleaseR3Stretch(int start, int& end, Function& function, RegisterFacts& fa
     if (replacement < 0)
         return false;
     const std::string name = RegisterName(replacement);
+    const std::string r3 = "R3";
     for (int i = start; i < end; ++i) {
         Line& line = function.lines[static_cast<size_t>(i)];
-        const std::string operand1 = RenameInOperand(line.operand1, "R3", name);
-        const std::string operand2 = RenameInOperand(line.operand2, "R3", name);
+        // Most lines of the stretch do not name R3: the rename would give their operands back.
+        if (!OperandNamesRegister(line.operand1, 3) && !OperandNamesRegister(line.operand2, 3))
+            continue;
+        const std::string operand1 = RenameInOperand(line.operand1, r3, name);
+        const std::string operand2 = RenameInOperand(line.operand2, r3, name);
         if (operand1 != line.operand1 || operand2 != line.operand2) {
             line.operand1 = operand1;
             line.operand2 = operand2;
