@@ -16,8 +16,8 @@
 #include "optimiser/ReleaseR3.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
+#include <string_view>
 
 namespace qor {
 
@@ -33,19 +33,18 @@ bool IsFrameSlotAccess(int opcode) {
 // at every offset of the last 16 words before the highest (where the scan stops skipping empty
 // offsets); the first window with the most accesses wins. Only those starts are looked at, so
 // the time does not grow with the distance between the offsets.
-int WindowBase(const std::map<int, int>& histogram, int highest, int lowest) {
+int WindowBase(std::vector<int>& offsets, int highest, int lowest) {
     if (highest >= 1 && highest <= 15 && lowest > 0)
         return 0;
     if (highest - lowest < WindowWords)
         return lowest;
+    std::ranges::sort(offsets);
     const auto accesses = [&](int start) {
-        int count = 0;
-        for (auto at = histogram.lower_bound(start); at != histogram.end() && at->first < start + WindowWords; ++at)
-            count += at->second;
-        return count;
+        return static_cast<int>(std::ranges::lower_bound(offsets, start + WindowWords) -
+                                std::ranges::lower_bound(offsets, start));
     };
     std::set<int> starts = {lowest};
-    for (const auto& [offset, count] : histogram)
+    for (int offset : offsets)
         if (offset < highest)
             starts.insert(offset);
     for (int start = std::max(lowest, highest - WindowWords + 1); start < highest; ++start)
@@ -89,7 +88,8 @@ void AnalyseLxs(Function& function, std::vector<std::string>& tables, RegisterFa
     values.ClearRegisterValues();
     values.stack.clear();
     std::array<bool, 8> used{};
-    std::map<int, int> histogram;
+    // Every counted access's offset; only a spread wider than the window looks at them.
+    std::vector<int> offsets;
     int count = 0;
     int highest = NoHighOffset;
     int lowest = NoLowOffset;
@@ -126,7 +126,9 @@ void AnalyseLxs(Function& function, std::vector<std::string>& tables, RegisterFa
         if (!IsFrameSlotAccess(line.opcode) || line.locked)
             continue;
         ++count;
-        ++histogram[offset];
+        if (offsets.empty())
+            offsets.reserve(WindowWords);
+        offsets.push_back(offset);
         highest = std::max(highest, offset);
         lowest = std::min(lowest, offset);
     }
@@ -141,7 +143,7 @@ void AnalyseLxs(Function& function, std::vector<std::string>& tables, RegisterFa
         return;
     if (used[3] && !ReleaseR3(function, facts, context))
         return;
-    function.lxsBase = WindowBase(histogram, highest, lowest);
+    function.lxsBase = WindowBase(offsets, highest, lowest);
 }
 
 void AnalyseRegionsAndLocals(Function& function, RegisterFacts& facts, RegisterValueTable& values,
@@ -175,9 +177,16 @@ void AnalyseRegionsAndLocals(Function& function, RegisterFacts& facts, RegisterV
         if (TrackPushR4(function, walk, index, facts, context) || line.opcode != OpXRET)
             continue;
         CloseFrameRegion(function, walk, !values.registers[3].empty(), true);
+        constexpr std::string_view unreferenced = "': Unreferenced local variable";
+        std::string message;
         for (size_t slot = 0; slot < function.localNames.size(); ++slot)
-            if (!function.localWritten[slot] && !function.localRead[slot] && function.localOffsets[slot] < 0)
-                context.ReportWarning(index, "'" + function.localNames[slot] + "': Unreferenced local variable");
+            if (!function.localWritten[slot] && !function.localRead[slot] && function.localOffsets[slot] < 0) {
+                // One text built in place for every report.
+                const std::string& name = function.localNames[slot];
+                message.reserve(1 + name.size() + unreferenced.size());
+                message.assign(1, '\'').append(name).append(unreferenced);
+                context.ReportWarning(index, message);
+            }
     }
 }
 
