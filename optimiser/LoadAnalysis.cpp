@@ -146,7 +146,7 @@ bool LoadAnalysis::ResumeWalk(JumpLandings& index) {
             points[p] = walk;
             continue;
         }
-        if (!walk.stop && (line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(i)))
+        if (!walk.stop && LoadWalk::StopsWalk(facts_, line, i))
             walk.stop = true;
     }
     if (!caughtUp) {

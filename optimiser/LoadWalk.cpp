@@ -94,7 +94,7 @@ void LoadWalk::RunInOrder() {
                 points_->push_back({i + 1, region, MaskFlags(needed), MaskFlags(written), stop});
             continue;
         }
-        if (!stop && (opcode == OpXCALL || opcode == OpXRCALL || o_.facts_.IsRegisterReturn(i)))
+        if (!stop && StopsWalk(o_.facts_, line, i))
             stop = true;
     }
     if (!stop)
@@ -172,7 +172,7 @@ void LoadWalk::WalkLine(LoadRegionWalk& walk) {
         return;
     }
     if (line.operand3.empty() || scope_ == 0) {
-        if (!walk.stop && (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts_.IsRegisterReturn(i)))
+        if (!walk.stop && StopsWalk(o_.facts_, line, i))
             walk.stop = true;
         return;
     }
@@ -344,7 +344,7 @@ void LoadWalk::CheckRegionLoads(int region, int check) {
             }
             continue;
         }
-        if (line.opcode == OpXCALL || line.opcode == OpXRCALL || o_.facts_.IsRegisterReturn(at))
+        if (StopsWalk(o_.facts_, line, at))
             break;
     }
     // Following one region at a time, a region starts from nothing known, so a register it

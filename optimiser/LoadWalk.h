@@ -5,6 +5,8 @@
 // switches and jumps and the regions of unseen entries in LoadWalkBranches.cpp.
 #pragma once
 #include "optimiser/JumpLandings.h"
+#include "optimiser/OptimModel.h"
+#include "optimiser/RegisterFacts.h"
 #include "optimiser/RegisterUse.h"
 
 #include <array>
@@ -14,9 +16,6 @@
 namespace qor {
 
 class LoadAnalysis;
-struct Function;
-struct Line;
-class RegisterFacts;
 class RegisterValueTable;
 struct Region;
 
@@ -61,6 +60,12 @@ public:
     // At the function's end, unless a call or a return stopped the walk before: the returned
     // registers are needed where the walk has not written them.
     static void NeedReturned(int returnKind, RegisterMask written, RegisterMask& needed);
+    // A call or the return through a register: what the walk carries stops counting there.
+    static bool StopsWalk(const RegisterFacts& facts, const Line& line, int i) {
+        // Only an RJMP can be the return, and the facts ask more than its opcode.
+        return line.opcode == OpXCALL || line.opcode == OpXRCALL ||
+               (line.opcode == OpRJMP && facts.IsRegisterReturn(i));
+    }
     // The walk over line i: the registers it reads that the walk has not written before count as
     // needed, those it loads as written.
     static void StepLine(const Function& function, RegisterFacts& facts, int i, RegisterMask& needed,

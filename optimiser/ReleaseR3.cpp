@@ -18,8 +18,9 @@ namespace qor {
 namespace {
 
 bool EndsStretch(const RegisterFacts& facts, const Line& line, int index) {
+    // Only an RJMP can be the return through a register.
     return (line.label && !line.label->name.starts_with('X')) || line.opcode == OpXCALL || line.opcode == OpXRCALL ||
-           facts.IsRegisterReturn(index);
+           (line.opcode == OpRJMP && facts.IsRegisterReturn(index));
 }
 
 // The stretch from the line that loads R3; false when no register can take it.
