@@ -129,7 +129,7 @@ bool XPushSegment::ReplacePushedRegisters() {
             continue;
         int other = -1;
         for (int reg = 0; reg < 8 && other < 0; ++reg)
-            if (reg != pushed && values_.RegisterValue(reg) == value)
+            if (reg != pushed && values_.RegisterValueView(reg) == value)
                 other = reg;
         if (other >= 0) {
             line.operand1 = RegisterName(other);
