@@ -6,15 +6,15 @@
 namespace qor {
 
 bool JumpLandingCache::Open() {
-    if (Current() || !function_)
+    if (CurrentMarks() || !function_)
         return false;
-    // The last scope's index is built again in place: Build reuses its map's entries.
+    // The last scope's index is built again in place: IndexJumps reuses its map's entries.
     if (!landings_)
         landings_.emplace();
     landings_->loadWalkPoints.clear();
     landings_->changedFirst = -1;
     landings_->changedLast = -1;
-    landings_->Build(*function_);
+    landings_->Reset(*function_);
     open_ = true;
     return true;
 }

@@ -17,8 +17,8 @@ public:
     JumpLandingCache(const JumpLandingCache&) = delete;
     JumpLandingCache& operator=(const JumpLandingCache&) = delete;
 
-    // Builds the index of the current function; false when an index is open already (an outer
-    // scope's) or there is no current function.
+    // Opens the index of the current function, its jumps indexed when first asked for; false when
+    // an index is open already (an outer scope's) or there is no current function.
     bool Open();
     // The index stays allocated for the next scope to build again in.
     void Close() { open_ = false; }
@@ -26,10 +26,19 @@ public:
     // The index of the current function (built again when lines were inserted or removed since),
     // else null. Asked at nearly every line the register following walks, so it is inline.
     JumpLandings* Current() {
+        JumpLandings* landings = CurrentMarks();
+        if (landings && !landings->indexed)
+            landings->IndexJumps();
+        return landings;
+    }
+    // Current for the freshness marks and the load walk's points alone: the jumps are indexed only
+    // when a scope first asks for them, since many scopes never do.
+    JumpLandings* CurrentMarks() {
         if (!open_ || landings_->function != function_)
             return nullptr;
+        // Lines inserted or removed since moved the lines behind them: nothing noted holds.
         if (landings_->lineCount != function_->lines.size())
-            landings_->Build(*function_);
+            landings_->Reset(*function_);
         return &*landings_;
     }
     // The index when it was up to date before the line at `at` was inserted, moved with the lines

@@ -9,19 +9,30 @@
 namespace qor {
 
 void JumpLandings::Build(const Function& of) {
+    Reset(of);
+    IndexJumps();
+}
+
+void JumpLandings::Reset(const Function& of) {
     function = &of;
     lineCount = of.lines.size();
+    indexed = false;
+    labelsFresh = false;
+    loadsFresh = false;
+    loadWalkPointsValid = false;
+}
+
+void JumpLandings::IndexJumps() {
+    indexed = true;
     // The entries of the names jumped to before keep their nodes: a function indexed again mostly
     // jumps to the same labels, and the names that are gone are dropped below.
     for (auto& [target, jumps] : byTarget)
         jumps.clear();
     dollarJumps.clear();
     registerJumps.clear();
-    labelsFresh = false;
-    loadsFresh = false;
-    loadWalkPointsValid = false;
-    for (size_t j = 0; j < of.lines.size(); ++j) {
-        const Line& jump = of.lines[j];
+    const std::vector<Line>& lines = function->lines;
+    for (size_t j = 0; j < lines.size(); ++j) {
+        const Line& jump = lines[j];
         if (jump.opcode == OpRJMP)
             registerJumps.push_back(static_cast<int>(j));
         if (jump.operand3.empty() || !IsJumpOpcode(jump.opcode))
@@ -35,6 +46,10 @@ void JumpLandings::Build(const Function& of) {
 }
 
 void JumpLandings::LineInserted(int at, const Line& line) {
+    ++lineCount;
+    // Not indexed yet: the index is made from the lines as they stand when it is first asked for.
+    if (!indexed)
+        return;
     const auto shift = [at](std::vector<int>& jumps) {
         for (int& j : jumps)
             if (j >= at)
@@ -49,7 +64,6 @@ void JumpLandings::LineInserted(int at, const Line& line) {
         add(registerJumps);
     if (IsJumpOpcode(line.opcode) && !line.operand3.empty())
         add(line.operand3.starts_with('$') ? dollarJumps : byTarget[line.operand3]);
-    ++lineCount;
 }
 
 } // namespace qor

@@ -20,12 +20,18 @@ struct Line;
 struct JumpLandings {
     // Indexes the function's jumps as they stand; nothing is fresh after it.
     void Build(const Function& of);
+    // Takes the function's lines as they stand with nothing fresh and no jump indexed yet.
+    void Reset(const Function& of);
+    // Indexes the jumps of the function taken (the marks stay as they are).
+    void IndexJumps();
     // The line at `at` was inserted: the jumps behind it move down one, and the line is indexed
     // if it jumps.
     void LineInserted(int at, const Line& line);
 
     const Function* function = nullptr;
     size_t lineCount = 0;
+    // The three jump lists below hold the function's jumps; until then they are empty.
+    bool indexed = false;
     // Jump lines by the name they jump to, in line order.
     std::unordered_map<std::string, std::vector<int>> byTarget;
     // Jumps to "$" targets, in line order.

@@ -152,6 +152,9 @@ bool FoldLiOffsets(int first, int end, Function& function, RegisterFacts& facts,
     };
     // A register the line changes holds another value from here on.
     const auto flushCheck = [&](int at) {
+        // With nothing pending and no offset tracked there is nothing to flush.
+        if (pending.empty() && std::ranges::all_of(tracked, [](int32_t offset) { return offset == 0; }))
+            return;
         const RegisterMask written = facts.WrittenRegisterMask(at) | RegisterBit(facts.LoadedRegister(at));
         for (int reg = 1; reg <= 3; ++reg) {
             if (!(written & RegisterBit(reg)))

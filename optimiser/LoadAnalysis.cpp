@@ -207,7 +207,7 @@ void LoadAnalysis::NoteInputLoads() {
 void LoadAnalysis::Analyse(int check) {
     regions_.Refresh();
     const JumpLandingScope landings(landings_);
-    JumpLandings* index = landings_.Current();
+    JumpLandings* index = landings_.CurrentMarks();
     if (check == 0 && index && index->loadsFresh)
         return;
     const int scope = options_.scope;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -77,6 +78,12 @@ void ConvertLxs(Function& function, RegisterFacts& facts, PassContext& context, 
     // The loads and moves of R3 are collected and inserted in one pass at the end: inserting each
     // at once would move every line behind it, each time.
     std::vector<PendingLine> inserted;
+    // A line is large: room for the usual few is made at the first, so none is moved to grow.
+    const auto insert = [&inserted](int before, Line&& line) {
+        if (inserted.empty())
+            inserted.reserve(16);
+        inserted.push_back({before, std::move(line)});
+    };
     context.StartWaitingFrameBaseLoads();
     size_t region = 0;
     bool r3Valid = false;
@@ -103,15 +110,14 @@ void ConvertLxs(Function& function, RegisterFacts& facts, PassContext& context, 
                 // R3 counts in 16 bits: a move across more than half the frame's reach is the
                 // shorter one the other way.
                 if (r3Valid)
-                    inserted.push_back(
-                        {i, context.MakeInstruction(
-                                i, OpADI, "R3",
-                                std::to_string(static_cast<int16_t>(static_cast<uint16_t>(moved - base))), false)});
+                    insert(i, context.MakeInstruction(
+                                  i, OpADI, "R3",
+                                  std::to_string(static_cast<int16_t>(static_cast<uint16_t>(moved - base))), false));
                 base = moved;
                 d = offset - base;
             }
             if (!r3Valid) {
-                inserted.push_back({i, context.MakeInstruction(i, OpPseudoLWBPADI, "R3", std::to_string(base), false)});
+                insert(i, context.MakeInstruction(i, OpPseudoLWBPADI, "R3", std::to_string(base), false));
                 context.NoteWaitingFrameBaseLoad(i);
                 r3Valid = true;
             }
@@ -126,8 +132,10 @@ void ConvertLxs(Function& function, RegisterFacts& facts, PassContext& context, 
                 r3Valid = false;
             continue;
         }
-        if (LosesFrameRegister(function, facts, i) || !function.lines[static_cast<size_t>(i)].operand3.empty() ||
-            (facts.WrittenRegisterMask(i) & RegisterBit(R3)) != 0)
+        // Only a base R3 still holds can be lost.
+        if (r3Valid &&
+            (LosesFrameRegister(function, facts, i) || !function.lines[static_cast<size_t>(i)].operand3.empty() ||
+             (facts.WrittenRegisterMask(i) & RegisterBit(R3)) != 0))
             r3Valid = false;
     }
     context.EndWaitingFrameBaseLoads();

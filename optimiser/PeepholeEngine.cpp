@@ -74,12 +74,13 @@ uint64_t PairKeyAt(const std::vector<LineKey>& keys, size_t i) {
 }
 
 void KeyLines(const std::vector<Line>& lines, std::vector<LineKey>& keys, std::vector<uint64_t>& pairs) {
-    keys.clear();
-    for (const Line& line : lines)
-        keys.push_back(KeyOf(line));
-    pairs.clear();
-    for (size_t i = 0; i < keys.size(); ++i)
-        pairs.push_back(PairKeyAt(keys, i));
+    const size_t count = lines.size();
+    keys.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = KeyOf(lines[i]);
+    pairs.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        pairs[i] = PairKey(keys[i], i + 1 < count ? keys[i + 1] : LineKey{});
 }
 
 // After a match that rewrote the lines first..last: their keys and the pair keys that read them.

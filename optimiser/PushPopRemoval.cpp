@@ -44,7 +44,7 @@ void RemovePushPop(Function& function, RegisterFacts& facts, PassContext& contex
             stack.clear();
         if (line.label || opcode == OpNone)
             continue;
-        const int reg = OperandRegister(line.operand1);
+        const int reg = opcode == OpPUSH || opcode == OpPOP ? OperandRegister(line.operand1) : -1;
         if (opcode == OpPUSH && reg >= 0 && ParseRegisterName(line.operand1) == reg) {
             stack.push_back({reg, i, false});
             continue;
@@ -67,8 +67,12 @@ void RemovePushPop(Function& function, RegisterFacts& facts, PassContext& contex
             stack.pop_back();
             continue;
         }
-        // What the line touches matters only to pushes still open.
-        if (stack.empty())
+        // What the line touches matters only to pushes still open and not yet touched.
+        RegisterMask open = 0;
+        for (const OpenPush& entry : stack)
+            if (!entry.touched)
+                open = static_cast<RegisterMask>(open | RegisterBit(entry.reg));
+        if (open == 0)
             continue;
         int r1 = -1;
         int r2 = -1;
@@ -76,7 +80,7 @@ void RemovePushPop(Function& function, RegisterFacts& facts, PassContext& contex
         const RegisterMask mentioned = static_cast<RegisterMask>(
             facts.ReadRegisterMask(i, false) | facts.WrittenRegisterMask(i) | RegisterBit(r1) | RegisterBit(r2));
         for (int r = 0; r < 8; ++r)
-            if ((mentioned & RegisterBit(r)) || facts.NamesRegisterPart(i, r))
+            if ((open & RegisterBit(r)) && ((mentioned & RegisterBit(r)) || facts.NamesRegisterPart(i, r)))
                 touch(r);
         const int pairs = facts.PairKind(i);
         if (pairs >= 1 && r1 >= 0)

@@ -27,7 +27,7 @@ bool RegionMap::GetRegion(int index, int& region, int& first, int& last) {
 }
 
 void RegionMap::Refresh() {
-    JumpLandings* landings = landings_.Current();
+    JumpLandings* landings = landings_.CurrentMarks();
     if (landings && landings->labelsFresh)
         return;
     if (landings)

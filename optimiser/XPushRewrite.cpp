@@ -35,7 +35,7 @@ bool IsSegmentEnd(const RegisterFacts& facts, const Line& line, int index) {
     return line.opcode == OpXCALL || line.opcode == OpXRCALL || facts.IsRegisterReturn(index);
 }
 
-// A register operand standing for the whole register; -1 for a byte half, BP or anything else.
+// An immediate push a step may rewrite: not locked, and not relative to its own address.
 bool IsImmediatePush(const Line& line) {
     return line.opcode == OpXPUSHI && !line.locked && line.operand1.find('$') == std::string::npos;
 }
@@ -65,6 +65,9 @@ private:
         ++call_;
         ++regionLast_;
     }
+    // The segment's last push of a register (immediate: of an immediate) that a step may rewrite;
+    // start_-1 when there is none.
+    int LastPush(bool immediate) const;
     // Nothing in lines first..end-1 uses the register or joins the flow there.
     bool Untouched(int first, int end, int reg);
 
@@ -98,10 +101,24 @@ bool XPushSegment::Untouched(int first, int end, int reg) {
     return true;
 }
 
+// The last line of the segment from which on nothing the walk would follow is read: the table
+// is read only at the pushes, and the segment's end forgets it.
+int XPushSegment::LastPush(bool immediate) const {
+    for (int i = call_ - 1; i >= start_; --i) {
+        const Line& line = lines_[static_cast<size_t>(i)];
+        if (immediate ? IsImmediatePush(line)
+                      : line.opcode == OpXPUSH && !line.locked && WholeRegisterOperand(line.operand1) >= 0)
+            return i;
+    }
+    return start_ - 1;
+}
+
 bool XPushSegment::ReplacePushedRegisters() {
     bool changed = false;
     RegisterTable chosen{};
-    for (int i = start_; i < call_; ++i) {
+    // The pushes only rewrite their own line and an earlier load: no line moves.
+    const int lastPush = LastPush(false);
+    for (int i = start_; i <= lastPush; ++i) {
         context_.FollowLine(i, nullptr, 0);
         Line& line = lines_[static_cast<size_t>(i)];
         const int pushed = WholeRegisterOperand(line.operand1);
@@ -112,7 +129,7 @@ bool XPushSegment::ReplacePushedRegisters() {
             continue;
         int other = -1;
         for (int reg = 0; reg < 8 && other < 0; ++reg)
-            if (reg != pushed && values_.RegisterValue(reg) == value)
+            if (reg != pushed && values_.RegisterValueView(reg) == value)
                 other = reg;
         if (other >= 0) {
             line.operand1 = RegisterName(other);
@@ -257,7 +274,10 @@ int XPushSegment::RegisterForImmediate(int push) {
 bool XPushSegment::PushRemainingImmediates() {
     RestoreStart();
     bool changed = false;
-    for (int i = start_; i < call_; ++i) {
+    // Lines are inserted only in front of the push at hand: the lines after the last push keep
+    // their distance to the call.
+    const int afterLastPush = call_ - LastPush(true);
+    for (int i = start_; i <= call_ - afterLastPush; ++i) {
         context_.FollowLine(i, nullptr, 0);
         if (!IsImmediatePush(lines_[static_cast<size_t>(i)]))
             continue;
