@@ -71,7 +71,7 @@ private:
     void ScrambleLoad(int g, int reg, std::string source, const RegisterFlags& pinned, RegisterTable& local);
     // The tables after the load at g went to target (NoRegister: stayed in reg); end: the last
     // line the rename changes.
-    void TakeTarget(int g, int reg, int end, int target, const std::string& old, const std::string& loaded,
+    void TakeTarget(int g, int reg, int end, int target, const std::string& old, std::string loaded,
                     RegisterTable& local);
     // The forward walks behind a load (IsReloadedLater, StoredAlias, NoteReloadsAfterResets) most
     // often find their answer in the lines' texts: a load whose source names no register, a store
@@ -189,14 +189,25 @@ private:
         int loaded = -1;
         // The registers whose byte half ("R4H", "R4L") the line's text names anywhere.
         RegisterMask byteHalves = 0;
+        // IsCall and StartsRegion: a rename touches neither a label nor the text of " XPOP BP".
+        bool call = false;
+        bool startsRegion = false;
+        bool operator==(const LineRegisters&) const = default;
     };
     const LineRegisters& RegistersOf(int index) {
         const size_t at = static_cast<size_t>(index);
-        if (at < lineRegisters_.size() && lineRegisters_.size() == lines_.size() && lineRegisters_[at].known)
+        if (at < lineRegisters_.size() && lineRegisters_.size() == lines_.size() && lineRegisters_[at].known) {
+#ifndef NDEBUG
+            CheckRegistersOf(index);
+#endif
             return lineRegisters_[at];
+        }
         return WorkOutRegistersOf(index);
     }
     const LineRegisters& WorkOutRegistersOf(int index);
+    LineRegisters FreshRegistersOf(int index);
+    // A kept answer that differs from the line as it stands is a rename that forgot to say so.
+    void CheckRegistersOf(int index);
     // What the line at index reads and writes, worked out again when next asked. The liveness
     // answers are kept: the caller forgets them where the registers the line uses change.
     void ForgetLineRegisters(int index);

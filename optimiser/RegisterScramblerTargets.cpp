@@ -77,7 +77,7 @@ bool RegisterScrambler::ForgetsEverything(int index) {
         return false;
     if (line.unknownInstruction)
         return true;
-    return !line.label && (IsCall(index) || RegisterUseOf(line.opcode).flow == FlowForm::Opaque);
+    return !line.label && (RegistersOf(index).call || RegisterUseOf(line.opcode).flow == FlowForm::Opaque);
 }
 
 namespace {
@@ -91,7 +91,7 @@ std::string ReloadKey(int reg, const std::string& text) {
 void RegisterScrambler::NoteLastLoads() {
     lastLoad_.fill(-1);
     for (int i = 0; i < Count(); ++i)
-        if (const int loaded = facts_.LoadedRegister(i); loaded >= 0 && loaded < 8)
+        if (const int loaded = RegistersOf(i).loaded; loaded >= 0 && loaded < 8)
             lastLoad_[static_cast<size_t>(loaded)] = i;
 }
 
@@ -180,7 +180,7 @@ void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
     const int last = std::min(*std::max_element(lastLoad_.begin(), lastLoad_.end()), Count() - 1);
     ForwardWalk walk(values_, firstReset);
     const auto step = [this](int i) {
-        if (const int loaded = facts_.LoadedRegister(i); loaded >= 0 && !facts_.FollowingEvaluatesSource(i)) {
+        if (RegistersOf(i).loaded >= 0 && !facts_.FollowingEvaluatesSource(i)) {
             std::string source;
             facts_.LoadedRegister(i, &source);
         }
@@ -188,7 +188,7 @@ void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
     };
     int reset = firstReset;
     for (int i = firstReset + 1; i <= last; ++i) {
-        const int x = facts_.LoadedRegister(i);
+        const int x = RegistersOf(i).loaded;
         if (x >= 0 && x < 8) {
             std::string canonical;
             bool known = !SourceReadsTable(At(i));
@@ -236,7 +236,7 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
     // source can give an empty register a value.
     const auto step = [this, x](int i) {
         std::string source;
-        const int loaded = facts_.LoadedRegister(i);
+        const int loaded = RegistersOf(i).loaded;
         if (loaded >= 0 && (loaded == x || !facts_.FollowingEvaluatesSource(i)))
             facts_.LoadedRegister(i, &source);
         if (loaded == x)
@@ -248,7 +248,8 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
     // load before that line.
     const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
     for (int i = g + 1; i <= last; ++i) {
-        if (facts_.LoadedRegister(i) == x) {
+        const LineRegisters& registers = RegistersOf(i);
+        if (registers.loaded == x) {
             bool differs = false;
             if (!SourceReadsTable(At(i))) {
                 if (same(LoadedValue(i)))
@@ -270,7 +271,7 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
         // Noted for a later load whose source reads the table. Looking first for the last such
         // load would cost a scan back from the last load of x at every question, also at those
         // answered by the first load met.
-        walk.Pass(i, RegistersOf(i).writes, At(i), facts_);
+        walk.Pass(i, registers.writes, At(i), facts_);
         if (resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i)) {
             // Asked first at the first reset behind the region that walks reach; the lines from
             // there on are as they were before any rename, and later questions are asked behind it.
@@ -296,7 +297,7 @@ bool RegisterScrambler::ChangesOnlyWhatItWrites(int index) {
 std::string RegisterScrambler::StoredAlias(int g, int reg) {
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || facts_.LoadsRegister(i, reg))
+        if (const LineRegisters& registers = RegistersOf(i); registers.call || registers.loaded == reg)
             break;
         const bool store = line.opcode == OpSTX || line.opcode == OpPseudoSTX || line.opcode == OpSTXS;
         if (!store || IsByteRegister(line.operand1) || OperandRegister(line.operand1) != reg)
@@ -360,7 +361,7 @@ int RegisterScrambler::PopTarget(int g, int reg) {
     bool opened = false;
     for (int i = g; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || line.opcode == OpLCALL || HasJumpTarget(line))
+        if (RegistersOf(i).call || line.opcode == OpLCALL || HasJumpTarget(line))
             return NoRegister;
         if (line.opcode == OpPUSH) {
             if (opened)
@@ -384,9 +385,9 @@ int RegisterScrambler::PopTarget(int g, int reg) {
 bool RegisterScrambler::ByteHalvesUsed(int g, int reg) {
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)))
-            return false;
         const LineRegisters& registers = RegistersOf(i);
+        if (registers.call || (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)))
+            return false;
         if (registers.loaded == reg)
             return false;
         if (registers.byteHalves & RegisterBit(reg))
