@@ -107,7 +107,11 @@ private:
         // The registers last loaded with a fixed text (LI R1,_a; $LWBPADI R3,-4) by a line not
         // followed, and the text, which the following gives the register as its value.
         RegisterMask Loaded() const { return loaded_; }
-        const std::string& LoadedText(int reg) const { return texts_[static_cast<size_t>(reg)]; }
+        std::string LoadedText(int reg, RegisterFacts& facts) const {
+            std::string text;
+            facts.LoadedRegister(loadLines_[static_cast<size_t>(reg)], &text);
+            return text;
+        }
         bool Started() const { return saved_; }
 
     private:
@@ -116,7 +120,8 @@ private:
         int next_;
         RegisterMask unfollowed_ = 0;
         RegisterMask loaded_ = 0;
-        RegisterTable texts_;
+        // By register, the line that loaded it so: the text is worked out only where it is read.
+        std::array<int, 8> loadLines_{};
         bool saved_ = false;
         RegisterTable registers_;
         std::vector<std::string> stack_;

@@ -107,12 +107,11 @@ void RegisterScrambler::ForwardWalk::Pass(int index, RegisterMask written, const
         return;
     loaded_ &= static_cast<RegisterMask>(~written);
     const bool fixed = line.opcode == OpLI || line.opcode == OpPseudoLWBPADI || line.opcode == OpPseudoLWBPSBI;
-    std::string text;
-    if (const int reg = fixed && !SourceReadsTable(line) ? facts.LoadedRegister(index, &text) : -1;
+    if (const int reg = fixed && !SourceReadsTable(line) ? facts.LoadedRegister(index) : -1;
         reg >= 0 && written == RegisterBit(reg)) {
         unfollowed_ &= static_cast<RegisterMask>(~written);
         loaded_ |= written;
-        texts_[static_cast<size_t>(reg)] = std::move(text);
+        loadLines_[static_cast<size_t>(reg)] = index;
         return;
     }
     unfollowed_ |= written;
@@ -158,7 +157,7 @@ std::string RegisterScrambler::AsItStands(RegisterMask named, const ForwardWalk&
             continue;
         kept[reg] = registers[reg];
         if (walk.Loaded() & bit)
-            registers[reg] = walk.LoadedText(static_cast<int>(reg)) + ":";
+            registers[reg] = walk.LoadedText(static_cast<int>(reg), facts_) + ":";
         else if (blank)
             registers[reg].clear();
     }
