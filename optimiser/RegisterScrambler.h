@@ -59,7 +59,8 @@ private:
     // An XCALL, an XRCALL or the return through a register: the region's values end here.
     bool IsCall(int index) {
         const Line& line = At(index);
-        return line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(index);
+        return line.opcode == OpXCALL || line.opcode == OpXRCALL ||
+               (line.opcode == OpRJMP && facts_.IsRegisterReturn(index));
     }
     bool HasJumpTarget(const Line& line) const { return IsJumpOpcode(line.opcode) && !line.operand3.empty(); }
 
@@ -192,8 +193,6 @@ private:
         RegisterMask readSources = 0;
         RegisterMask writes = 0;
         int loaded = -1;
-        // The registers whose byte half ("R4H", "R4L") the line's text names anywhere.
-        RegisterMask byteHalves = 0;
         // IsCall and StartsRegion: a rename touches neither a label nor the text of " XPOP BP".
         bool call = false;
         bool startsRegion = false;

@@ -39,11 +39,6 @@ RegisterScrambler::LineRegisters RegisterScrambler::FreshRegistersOf(int index) 
     LineRegisters fresh{true, reads, loaded >= 0 ? facts_.ReadRegisterMask(index, true) : reads,
                         facts_.WrittenRegisterMask(index), loaded};
     const Line& line = At(index);
-    const std::string& text = line.text;
-    for (size_t at = 0; at + 2 < text.size(); ++at)
-        if (text[at] == 'R' && text[at + 1] >= '0' && text[at + 1] <= '7' &&
-            (text[at + 2] == 'H' || text[at + 2] == 'L'))
-            fresh.byteHalves |= RegisterBit(text[at + 1] - '0');
     fresh.call = IsCall(index);
     fresh.startsRegion = StartsRegion(line);
     return fresh;
@@ -169,8 +164,15 @@ int RegisterScrambler::RenameEnd(int g, int stop, int reg) {
 }
 
 void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
-    const std::string fromName = RegisterName(from);
-    const std::string toName = RegisterName(to);
+    // Made once: a rename is asked for about one load in five.
+    static const std::array<std::string, 8> names = [] {
+        std::array<std::string, 8> made;
+        for (int reg = 0; reg < 8; ++reg)
+            made[static_cast<size_t>(reg)] = RegisterName(reg);
+        return made;
+    }();
+    const std::string& fromName = names[static_cast<size_t>(from)];
+    const std::string& toName = names[static_cast<size_t>(to)];
     // Most operands do not name the register at all.
     bool renamed = false;
     const auto rename = [&](std::string& operand) {

@@ -382,6 +382,7 @@ int RegisterScrambler::PopTarget(int g, int reg) {
 }
 
 bool RegisterScrambler::ByteHalvesUsed(int g, int reg) {
+    const char name[] = {'R', static_cast<char>('0' + reg), '\0'};
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
         const LineRegisters& registers = RegistersOf(i);
@@ -389,8 +390,11 @@ bool RegisterScrambler::ByteHalvesUsed(int g, int reg) {
             return false;
         if (registers.loaded == reg)
             return false;
-        if (registers.byteHalves & RegisterBit(reg))
-            return true;
+        // The line's text names a byte half of it anywhere ("R4H", "R4L").
+        const std::string& text = line.text;
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+            if (at + 2 < text.size() && (text[at + 2] == 'H' || text[at + 2] == 'L'))
+                return true;
     }
     return false;
 }
