@@ -113,7 +113,7 @@ private:
             facts.LoadedRegister(loadLines_[static_cast<size_t>(reg)], &text);
             return text;
         }
-        bool Started() const { return saved_; }
+        bool Started() const { return saved_.has_value(); }
 
     private:
         void Save();
@@ -123,9 +123,13 @@ private:
         RegisterMask loaded_ = 0;
         // By register, the line that loaded it so: the text is worked out only where it is read.
         std::array<int, 8> loadLines_{};
-        bool saved_ = false;
-        RegisterTable registers_;
-        std::vector<std::string> stack_;
+        // The table and the stack as they were before the first line followed; most walks follow
+        // none.
+        struct Saved {
+            RegisterTable registers;
+            std::vector<std::string> stack;
+        };
+        std::optional<Saved> saved_;
     };
     // The operand a load's value comes from.
     static const std::string& SourceText(const Line& line);

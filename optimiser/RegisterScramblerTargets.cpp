@@ -97,8 +97,8 @@ void RegisterScrambler::NoteLastLoads() {
 
 RegisterScrambler::ForwardWalk::~ForwardWalk() {
     if (saved_) {
-        values_.registers = std::move(registers_);
-        values_.stack = std::move(stack_);
+        values_.registers = std::move(saved_->registers);
+        values_.stack = std::move(saved_->stack);
     }
 }
 
@@ -118,11 +118,8 @@ void RegisterScrambler::ForwardWalk::Pass(int index, RegisterMask written, const
 }
 
 void RegisterScrambler::ForwardWalk::Save() {
-    if (saved_)
-        return;
-    registers_ = values_.registers;
-    stack_ = values_.stack;
-    saved_ = true;
+    if (!saved_)
+        saved_.emplace(Saved{values_.registers, values_.stack});
 }
 
 const std::string& RegisterScrambler::SourceText(const Line& line) {
