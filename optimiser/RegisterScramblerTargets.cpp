@@ -214,6 +214,11 @@ void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
 }
 
 bool RegisterScrambler::IsReloadedLater(int g, int x) {
+    // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
+    // load before that line.
+    const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
+    if (last <= g)
+        return false;
     const std::string value = values_.RegisterValue(x);
     std::string alias;
     int position = 0;
@@ -240,9 +245,6 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
         context_.FollowLine(i, nullptr, 0);
     };
     ForwardWalk walk(values_, g + 1);
-    // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
-    // load before that line.
-    const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
     for (int i = g + 1; i <= last; ++i) {
         const LineRegisters& registers = RegistersOf(i);
         if (registers.loaded == x) {
