@@ -139,7 +139,8 @@ Liveness::Verdict Liveness::InstructionVerdict(int index, int reg, bool useRegio
         return Verdict::Needed;
     if (opcode == OpXRET)
         return needed(ReturnNeeds(reg));
-    if (facts_.IsRegisterReturn(index))
+    // Only an RJMP can be the return through a register; the question reads the line before.
+    if (opcode == OpRJMP && facts_.IsRegisterReturn(index))
         return needed(OperandRegister(line.operand1) == reg || ReturnNeeds(reg));
     // The walk meets a jump at nearly every region's end: its one target is followed as it stands.
     if ((opcode == OpSJMP || opcode == OpLJMP) && !line.operand1.empty())
@@ -253,7 +254,7 @@ void Liveness::CollectPoppedRegisters(int index, std::array<int, 8>& regs) {
     for (int i = std::max(index, 0); static_cast<size_t>(i) < lines.size(); ++i) {
         const Line& line = lines[static_cast<size_t>(i)];
         if (line.label || line.opcode == OpXCALL || line.opcode == OpXRCALL || line.opcode == OpPseudoXCALL ||
-            facts_.IsRegisterReturn(i))
+            (line.opcode == OpRJMP && facts_.IsRegisterReturn(i)))
             return;
         if (line.opcode == OpPOP)
             if (const int reg = OperandRegister(line.operand1); reg >= 0)

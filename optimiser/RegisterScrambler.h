@@ -59,7 +59,8 @@ private:
     // An XCALL, an XRCALL or the return through a register: the region's values end here.
     bool IsCall(int index) {
         const Line& line = At(index);
-        return line.opcode == OpXCALL || line.opcode == OpXRCALL || facts_.IsRegisterReturn(index);
+        return line.opcode == OpXCALL || line.opcode == OpXRCALL ||
+               (line.opcode == OpRJMP && facts_.IsRegisterReturn(index));
     }
     bool HasJumpTarget(const Line& line) const { return IsJumpOpcode(line.opcode) && !line.operand3.empty(); }
 
@@ -71,7 +72,7 @@ private:
     void ScrambleLoad(int g, int reg, std::string source, const RegisterFlags& pinned, RegisterTable& local);
     // The tables after the load at g went to target (NoRegister: stayed in reg); end: the last
     // line the rename changes.
-    void TakeTarget(int g, int reg, int end, int target, const std::string& old, const std::string& loaded,
+    void TakeTarget(int g, int reg, int end, int target, const std::string& old, std::string loaded,
                     RegisterTable& local);
     // The forward walks behind a load (IsReloadedLater, StoredAlias, NoteReloadsAfterResets) most
     // often find their answer in the lines' texts: a load whose source names no register, a store
@@ -107,8 +108,12 @@ private:
         // The registers last loaded with a fixed text (LI R1,_a; $LWBPADI R3,-4) by a line not
         // followed, and the text, which the following gives the register as its value.
         RegisterMask Loaded() const { return loaded_; }
-        const std::string& LoadedText(int reg) const { return texts_[static_cast<size_t>(reg)]; }
-        bool Started() const { return saved_; }
+        std::string LoadedText(int reg, RegisterFacts& facts) const {
+            std::string text;
+            facts.LoadedRegister(loadLines_[static_cast<size_t>(reg)], &text);
+            return text;
+        }
+        bool Started() const { return saved_.has_value(); }
 
     private:
         void Save();
@@ -116,10 +121,15 @@ private:
         int next_;
         RegisterMask unfollowed_ = 0;
         RegisterMask loaded_ = 0;
-        RegisterTable texts_;
-        bool saved_ = false;
-        RegisterTable registers_;
-        std::vector<std::string> stack_;
+        // By register, the line that loaded it so: the text is worked out only where it is read.
+        std::array<int, 8> loadLines_{};
+        // The table and the stack as they were before the first line followed; most walks follow
+        // none.
+        struct Saved {
+            RegisterTable registers;
+            std::vector<std::string> stack;
+        };
+        std::optional<Saved> saved_;
     };
     // The operand a load's value comes from.
     static const std::string& SourceText(const Line& line);
@@ -187,16 +197,25 @@ private:
         RegisterMask readSources = 0;
         RegisterMask writes = 0;
         int loaded = -1;
-        // The registers whose byte half ("R4H", "R4L") the line's text names anywhere.
-        RegisterMask byteHalves = 0;
+        // IsCall and StartsRegion: a rename touches neither a label nor the text of " XPOP BP".
+        bool call = false;
+        bool startsRegion = false;
+        bool operator==(const LineRegisters&) const = default;
     };
     const LineRegisters& RegistersOf(int index) {
         const size_t at = static_cast<size_t>(index);
-        if (at < lineRegisters_.size() && lineRegisters_.size() == lines_.size() && lineRegisters_[at].known)
+        if (at < lineRegisters_.size() && lineRegisters_.size() == lines_.size() && lineRegisters_[at].known) {
+#ifndef NDEBUG
+            CheckRegistersOf(index);
+#endif
             return lineRegisters_[at];
+        }
         return WorkOutRegistersOf(index);
     }
     const LineRegisters& WorkOutRegistersOf(int index);
+    LineRegisters FreshRegistersOf(int index);
+    // A kept answer that differs from the line as it stands is a rename that forgot to say so.
+    void CheckRegistersOf(int index);
     // What the line at index reads and writes, worked out again when next asked. The liveness
     // answers are kept: the caller forgets them where the registers the line uses change.
     void ForgetLineRegisters(int index);

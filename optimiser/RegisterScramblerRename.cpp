@@ -7,6 +7,8 @@
 #include "optimiser/PassContext.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace qor {
@@ -30,23 +32,32 @@ bool AddressesThrough(const Line& line, int reg) {
 
 } // namespace
 
+RegisterScrambler::LineRegisters RegisterScrambler::FreshRegistersOf(int index) {
+    // Only a load reads fewer registers for its value than in all.
+    int loaded = -1;
+    const RegisterMask reads = facts_.ReadRegisterMask(index, false, loaded);
+    LineRegisters fresh{true, reads, loaded >= 0 ? facts_.ReadRegisterMask(index, true) : reads,
+                        facts_.WrittenRegisterMask(index), loaded};
+    const Line& line = At(index);
+    fresh.call = IsCall(index);
+    fresh.startsRegion = StartsRegion(line);
+    return fresh;
+}
+
 const RegisterScrambler::LineRegisters& RegisterScrambler::WorkOutRegistersOf(int index) {
     if (lineRegisters_.size() != lines_.size())
         lineRegisters_.assign(lines_.size(), {});
     LineRegisters& known = lineRegisters_[static_cast<size_t>(index)];
-    if (!known.known) {
-        // Only a load reads fewer registers for its value than in all.
-        int loaded = -1;
-        const RegisterMask reads = facts_.ReadRegisterMask(index, false, loaded);
-        known = {true, reads, loaded >= 0 ? facts_.ReadRegisterMask(index, true) : reads,
-                 facts_.WrittenRegisterMask(index), loaded};
-        const std::string& text = At(index).text;
-        for (size_t at = 0; at + 2 < text.size(); ++at)
-            if (text[at] == 'R' && text[at + 1] >= '0' && text[at + 1] <= '7' &&
-                (text[at + 2] == 'H' || text[at + 2] == 'L'))
-                known.byteHalves |= RegisterBit(text[at + 1] - '0');
-    }
+    if (!known.known)
+        known = FreshRegistersOf(index);
     return known;
+}
+
+void RegisterScrambler::CheckRegistersOf(int index) {
+    if (!(FreshRegistersOf(index) == lineRegisters_[static_cast<size_t>(index)])) {
+        std::fprintf(stderr, "register scrambler: stale register facts kept for line %d\n", index);
+        std::abort();
+    }
 }
 
 void RegisterScrambler::ForgetLiveness() {
@@ -79,13 +90,13 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
         const LineRegisters& registers = RegistersOf(i);
-        if (IsCall(i)) {
+        if (registers.call) {
             if (registers.reads & RegisterBit(reg))
                 last = i;
             stop = i;
             break;
         }
-        if (StartsRegion(line)) {
+        if (registers.startsRegion) {
             stop = i;
             break;
         }
@@ -96,7 +107,8 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
             stop = i;
             break;
         }
-        if ((registers.reads & RegisterBit(reg)) || facts_.NamesRegisterPart(i, reg) || facts_.CallReads(i, reg))
+        if ((registers.reads & RegisterBit(reg)) || facts_.NamesRegisterPart(i, reg) ||
+            (line.opcode == OpPseudoXCALL && facts_.CallReads(i, reg)))
             last = i;
         if (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)) {
             stop = i;
@@ -108,10 +120,9 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
     RegisterMask marked = 0;
     RegisterMask dead = 0;
     for (int i = g; i < Count(); ++i) {
-        const Line& line = At(i);
-        if (i > g && StartsRegion(line))
-            break;
         const LineRegisters& registers = RegistersOf(i);
+        if (i > g && registers.startsRegion)
+            break;
         marked |= registers.readSources & others & static_cast<RegisterMask>(~dead);
         const int loaded = registers.loaded;
         if (loaded >= 0 && loaded != reg) {
@@ -123,9 +134,9 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
         // Whatever else the line changes while the value lives would overwrite it.
         if (i > g && i <= last)
             marked |= registers.writes & others;
-        if (IsCall(i))
+        if (registers.call)
             break;
-        if (line.opcode == OpPseudoXCALL) {
+        if (At(i).opcode == OpPseudoXCALL) {
             for (int x = 0; x < 8; ++x)
                 if (facts_.CallReads(i, x) && !(dead & RegisterBit(x)))
                     marked |= RegisterBit(x);
@@ -143,17 +154,25 @@ int RegisterScrambler::RenameConflicts(int g, int reg, RegisterFlags& conflicts)
 int RegisterScrambler::RenameEnd(int g, int stop, int reg) {
     const int limit = std::min(stop, Count() - 1);
     for (int i = g + 1; i <= limit; ++i) {
-        if (StartsRegion(At(i)))
+        const LineRegisters& registers = RegistersOf(i);
+        if (registers.startsRegion)
             return i - 1;
-        if (IsCall(i) || facts_.LoadsRegister(i, reg))
+        if (registers.call || registers.loaded == reg)
             return i;
     }
     return limit;
 }
 
 void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
-    const std::string fromName = RegisterName(from);
-    const std::string toName = RegisterName(to);
+    // Made once: a rename is asked for about one load in five.
+    static const std::array<std::string, 8> names = [] {
+        std::array<std::string, 8> made;
+        for (int reg = 0; reg < 8; ++reg)
+            made[static_cast<size_t>(reg)] = RegisterName(reg);
+        return made;
+    }();
+    const std::string& fromName = names[static_cast<size_t>(from)];
+    const std::string& toName = names[static_cast<size_t>(to)];
     // Most operands do not name the register at all.
     bool renamed = false;
     const auto rename = [&](std::string& operand) {
@@ -174,13 +193,13 @@ void RegisterScrambler::RenameRegister(int g, int end, int from, int to) {
             continue;
         const bool store = line.opcode == OpSTW;
         renamed = false;
-        if (IsCall(i)) {
+        if (RegistersOf(i).call) {
             if (line.opcode == OpRJMP || line.opcode == OpXRCALL)
                 rename(line.operand1);
         } else if (i == g) {
             // The loaded register only: what the load reads is the value from before.
             rename(store ? line.operand2 : line.operand1);
-        } else if (facts_.LoadsRegister(i, from)) {
+        } else if (RegistersOf(i).loaded == from) {
             // The reload keeps its register and reads the renamed value.
             rename(store ? line.operand1 : line.operand2);
         } else {
@@ -224,10 +243,10 @@ bool RegisterScrambler::ValueStaysInRename(int g, int end, int reg) {
         const Line& line = At(i);
         if (line.opcode == OpNone || line.opcode == OpPseudoXCALL)
             continue;
-        const bool call = IsCall(i);
+        const LineRegisters& registers = RegistersOf(i);
+        const bool call = registers.call;
         if (!call) {
             // A use the rename cannot see: an implicit operand, a pair, a return value.
-            const LineRegisters& registers = RegistersOf(i);
             const RegisterMask touched = registers.reads | registers.writes;
             if ((touched & RegisterBit(reg)) && !OperandNamesRegister(line.operand1, reg) &&
                 !OperandNamesRegister(line.operand2, reg))
@@ -248,7 +267,7 @@ bool RegisterScrambler::ValueStaysInRename(int g, int end, int reg) {
     if (end >= Count() - 1)
         return true;
     const Line& last = At(end);
-    if (end > g && (IsCall(end) || facts_.LoadsRegister(end, reg) ||
+    if (end > g && (RegistersOf(end).call || RegistersOf(end).loaded == reg ||
                     (last.opcode == OpPseudoXCALL && !facts_.CallPreserves(end, reg))))
         return true;
     return !IsNeeded(end + 1, reg);

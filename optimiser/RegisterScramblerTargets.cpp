@@ -77,7 +77,7 @@ bool RegisterScrambler::ForgetsEverything(int index) {
         return false;
     if (line.unknownInstruction)
         return true;
-    return !line.label && (IsCall(index) || RegisterUseOf(line.opcode).flow == FlowForm::Opaque);
+    return !line.label && (RegistersOf(index).call || RegisterUseOf(line.opcode).flow == FlowForm::Opaque);
 }
 
 namespace {
@@ -91,14 +91,14 @@ std::string ReloadKey(int reg, const std::string& text) {
 void RegisterScrambler::NoteLastLoads() {
     lastLoad_.fill(-1);
     for (int i = 0; i < Count(); ++i)
-        if (const int loaded = facts_.LoadedRegister(i); loaded >= 0 && loaded < 8)
+        if (const int loaded = RegistersOf(i).loaded; loaded >= 0 && loaded < 8)
             lastLoad_[static_cast<size_t>(loaded)] = i;
 }
 
 RegisterScrambler::ForwardWalk::~ForwardWalk() {
     if (saved_) {
-        values_.registers = std::move(registers_);
-        values_.stack = std::move(stack_);
+        values_.registers = std::move(saved_->registers);
+        values_.stack = std::move(saved_->stack);
     }
 }
 
@@ -107,23 +107,19 @@ void RegisterScrambler::ForwardWalk::Pass(int index, RegisterMask written, const
         return;
     loaded_ &= static_cast<RegisterMask>(~written);
     const bool fixed = line.opcode == OpLI || line.opcode == OpPseudoLWBPADI || line.opcode == OpPseudoLWBPSBI;
-    std::string text;
-    if (const int reg = fixed && !SourceReadsTable(line) ? facts.LoadedRegister(index, &text) : -1;
+    if (const int reg = fixed && !SourceReadsTable(line) ? facts.LoadedRegister(index) : -1;
         reg >= 0 && written == RegisterBit(reg)) {
         unfollowed_ &= static_cast<RegisterMask>(~written);
         loaded_ |= written;
-        texts_[static_cast<size_t>(reg)] = std::move(text);
+        loadLines_[static_cast<size_t>(reg)] = index;
         return;
     }
     unfollowed_ |= written;
 }
 
 void RegisterScrambler::ForwardWalk::Save() {
-    if (saved_)
-        return;
-    registers_ = values_.registers;
-    stack_ = values_.stack;
-    saved_ = true;
+    if (!saved_)
+        saved_.emplace(Saved{values_.registers, values_.stack});
 }
 
 const std::string& RegisterScrambler::SourceText(const Line& line) {
@@ -158,7 +154,7 @@ std::string RegisterScrambler::AsItStands(RegisterMask named, const ForwardWalk&
             continue;
         kept[reg] = registers[reg];
         if (walk.Loaded() & bit)
-            registers[reg] = walk.LoadedText(static_cast<int>(reg)) + ":";
+            registers[reg] = walk.LoadedText(static_cast<int>(reg), facts_) + ":";
         else if (blank)
             registers[reg].clear();
     }
@@ -180,7 +176,7 @@ void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
     const int last = std::min(*std::max_element(lastLoad_.begin(), lastLoad_.end()), Count() - 1);
     ForwardWalk walk(values_, firstReset);
     const auto step = [this](int i) {
-        if (const int loaded = facts_.LoadedRegister(i); loaded >= 0 && !facts_.FollowingEvaluatesSource(i)) {
+        if (RegistersOf(i).loaded >= 0 && !facts_.FollowingEvaluatesSource(i)) {
             std::string source;
             facts_.LoadedRegister(i, &source);
         }
@@ -188,7 +184,7 @@ void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
     };
     int reset = firstReset;
     for (int i = firstReset + 1; i <= last; ++i) {
-        const int x = facts_.LoadedRegister(i);
+        const int x = RegistersOf(i).loaded;
         if (x >= 0 && x < 8) {
             std::string canonical;
             bool known = !SourceReadsTable(At(i));
@@ -218,6 +214,11 @@ void RegisterScrambler::NoteReloadsAfterResets(int firstReset) {
 }
 
 bool RegisterScrambler::IsReloadedLater(int g, int x) {
+    // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
+    // load before that line.
+    const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
+    if (last <= g)
+        return false;
     const std::string value = values_.RegisterValue(x);
     std::string alias;
     int position = 0;
@@ -236,7 +237,7 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
     // source can give an empty register a value.
     const auto step = [this, x](int i) {
         std::string source;
-        const int loaded = facts_.LoadedRegister(i);
+        const int loaded = RegistersOf(i).loaded;
         if (loaded >= 0 && (loaded == x || !facts_.FollowingEvaluatesSource(i)))
             facts_.LoadedRegister(i, &source);
         if (loaded == x)
@@ -244,11 +245,9 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
         context_.FollowLine(i, nullptr, 0);
     };
     ForwardWalk walk(values_, g + 1);
-    // Behind the last load of x nothing loads it again, and every reload noted behind a reset is a
-    // load before that line.
-    const int last = std::min(lastLoad_[static_cast<size_t>(x)], Count() - 1);
     for (int i = g + 1; i <= last; ++i) {
-        if (facts_.LoadedRegister(i) == x) {
+        const LineRegisters& registers = RegistersOf(i);
+        if (registers.loaded == x) {
             bool differs = false;
             if (!SourceReadsTable(At(i))) {
                 if (same(LoadedValue(i)))
@@ -270,7 +269,7 @@ bool RegisterScrambler::IsReloadedLater(int g, int x) {
         // Noted for a later load whose source reads the table. Looking first for the last such
         // load would cost a scan back from the last load of x at every question, also at those
         // answered by the first load met.
-        walk.Pass(i, RegistersOf(i).writes, At(i), facts_);
+        walk.Pass(i, registers.writes, At(i), facts_);
         if (resetsUsable_ && i >= regionEnd_ && ForgetsEverything(i)) {
             // Asked first at the first reset behind the region that walks reach; the lines from
             // there on are as they were before any rename, and later questions are asked behind it.
@@ -296,7 +295,7 @@ bool RegisterScrambler::ChangesOnlyWhatItWrites(int index) {
 std::string RegisterScrambler::StoredAlias(int g, int reg) {
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || facts_.LoadsRegister(i, reg))
+        if (const LineRegisters& registers = RegistersOf(i); registers.call || registers.loaded == reg)
             break;
         const bool store = line.opcode == OpSTX || line.opcode == OpPseudoSTX || line.opcode == OpSTXS;
         if (!store || IsByteRegister(line.operand1) || OperandRegister(line.operand1) != reg)
@@ -360,7 +359,7 @@ int RegisterScrambler::PopTarget(int g, int reg) {
     bool opened = false;
     for (int i = g; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || line.opcode == OpLCALL || HasJumpTarget(line))
+        if (RegistersOf(i).call || line.opcode == OpLCALL || HasJumpTarget(line))
             return NoRegister;
         if (line.opcode == OpPUSH) {
             if (opened)
@@ -382,15 +381,19 @@ int RegisterScrambler::PopTarget(int g, int reg) {
 }
 
 bool RegisterScrambler::ByteHalvesUsed(int g, int reg) {
+    const char name[] = {'R', static_cast<char>('0' + reg), '\0'};
     for (int i = g + 1; i < Count(); ++i) {
         const Line& line = At(i);
-        if (IsCall(i) || (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)))
-            return false;
         const LineRegisters& registers = RegistersOf(i);
+        if (registers.call || (line.opcode == OpPseudoXCALL && !facts_.CallPreserves(i, reg)))
+            return false;
         if (registers.loaded == reg)
             return false;
-        if (registers.byteHalves & RegisterBit(reg))
-            return true;
+        // The line's text names a byte half of it anywhere ("R4H", "R4L").
+        const std::string& text = line.text;
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+            if (at + 2 < text.size() && (text[at + 2] == 'H' || text[at + 2] == 'L'))
+                return true;
     }
     return false;
 }

@@ -88,11 +88,13 @@ void RegisterScrambler::ScrambleRegion(int first, int end, const RegisterFlags& 
     taken_.fill(0);
     lastLoadOfClass_.fill(-1);
     for (int g = first; g < end; ++g)
-        if (const int reg = facts_.LoadedRegister(g); reg >= 0 && !At(g).isProtected && !IsCall(g))
-            lastLoadOfClass_[IsIndexClass(reg) ? 1 : 0] = g;
+        if (const LineRegisters& registers = RegistersOf(g);
+            registers.loaded >= 0 && !At(g).isProtected && !registers.call)
+            lastLoadOfClass_[IsIndexClass(registers.loaded) ? 1 : 0] = g;
     for (int g = first; g < end; ++g) {
         const Line& line = At(g);
-        if (IsCall(g)) {
+        const LineRegisters& registers = RegistersOf(g);
+        if (registers.call) {
             values_.ClearAliases();
             ForgetAcrossCall(g, first, end, local);
             continue;
@@ -103,12 +105,13 @@ void RegisterScrambler::ScrambleRegion(int first, int end, const RegisterFlags& 
             for (std::string& entry : local)
                 if (const size_t colon = entry.find(':'); colon != std::string::npos && !entry.starts_with('_'))
                     entry = values_.NewUnknownValue(true) + entry.substr(colon + 1);
-        std::string source;
-        const int reg = facts_.LoadedRegister(g, &source);
-        if (reg < 0)
+        if (registers.loaded < 0) {
             FollowOtherLine(g, local);
-        else if (!line.isProtected)
+        } else if (!line.isProtected) {
+            std::string source;
+            const int reg = facts_.LoadedRegister(g, &source);
             ScrambleLoad(g, reg, std::move(source), pinned, local);
+        }
     }
 }
 
@@ -135,12 +138,13 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
                                      RegisterTable& local) {
     RegisterTable& working = values_.registers;
     Line& line = At(g);
-    const std::string operand2 = line.operand2;
-    // LI R1,_buf+4 is followed and compared as LI R1,_buf.
+    // LI R1,_buf+4 is followed and compared as LI R1,_buf; operand2 keeps the operand meanwhile.
+    std::string operand2;
     bool shortened = false;
-    if (reg >= 1 && reg <= 3 && line.opcode == OpLI && operand2.starts_with('_'))
-        if (const size_t plus = operand2.find('+'); plus != std::string::npos) {
-            line.operand2 = operand2.substr(0, plus);
+    if (reg >= 1 && reg <= 3 && line.opcode == OpLI && line.operand2.starts_with('_'))
+        if (const size_t plus = line.operand2.find('+'); plus != std::string::npos) {
+            operand2 = line.operand2;
+            line.operand2.resize(plus);
             source = line.operand2;
             shortened = true;
         }
@@ -149,7 +153,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
     const auto restore = [&] {
         if (!shortened)
             return;
-        line.operand2 = operand2;
+        line.operand2 = std::move(operand2);
         ForgetLineRegisters(g);
     };
     if (shortened)
@@ -157,12 +161,12 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
     const size_t r = static_cast<size_t>(reg);
     const std::string old = working[r];
     int offered = context_.FollowLine(g, nullptr, 1);
-    const std::string loaded = working[r];
+    std::string loaded = std::move(working[r]);
     working[r] = old;
     if (reg >= 4 && line.opcode == OpPseudoLWBPADI)
         offered = reg;
     if (offered == NoRegister) {
-        working[r] = loaded;
+        working[r] = std::move(loaded);
         restore();
         NoteReloadedLater(g, reg);
         return;
@@ -174,7 +178,8 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
     if (!conflicts[r] && !ValueStaysInRename(g, end, reg))
         conflicts[r] = 1;
     if (conflicts[r]) {
-        working[r] = local[r] = loaded;
+        local[r] = loaded;
+        working[r] = std::move(loaded);
         restore();
         return;
     }
@@ -189,7 +194,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
     if ((target == 0 || target > 3) && target != NoRegister && target != reg && AddressesThroughInRename(g, end, reg))
         target = NoRegister;
     restore();
-    TakeTarget(g, reg, end, target, old, loaded, local);
+    TakeTarget(g, reg, end, target, old, std::move(loaded), local);
 }
 
 bool RegisterScrambler::TargetConflicts::operator[](size_t x) const {
@@ -202,13 +207,13 @@ bool RegisterScrambler::TargetConflicts::operator[](size_t x) const {
     return asked_[x] == 2;
 }
 
-void RegisterScrambler::TakeTarget(int g, int reg, int end, int target, const std::string& old,
-                                   const std::string& loaded, RegisterTable& local) {
+void RegisterScrambler::TakeTarget(int g, int reg, int end, int target, const std::string& old, std::string loaded,
+                                   RegisterTable& local) {
     RegisterTable& working = values_.registers;
     if (target == NoRegister || target == reg) {
-        working[static_cast<size_t>(reg)] = loaded;
+        working[static_cast<size_t>(reg)] = std::move(loaded);
     } else {
-        working[static_cast<size_t>(target)] = loaded;
+        working[static_cast<size_t>(target)] = std::move(loaded);
         working[static_cast<size_t>(reg)] = old;
         RenameRegister(g, end, reg, target);
         changed_ = true;
