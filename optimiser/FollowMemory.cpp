@@ -17,8 +17,10 @@ namespace qor {
 int LineFollower::FollowMemoryLoad() {
     if (d_ < 0)
         return -1;
-    handled_ = RegisterBit(d_) | RegisterBit(PostIncrementRegister(line_.operand2));
-    if (line_.operand2.find("++") != std::string::npos || !line_.operand3.empty()) {
+    // Only an address with "++" names a register it increments.
+    const bool incremented = line_.operand2.find("++") != std::string::npos;
+    handled_ = RegisterBit(d_) | (incremented ? RegisterBit(PostIncrementRegister(line_.operand2)) : RegisterMask{0});
+    if (incremented || !line_.operand3.empty()) {
         o_.values_.ForgetRegisters(handled_);
         return -1;
     }
