@@ -14,6 +14,18 @@
 
 namespace qor {
 
+namespace {
+
+// "*BP..." (a cell of the frame): the fold gives the line its frame offset once.
+void NoteFrameOffset(Line& line, std::string_view address) {
+    if (line.attribute != 0 || address.size() < 3 || address[0] != '*' || address[1] != 'B' || address[2] != 'P')
+        return;
+    int32_t offset = 0;
+    line.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
+}
+
+} // namespace
+
 int LineFollower::FollowMemoryLoad() {
     if (d_ < 0)
         return -1;
@@ -26,10 +38,7 @@ int LineFollower::FollowMemoryLoad() {
     }
     std::string& address = o_.address_;
     o_.values_.EvalMemoryAddress(line_.operand2, address);
-    if (line_.attribute == 0 && address.starts_with("*BP")) {
-        int32_t offset = 0;
-        line_.attribute = EvalNumber(std::string_view(address).substr(3), offset) ? offset : 1;
-    }
+    NoteFrameOffset(line_, address);
     if (o_.values_.HasAlias(d_, address))
         return Remove();
     if (line_.isProtected) {
@@ -53,10 +62,7 @@ int LineFollower::FollowMemoryStore() {
     }
     std::string& address = o_.address_;
     o_.values_.EvalMemoryAddress(line_.operand2, address);
-    if (line_.attribute == 0 && address.starts_with("*BP")) {
-        int32_t offset = 0;
-        line_.attribute = EvalNumber(std::string_view(address).substr(3), offset) ? offset : 1;
-    }
+    NoteFrameOffset(line_, address);
     if (o_.values_.RegisterValueView(s).empty())
         o_.values_.ForgetRegisters(RegisterBit(s));
     handled_ = RegisterBit(s);
