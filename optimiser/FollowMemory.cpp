@@ -12,6 +12,8 @@
 #include "optimiser/RegisterFollowing.h"
 #include "optimiser/RegisterValueTable.h"
 
+#include <bit>
+
 namespace qor {
 
 namespace {
@@ -39,13 +41,15 @@ int LineFollower::FollowMemoryLoad() {
     std::string& address = o_.address_;
     o_.values_.EvalMemoryAddress(line_.operand2, address);
     NoteFrameOffset(line_, address);
-    if (o_.values_.HasAlias(d_, address))
+    const RegisterMask holders = o_.values_.RegistersWithAlias(address);
+    if (holders & RegisterBit(d_))
         return Remove();
     if (line_.isProtected) {
         o_.values_.ForgetRegisters(RegisterBit(d_));
         return -1;
     }
-    if (const int r = o_.values_.FindRegisterWithAlias(address); r >= 0) {
+    if (holders != 0) {
+        const int r = std::countr_zero(holders);
         Copy(r, d_);
         return r;
     }

@@ -56,6 +56,14 @@ uint32_t DigitsValue(std::string_view digits) {
     return value;
 }
 
+// The text holds "BP" somewhere. Asked of nearly every address: a plain scan of its few characters.
+bool NamesFrameBase(std::string_view text) {
+    for (size_t at = 0; at + 1 < text.size(); ++at)
+        if (text[at] == 'B' && text[at + 1] == 'P')
+            return true;
+    return false;
+}
+
 // "+n" or "-n" as FoldFrameOffset writes an offset: decimal digits without a leading zero, short
 // enough never to wrap, and no "-0". Most frame addresses come in so and need no evaluating.
 bool IsFoldedOffset(std::string_view offset) {
@@ -95,13 +103,14 @@ void FoldFrameOffset(std::string& text) {
     SetFrameSlot(text, offset);
 }
 
-// Where the value part of a table entry ends: its ":" (npos for none). The entries are a few
-// characters long, so a plain scan beats a library search.
+// Where the value part of a table entry ends: its ":" (npos for none). Asked of every entry the
+// alias clearing and lookups meet: the library's search takes fewer steps than a loop over
+// characters once the value is a few characters long, as most are ("?1234", "*BP-4").
 size_t ColonOf(std::string_view entry) {
-    for (size_t at = 0; at < entry.size(); ++at)
-        if (entry[at] == ':')
-            return at;
-    return std::string_view::npos;
+    if (entry.empty())
+        return std::string_view::npos;
+    const void* const colon = std::memchr(entry.data(), ':', entry.size());
+    return colon ? static_cast<size_t>(static_cast<const char*>(colon) - entry.data()) : std::string_view::npos;
 }
 
 // The value part of a table entry ("5" of "5:_a;"); empty for an entry without ":".
@@ -290,6 +299,15 @@ int RegisterValueTable::FindRegisterWithAlias(std::string_view alias) const {
             entry.size() >= alias.size() + 2 && EntryHasAlias(entry, alias))
             return reg;
     return -1;
+}
+
+RegisterMask RegisterValueTable::RegistersWithAlias(std::string_view alias) const {
+    RegisterMask holders = 0;
+    for (int reg = 0; reg < 8; ++reg)
+        if (const std::string& entry = registers[static_cast<size_t>(reg)];
+            entry.size() >= alias.size() + 2 && EntryHasAlias(entry, alias))
+            holders |= RegisterBit(reg);
+    return holders;
 }
 
 void RegisterValueTable::RemoveAlias(const std::string& alias) {
@@ -486,7 +504,7 @@ void RegisterValueTable::EvalMemoryAddress(std::string_view operand, std::string
     }
     if (operand.size() >= 4 && operand[0] == 'D' && operand[1] == 'P' && operand[2] == '0' && operand[3] == '+') {
         const std::string_view address(operand.data() + 4, operand.size() - 4);
-        if (address.find("BP") == std::string_view::npos) {
+        if (!NamesFrameBase(address)) {
             EvalOperandInto(address, out);
             return;
         }
@@ -499,8 +517,6 @@ bool RegisterValueTable::FoldFrameSlotStep(std::string_view text, std::string& o
     // a frame variable a pointer walks): the slot k words on, as the fold of "*BP+m+k" gives it.
     // Asked for most operands with a register: the texts are taken apart by hand, without the
     // bounds checks of the library's.
-    if (!IsRegisterStep(text))
-        return false;
     const int reg = text[1] - '0';
     std::string_view value = ValueOf(registers[static_cast<size_t>(reg)]);
     if (value.empty()) {
