@@ -143,6 +143,12 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
     EXPECT_FALSE(optim.values.NextRegisterAlias(4, alias, position));
     EXPECT_EQ(optim.values.FindRegisterWithAlias("_b"), 4);
     EXPECT_EQ(optim.values.FindRegisterWithAlias("_c"), -1);
+    // Every holder of an alias at once; a value that reads like the alias holds none.
+    optim.values.registers[6] = "?1:_b;";
+    optim.values.registers[7] = "_b:";
+    EXPECT_EQ(optim.values.RegistersWithAlias("_b"), static_cast<RegisterMask>(RegisterBit(4) | RegisterBit(6)));
+    EXPECT_EQ(optim.values.RegistersWithAlias("_c"), RegisterMask{0});
+    optim.values.registers[7].clear();
     EXPECT_TRUE(optim.values.HasAlias(4, "_b"));
     // Only whole aliases count, and only the register asked about.
     EXPECT_FALSE(optim.values.HasAlias(4, "_"));
