@@ -425,10 +425,6 @@ void RegisterValueTable::EvalOperandInto(std::string_view operand, std::string& 
         FoldFrameOffset(out);
         return;
     }
-    if (!postIncremented && text.size() == 2 && text[0] == 'R' && text[1] >= '0' && text[1] <= '7') {
-        SetRegisterValueText(text[1] - '0', out);
-        return;
-    }
     AppendTerms(text, postIncremented, out);
 }
 
