@@ -11,6 +11,7 @@
 #include "optimiser/RegisterFollowing.h"
 
 #include "common/RegisterNames.h"
+#include "optimiser/JumpLandingCache.h"
 #include "optimiser/JumpTargets.h"
 #include "optimiser/LineFollower.h"
 #include "optimiser/LineText.h"
@@ -37,7 +38,11 @@ int RegisterFollowing::FollowLine(int index, int* suggestedOpcode, int mode) {
     Line& line = function_->lines[static_cast<size_t>(index)];
     if (line.text.empty())
         return -1;
-    ForgetAtJoin(index);
+    // A line without a label is joined only by a "$" jump: with the jump index at hand, most
+    // functions have none and the search is not even entered.
+    if (const JumpLandings* const landings = landings_.Current();
+        line.label || !landings || !landings->dollarJumps.empty())
+        ForgetAtJoin(index);
     if (line.unknownInstruction) {
         values_.ForgetRegisters(AllRegisters);
         values_.ClearAliases();

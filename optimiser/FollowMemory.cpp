@@ -12,29 +12,44 @@
 #include "optimiser/RegisterFollowing.h"
 #include "optimiser/RegisterValueTable.h"
 
+#include <bit>
+
 namespace qor {
+
+namespace {
+
+// "*BP..." (a cell of the frame): the fold gives the line its frame offset once.
+void NoteFrameOffset(Line& line, std::string_view address) {
+    if (line.attribute != 0 || address.size() < 3 || address[0] != '*' || address[1] != 'B' || address[2] != 'P')
+        return;
+    int32_t offset = 0;
+    line.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
+}
+
+} // namespace
 
 int LineFollower::FollowMemoryLoad() {
     if (d_ < 0)
         return -1;
-    handled_ = RegisterBit(d_) | RegisterBit(PostIncrementRegister(line_.operand2));
-    if (line_.operand2.find("++") != std::string::npos || !line_.operand3.empty()) {
+    // Only an address with "++" names a register it increments.
+    const bool incremented = line_.operand2.find("++") != std::string::npos;
+    handled_ = RegisterBit(d_) | (incremented ? RegisterBit(PostIncrementRegister(line_.operand2)) : RegisterMask{0});
+    if (incremented || !line_.operand3.empty()) {
         o_.values_.ForgetRegisters(handled_);
         return -1;
     }
     std::string& address = o_.address_;
     o_.values_.EvalMemoryAddress(line_.operand2, address);
-    if (line_.attribute == 0 && address.starts_with("*BP")) {
-        int32_t offset = 0;
-        line_.attribute = EvalNumber(std::string_view(address).substr(3), offset) ? offset : 1;
-    }
-    if (o_.values_.HasAlias(d_, address))
+    NoteFrameOffset(line_, address);
+    const RegisterMask holders = o_.values_.RegistersWithAlias(address);
+    if (holders & RegisterBit(d_))
         return Remove();
     if (line_.isProtected) {
         o_.values_.ForgetRegisters(RegisterBit(d_));
         return -1;
     }
-    if (const int r = o_.values_.FindRegisterWithAlias(address); r >= 0) {
+    if (holders != 0) {
+        const int r = std::countr_zero(holders);
         Copy(r, d_);
         return r;
     }
@@ -51,10 +66,7 @@ int LineFollower::FollowMemoryStore() {
     }
     std::string& address = o_.address_;
     o_.values_.EvalMemoryAddress(line_.operand2, address);
-    if (line_.attribute == 0 && address.starts_with("*BP")) {
-        int32_t offset = 0;
-        line_.attribute = EvalNumber(std::string_view(address).substr(3), offset) ? offset : 1;
-    }
+    NoteFrameOffset(line_, address);
     if (o_.values_.RegisterValueView(s).empty())
         o_.values_.ForgetRegisters(RegisterBit(s));
     handled_ = RegisterBit(s);

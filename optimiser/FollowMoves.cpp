@@ -88,10 +88,8 @@ int LineFollower::FollowFrameAddress() {
         return -1;
     handled_ = RegisterBit(d_);
     std::string& address = o_.address_;
-    address.assign("*BP");
-    if (!line_.operand2.starts_with('-'))
-        address.push_back('+');
-    address.append(line_.operand2);
+    // A negative offset brings its own sign.
+    address.assign("*BP+", line_.operand2.starts_with('-') ? 3 : 4).append(line_.operand2);
     if (o_.values_.RegisterValueView(d_) == address)
         return Remove();
     if (const int r = o_.values_.FindRegisterWithValue(address); r >= 0) {

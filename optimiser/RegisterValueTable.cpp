@@ -48,6 +48,22 @@ bool AllDigits(std::string_view text) {
     return true;
 }
 
+// The number decimal digits spell, wrapping past 32 bits as EvalNumber's terms do.
+uint32_t DigitsValue(std::string_view digits) {
+    uint32_t value = 0;
+    for (const char c : digits)
+        value = value * 10u + static_cast<uint32_t>(c - '0');
+    return value;
+}
+
+// The text holds "BP" somewhere. Asked of nearly every address: a plain scan of its few characters.
+bool NamesFrameBase(std::string_view text) {
+    for (size_t at = 0; at + 1 < text.size(); ++at)
+        if (text[at] == 'B' && text[at + 1] == 'P')
+            return true;
+    return false;
+}
+
 // "+n" or "-n" as FoldFrameOffset writes an offset: decimal digits without a leading zero, short
 // enough never to wrap, and no "-0". Most frame addresses come in so and need no evaluating.
 bool IsFoldedOffset(std::string_view offset) {
@@ -87,13 +103,14 @@ void FoldFrameOffset(std::string& text) {
     SetFrameSlot(text, offset);
 }
 
-// Where the value part of a table entry ends: its ":" (npos for none). The entries are a few
-// characters long, so a plain scan beats a library search.
+// Where the value part of a table entry ends: its ":" (npos for none). Asked of every entry the
+// alias clearing and lookups meet: the library's search takes fewer steps than a loop over
+// characters once the value is a few characters long, as most are ("?1234", "*BP-4").
 size_t ColonOf(std::string_view entry) {
-    for (size_t at = 0; at < entry.size(); ++at)
-        if (entry[at] == ':')
-            return at;
-    return std::string_view::npos;
+    if (entry.empty())
+        return std::string_view::npos;
+    const void* const colon = std::memchr(entry.data(), ':', entry.size());
+    return colon ? static_cast<size_t>(static_cast<const char*>(colon) - entry.data()) : std::string_view::npos;
 }
 
 // The value part of a table entry ("5" of "5:_a;"); empty for an entry without ":".
@@ -284,6 +301,15 @@ int RegisterValueTable::FindRegisterWithAlias(std::string_view alias) const {
     return -1;
 }
 
+RegisterMask RegisterValueTable::RegistersWithAlias(std::string_view alias) const {
+    RegisterMask holders = 0;
+    for (int reg = 0; reg < 8; ++reg)
+        if (const std::string& entry = registers[static_cast<size_t>(reg)];
+            entry.size() >= alias.size() + 2 && EntryHasAlias(entry, alias))
+            holders |= RegisterBit(reg);
+    return holders;
+}
+
 void RegisterValueTable::RemoveAlias(const std::string& alias) {
     KeepAliases(registers, [&alias](std::string_view candidate) { return candidate != alias; });
 }
@@ -368,6 +394,18 @@ void RegisterValueTable::EvalOperandInto(std::string_view operand, std::string& 
         AppendNextUnknown(out, true);
         return;
     }
+    // Nearly every operand the following evaluates is a lone register or a register stepped by a
+    // number (the index of most loads and stores): neither holds a "++", so they are told apart
+    // before the scan for one.
+    if (operand.size() == 2 && operand[0] == 'R' && operand[1] >= '0' && operand[1] <= '7') {
+        SetRegisterValueText(operand[1] - '0', out);
+        return;
+    }
+    if (IsRegisterStep(operand)) {
+        if (!FoldFrameSlotStep(operand, out))
+            AppendTerms(operand, false, out);
+        return;
+    }
     std::string_view text = operand;
     // One scan of the short text for its first "++" and for an "R".
     size_t increment = std::string_view::npos;
@@ -387,17 +425,29 @@ void RegisterValueTable::EvalOperandInto(std::string_view operand, std::string& 
         FoldFrameOffset(out);
         return;
     }
+    AppendTerms(text, postIncremented, out);
+}
+
+void RegisterValueTable::SetRegisterValueText(int reg, std::string& out) {
     // A lone index register (the address of most loads and stores) is its value.
-    if (!postIncremented && text.size() == 2 && text[0] == 'R' && text[1] >= '0' && text[1] <= '7') {
-        const int reg = text[1] - '0';
-        if (ValueOf(registers[static_cast<size_t>(reg)]).empty())
-            SetUnknown(reg);
-        AppendInExpression(out, ValueOf(registers[static_cast<size_t>(reg)]), '\0', '\0');
-        FoldFrameOffset(out);
+    std::string_view value = ValueOf(registers[static_cast<size_t>(reg)]);
+    if (value.empty()) {
+        SetUnknown(reg);
+        value = ValueOf(registers[static_cast<size_t>(reg)]);
+    }
+    // A single term other than a frame address, and a frame slot as the fold writes it, stand as
+    // they are: neither bracketing nor folding changes them.
+    const bool frameAddress = value.size() >= 3 && value[0] == '*' && value[1] == 'B' && value[2] == 'P';
+    if (frameAddress ? IsFoldedOffset(value.substr(3)) : !IsComposite(value)) {
+        SetText(out, value);
         return;
     }
-    if (!postIncremented && FoldFrameSlotStep(text, out))
-        return;
+    out.clear();
+    AppendInExpression(out, value, '\0', '\0');
+    FoldFrameOffset(out);
+}
+
+void RegisterValueTable::AppendTerms(std::string_view text, bool postIncremented, std::string& out) {
     int baseRegister = -1;
     int lastTokenRegister = -1;
     size_t at = 0;
@@ -443,13 +493,17 @@ void RegisterValueTable::EvalMemoryAddress(std::string_view operand, std::string
     // The addresses nearly every load and store names need no address text of their own: a frame
     // slot "BP+n" or "BP-n" written as the fold writes it is "*BP+n" or "*BP-n" as it stands, and
     // an address behind "DP0+" that names no "BP" is evaluated as it follows.
-    if (operand.size() > 2 && operand.starts_with("BP") && IsFoldedOffset(operand.substr(2))) {
+    if (operand.size() > 2 && operand[0] == 'B' && operand[1] == 'P' &&
+        IsFoldedOffset(std::string_view(operand.data() + 2, operand.size() - 2))) {
         out.assign(1, '*').append(operand);
         return;
     }
-    if (operand.starts_with("DP0+") && operand.find("BP") == std::string_view::npos) {
-        EvalOperandInto(operand.substr(4), out);
-        return;
+    if (operand.size() >= 4 && operand[0] == 'D' && operand[1] == 'P' && operand[2] == '0' && operand[3] == '+') {
+        const std::string_view address(operand.data() + 4, operand.size() - 4);
+        if (!NamesFrameBase(address)) {
+            EvalOperandInto(address, out);
+            return;
+        }
     }
     EvalOperandInto(MemoryAddressText(std::string(operand)), out);
 }
@@ -459,9 +513,6 @@ bool RegisterValueTable::FoldFrameSlotStep(std::string_view text, std::string& o
     // a frame variable a pointer walks): the slot k words on, as the fold of "*BP+m+k" gives it.
     // Asked for most operands with a register: the texts are taken apart by hand, without the
     // bounds checks of the library's.
-    if (text.size() < 4 || text.size() > 14 || text[0] != 'R' || text[1] < '0' || text[1] > '7' ||
-        (text[2] != '+' && text[2] != '-') || !AllDigits(std::string_view(text.data() + 3, text.size() - 3)))
-        return false;
     const int reg = text[1] - '0';
     std::string_view value = ValueOf(registers[static_cast<size_t>(reg)]);
     if (value.empty()) {
@@ -473,17 +524,11 @@ bool RegisterValueTable::FoldFrameSlotStep(std::string_view text, std::string& o
     const std::string_view slot(value.data() + 3, value.size() - 3);
     if (!IsFoldedOffset(slot))
         return false;
-    // The slot's offset and the step as one sum: at most ten and twelve characters.
-    char sum[24];
-    size_t size = 0;
-    for (const char c : slot)
-        sum[size++] = c;
-    for (size_t at = 2; at < text.size(); ++at)
-        sum[size++] = text[at];
-    int32_t offset = 0;
-    if (!EvalNumber(std::string_view(sum, size), offset))
-        return false;
-    SetFrameSlot(out, offset);
+    // The sum of the slot's offset and the step, wrapping as EvalNumber sums "+m+k".
+    const uint32_t m = DigitsValue(slot.substr(1));
+    const uint32_t k = DigitsValue(text.substr(3));
+    const uint32_t base = slot[0] == '-' ? 0u - m : m;
+    SetFrameSlot(out, static_cast<int32_t>(text[2] == '-' ? base - k : base + k));
     return true;
 }
 

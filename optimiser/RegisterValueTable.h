@@ -27,6 +27,8 @@ public:
     // The register's aliases one after the other: position 0 starts, and moves past each alias.
     bool NextRegisterAlias(int reg, std::string& alias, int& position) const;
     int FindRegisterWithAlias(std::string_view alias) const;
+    // Every register whose aliases include this one, in one look at the table.
+    RegisterMask RegistersWithAlias(std::string_view alias) const;
     // The register's aliases include this one.
     bool HasAlias(int reg, std::string_view alias) const;
     void RemoveAlias(const std::string& alias);
@@ -74,10 +76,27 @@ public:
     int unknownCounter = 0;
 
 private:
-    // EvalOperandInto's answer for a register holding a frame slot plus a number, without the
-    // general walk over the operand's terms; false (the table unchanged but for an unknown
-    // given to an empty register, as the walk gives it too) when the operand is not one.
+    // EvalOperandInto's answer for a register step (text passes IsRegisterStep) whose register
+    // holds a frame slot, without the general walk over the operand's terms; false (the table
+    // unchanged but for an unknown given to an empty register, as the walk gives it too) when
+    // the register holds no frame slot.
     bool FoldFrameSlotStep(std::string_view text, std::string& out);
+    // "Rn+k" or "Rn-k" with a decimal k of at most eleven digits: the form FoldFrameSlotStep folds.
+    static bool IsRegisterStep(std::string_view text) {
+        if (text.size() < 4 || text.size() > 14 || text[0] != 'R' || text[1] < '0' || text[1] > '7' ||
+            (text[2] != '+' && text[2] != '-'))
+            return false;
+        for (size_t at = 3; at < text.size(); ++at)
+            if (text[at] < '0' || text[at] > '9')
+                return false;
+        return true;
+    }
+    // out holds the register's value (a fresh unknown given to an empty register first) as a
+    // whole operand.
+    void SetRegisterValueText(int reg, std::string& out);
+    // The general walk over the operand's terms, each register replaced by its value; after a
+    // post-increment ("++" taken off text) the incremented registers hold fresh unknowns.
+    void AppendTerms(std::string_view text, bool postIncremented, std::string& out);
     // The next "?n" (":" after it when withColon) written at text, which has room for twelve
     // characters; gives its length.
     size_t WriteNextUnknown(char* text, bool withColon);

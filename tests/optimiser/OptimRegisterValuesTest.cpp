@@ -90,6 +90,10 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
     EXPECT_EQ(optim.values.EvalOperand("R3+1"), "*BP-2147483648");
     optim.values.registers[3] = "*BP+07:";
     EXPECT_EQ(optim.values.EvalOperand("R3+1"), "*BP+8");
+    // A step too long for 32 bits wraps as the number's terms do.
+    optim.values.registers[3] = "*BP+2:";
+    EXPECT_EQ(optim.values.EvalOperand("R3+99999999999"), "*BP+1215752193");
+    EXPECT_EQ(optim.values.EvalOperand("R3-99999999999"), "*BP-1215752189");
     optim.values.registers[3] = "*BP+2:";
     // A lone register is its value, folded and evaluated as in a sum.
     EXPECT_EQ(optim.values.EvalOperand("R3"), "*BP+2");
@@ -99,6 +103,19 @@ TEST_F(OptimRegisterValues, EvalOperandTable) {
     EXPECT_EQ(optim.values.EvalOperand("R5"), "5");
     optim.values.registers[6] = "_a*2:";
     EXPECT_EQ(optim.values.EvalOperand("R6"), "(_a*2)");
+    // Frame addresses not written as the fold writes them are folded; a lone register's single
+    // term stands as it is.
+    optim.values.registers[6] = "*BP:";
+    EXPECT_EQ(optim.values.EvalOperand("R6"), "*BP+0");
+    optim.values.registers[6] = "*BP-0:";
+    EXPECT_EQ(optim.values.EvalOperand("R6"), "*BP+0");
+    optim.values.registers[6] = "*BP+00:";
+    EXPECT_EQ(optim.values.EvalOperand("R6"), "*BP+0");
+    optim.values.registers[6] = "_s7:_s7;";
+    EXPECT_EQ(optim.values.EvalOperand("R6"), "_s7");
+    std::string address;
+    optim.values.EvalMemoryAddress("DP0+R6", address);
+    EXPECT_EQ(address, "_s7");
     // Composite values inside an operand keep their meaning; a sum of numbers is its number.
     optim.values.registers[0] = "_c:";
     optim.values.registers[1] = "_a-_b:";
@@ -126,6 +143,12 @@ TEST_F(OptimRegisterValues, AliasesAndLookups) {
     EXPECT_FALSE(optim.values.NextRegisterAlias(4, alias, position));
     EXPECT_EQ(optim.values.FindRegisterWithAlias("_b"), 4);
     EXPECT_EQ(optim.values.FindRegisterWithAlias("_c"), -1);
+    // Every holder of an alias at once; a value that reads like the alias holds none.
+    optim.values.registers[6] = "?1:_b;";
+    optim.values.registers[7] = "_b:";
+    EXPECT_EQ(optim.values.RegistersWithAlias("_b"), static_cast<RegisterMask>(RegisterBit(4) | RegisterBit(6)));
+    EXPECT_EQ(optim.values.RegistersWithAlias("_c"), RegisterMask{0});
+    optim.values.registers[7].clear();
     EXPECT_TRUE(optim.values.HasAlias(4, "_b"));
     // Only whole aliases count, and only the register asked about.
     EXPECT_FALSE(optim.values.HasAlias(4, "_"));
