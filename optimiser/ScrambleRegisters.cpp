@@ -141,6 +141,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
     if (reg >= 1 && reg <= 3 && line.opcode == OpLI && operand2.starts_with('_'))
         if (const size_t plus = operand2.find('+'); plus != std::string::npos) {
             line.operand2 = operand2.substr(0, plus);
+            line.ForgetFacts();
             source = line.operand2;
             shortened = true;
         }
@@ -150,6 +151,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         if (!shortened)
             return;
         line.operand2 = operand2;
+        line.ForgetFacts();
         ForgetLineRegisters(g);
     };
     if (shortened)
