@@ -122,6 +122,7 @@ void LineEdits::RebuildLine(Line& line) {
 
 void LineEdits::Rebuild(Line& line, bool splitOfText) {
     NoteChange(line);
+    line.ForgetFacts();
     bool changed = true;
     if (line.label) {
         changed = line.text != line.label->name;

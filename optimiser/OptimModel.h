@@ -24,6 +24,29 @@ struct LabelAtom {
     int referenceCount = 0;
 };
 
+// The register facts of a line's opcode and operands, worked out once by RegisterFacts and kept
+// with the line: the walks ask them of the same unchanged lines again and again. A write to the
+// opcode or an operand must forget them; LineEdits does on every parse and rebuild, and a step that
+// asks about a line it changed before rebuilding it calls Line::ForgetFacts itself.
+struct LineFacts {
+    bool known = false;
+    int8_t loaded = -1;
+    // ReadRegisters, all operands and the loaded value's sources only.
+    int8_t read1 = -1;
+    int8_t read2 = -1;
+    int8_t sourceRead1 = -1;
+    int8_t sourceRead2 = -1;
+    // ReadRegisterMask without the registers a return hands back (those depend on the function and
+    // the line before); bit n stands for Rn.
+    uint8_t readMask = 0;
+    uint8_t sourceReadMask = 0;
+    uint8_t writtenMask = 0;
+    // NamesRegisterPart of each register.
+    uint8_t partMask = 0;
+
+    bool operator==(const LineFacts&) const = default;
+};
+
 // One line of a function: a label line (opcode 0 with a label), an instruction, or an emptied
 // line that Compact drops. A line is removed by emptying it, so indexes stay valid during a walk.
 struct Line {
@@ -48,6 +71,9 @@ struct Line {
     std::string operand3;
     // A mnemonic outside the table: opcode 0, yet the line is an instruction whose text is kept.
     bool unknownInstruction = false;
+    LineFacts facts;
+
+    void ForgetFacts() { facts.known = false; }
 };
 
 // A line that begins a region: one that carries a label not beginning with "X".

@@ -116,10 +116,12 @@ bool CopyRemover::RenameIsExact(int first, int end, int from, int to, bool whole
             return false;
         std::swap(line.operand1, operand1);
         std::swap(line.operand2, operand2);
+        line.ForgetFacts();
         const bool exact = facts_.ReadRegisterMask(i, false) == Moved(read, from, to) &&
                            facts_.WrittenRegisterMask(i) == Moved(written, from, to);
         std::swap(line.operand1, operand1);
         std::swap(line.operand2, operand2);
+        line.ForgetFacts();
         if (!exact)
             return false;
     }

@@ -26,7 +26,8 @@ public:
 
     // The register the line loads as a whole and the text of the value it receives; -1 when it
     // loads none. A byte half (R4L) is no load of the register.
-    int LoadedRegister(int index, std::string* source = nullptr);
+    int LoadedRegister(int index) { return FactsOf(LineAt(index)).loaded; }
+    int LoadedRegister(int index, std::string* source);
     // Working out the line's source (LoadedRegister with a source) changes nothing in the value
     // table, but for the numbers of fresh unknowns, that the register following of the line does
     // not change itself: a walk that follows the line next needs to ask for the source only
@@ -35,26 +36,40 @@ public:
     bool FollowingEvaluatesSource(int index) const;
     // The registers the line names as operands (sourceOnly: only those that feed a loaded value),
     // packed from r1; the count 0-2.
-    int ReadRegisters(int index, int& r1, int& r2, bool sourceOnly);
+    int ReadRegisters(int index, int& r1, int& r2, bool sourceOnly) {
+        const LineFacts& facts = FactsOf(LineAt(index));
+        r1 = sourceOnly ? facts.sourceRead1 : facts.read1;
+        r2 = sourceOnly ? facts.sourceRead2 : facts.read2;
+        return (r1 >= 0 ? 1 : 0) + (r2 >= 0 ? 1 : 0);
+    }
     // The loaded register (and a post-incremented index register), the operand pair or R7 of the
     // arithmetic; CMP counts as writing both its registers. Count 0-2.
     int WrittenRegisters(int index, int& r1, int& r2);
     bool ReadsRegister(int index, int reg, bool sourceOnly);
     bool LoadsRegister(int index, int reg);
     // A use the register analysis does not see: a byte half or a register inside an operand text.
-    bool NamesRegisterPart(int index, int reg);
+    bool NamesRegisterPart(int index, int reg) { return (FactsOf(LineAt(index)).partMask & RegisterBit(reg)) != 0; }
     bool PairUsesRegister(int index, int reg);
     // 2: two register-pair operands; 1: one pair; 0: no pair.
     int PairKind(int index);
     // Every register the line reads (sourceOnly as above), pairs, quads and implicit operands
     // (R7 of the multiplications, the port register, callee parameters) included; bit n = Rn.
-    RegisterMask ReadRegisterMask(int index, bool sourceOnly);
+    RegisterMask ReadRegisterMask(int index, bool sourceOnly) {
+        int loaded = -1;
+        return ReadRegisterMask(index, sourceOnly, loaded);
+    }
     // The same, with the register the line loads (LoadedRegister without its source) as well:
     // the liveness walk asks both of every line.
-    RegisterMask ReadRegisterMask(int index, bool sourceOnly, int& loaded);
+    RegisterMask ReadRegisterMask(int index, bool sourceOnly, int& loaded) {
+        Line& line = LineAt(index);
+        const LineFacts& facts = FactsOf(line);
+        loaded = facts.loaded;
+        const RegisterMask mask = sourceOnly ? facts.sourceReadMask : facts.readMask;
+        return line.opcode == OpXRET || line.opcode == OpRJMP ? mask | ReturnedRegisters(index) : mask;
+    }
     // Every register the line changes, whatever the form: pairs, quads, post-increments, the
     // registers a call does not preserve. The compare is not among them.
-    RegisterMask WrittenRegisterMask(int index);
+    RegisterMask WrittenRegisterMask(int index) { return FactsOf(LineAt(index)).writtenMask; }
     // $XCALL callee sets from its name "name$params$preserved"; false for any other line.
     bool CallRegisterSets(int index, std::array<int, 8>* parameters, std::array<int, 8>* preserved);
     // 1 when the $XCALL reads the register (0 for any other line).
@@ -76,11 +91,29 @@ public:
     bool IsRegisterReturn(int index) const {
         const std::vector<Line>& lines = function_->lines;
         return index > 0 && static_cast<size_t>(index) < lines.size() &&
-               lines[static_cast<size_t>(index)].opcode == OpRJMP &&
-               lines[static_cast<size_t>(index) - 1].text == " XPOP BP";
+               lines[static_cast<size_t>(index)].opcode == OpRJMP && FollowsFramePop(index);
     }
 
 private:
+    // What a return (XRET, or an RJMP that IsRegisterReturn) reads: the registers of the function's
+    // result; 0 for any other line.
+    RegisterMask ReturnedRegisters(int index) const;
+    // The line before index reads " XPOP BP".
+    bool FollowsFramePop(int index) const;
+    // The line's kept facts. Debug builds take every answer through WorkOutFactsOf, which checks a
+    // kept answer against a fresh one.
+    static const LineFacts& FactsOf(Line& line) {
+#ifdef NDEBUG
+        if (line.facts.known)
+            return line.facts;
+#endif
+        return WorkOutFactsOf(line);
+    }
+    static const LineFacts& WorkOutFactsOf(Line& line);
+    Line& LineAt(int index) const {
+        return function_->lines[static_cast<size_t>(index)];
+    }
+
     Function* const& function_;
     RegisterValueTable& values_;
 };

@@ -15,6 +15,8 @@
 #include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace qor {
@@ -180,6 +182,167 @@ constexpr HelperRow HelperTable[] = {
     {"__SCMPGE", RegisterBit(4) | RegisterBit(5)},
 };
 
+// ReadRegisterMask of the line alone: the registers a return hands back are the caller's to add.
+RegisterMask ReadMaskOf(const Line& line, const OpcodeRegisterUse& use, const ReadOperands& operands, int loaded,
+                        bool sourceOnly, int& r1, int& r2) {
+    ReadPair(line, use, operands, loaded, sourceOnly, r1, r2);
+    if (line.unknownInstruction || use.flow == FlowForm::Opaque)
+        return AllRegisters;
+    RegisterMask mask = RegisterBit(r1) | RegisterBit(r2);
+    const bool loadSource = sourceOnly && loaded >= 0;
+    if (!loadSource) {
+        const int first = operands.first;
+        const int second = operands.index2 >= 0 ? -1 : operands.second;
+        if (use.pairKind >= 1 && first >= 0)
+            mask |= Run(first, 2);
+        if ((use.pairKind == 2 || use.readsPair2) && second >= 0)
+            mask |= Run(second, 2);
+        if (use.readsQuad1 && first >= 0)
+            mask |= Run(first, 4);
+        if (use.readsR7)
+            mask |= RegisterBit(7);
+        if (use.portInR0 && line.operand2.empty())
+            mask |= RegisterBit(0);
+        // The pair rule of the shared view: the register after each register read.
+        if (use.pairKind >= 1)
+            mask |= RegisterBit(r1 >= 0 ? r1 + 1 : -1);
+        if (use.pairKind == 2)
+            mask |= RegisterBit(r2 >= 0 ? r2 + 1 : -1);
+    }
+    if (use.readsR0)
+        mask |= RegisterBit(0);
+    if (line.opcode == OpPseudoXCALL) {
+        RegisterMask parameters = 0;
+        RegisterMask preserved = 0;
+        CalleeRegisterSets(line.operand1, parameters, preserved);
+        mask |= parameters;
+    }
+    if (line.opcode == OpLCALL) {
+        RegisterMask reads = 0;
+        RegisterMask writes = 0;
+        RoutineRegisters(line.operand1, reads, writes);
+        mask |= reads;
+    }
+    return mask;
+}
+
+RegisterMask WrittenMaskOf(const Line& line, const OpcodeRegisterUse& use, int first) {
+    if (line.unknownInstruction || use.flow == FlowForm::Opaque || line.opcode == OpXCALL || line.opcode == OpXRCALL)
+        return AllRegisters;
+    RegisterMask mask = 0;
+    const bool byteFirst = IsByteRegister(line.operand1);
+    int loaded = -1;
+    if (use.load == LoadForm::Store)
+        loaded = IsByteRegister(line.operand2) ? -1 : RegisterOf(line.operand2);
+    else if (use.load != LoadForm::None)
+        loaded = byteFirst ? -1 : first;
+    if (loaded >= 0)
+        mask |= Run(loaded, use.loadsPair ? 2 : 1);
+    if (use.load != LoadForm::None && use.load != LoadForm::Store && byteFirst)
+        mask |= RegisterBit(first);
+    mask |= RegisterBit(PostIncrementRegister(line.operand2));
+    switch (use.write) {
+    case WriteForm::None:
+        break;
+    case WriteForm::Operand1:
+        mask |= RegisterBit(first);
+        break;
+    case WriteForm::Pair1:
+        mask |= Run(first, 2);
+        break;
+    case WriteForm::R7:
+        mask |= RegisterBit(7);
+        break;
+    case WriteForm::Quad1:
+        mask |= Run(first, 4);
+        break;
+    case WriteForm::Operands12R7:
+        mask |= RegisterBit(first) | RegisterBit(RegisterOf(line.operand2)) | RegisterBit(7);
+        break;
+    }
+    if (line.opcode == OpPseudoXCALL) {
+        RegisterMask parameters = 0;
+        RegisterMask preserved = 0;
+        CalleeRegisterSets(line.operand1, parameters, preserved);
+        mask |= static_cast<RegisterMask>(~preserved);
+    }
+    if (line.opcode == OpLCALL) {
+        RegisterMask reads = 0;
+        RegisterMask writes = 0;
+        RoutineRegisters(line.operand1, reads, writes);
+        mask |= writes;
+    }
+    return mask;
+}
+
+// A use the register analysis does not see: a byte half of the register in either operand, or,
+// for the opcodes whose operand texts hold registers, any "Rn" inside the text.
+RegisterMask PartMaskOf(const Line& line) {
+    if (line.opcode == OpNone)
+        return 0;
+    const auto halfOf = [](const std::string& operand) {
+        return operand.size() == 3 && operand[0] == 'R' && operand[1] >= '0' && operand[1] <= '7' &&
+                       (operand[2] == 'L' || operand[2] == 'H')
+                   ? RegisterBit(operand[1] - '0')
+                   : RegisterMask{0};
+    };
+    const auto named = [](const std::string& operand) {
+        RegisterMask mask = 0;
+        for (size_t at = 0; at + 1 < operand.size(); ++at)
+            if (operand[at] == 'R' && operand[at + 1] >= '0' && operand[at + 1] <= '7')
+                mask |= RegisterBit(operand[at + 1] - '0');
+        return mask;
+    };
+    RegisterMask mask = halfOf(line.operand1) | halfOf(line.operand2);
+    switch (line.opcode) {
+    case OpSTWI:
+    case OpSTBI:
+        mask |= named(line.operand1);
+        break;
+    case OpLBB:
+    case OpADB:
+        mask |= named(line.operand1) | named(line.operand2);
+        break;
+    case OpLWHB:
+    case OpLWBS:
+        mask |= named(line.operand2);
+        break;
+    default:
+        break;
+    }
+    return mask;
+}
+
+LineFacts WorkOutFacts(const Line& line) {
+    LineFacts facts;
+    facts.known = true;
+    // Labels and emptied lines, a good part of every function, name nothing.
+    if (line.opcode == OpNone && !line.unknownInstruction && line.operand1.empty() && line.operand2.empty())
+        return facts;
+    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
+    const ReadOperands operands = ReadOperandsOf(line);
+    const int loaded = LoadedOf(line, use);
+    facts.loaded = static_cast<int8_t>(loaded);
+    int r1 = -1;
+    int r2 = -1;
+    facts.readMask = ReadMaskOf(line, use, operands, loaded, false, r1, r2);
+    facts.read1 = static_cast<int8_t>(r1);
+    facts.read2 = static_cast<int8_t>(r2);
+    // Only a load reads less for its source than in all.
+    if (loaded >= 0) {
+        facts.sourceReadMask = ReadMaskOf(line, use, operands, loaded, true, r1, r2);
+        facts.sourceRead1 = static_cast<int8_t>(r1);
+        facts.sourceRead2 = static_cast<int8_t>(r2);
+    } else {
+        facts.sourceReadMask = facts.readMask;
+        facts.sourceRead1 = facts.read1;
+        facts.sourceRead2 = facts.read2;
+    }
+    facts.writtenMask = WrittenMaskOf(line, use, operands.first);
+    facts.partMask = PartMaskOf(line);
+    return facts;
+}
+
 } // namespace
 
 // Built by the compiler: every pass asks it of nearly every line.
@@ -243,20 +406,15 @@ int PostIncrementRegister(std::string_view operand) {
 }
 
 int RegisterFacts::LoadedRegister(int index, std::string* source) {
-    const Line& line = function_->lines[static_cast<size_t>(index)];
-    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
-    if (use.load == LoadForm::None)
-        return -1;
-    if (use.load == LoadForm::Store) {
-        const int reg = IsByteRegister(line.operand2) ? -1 : RegisterOf(line.operand2);
-        if (reg >= 0 && source)
-            *source = line.operand1;
-        return reg;
-    }
-    const int reg = IsByteRegister(line.operand1) ? -1 : RegisterOf(line.operand1);
+    Line& line = LineAt(index);
+    const int reg = FactsOf(line).loaded;
     if (reg < 0 || !source)
         return reg;
+    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
     switch (use.load) {
+    case LoadForm::Store:
+        *source = line.operand1;
+        break;
     case LoadForm::Zero:
         *source = "0";
         break;
@@ -287,12 +445,6 @@ bool RegisterFacts::FollowingEvaluatesSource(int index) const {
     return line.operand3.empty() && line.operand2.find("++") == std::string::npos;
 }
 
-int RegisterFacts::ReadRegisters(int index, int& r1, int& r2, bool sourceOnly) {
-    const Line& line = function_->lines[static_cast<size_t>(index)];
-    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
-    return ReadPair(line, use, ReadOperandsOf(line), LoadedOf(line, use), sourceOnly, r1, r2);
-}
-
 int RegisterFacts::WrittenRegisters(int index, int& r1, int& r2) {
     r1 = r2 = -1;
     const Line& line = function_->lines[static_cast<size_t>(index)];
@@ -319,116 +471,19 @@ int RegisterFacts::WrittenRegisters(int index, int& r1, int& r2) {
     return Count(r1, r2);
 }
 
-RegisterMask RegisterFacts::ReadRegisterMask(int index, bool sourceOnly) {
-    int loaded = -1;
-    return ReadRegisterMask(index, sourceOnly, loaded);
+bool RegisterFacts::FollowsFramePop(int index) const {
+    return function_->lines[static_cast<size_t>(index) - 1].text == " XPOP BP";
 }
 
-RegisterMask RegisterFacts::ReadRegisterMask(int index, bool sourceOnly, int& loaded) {
+RegisterMask RegisterFacts::ReturnedRegisters(int index) const {
     const Line& line = function_->lines[static_cast<size_t>(index)];
-    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
-    loaded = LoadedOf(line, use);
-    if (line.unknownInstruction || use.flow == FlowForm::Opaque)
-        return AllRegisters;
-    const ReadOperands operands = ReadOperandsOf(line);
-    int r1 = -1;
-    int r2 = -1;
-    ReadPair(line, use, operands, loaded, sourceOnly, r1, r2);
-    RegisterMask mask = RegisterBit(r1) | RegisterBit(r2);
-    const bool loadSource = sourceOnly && loaded >= 0;
-    if (!loadSource) {
-        const int first = operands.first;
-        const int second = operands.index2 >= 0 ? -1 : operands.second;
-        if (use.pairKind >= 1 && first >= 0)
-            mask |= Run(first, 2);
-        if ((use.pairKind == 2 || use.readsPair2) && second >= 0)
-            mask |= Run(second, 2);
-        if (use.readsQuad1 && first >= 0)
-            mask |= Run(first, 4);
-        if (use.readsR7)
-            mask |= RegisterBit(7);
-        if (use.portInR0 && line.operand2.empty())
-            mask |= RegisterBit(0);
-        // The pair rule of the shared view: the register after each register read.
-        if (use.pairKind >= 1)
-            mask |= RegisterBit(r1 >= 0 ? r1 + 1 : -1);
-        if (use.pairKind == 2)
-            mask |= RegisterBit(r2 >= 0 ? r2 + 1 : -1);
-    }
-    if (use.readsR0)
-        mask |= RegisterBit(0);
-    if (line.opcode == OpPseudoXCALL) {
-        RegisterMask parameters = 0;
-        RegisterMask preserved = 0;
-        CalleeRegisterSets(line.operand1, parameters, preserved);
-        mask |= parameters;
-    }
-    if (line.opcode == OpLCALL) {
-        RegisterMask reads = 0;
-        RegisterMask writes = 0;
-        RoutineRegisters(line.operand1, reads, writes);
-        mask |= reads;
-    }
-    if (line.opcode == OpXRET || IsRegisterReturn(index)) {
-        if (function_->returnKind >= 1)
-            mask |= RegisterBit(0);
-        if (function_->returnKind >= 2)
-            mask |= RegisterBit(1);
-    }
-    return mask;
-}
-
-RegisterMask RegisterFacts::WrittenRegisterMask(int index) {
-    const Line& line = function_->lines[static_cast<size_t>(index)];
-    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
-    if (line.unknownInstruction || use.flow == FlowForm::Opaque || line.opcode == OpXCALL || line.opcode == OpXRCALL)
-        return AllRegisters;
-    // Asked of every line the following walks: LoadedRegister's answer is worked out here from
-    // the same operand tests, each made once.
+    if (line.opcode != OpXRET && !IsRegisterReturn(index))
+        return 0;
     RegisterMask mask = 0;
-    const int first = RegisterOf(line.operand1);
-    const bool byteFirst = IsByteRegister(line.operand1);
-    int loaded = -1;
-    if (use.load == LoadForm::Store)
-        loaded = IsByteRegister(line.operand2) ? -1 : RegisterOf(line.operand2);
-    else if (use.load != LoadForm::None)
-        loaded = byteFirst ? -1 : first;
-    if (loaded >= 0)
-        mask |= Run(loaded, use.loadsPair ? 2 : 1);
-    if (use.load != LoadForm::None && use.load != LoadForm::Store && byteFirst)
-        mask |= RegisterBit(first);
-    mask |= RegisterBit(PostIncrementRegister(line.operand2));
-    switch (use.write) {
-    case WriteForm::None:
-        break;
-    case WriteForm::Operand1:
-        mask |= RegisterBit(first);
-        break;
-    case WriteForm::Pair1:
-        mask |= Run(first, 2);
-        break;
-    case WriteForm::R7:
-        mask |= RegisterBit(7);
-        break;
-    case WriteForm::Quad1:
-        mask |= Run(first, 4);
-        break;
-    case WriteForm::Operands12R7:
-        mask |= RegisterBit(first) | RegisterBit(RegisterOf(line.operand2)) | RegisterBit(7);
-        break;
-    }
-    if (line.opcode == OpPseudoXCALL) {
-        RegisterMask parameters = 0;
-        RegisterMask preserved = 0;
-        CalleeRegisterSets(line.operand1, parameters, preserved);
-        mask |= static_cast<RegisterMask>(~preserved);
-    }
-    if (line.opcode == OpLCALL) {
-        RegisterMask reads = 0;
-        RegisterMask writes = 0;
-        RoutineRegisters(line.operand1, reads, writes);
-        mask |= writes;
-    }
+    if (function_->returnKind >= 1)
+        mask |= RegisterBit(0);
+    if (function_->returnKind >= 2)
+        mask |= RegisterBit(1);
     return mask;
 }
 
@@ -440,45 +495,20 @@ bool RegisterFacts::LoadsRegister(int index, int reg) {
     return reg >= 0 && reg == LoadedRegister(index);
 }
 
-bool RegisterFacts::NamesRegisterPart(int index, int reg) {
-    if (reg < 0 || reg > 7)
-        return false;
-    const Line& line = function_->lines[static_cast<size_t>(index)];
-    if (line.opcode == OpNone)
-        return false;
-    // Asked for every line and register by several passes: the name is matched in place.
-    const char digit = static_cast<char>('0' + reg);
-    const auto halfOf = [digit](const std::string& operand) {
-        return operand.size() == 3 && operand[0] == 'R' && operand[1] == digit &&
-               (operand[2] == 'L' || operand[2] == 'H');
-    };
-    const auto contains = [digit](const std::string& operand) {
-        for (size_t at = 0; at + 1 < operand.size(); ++at)
-            if (operand[at] == 'R' && operand[at + 1] == digit)
-                return true;
-        return false;
-    };
-    switch (line.opcode) {
-    case OpSTWI:
-    case OpSTBI:
-        if (contains(line.operand1))
-            return true;
-        break;
-    case OpLBB:
-    case OpADB:
-        if (contains(line.operand1) || contains(line.operand2))
-            return true;
-        break;
-    case OpLWHB:
-    case OpLWBS:
-        if (contains(line.operand2))
-            return true;
-        break;
-    default:
-        break;
+const LineFacts& RegisterFacts::WorkOutFactsOf(Line& line) {
+    if (!line.facts.known) {
+        line.facts = WorkOutFacts(line);
+        return line.facts;
     }
-    // A byte half of the register, whatever the opcode: the other half lives on.
-    return halfOf(line.operand1) || halfOf(line.operand2);
+#ifndef NDEBUG
+    // A kept answer that a fresh one contradicts means a step changed the line without forgetting
+    // them: a wrong-code fault, stopped where it shows.
+    if (!(line.facts == WorkOutFacts(line))) {
+        std::fprintf(stderr, "register facts of \"%s\" are stale\n", line.text.c_str());
+        std::abort();
+    }
+#endif
+    return line.facts;
 }
 
 bool RegisterFacts::PairUsesRegister(int index, int reg) {

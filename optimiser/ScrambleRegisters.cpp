@@ -145,6 +145,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         if (const size_t plus = line.operand2.find('+'); plus != std::string::npos) {
             operand2 = line.operand2;
             line.operand2.resize(plus);
+            line.ForgetFacts();
             source = line.operand2;
             shortened = true;
         }
@@ -154,6 +155,7 @@ void RegisterScrambler::ScrambleLoad(int g, int reg, std::string source, const R
         if (!shortened)
             return;
         line.operand2 = std::move(operand2);
+        line.ForgetFacts();
         ForgetLineRegisters(g);
     };
     if (shortened)

@@ -313,6 +313,51 @@ TEST_F(OptimRegisterFacts, SharedViewsCountAsThePassesExpect) {
     EXPECT_EQ(optim.facts.PairKind(add), 0);
 }
 
+// The answers are kept with each line: an edit through the line edits gives the edited line's
+// answers, and what a return reads follows the line before it and the function.
+TEST_F(OptimRegisterFacts, KeptAnswersFollowTheLineEdits) {
+    const int load = Add(OpLW, "R1", "R2");
+    EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(load, true)), "R2");
+    EXPECT_EQ(optim.facts.LoadedRegister(load), 1);
+    Line& line = optim.current->lines[static_cast<size_t>(load)];
+    line.operand2 = "R5";
+    optim.edits.RebuildLine(line);
+    EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(load, true)), "R5");
+    line.text = " LI R3,4";
+    optim.edits.ParseLine(line);
+    EXPECT_EQ(optim.facts.LoadedRegister(load), 3);
+    EXPECT_EQ(MaskText(optim.facts.WrittenRegisterMask(load)), "R3");
+    line.text = " STBI R6L,R1";
+    optim.edits.ParseLine(line);
+    EXPECT_TRUE(optim.facts.NamesRegisterPart(load, 6));
+    optim.edits.EmptyLine(line);
+    EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(load, false)), "-");
+    EXPECT_FALSE(optim.facts.NamesRegisterPart(load, 6));
+
+    const int pop = Add(OpXPOP, "BP");
+    const int jump = Add(OpRJMP, "R4");
+    EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(jump, false)), "R0R4");
+    optim.current->returnKind = 2;
+    EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(jump, false)), "R0R1R4");
+    Line& before = optim.current->lines[static_cast<size_t>(pop)];
+    before.text = " XPOP R5";
+    optim.edits.ParseLine(before);
+    EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(jump, false)), "R4");
+}
+
+#ifndef NDEBUG
+// A step that changes a field and asks before rebuilding the line, without forgetting its
+// answers, is stopped on the spot in a Debug build.
+TEST_F(OptimRegisterFacts, AStaleAnswerStopsADebugBuild) {
+    const int load = Add(OpLW, "R1", "R2");
+    EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(load, false)), "R1R2");
+    optim.current->lines[static_cast<size_t>(load)].operand2 = "R5";
+    EXPECT_DEATH(optim.facts.ReadRegisterMask(load, false), "stale");
+    optim.current->lines[static_cast<size_t>(load)].ForgetFacts();
+    EXPECT_EQ(MaskText(optim.facts.ReadRegisterMask(load, false)), "R1R5");
+}
+#endif
+
 TEST_F(OptimRegisterFacts, CalleeRegisterSets) {
     const int call = Add(OpPseudoXCALL, "___trace_entryC$R7R2$R1R3");
     std::array<int, 8> parameters{};

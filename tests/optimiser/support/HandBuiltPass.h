@@ -38,8 +38,10 @@ inline std::string HandBuiltText(const Line& line) {
     return text;
 }
 
-// The text and its fields from the line's label, opcode and operands.
+// The text and its fields from the line's label, opcode and operands; what the register facts
+// kept of the line is forgotten, as the optimiser's own rebuild does.
 inline void SetHandBuiltText(Line& line) {
+    line.ForgetFacts();
     line.text = HandBuiltText(line);
     line.parsed = line.text.empty() ? LineFields{} : SplitLine(line.label ? line.text : " " + line.text);
 }
