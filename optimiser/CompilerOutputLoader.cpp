@@ -183,6 +183,7 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
     loadedLineTexts_.clear();
     loadedLineEnds_.clear();
     loadedLineEnds_.reserve(lines.size());
+    reports.StartSourceLineMarks(lines);
     for (size_t i = 0; i < lines.size(); ++i) {
         const int position = static_cast<int>(i);
         const bool code = NormalizeLine(lines[i], line, true);
@@ -194,6 +195,8 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
             continue;
         const LineFieldViews fields = SplitLineViews(line);
         const std::string_view mnemonic = fields.mnemonic;
+        if (mnemonic == ".dbline")
+            reports.NoteSourceLineMark(position, fields.operand1);
         // No declaration or data word is an instruction: those lines are told apart first.
         const int opcode = LookupOpcode(mnemonic);
         if (opcode == OpNone && ReadDeclaration(fields, position, inFunction, labelAbove, labelAboveAt, open.get()))

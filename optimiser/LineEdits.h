@@ -52,15 +52,13 @@ private:
     void ReadOperands(Line& line);
     // splitOfText: the line's fields were cut from its text as it stands.
     void Rebuild(Line& line, bool splitOfText);
-    // True when the text changed. fields: the fields of the text when the operands alone tell them,
-    // else left empty.
+    // True when the text changed. fields: the composed mnemonic and operands (SplitFinds tells
+    // whether a split of the text finds the same).
     bool ComposeInstruction(Line& line, LineFieldViews& fields);
 
     Function* const& function_;
     JumpLandingCache& landings_;
     RegionMap& regions_;
-    // Room for the texts ComposeInstruction writes, kept from line to line.
-    std::string composed_;
 };
 
 } // namespace qor

@@ -3,6 +3,7 @@
 // operand sums the compiler and the optimiser write.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,5 +78,10 @@ bool OperandNamesRegister(const std::string& operand, int reg);
 
 // The C line of a compiler line position from the nearest ".dbline" before it; -1 when none.
 int SourceLineOf(const std::vector<std::string>& compilerLines, int position);
+// The compiler lines SourceLineOf searches for the position are those below this index (0: none).
+int SourceLineSearchEnd(const std::vector<std::string>& compilerLines, int position);
+// What a ".dbline" line with this operand answers: its C line (-1 for an operand that is no number),
+// or nothing when the search goes on above it (line 0, negative lines other than -1).
+std::optional<int> DblineSourceLine(std::string_view operand);
 
 } // namespace qor

@@ -3,24 +3,41 @@
 
 #include "buildsys/BuildLog.h"
 
+#include <charconv>
+#include <iterator>
+
 namespace qor {
 
-void OptimBuildLogReports::Write(char kind, std::string file, int line, const std::string& text, bool sourceFile) {
+void OptimBuildLogReports::Write(char kind, const std::string& file, int line, const std::string& text,
+                                 bool sourceFile) {
+    // "!K " and then the place the sets remember: written into one text.
+    constexpr size_t PlaceStart = 3;
+    entry_.clear();
+    entry_.push_back('!');
+    entry_.push_back(kind);
+    entry_.push_back(' ');
+    entry_.append(file);
     if (sourceFile && !file.empty())
-        file.back() = 'c';
-    std::string place = file;
-    if (line != -1)
-        place += "(" + std::to_string(line) + ")";
-    place += ": " + text;
+        entry_.back() = 'c';
     if (line != -1) {
+        char digits[16];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), line);
+        entry_.push_back('(');
+        entry_.append(digits, written.ptr);
+        entry_.push_back(')');
+    }
+    entry_.append(": ");
+    entry_.append(text);
+    if (line != -1) {
+        const std::string_view place = std::string_view(entry_).substr(PlaceStart);
         const bool repeated = kind == 'E' ? errorsWritten_.contains(place) : written_.contains(place);
         if (repeated)
             return;
-        written_.insert(place);
+        written_.emplace(place);
         if (kind == 'E')
-            errorsWritten_.insert(place);
+            errorsWritten_.emplace(place);
     }
-    log_.AppendBuildLine(std::string("!") + kind + " " + place);
+    log_.AppendBuildLine(entry_);
 }
 
 void OptimBuildLogReports::ReportError(const std::string& file, int line, const std::string& text, bool sourceFile) {
