@@ -10,6 +10,7 @@
 #include "optimiser/RegionMap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace qor {
@@ -71,6 +72,15 @@ bool LineEdits::ParseLine(Line& line) {
 }
 
 bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields) {
+    return ParseLine(line, fields, fields.label.empty() ? LookupOpcode(fields.mnemonic) : OpNone);
+}
+
+bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields, int opcode) {
+#ifndef NDEBUG
+    // The caller's look-up stands for the one made here otherwise.
+    if (fields.label.empty() && opcode != LookupOpcode(fields.mnemonic))
+        std::abort();
+#endif
     SetFields(fields, line.parsed);
     if (!line.parsed.label.empty()) {
         TakeLabel(line, line.parsed.label);
@@ -80,7 +90,7 @@ bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields) {
         return false;
     }
     ReleaseLabel(line);
-    ReadOperands(line);
+    ReadOperands(line, opcode);
     Rebuild(line, true);
     return line.unknownInstruction;
 }
@@ -95,9 +105,9 @@ void LineEdits::TakeLabel(Line& line, const std::string& name) {
     line.label = &atom;
 }
 
-void LineEdits::ReadOperands(Line& line) {
+void LineEdits::ReadOperands(Line& line, int opcode) {
     const LineFields& fields = line.parsed;
-    line.opcode = LookupOpcode(fields.mnemonic);
+    line.opcode = opcode;
     line.unknownInstruction = line.opcode == OpNone && !fields.mnemonic.empty();
     line.operand1 = fields.operand1;
     line.operand2 = fields.operand2;

@@ -10,23 +10,25 @@ namespace qor {
 
 namespace {
 
-// "; name -> BP-3" as " LOCAL name,-3"; false when the comment names no variable.
-bool LocalsCommentToLine(std::string& line) {
-    const size_t arrow = line.find(" -> BP");
-    if (arrow == std::string::npos)
+// The name and the offset of a frame comment "; name -> BP-3"; false when it names no variable.
+bool ReadLocalsComment(std::string_view comment, std::string_view& name, std::string_view& offset) {
+    const size_t arrow = comment.find(" -> BP");
+    if (arrow == std::string_view::npos)
         return false;
-    const std::string_view before = std::string_view(line).substr(0, arrow);
+    const std::string_view before = comment.substr(0, arrow);
     const size_t blank = before.rfind(' ');
     if (blank == std::string_view::npos || blank + 1 == before.size())
         return false;
-    // Written into a text of its own: the name and the offset are views into the comment.
-    const std::string_view name = before.substr(blank + 1);
-    const std::string_view offset = std::string_view(line).substr(arrow + 6);
-    std::string local;
-    local.reserve(8 + name.size() + offset.size());
-    local.append(" LOCAL ").append(name).append(1, ',').append(offset);
-    line = std::move(local);
+    name = before.substr(blank + 1);
+    offset = comment.substr(arrow + 6);
     return true;
+}
+
+// " LOCAL name,-3" written into `into` (which name and offset must not view).
+void WriteLocalLine(std::string_view name, std::string_view offset, std::string& into) {
+    into.clear();
+    into.reserve(8 + name.size() + offset.size());
+    into.append(" LOCAL ").append(name).append(1, ',').append(offset);
 }
 
 } // namespace
@@ -109,17 +111,36 @@ size_t CollapseBlanks(const char* from, size_t size, char* to) {
 bool NormalizeLine(std::string& line, bool convertLocals) {
     if (line.empty())
         return false;
-    if (line[0] == ';')
-        return convertLocals && LocalsCommentToLine(line);
+    if (line[0] == ';') {
+        std::string_view name;
+        std::string_view offset;
+        if (!convertLocals || !ReadLocalsComment(line, name, offset))
+            return false;
+        // Written into a text of its own: the name and the offset are views into the comment.
+        std::string local;
+        WriteLocalLine(name, offset, local);
+        line = std::move(local);
+        return true;
+    }
     const size_t kept = CollapseBlanks(line.data(), line.size(), line.data());
     line.resize(kept);
     return kept != 0 && line[0] != '$';
 }
 
 bool NormalizeLine(std::string_view line, std::string& into, bool convertLocals) {
-    if (line.empty() || line[0] == ';') {
-        into.assign(line);
-        return NormalizeLine(into, convertLocals);
+    if (line.empty()) {
+        into.clear();
+        return false;
+    }
+    if (line[0] == ';') {
+        std::string_view name;
+        std::string_view offset;
+        if (!convertLocals || !ReadLocalsComment(line, name, offset)) {
+            into.assign(line);
+            return false;
+        }
+        WriteLocalLine(name, offset, into);
+        return true;
     }
     // Written straight from the line: into only grows when a longer line comes (the loader's walk
     // over every compiler line reuses one text).
@@ -128,6 +149,21 @@ bool NormalizeLine(std::string_view line, std::string& into, bool convertLocals)
     const size_t kept = CollapseBlanks(line.data(), line.size(), into.data());
     into.resize(kept);
     return kept != 0 && into[0] != '$';
+}
+
+bool NormalizeLineAppending(std::string_view line, std::string& text, bool convertLocals) {
+    if (line.empty() || line[0] == ';') {
+        std::string normal;
+        const bool code = NormalizeLine(line, normal, convertLocals);
+        text += normal;
+        return code;
+    }
+    // Copied behind the text and cleaned there in place: the line only shrinks as it is cleaned.
+    const size_t start = text.size();
+    text.append(line);
+    const size_t kept = CollapseBlanks(text.data() + start, line.size(), text.data() + start);
+    text.resize(start + kept);
+    return kept != 0 && text[start] != '$';
 }
 
 LineFieldViews SplitLineViews(std::string_view line) {

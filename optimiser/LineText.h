@@ -16,8 +16,12 @@ namespace qor {
 // lines beginning with "$" (which the optimiser passes over).
 bool NormalizeLine(std::string& line, bool convertLocals);
 // The same for a line left as it is: normalised into `into`, whose room a walk over many lines
-// reuses.
+// reuses (line must not be a view into `into`).
 bool NormalizeLine(std::string_view line, std::string& into, bool convertLocals);
+// The same appended to `text`, for a walk that keeps the normalised lines back to back (line must
+// not be a view into `text`). The text grows by at most the line's length: with that room reserved,
+// views into it stay valid.
+bool NormalizeLineAppending(std::string_view line, std::string& text, bool convertLocals);
 
 // A normalised line cut into its fields; missing fields are empty.
 struct LineFields {

@@ -30,12 +30,15 @@ void OptimBuildLogReports::Write(char kind, const std::string& file, int line, c
     entry_.append(text);
     if (line != -1) {
         const std::string_view place = std::string_view(entry_).substr(PlaceStart);
-        const bool repeated = kind == 'E' ? errorsWritten_.contains(place) : written_.contains(place);
-        if (repeated)
-            return;
-        written_.emplace(place);
-        if (kind == 'E')
+        if (kind == 'E') {
+            if (errorsWritten_.contains(place))
+                return;
+            written_.emplace(place);
             errorsWritten_.emplace(place);
+        } else if (!written_.emplace(place).second) {
+            // Looked up and taken in one go: most warnings are new.
+            return;
+        }
     }
     log_.AppendBuildLine(entry_);
 }
