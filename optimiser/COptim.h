@@ -63,8 +63,9 @@ public:
     // Label, opcode and operands again from the line's text, then the text rebuilt from them; an
     // instruction the opcode table does not know is reported.
     void ParseLine(Line& line) override;
-    // The same for a line whose text the loader has already cut into fields.
-    void ParseLine(Line& line, const LineFieldViews& fields);
+    // The same for a line whose text the loader has already cut into fields and whose mnemonic it
+    // has looked up.
+    void ParseLine(Line& line, const LineFieldViews& fields, int opcode);
     // Drops the emptied lines of the current function; true when there were any.
     bool Compact() override;
     void FreeFunctions();
@@ -164,8 +165,10 @@ private:
     // Calls the body for every region of the current function, top to bottom.
     template <typename Body>
     void ForEachRegion(Body body);
+    // The passes with the file's LXS threshold already looked up.
+    void RunPasses(int lxsThreshold);
     // The step of every function's write phase with the optimiser on, and with it off.
-    void RunEnabledWriteSteps();
+    void RunEnabledWriteSteps(int lxsThreshold);
     void RunDisabledWriteSteps();
     // The register copy removal, under one jump index.
     void RunRegisterCopies();

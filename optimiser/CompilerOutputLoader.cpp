@@ -92,8 +92,19 @@ size_t RecordsAhead(const std::vector<std::string>& lines, size_t from) {
         if (line.empty() || line[0] == ';')
             continue;
         ++count;
-        if (line.find("XRET") != std::string::npos || line.find(".dbfunc") != std::string::npos)
-            break;
+        // "XRET" or ".dbfunc" anywhere in the line. The lines are a few characters each: one pass
+        // by hand looks for both first letters rather than two searches.
+        const auto wordAt = [&line](size_t at, std::string_view word) {
+            if (line.size() - at < word.size())
+                return false;
+            for (size_t k = 0; k < word.size(); ++k)
+                if (line[at + k] != word[k])
+                    return false;
+            return true;
+        };
+        for (size_t at = 0; at < line.size(); ++at)
+            if ((line[at] == 'X' && wordAt(at, "XRET")) || (line[at] == '.' && wordAt(at, ".dbfunc")))
+                return count;
     }
     return count;
 }
@@ -162,14 +173,15 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
     int runningSize = 0;
     std::unique_ptr<Function> open;
 
-    // fields: the text's fields when the line is the whole compiler line, else null.
-    auto addRecord = [&](std::string_view text, int position, const LineFieldViews* fields) {
+    // fields: the text's fields when the line is the whole compiler line, else null; opcode: then
+    // the opcode of their mnemonic.
+    auto addRecord = [&](std::string_view text, int position, const LineFieldViews* fields, int opcode) {
         Line& record = open->lines.emplace_back();
         record.text = text;
         record.sourcePosition = position;
         open->modified = true;
         if (fields)
-            ParseLine(record, *fields);
+            ParseLine(record, *fields, opcode);
         else
             ParseLine(record);
     };
@@ -177,28 +189,47 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
     // A label on a line of its own just before a table outside the functions: the table's label.
     std::string labelAbove;
     int labelAboveAt = -1;
-    // The normalised line; its room serves every line, and the fields are views into it.
-    std::string line;
+    // A frame comment as a LOCAL line; its room serves every comment.
+    std::string comment;
     loadedFrom_ = &lines;
     loadedLineTexts_.clear();
     loadedLineEnds_.clear();
     loadedLineEnds_.reserve(lines.size());
+    // Room for every line at once: the normalised lines are no longer than the compiler's, so the
+    // text never moves and the views of a line into it hold.
+    size_t textSize = 0;
+    for (const std::string& compilerLine : lines)
+        textSize += compilerLine.size();
+    loadedLineTexts_.reserve(textSize);
+    reports.StartSourceLineMarks(lines);
     for (size_t i = 0; i < lines.size(); ++i) {
         const int position = static_cast<int>(i);
-        const bool code = NormalizeLine(lines[i], line, true);
-        // The writer reads comments as they stand, without turning frame comments into LOCAL lines.
-        if (!lines[i].starts_with(';'))
-            loadedLineTexts_ += line;
+        // The normalised line: written straight into the writer's copy, whose room serves every
+        // line. The writer reads comments as they stand, without turning frame comments into LOCAL
+        // lines: those are kept apart.
+        bool code = false;
+        std::string_view line;
+        if (lines[i].starts_with(';')) {
+            code = NormalizeLine(lines[i], comment, true);
+            line = comment;
+        } else {
+            const size_t start = loadedLineTexts_.size();
+            code = NormalizeLineAppending(lines[i], loadedLineTexts_, true);
+            line = std::string_view(loadedLineTexts_).substr(start);
+        }
         loadedLineEnds_.push_back(loadedLineTexts_.size());
         if (!code)
             continue;
         const LineFieldViews fields = SplitLineViews(line);
         const std::string_view mnemonic = fields.mnemonic;
+        if (mnemonic == ".dbline")
+            reports.NoteSourceLineMark(position, fields.operand1);
         // No declaration or data word is an instruction: those lines are told apart first.
         const int opcode = LookupOpcode(mnemonic);
         if (opcode == OpNone && ReadDeclaration(fields, position, inFunction, labelAbove, labelAboveAt, open.get()))
             continue;
-        if (line.starts_with(" .")) {
+        // A directive; most lines are none, which two characters tell.
+        if (line.size() > 1 && line[0] == ' ' && line[1] == '.') {
             if (line.starts_with(" .dbfunc")) {
                 if (inFunction)
                     PassThroughOpenFunction(std::move(open));
@@ -231,10 +262,10 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
         // A label that shares its line with an instruction gets a line of its own, so that
         // neither is lost when the line is rebuilt.
         if (!fields.label.empty() && !mnemonic.empty()) {
-            addRecord(fields.label, position, nullptr);
-            addRecord(std::string_view(line).substr(fields.label.size()), position, nullptr);
+            addRecord(fields.label, position, nullptr, OpNone);
+            addRecord(std::string_view(line).substr(fields.label.size()), position, nullptr, OpNone);
         } else {
-            addRecord(line, position, &fields);
+            addRecord(line, position, &fields, opcode);
         }
         // The size of the line as the compiler wrote it (before SBI became ADI).
         runningSize += InstructionSize(opcode, fields.operand1, fields.operand2);

@@ -4,6 +4,8 @@
 #include "optimiser/COptim.h"
 
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace qor {
 
@@ -97,7 +99,8 @@ void COptim::PoolConstants(std::vector<std::string>& output) {
         const bool local = number != 0 && !pooled && line.find("\tDB\t") != std::string::npos;
         const DbLine head = pooled || local ? ReadDbLine(line) : DbLine();
         if (!head.isDb) {
-            kept.push_back(line);
+            // The output is replaced by kept below: its lines are moved, not copied.
+            kept.push_back(std::move(output[i]));
             ++i;
             continue;
         }
@@ -119,8 +122,8 @@ void COptim::PoolConstants(std::vector<std::string>& output) {
             ++i;
         } else {
             pool.push_back(line + "\t;" + quoted);
-            pool.insert(pool.end(), output.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                        output.begin() + static_cast<std::ptrdiff_t>(end));
+            pool.insert(pool.end(), std::make_move_iterator(output.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                        std::make_move_iterator(output.begin() + static_cast<std::ptrdiff_t>(end)));
             kept.push_back(";" + head.label + " ; " + quoted + " Relocated");
             i = end;
         }

@@ -10,6 +10,7 @@
 #include "optimiser/RegionMap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace qor {
@@ -48,6 +49,16 @@ void NextRegisterOfPair(std::string& operand) {
         operand = std::string("R") + static_cast<char>(operand[1] + 1);
 }
 
+// A split of the composed text finds these fields, unless an operand holds a comma of its own or
+// the first is missing before another (the text alone then tells where a field ends).
+bool SplitFinds(const LineFieldViews& fields) {
+    // A few characters each: looked at by hand rather than by a search call.
+    const auto plain = [](std::string_view operand) { return std::ranges::find(operand, ',') == operand.end(); };
+    return fields.operand1.empty()
+               ? fields.operand2.empty() && fields.operand3.empty()
+               : plain(fields.operand1) && (fields.operand2.empty() ? fields.operand3.empty() : plain(fields.operand2));
+}
+
 int PositionBefore(const Function& function, int index) {
     if (index < static_cast<int>(function.lines.size()))
         return function.lines[index].sourcePosition;
@@ -61,6 +72,15 @@ bool LineEdits::ParseLine(Line& line) {
 }
 
 bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields) {
+    return ParseLine(line, fields, fields.label.empty() ? LookupOpcode(fields.mnemonic) : OpNone);
+}
+
+bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields, int opcode) {
+#ifndef NDEBUG
+    // The caller's look-up stands for the one made here otherwise.
+    if (fields.label.empty() && opcode != LookupOpcode(fields.mnemonic))
+        std::abort();
+#endif
     SetFields(fields, line.parsed);
     if (!line.parsed.label.empty()) {
         TakeLabel(line, line.parsed.label);
@@ -70,7 +90,7 @@ bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields) {
         return false;
     }
     ReleaseLabel(line);
-    ReadOperands(line);
+    ReadOperands(line, opcode);
     Rebuild(line, true);
     return line.unknownInstruction;
 }
@@ -85,9 +105,9 @@ void LineEdits::TakeLabel(Line& line, const std::string& name) {
     line.label = &atom;
 }
 
-void LineEdits::ReadOperands(Line& line) {
+void LineEdits::ReadOperands(Line& line, int opcode) {
     const LineFields& fields = line.parsed;
-    line.opcode = LookupOpcode(fields.mnemonic);
+    line.opcode = opcode;
     line.unknownInstruction = line.opcode == OpNone && !fields.mnemonic.empty();
     line.operand1 = fields.operand1;
     line.operand2 = fields.operand2;
@@ -149,10 +169,10 @@ void LineEdits::Rebuild(Line& line, bool splitOfText) {
         changed = ComposeInstruction(line, fields);
         // Most texts come out as they were: their fields need not be cut again.
         if (changed || !splitOfText) {
-            if (fields.mnemonic.empty())
-                SplitLine(line.text, line.parsed);
-            else
+            if (SplitFinds(fields))
                 SetFields(fields, line.parsed);
+            else
+                SplitLine(line.text, line.parsed);
         }
         return;
     }
@@ -173,43 +193,44 @@ bool LineEdits::ComposeInstruction(Line& line, LineFieldViews& fields) {
     // A jump's target already shown as operand 1 or 2 is not written a second time.
     const bool repeatsTarget = jump && (line.operand3 == line.operand1 || line.operand3 == line.operand2);
     const std::string_view third = repeatsTarget ? std::string_view() : std::string_view(line.operand3);
-    // Composed aside and compared: most rebuilt lines read as before. The mnemonic and operands are
-    // a few characters each, copied by hand rather than by library calls.
+    // Most rebuilt lines read as before: the text is compared with the composition in place and
+    // written only when it differs. The mnemonic and operands are a few characters each, compared
+    // and copied by hand rather than by library calls.
     const std::string_view mnemonic = OpcodeMnemonic(line.opcode);
     const size_t size = 1 + mnemonic.size() + (line.operand1.empty() ? 0 : 1 + line.operand1.size()) +
                         (line.operand2.empty() ? 0 : 1 + line.operand2.size()) + (third.empty() ? 0 : 1 + third.size());
-    if (composed_.size() < size)
-        composed_.resize(std::max<size_t>(size, 64));
-    char* const start = composed_.data();
-    char* at = start;
-    auto put = [&at](char separator, std::string_view word) {
-        *at++ = separator;
-        for (const char c : word)
-            *at++ = c;
-    };
-    put(' ', mnemonic);
-    if (!line.operand1.empty())
-        put(' ', line.operand1);
-    if (!line.operand2.empty())
-        put(',', line.operand2);
-    if (!third.empty())
-        put(',', third);
-    const std::string_view text(start, size);
-    // The fields a split of the text would find, unless an operand holds a comma of its own or the
-    // first is missing before another (the text alone then tells where a field ends).
-    const auto plain = [](const std::string& operand) {
-        for (const char c : operand)
-            if (c == ',')
+    bool same = line.text.size() == size;
+    if (same) {
+        const char* at = line.text.data();
+        const auto matches = [&at](char separator, std::string_view word) {
+            if (*at++ != separator)
                 return false;
-        return true;
-    };
-    if (line.operand1.empty() ? line.operand2.empty() && third.empty()
-                              : plain(line.operand1) && (line.operand2.empty() ? third.empty() : plain(line.operand2)))
-        fields = {{}, mnemonic, line.operand1, line.operand2, third};
-    if (text == line.text)
-        return false;
-    line.text.assign(text);
-    return true;
+            for (const char c : word)
+                if (*at++ != c)
+                    return false;
+            return true;
+        };
+        same = matches(' ', mnemonic) && (line.operand1.empty() || matches(' ', line.operand1)) &&
+               (line.operand2.empty() || matches(',', line.operand2)) && (third.empty() || matches(',', third));
+    }
+    if (!same) {
+        line.text.resize(size);
+        char* at = line.text.data();
+        const auto put = [&at](char separator, std::string_view word) {
+            *at++ = separator;
+            for (const char c : word)
+                *at++ = c;
+        };
+        put(' ', mnemonic);
+        if (!line.operand1.empty())
+            put(' ', line.operand1);
+        if (!line.operand2.empty())
+            put(',', line.operand2);
+        if (!third.empty())
+            put(',', third);
+    }
+    fields = {{}, mnemonic, line.operand1, line.operand2, third};
+    return !same;
 }
 
 void LineEdits::EmptyLine(Line& line) {

@@ -30,6 +30,8 @@ public:
     bool ParseLine(Line& line);
     // The same for a text already cut into fields (views that are not into the line itself).
     bool ParseLine(Line& line, const LineFieldViews& fields);
+    // The same with the opcode of the fields' mnemonic already looked up (any value for a label).
+    bool ParseLine(Line& line, const LineFieldViews& fields, int opcode);
     // The text composed again from label, opcode and operands (and split again).
     void RebuildLine(Line& line);
     // Removes a line the way every step does: no label, no instruction, empty text.
@@ -49,18 +51,16 @@ private:
     // The line is about to change: what the load analysis knows of it no longer holds.
     void NoteChange(const Line& line);
     void TakeLabel(Line& line, const std::string& name);
-    void ReadOperands(Line& line);
+    void ReadOperands(Line& line, int opcode);
     // splitOfText: the line's fields were cut from its text as it stands.
     void Rebuild(Line& line, bool splitOfText);
-    // True when the text changed. fields: the fields of the text when the operands alone tell them,
-    // else left empty.
+    // True when the text changed. fields: the composed mnemonic and operands (SplitFinds tells
+    // whether a split of the text finds the same).
     bool ComposeInstruction(Line& line, LineFieldViews& fields);
 
     Function* const& function_;
     JumpLandingCache& landings_;
     RegionMap& regions_;
-    // Room for the texts ComposeInstruction writes, kept from line to line.
-    std::string composed_;
 };
 
 } // namespace qor

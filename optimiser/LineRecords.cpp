@@ -9,8 +9,8 @@ void COptim::ParseLine(Line& line) {
         ReportUnknownOpcode(line);
 }
 
-void COptim::ParseLine(Line& line, const LineFieldViews& fields) {
-    if (edits.ParseLine(line, fields))
+void COptim::ParseLine(Line& line, const LineFieldViews& fields, int opcode) {
+    if (edits.ParseLine(line, fields, opcode))
         ReportUnknownOpcode(line);
 }
 

@@ -10,23 +10,25 @@ namespace qor {
 
 namespace {
 
-// "; name -> BP-3" as " LOCAL name,-3"; false when the comment names no variable.
-bool LocalsCommentToLine(std::string& line) {
-    const size_t arrow = line.find(" -> BP");
-    if (arrow == std::string::npos)
+// The name and the offset of a frame comment "; name -> BP-3"; false when it names no variable.
+bool ReadLocalsComment(std::string_view comment, std::string_view& name, std::string_view& offset) {
+    const size_t arrow = comment.find(" -> BP");
+    if (arrow == std::string_view::npos)
         return false;
-    const std::string_view before = std::string_view(line).substr(0, arrow);
+    const std::string_view before = comment.substr(0, arrow);
     const size_t blank = before.rfind(' ');
     if (blank == std::string_view::npos || blank + 1 == before.size())
         return false;
-    // Written into a text of its own: the name and the offset are views into the comment.
-    const std::string_view name = before.substr(blank + 1);
-    const std::string_view offset = std::string_view(line).substr(arrow + 6);
-    std::string local;
-    local.reserve(8 + name.size() + offset.size());
-    local.append(" LOCAL ").append(name).append(1, ',').append(offset);
-    line = std::move(local);
+    name = before.substr(blank + 1);
+    offset = comment.substr(arrow + 6);
     return true;
+}
+
+// " LOCAL name,-3" written into `into` (which name and offset must not view).
+void WriteLocalLine(std::string_view name, std::string_view offset, std::string& into) {
+    into.clear();
+    into.reserve(8 + name.size() + offset.size());
+    into.append(" LOCAL ").append(name).append(1, ',').append(offset);
 }
 
 } // namespace
@@ -74,36 +76,94 @@ bool OperandNamesRegister(const std::string& operand, int reg) {
     return false;
 }
 
-bool NormalizeLine(std::string& line, bool convertLocals) {
-    if (line.empty())
-        return false;
-    if (line[0] == ';')
-        return convertLocals && LocalsCommentToLine(line);
-    // In place: the text only shrinks, so the write position never passes the read position.
-    const size_t end = std::min(line.find(';'), line.size());
-    char* text = line.data();
+namespace {
+
+// The characters before the first ";" written from `from` to `to`, tabs as blanks, runs of blanks as
+// one, a trailing blank dropped; the count written. `to` may be `from` itself: the text only
+// shrinks, so the write position never passes the read position.
+size_t CollapseBlanks(const char* from, size_t size, char* to) {
     size_t kept = 0;
     bool afterBlank = false;
-    for (size_t at = 0; at < end; ++at) {
-        const char c = text[at];
+    for (const char* const end = from + size; from != end; ++from) {
+        const char c = *from;
+        // Most characters are neither blanks nor the comment mark: one test tells them.
+        if (static_cast<unsigned char>(c) > ' ' && c != ';') {
+            to[kept++] = c;
+            afterBlank = false;
+            continue;
+        }
+        if (c == ';')
+            break;
         if (c == ' ' || c == '\t') {
             if (!afterBlank)
-                text[kept++] = ' ';
+                to[kept++] = ' ';
             afterBlank = true;
         } else {
-            text[kept++] = c;
+            to[kept++] = c;
             afterBlank = false;
         }
     }
-    if (afterBlank)
-        --kept;
+    return afterBlank ? kept - 1 : kept;
+}
+
+} // namespace
+
+bool NormalizeLine(std::string& line, bool convertLocals) {
+    if (line.empty())
+        return false;
+    if (line[0] == ';') {
+        std::string_view name;
+        std::string_view offset;
+        if (!convertLocals || !ReadLocalsComment(line, name, offset))
+            return false;
+        // Written into a text of its own: the name and the offset are views into the comment.
+        std::string local;
+        WriteLocalLine(name, offset, local);
+        line = std::move(local);
+        return true;
+    }
+    const size_t kept = CollapseBlanks(line.data(), line.size(), line.data());
     line.resize(kept);
     return kept != 0 && line[0] != '$';
 }
 
 bool NormalizeLine(std::string_view line, std::string& into, bool convertLocals) {
-    into.assign(line);
-    return NormalizeLine(into, convertLocals);
+    if (line.empty()) {
+        into.clear();
+        return false;
+    }
+    if (line[0] == ';') {
+        std::string_view name;
+        std::string_view offset;
+        if (!convertLocals || !ReadLocalsComment(line, name, offset)) {
+            into.assign(line);
+            return false;
+        }
+        WriteLocalLine(name, offset, into);
+        return true;
+    }
+    // Written straight from the line: into only grows when a longer line comes (the loader's walk
+    // over every compiler line reuses one text).
+    if (into.size() < line.size())
+        into.resize(line.size());
+    const size_t kept = CollapseBlanks(line.data(), line.size(), into.data());
+    into.resize(kept);
+    return kept != 0 && into[0] != '$';
+}
+
+bool NormalizeLineAppending(std::string_view line, std::string& text, bool convertLocals) {
+    if (line.empty() || line[0] == ';') {
+        std::string normal;
+        const bool code = NormalizeLine(line, normal, convertLocals);
+        text += normal;
+        return code;
+    }
+    // Copied behind the text and cleaned there in place: the line only shrinks as it is cleaned.
+    const size_t start = text.size();
+    text.append(line);
+    const size_t kept = CollapseBlanks(text.data() + start, line.size(), text.data() + start);
+    text.resize(start + kept);
+    return kept != 0 && text[start] != '$';
 }
 
 LineFieldViews SplitLineViews(std::string_view line) {
@@ -259,16 +319,29 @@ std::string MemoryAddressText(const std::string& operand) {
     return address;
 }
 
-int SourceLineOf(const std::vector<std::string>& compilerLines, int position) {
+int SourceLineSearchEnd(const std::vector<std::string>& compilerLines, int position) {
     const int count = static_cast<int>(compilerLines.size());
     int p = position >= count - 1 ? position - 1 : position;
     // A function's closing ".dbline -1" belongs to the lines after it.
     if (p + 1 >= 0 && p + 1 < count && compilerLines[p + 1] == "\t.dbline -1") {
         p += 4;
         if (p > count)
-            return -1;
+            return 0;
     }
-    for (int i = std::min(p, count) - 1; i >= 0; --i) {
+    return std::max(std::min(p, count), 0);
+}
+
+std::optional<int> DblineSourceLine(std::string_view operand) {
+    int32_t value = 0;
+    if (!EvalNumber(operand, value))
+        return -1;
+    if (value == -1 || value > 0)
+        return value;
+    return std::nullopt;
+}
+
+int SourceLineOf(const std::vector<std::string>& compilerLines, int position) {
+    for (int i = SourceLineSearchEnd(compilerLines, position) - 1; i >= 0; --i) {
         // Only a line that names the directive can be one: the others are not copied and split.
         if (compilerLines[i].find(".dbline") == std::string::npos)
             continue;
@@ -278,11 +351,8 @@ int SourceLineOf(const std::vector<std::string>& compilerLines, int position) {
         const LineFieldViews fields = SplitLineViews(line);
         if (fields.mnemonic != ".dbline")
             continue;
-        int32_t value = 0;
-        if (!EvalNumber(fields.operand1, value))
-            return -1;
-        if (value == -1 || value > 0)
-            return value;
+        if (const std::optional<int> sourceLine = DblineSourceLine(fields.operand1))
+            return *sourceLine;
     }
     return -1;
 }

@@ -3,6 +3,7 @@
 // operand sums the compiler and the optimiser write.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,12 @@ namespace qor {
 // lines beginning with "$" (which the optimiser passes over).
 bool NormalizeLine(std::string& line, bool convertLocals);
 // The same for a line left as it is: normalised into `into`, whose room a walk over many lines
-// reuses.
+// reuses (line must not be a view into `into`).
 bool NormalizeLine(std::string_view line, std::string& into, bool convertLocals);
+// The same appended to `text`, for a walk that keeps the normalised lines back to back (line must
+// not be a view into `text`). The text grows by at most the line's length: with that room reserved,
+// views into it stay valid.
+bool NormalizeLineAppending(std::string_view line, std::string& text, bool convertLocals);
 
 // A normalised line cut into its fields; missing fields are empty.
 struct LineFields {
@@ -77,5 +82,10 @@ bool OperandNamesRegister(const std::string& operand, int reg);
 
 // The C line of a compiler line position from the nearest ".dbline" before it; -1 when none.
 int SourceLineOf(const std::vector<std::string>& compilerLines, int position);
+// The compiler lines SourceLineOf searches for the position are those below this index (0: none).
+int SourceLineSearchEnd(const std::vector<std::string>& compilerLines, int position);
+// What a ".dbline" line with this operand answers: its C line (-1 for an operand that is no number),
+// or nothing when the search goes on above it (line 0, negative lines other than -1).
+std::optional<int> DblineSourceLine(std::string_view operand);
 
 } // namespace qor

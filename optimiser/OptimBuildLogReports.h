@@ -5,7 +5,9 @@
 #pragma once
 #include "optimiser/OptimSinks.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace qor {
@@ -23,15 +25,24 @@ public:
     void ReportWarning(const std::string& file, int line, const std::string& text, bool sourceFile) override;
 
 private:
-    void Write(char kind, std::string file, int line, const std::string& text, bool sourceFile);
+    // Sets of texts that answer look-ups by a view, so that a report is not copied to be looked up.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+    void Write(char kind, const std::string& file, int line, const std::string& text, bool sourceFile);
 
     BuildLog& log_;
     bool& errorFlag_;
     bool disableWarnings_ = false;
     // "file(line): text" of the errors and of all reports written; reports without a line
     // (line -1) are always written.
-    std::unordered_set<std::string> errorsWritten_;
-    std::unordered_set<std::string> written_;
+    TextSet errorsWritten_;
+    TextSet written_;
+    // The diagnostic line being written; its room serves every report.
+    std::string entry_;
 };
 
 } // namespace qor

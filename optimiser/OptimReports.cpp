@@ -7,9 +7,12 @@
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimSinks.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace qor {
 
-std::string OptimReports::ShownSourcePath() const {
+const std::string& OptimReports::ShownSourcePath() const {
     if (projectFolder_.empty())
         return sourcePath_;
     if (!shownKnown_ || shownFor_ != sourcePath_) {
@@ -20,9 +23,39 @@ std::string OptimReports::ShownSourcePath() const {
     return shown_;
 }
 
+void OptimReports::StartSourceLineMarks(const std::vector<std::string>& loadedLines) {
+    marksFor_ = &loadedLines;
+    marksLineCount_ = loadedLines.size();
+    markPositions_.clear();
+    markSourceLines_.clear();
+}
+
+void OptimReports::NoteSourceLineMark(int position, std::string_view operand) {
+    if (const std::optional<int> sourceLine = DblineSourceLine(operand)) {
+        markPositions_.push_back(position);
+        markSourceLines_.push_back(*sourceLine);
+    }
+}
+
+int OptimReports::SourceLineAt(int position) const {
+    if (marksFor_ != &compilerLines_ || marksLineCount_ != compilerLines_.size())
+        return SourceLineOf(compilerLines_, position);
+    const int end = SourceLineSearchEnd(compilerLines_, position);
+    // The last mark above end.
+    const auto above = std::ranges::lower_bound(markPositions_, end);
+    const int sourceLine = above == markPositions_.begin()
+                               ? -1
+                               : markSourceLines_[static_cast<size_t>(above - markPositions_.begin()) - 1];
+#ifndef NDEBUG
+    if (sourceLine != SourceLineOf(compilerLines_, position))
+        std::abort();
+#endif
+    return sourceLine;
+}
+
 void OptimReports::ReportAtPosition(bool error, int position, const std::string& text) {
-    const int sourceLine = SourceLineOf(compilerLines_, position);
-    const std::string file = ShownSourcePath();
+    const int sourceLine = SourceLineAt(position);
+    const std::string& file = ShownSourcePath();
     if (error)
         sink_.ReportError(file, sourceLine, text, true);
     else

@@ -2,6 +2,7 @@
 // concern.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -28,9 +29,17 @@ public:
     // Reports at the C line of the compiler line at position (an index of the compiler's lines).
     void ReportAtPosition(bool error, int position, const std::string& text);
     // The C file as reports and the size line name it.
-    std::string ShownSourcePath() const;
+    const std::string& ShownSourcePath() const;
+
+    // The loader's notes of the ".dbline" lines of the compiler lines it loads, in their order, so
+    // that a report finds its C line without walking back over the lines (a file may warn about
+    // thousands of lines). They serve while those are the lines the reports were given.
+    void StartSourceLineMarks(const std::vector<std::string>& loadedLines);
+    void NoteSourceLineMark(int position, std::string_view operand);
 
 private:
+    int SourceLineAt(int position) const;
+
     Function* const& function_;
     const std::vector<std::string>& compilerLines_;
     const std::string& sourcePath_;
@@ -40,6 +49,12 @@ private:
     mutable std::string shownFor_;
     mutable std::string shown_;
     mutable bool shownKnown_ = false;
+    // The lines the marks were noted for, and their count then.
+    const std::vector<std::string>* marksFor_ = nullptr;
+    size_t marksLineCount_ = 0;
+    // Positions (ascending) of the ".dbline" lines that end a search, and the C line each answers.
+    std::vector<int> markPositions_;
+    std::vector<int> markSourceLines_;
 };
 
 } // namespace qor

@@ -81,10 +81,13 @@ private:
         const std::string& raw = lines_[static_cast<size_t>(i)];
         const std::string_view normal = Normalised(i);
         const bool code = !normal.empty() && normal[0] != '$' && !raw.starts_with(';');
-        const LineFieldViews fields = code ? SplitLineViews(normal) : LineFieldViews();
         const bool wasInside = inside_ != nullptr;
         if (!inside_)
             EnterFunctionAt(i);
+        // A line of the function being written at its records' position is written from them: its
+        // fields are not asked for.
+        const bool fromRecords = wasInside && inside_ && i >= pending_;
+        const LineFieldViews fields = code && !fromRecords ? SplitLineViews(normal) : LineFieldViews();
         if (!wasInside && DropsExtrn(fields, normal))
             return;
         if (inside_)

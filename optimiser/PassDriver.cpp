@@ -76,11 +76,14 @@ void COptim::RunLoadPhase() {
 }
 
 void COptim::RunPasses() {
+    RunPasses(LxsThreshold(defines));
+}
+
+void COptim::RunPasses(int lxsThreshold) {
     phase_ = "pass";
     loads.NoteInputLoads();
-    const int threshold = LxsThreshold(defines);
     if (options.lxsStxs || options.emulateLxs)
-        RunStep(PassId::LxsConversion, {.value = threshold});
+        RunStep(PassId::LxsConversion, {.value = lxsThreshold});
     if (options.liCmpCpi)
         RunStep(PassId::CompareImmediate);
     if (options.checkCalls)
@@ -139,8 +142,8 @@ void COptim::RunRegisterCopies() {
     RunStep(PassId::RegisterCopies);
 }
 
-void COptim::RunEnabledWriteSteps() {
-    RunPasses();
+void COptim::RunEnabledWriteSteps(int lxsThreshold) {
+    RunPasses(lxsThreshold);
     phase_ = "write";
     if (options.uselessStxs)
         RunStep(PassId::UselessStxs);
@@ -168,11 +171,13 @@ void COptim::RunDisabledWriteSteps() {
 }
 
 void COptim::RunWritePhase() {
+    // The build switch is looked up once for the file, not for each function.
+    const int lxsThreshold = options.enabled ? LxsThreshold(defines) : 0;
     for (const std::unique_ptr<Function>& function : functions) {
         current = function.get();
         phase_ = "write";
         if (options.enabled)
-            RunEnabledWriteSteps();
+            RunEnabledWriteSteps(lxsThreshold);
         else
             RunDisabledWriteSteps();
     }

@@ -82,14 +82,19 @@ TEST(OptimHelpers, NormalizeLineCleansCodeAndTurnsFrameCommentsIntoLocals) {
         {"$SKIP R1", true, false, "$SKIP R1"},
         {"\t.dbline\t12", true, true, " .dbline 12"},
     };
-    // In place, and into a buffer that still holds a longer earlier line.
+    // In place, into a buffer that still holds a longer earlier line, and appended behind the
+    // lines before it (which stay as they were).
     std::string buffer = "\tEARLIER\tLINE,LONGER,THAN,ANY,CASE\t; with a comment";
+    std::string text = "before";
     for (const auto& c : cases) {
         std::string line = c.line;
         EXPECT_EQ(NormalizeLine(line, c.convertLocals), c.result) << c.line;
         EXPECT_EQ(line, c.normalised) << c.line;
         EXPECT_EQ(NormalizeLine(std::string_view(c.line), buffer, c.convertLocals), c.result) << c.line;
         EXPECT_EQ(buffer, c.normalised) << c.line;
+        const std::string earlier = text;
+        EXPECT_EQ(NormalizeLineAppending(c.line, text, c.convertLocals), c.result) << c.line;
+        EXPECT_EQ(text, earlier + c.normalised) << c.line;
     }
 }
 

@@ -350,6 +350,42 @@ TEST_F(OptimModel, SourceLineOfFindsTheNearestDblineAbove) {
     EXPECT_EQ(SourceLineOf(optim.compilerLines, 15), 12);
 }
 
+// The reports of a loaded file find their C line from what the loader noted of the ".dbline"
+// lines; the walk back over the compiler lines is the oracle, at every position and beyond both
+// ends (a labelled directive, a line 0, a number that is none, a closing -1 and a comment).
+TEST_F(OptimModel, ReportsAtEveryPositionNameTheLineTheWalkBackFinds) {
+    Load("\t.dbfunc e f _f fV\n" // 0
+         "_f\n"                  // 1
+         "\t.dbline 7\n"         // 2
+         "\tLI\tR1,1\n"          // 3
+         "\t.dbline\t0\n"        // 4
+         "\tLI\tR1,2\n"          // 5
+         "\t.dbline 8\n"         // 6
+         "\tLI\tR1,3\n"          // 7
+         "\t.dbline x\n"         // 8
+         "\tLI\tR1,4\n"          // 9
+         "; .dbline 20\n"        // 10
+         "\t.dbline 9\n"         // 11
+         "\tXRET\n"              // 12
+         "\t.dbline -1\n"        // 13
+         "\t.dbend\n"            // 14
+         "L9 .dbline 12\n"       // 15
+         "\tNOP\n"               // 16
+         "\t.dbline 13 ; c\n"    // 17
+         "\tLI\tR1,4\n");        // 18
+    const int count = static_cast<int>(optim.compilerLines.size());
+    std::vector<std::string> expected;
+    for (int position = -2; position <= count + 5; ++position) {
+        const std::string text = "at " + std::to_string(position);
+        optim.reports.ReportAtPosition(false, position, text);
+        // No C line found: the report names none.
+        const int sourceLine = SourceLineOf(optim.compilerLines, position);
+        expected.push_back(sourceLine == -1 ? "!W f.c: " + text
+                                            : "!W f.c(" + std::to_string(sourceLine) + "): " + text);
+    }
+    EXPECT_EQ(Diagnostics(), expected);
+}
+
 TEST_F(OptimModel, ReportsNameTheCSourceAndItsLine) {
     Load("\t.dbfunc e f _f fV\n_f\n\t.dbline 4\n\tLI\tR1,1\n\t.dbline 5\n\tXRET\n\t.dbend\n");
     optim.reports.ReportWarning(1, "w1");
