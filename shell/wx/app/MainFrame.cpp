@@ -175,6 +175,8 @@ bool CMainFrame::Create() {
         panes_->Manager().GetPane(pane).BestSize(240, OutputPaneHeight);
     for (const char* pane : {DebugBarPane, OutputPane, BuildPane})
         panes_->Show(pane, false);
+    // The build pane's controls wait until a project, a build or the user shows it.
+    panes_->MakeOnFirstShow(BuildPane, [this] { buildPane_->MakeControls(); });
     ApplyVisualStyle(app_.Settings().visualStyle, *panes_, *documents_);
     documents_->SetColouredTabs(app_.Settings().tabColors != 0);
     build_.Attach(
@@ -623,8 +625,9 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 // selected document, or to the documents' notebook itself while none is open (which takes the
 // focus only when told that it may).
 void CMainFrame::KeepFocusOnScreen() {
+    // With the hidden panes' controls not made yet, an active frame may start with no focus at all.
     wxWindow* focus = FindFocus();
-    if (focus == nullptr || focus->IsShownOnScreen() || wxGetTopLevelParent(focus) != this)
+    if (focus == nullptr ? !IsActive() : focus->IsShownOnScreen() || wxGetTopLevelParent(focus) != this)
         return;
     wxAuiNotebook* notebook = documents_->Notebook();
     if (wxWindow* page = notebook->GetCurrentPage()) {

@@ -41,22 +41,27 @@ void CMainFrame::AttachDebugViews() {
     watchEnvironment_ = std::make_unique<WatchEnvironment>(pane.Debug().Info());
     watchEnvironment_->map = &pane.Debug().Map();
     watchList_ = std::make_unique<WatchTreeModel>(*watchEnvironment_, true);
-    wxPanel& page = buildPane_->WatchPage();
-    watchView_ = new CSymbolListView(&page, wxID_ANY, *watchList_);
-    page.GetSizer()->Add(watchView_, 1, wxEXPAND);
     // A project restored before the list was made hands over its watches now.
     projectServices_->Watches().Attach(watchList_.get());
-    watchView_->Sync();
+    // The list's window comes with the pane's controls; the watches it shows are the model's.
+    buildPane_->WhenMade([this] {
+        wxPanel& page = buildPane_->WatchPage();
+        watchView_ = new CSymbolListView(&page, wxID_ANY, *watchList_);
+        page.GetSizer()->Add(watchView_, 1, wxEXPAND);
+        watchView_->Sync();
+    });
     auto listFormat = [this] { return static_cast<WatchFormat>(buildPane_->Model().WatchFormat()); };
     pane.refreshDebugViews = [this, listFormat](bool) {
         const ScopePosition scope = debugShell_->ExpressionScope();
         watchEnvironment_->scopeFile = scope.file;
         watchEnvironment_->scopeLine = scope.line;
-        watchView_->UpdateValues(listFormat());
+        if (watchView_)
+            watchView_->UpdateValues(listFormat());
     };
     pane.reparseSymbolLists = [this, listFormat] {
         watchList_->ReparseAndUpdate(listFormat());
-        watchView_->Sync();
+        if (watchView_)
+            watchView_->Sync();
     };
 }
 

@@ -21,7 +21,7 @@ void CMainFrame::AttachLibraryIndex() {
         std::fprintf(stderr, "qorlan: library index not loaded: %s\n", message.c_str());
     };
     model_.SetLibraryIndexLoader(libraryIndex_.get());
-    buildPane_->InfoViewer().SetDocPageGenerator(&libraryIndex_->DocPages());
+    buildPane_->WhenMade([this] { buildPane_->InfoViewer().SetDocPageGenerator(&libraryIndex_->DocPages()); });
     SourceViewContext& views = sources_->Views();
     views.libraryIndex = &libraryIndex_->Index();
     views.settings = &app_.Settings();

@@ -85,6 +85,22 @@ void WxBuildList::Repaint() {
 CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt, LineDatabase& lines,
                        FrameProjectIf& project)
     : wxPanel(parent, wxID_ANY), prompt_(prompt), project_(project), model_(host, prompt, lines) {
+    model_.AttachView(this);
+    AcceptDrops();
+    Bind(wxEVT_CONTEXT_MENU, &CBuildPane::OnContextMenu, this);
+    Bind(wxEVT_DROP_FILES, &CBuildPane::OnDropFiles, this);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { model_.RefreshDebugViews(false); }, WatchRefreshId);
+    // The pop-up menus carry the commands under their wx ids.
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SaveCallStack(); }, ToWxId(SaveStackCommand));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SaveTrace(); }, ToWxId(TraceMenuId::SaveTrace));
+}
+
+void CBuildPane::MakeControls() {
+    if (tabs_)
+        return;
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     auto label = [this, top](const char* text) {
         top->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
@@ -134,30 +150,35 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
     column->Add(tabs_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     SetSizer(column);
 
-    model_.AttachView(this);
-    AcceptDrops();
     tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CBuildPane::OnTabChanged, this);
     buildList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { model_.OpenSelectedBuildLine(); });
     findList_->Bind(wxEVT_LISTBOX_DCLICK,
                     [this](wxCommandEvent&) { model_.OpenFindResult(findList_->GetSelection()); });
     hex_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { model_.ToggleHex(); });
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { model_.RefreshDebugViews(false); }, WatchRefreshId);
     functions_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
         if (!filling_)
             model_.FunctionChosen(FromWx(functions_->GetValue()));
     });
-    Bind(wxEVT_CONTEXT_MENU, &CBuildPane::OnContextMenu, this);
-    Bind(wxEVT_DROP_FILES, &CBuildPane::OnDropFiles, this);
     callStack_->Bind(wxEVT_LIST_ITEM_SELECTED, &CBuildPane::OnCallStackRowClicked, this);
-    // The pop-up menus carry the commands under their wx ids.
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { SaveCallStack(); }, ToWxId(SaveStackCommand));
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { SaveTrace(); }, ToWxId(TraceMenuId::SaveTrace));
+    // An engine attached before the controls were made gets its page's list now.
+    if (traceEngine_)
+        MakeTracePane();
+    Layout();
+    std::vector<std::function<void()>> made;
+    made.swap(whenMade_);
+    for (const std::function<void()>& run : made)
+        run();
+}
+
+void CBuildPane::WhenMade(std::function<void()> run) {
+    if (tabs_)
+        run();
+    else
+        whenMade_.push_back(std::move(run));
 }
 
 void CBuildPane::FillFindResults(const std::vector<std::string>& lines, int selection) {
+    MakeControls();
     findList_->Freeze();
     findList_->Clear();
     for (const std::string& line : lines)
@@ -169,6 +190,7 @@ void CBuildPane::FillFindResults(const std::vector<std::string>& lines, int sele
 void CBuildPane::FillCallStackList() {
     if (model_.Tab() != BuildPaneTab::CallStack)
         return;
+    MakeControls();
     callStack_->DeleteAllItems();
     if (!callStackRows)
         return;
@@ -191,12 +213,14 @@ void CBuildPane::OnCallStackRowClicked(wxListEvent& event) {
 }
 
 void CBuildPane::SaveCallStack() {
+    MakeControls();
     WxFileChooser chooser(this);
     if (saveCallStack)
         saveCallStack(chooser, FromWx(projectName_->GetValue()));
 }
 
 void CBuildPane::SaveTrace() {
+    MakeControls();
     WxFileChooser chooser(this);
     CDumpTrace(TraceColumnNames())
         .SaveAsHtml(chooser, prompt_, project_.ProjectFolder(), FromWx(projectName_->GetValue()), TraceListRows());
@@ -222,9 +246,13 @@ void CBuildPane::AttachTrace(QorTrace* trace) {
         trace_ = nullptr;
     }
     traceEngine_ = trace;
-    if (!trace)
-        return;
-    trace_ = new TracePane(tracePage_, *trace);
+    // A pane not made yet makes the page's list with its controls.
+    if (trace && tabs_)
+        MakeTracePane();
+}
+
+void CBuildPane::MakeTracePane() {
+    trace_ = new TracePane(tracePage_, *traceEngine_);
     tracePage_->GetSizer()->Add(trace_, 1, wxEXPAND);
     tracePage_->Layout();
     // The enable box writes the target's FIFO: only a halted, readable core takes it.
@@ -240,14 +268,19 @@ CBuildPane::~CBuildPane() {
 }
 
 BuildListIf* CBuildPane::FindList(int controlId) {
-    return controlId == BuildListControlId ? buildListView_.get() : nullptr;
+    if (controlId != BuildListControlId)
+        return nullptr;
+    MakeControls();
+    return buildListView_.get();
 }
 
 void CBuildPane::ShowProjectName(const std::string& name) {
+    MakeControls();
     projectName_->ChangeValue(ToWx(name));
 }
 
 void CBuildPane::ShowCurrentConfig(const std::string& name) {
+    MakeControls();
     configName_->ChangeValue(ToWx(name));
 }
 
@@ -255,6 +288,7 @@ void CBuildPane::ShowTraceTabPage(bool shown) {
     // Lines held back before the tab came (or went) would stay held with no box to release them.
     if (traceEngine_)
         traceEngine_->OnHoldCheckBuildPane(false);
+    MakeControls();
     const int index = tabs_->FindPage(tracePage_);
     // GTK selects no page whose window is hidden.
     if (shown && index == wxNOT_FOUND) {
@@ -271,6 +305,7 @@ int CBuildPane::PageIndexOf(BuildPaneTab tab) const {
 }
 
 void CBuildPane::SelectTab(BuildPaneTab tab) {
+    MakeControls();
     if (tab == BuildPaneTab::Trace)
         ShowTraceTabPage(true);
     const int index = PageIndexOf(tab);
@@ -306,6 +341,7 @@ void CBuildPane::OnTabChanged(wxBookCtrlEvent& event) {
 }
 
 void CBuildPane::FillFunctionSelector(const std::vector<std::string>& names, std::string_view selected) {
+    MakeControls();
     filling_ = true;
     functions_->Clear();
     for (const std::string& name : names)
@@ -317,6 +353,7 @@ void CBuildPane::FillFunctionSelector(const std::vector<std::string>& names, std
 }
 
 void CBuildPane::ShowInfoRootPage() {
+    MakeControls();
     info_->ClearHistory();
     info_->GenerateDocPage(";ROOT;");
 }

@@ -3,7 +3,9 @@
 // "Watch", "Call Stack", "Find in Files", "Info" and, while trace is in use, "Trace". A thin view
 // over BuildPaneModel: its events go to the model, which decides what they do. The Build tab's
 // list is the build log's list box: lines appear (and the list repaints) as the build appends
-// them, since the build runs on this thread.
+// them, since the build runs on this thread. The pane's controls are made on first need (a call
+// that shows or fills them, or MakeControls when the pane first shows): the frame's build pane
+// stays hidden until a project opens, and its controls cost a tenth of the program's start.
 #pragma once
 #include "buildsys/BuildList.h"
 #include "buildsys/CallStackFrame.h"
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <wx/panel.h>
 
 class wxBookCtrlEvent;
@@ -57,13 +60,34 @@ public:
     ~CBuildPane() override;
 
     BuildPaneModel& Model() { return model_; }
+    // Makes the controls once; what the model and the setters below were told before is in
+    // them then (the tab chosen, the trace engine), and the calls WhenMade holds run.
+    void MakeControls();
+    // `run` goes on the controls: now when they are made, else just after they are.
+    void WhenMade(std::function<void()> run);
+    // The accessors of the controls make them.
     // The page of the "Project" tab, where the project tree goes.
-    wxPanel& ProjectPage() { return *projectPage_; }
+    wxPanel& ProjectPage() {
+        MakeControls();
+        return *projectPage_;
+    }
     // The page of the "Watch" tab, where the watch list goes.
-    wxPanel& WatchPage() { return *watchPage_; }
-    wxListBox& BuildListBox() { return *buildList_; }
-    CMarkdownComponent& InfoViewer() { return *info_; }
-    wxNotebook& Tabs() { return *tabs_; }
+    wxPanel& WatchPage() {
+        MakeControls();
+        return *watchPage_;
+    }
+    wxListBox& BuildListBox() {
+        MakeControls();
+        return *buildList_;
+    }
+    CMarkdownComponent& InfoViewer() {
+        MakeControls();
+        return *info_;
+    }
+    wxNotebook& Tabs() {
+        MakeControls();
+        return *tabs_;
+    }
 
     void ShowProjectName(const std::string& name);
     void ShowCurrentConfig(const std::string& name);
@@ -84,7 +108,10 @@ public:
     std::function<void(FileChooserIf& chooser, const std::string& projectName)> saveCallStack;
 
     // The Call Stack tab's list, filled from callStackRows while its tab is current.
-    wxListCtrl& CallStackList() { return *callStack_; }
+    wxListCtrl& CallStackList() {
+        MakeControls();
+        return *callStack_;
+    }
     void FillCallStackList();
     // "Save stack to file...": the rows as an HTML page in the project folder.
     void SaveCallStack();
@@ -94,7 +121,8 @@ public:
     // Buffer" and the list, whose row click opens the statement's source line. Null takes the
     // page's contents away; the engine must outlive the pane or be detached first.
     void AttachTrace(QorTrace* trace);
-    // The Trace page while an engine is attached (the frame's timer drains its list), else null.
+    // The Trace page while an engine is attached and the controls are made (the frame's timer
+    // drains its list), else null.
     TracePane* Trace() { return trace_; }
 
     // BuildListOwnerIf
@@ -108,6 +136,7 @@ public:
 private:
     int PageIndexOf(BuildPaneTab tab) const;
     void AcceptDrops();
+    void MakeTracePane();
     void OnTabChanged(wxBookCtrlEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
@@ -135,6 +164,7 @@ private:
     std::unique_ptr<WxBuildList> buildListView_;
     bool filling_ = false;
     bool acceptingDrops_ = false;
+    std::vector<std::function<void()>> whenMade_;
 };
 
 } // namespace qor

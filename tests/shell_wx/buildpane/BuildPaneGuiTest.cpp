@@ -2,7 +2,7 @@
 // appends lines, the messages read again when the tab is chosen, a double-click on a message
 // from a macro expansion, Shift+F4 wrapping to the last line, drops refused off the Project
 // tab, the Trace page over a trace engine whose row click selects the statement's source line,
-// and a picture of the pane in the test output folder.
+// the controls made on first need, and a picture of the pane in the test output folder.
 #include "WxTestApp.h"
 
 #include "buildsys/LineDatabase.h"
@@ -271,6 +271,53 @@ TEST(BuildPaneGuiBuild, ABuildShowsItsLinesWhileItRuns) {
     EXPECT_EQ(FromWx(list.GetString(list.GetCount() - 1)).rfind("Build completed 3 Error(s) 0 Warning(s)", 0), 0u)
         << shown;
     prompt.list = nullptr;
+    frame->Destroy();
+    test::SettleWx(20);
+}
+
+// The pane makes its controls only when first needed: until then it holds no window, and what it
+// was handed before (a trace engine, calls waiting for the controls) reaches them when they come.
+TEST(BuildPaneGuiOnDemand, ControlsComeAtFirstNeedWithWhatWasHandedBefore) {
+    QOR_REQUIRE_WX();
+    test::RecordingBuildPaneHost host;
+    ScriptedPrompt prompt;
+    LineDatabase lines;
+    qor::test::FakeFrame project;
+    test::CTraceRig rig;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Build pane");
+    auto* pane = new CBuildPane(frame, host, prompt, lines, project);
+    frame->SetClientSize(900, 260);
+    frame->Show();
+    test::SettleWx(20);
+    EXPECT_TRUE(pane->GetChildren().empty());
+
+    std::vector<std::string> ran;
+    pane->WhenMade([&] { ran.push_back("first " + std::to_string(pane->Tabs().GetPageCount())); });
+    pane->WhenMade([&] { ran.push_back("second"); });
+    pane->AttachTrace(&rig.trace);
+    EXPECT_EQ(pane->Trace(), nullptr);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(pane->GetChildren().empty());
+
+    // Any call that shows or fills a control makes them all: here the build log's list.
+    ASSERT_NE(pane->FindList(BuildListControlId), nullptr);
+    EXPECT_FALSE(pane->GetChildren().empty());
+    EXPECT_EQ(ran, (std::vector<std::string>{"first 6", "second"}));
+    ASSERT_NE(pane->Trace(), nullptr);
+    pane->Model().ShowTraceTab();
+    EXPECT_EQ(FromWx(pane->Tabs().GetPageText(static_cast<size_t>(pane->Tabs().GetSelection()))), "Trace");
+    // The controls were laid out over the pane's whole width.
+    test::SettleWx(20);
+    EXPECT_GT(pane->Tabs().GetSize().GetWidth(), 800);
+
+    // Made once: a later call runs at once and nothing is made again.
+    const size_t children = pane->GetChildren().size();
+    pane->WhenMade([&] { ran.push_back("later"); });
+    pane->MakeControls();
+    EXPECT_EQ(ran.back(), "later");
+    EXPECT_EQ(ran.size(), 3u);
+    EXPECT_EQ(pane->GetChildren().size(), children);
+    pane->AttachTrace(nullptr);
     frame->Destroy();
     test::SettleWx(20);
 }
