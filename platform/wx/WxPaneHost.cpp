@@ -4,10 +4,59 @@
 #include "platform/wx/WxText.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 #include <wx/aui/dockart.h>
 
 namespace qor {
+
+namespace {
+
+// wx draws the caption buttons' bitmaps again at each colour it is given: the palette's nine
+// colours drew them nine times, which cost the start as much as the status bar. The colours go
+// into the art's members as its SetColour puts them there, and the bitmaps are drawn once. The
+// members are reached through pointers to members named by this class, which may name them.
+class DockArtColours : public wxAuiDefaultDockArt {
+public:
+    template <size_t N>
+    static void Set(wxAuiDefaultDockArt& art, const std::pair<int, wxColour> (&colours)[N]) {
+        // Each id the frame's palette sets.
+        for (const auto& [id, colour] : colours) {
+            switch (id) {
+            case wxAUI_DOCKART_BACKGROUND_COLOUR:
+                (art.*&DockArtColours::m_backgroundBrush).SetColour(colour);
+                break;
+            case wxAUI_DOCKART_SASH_COLOUR:
+                (art.*&DockArtColours::m_sashBrush).SetColour(colour);
+                break;
+            case wxAUI_DOCKART_BORDER_COLOUR:
+                (art.*&DockArtColours::m_borderPen).SetColour(colour);
+                break;
+            case wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR:
+                (art.*&DockArtColours::m_activeCaptionColour) = colour;
+                break;
+            case wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR:
+                (art.*&DockArtColours::m_activeCaptionGradientColour) = colour;
+                break;
+            case wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR:
+                (art.*&DockArtColours::m_activeCaptionTextColour) = colour;
+                break;
+            case wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR:
+                (art.*&DockArtColours::m_inactiveCaptionColour) = colour;
+                break;
+            case wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR:
+                (art.*&DockArtColours::m_inactiveCaptionGradientColour) = colour;
+                break;
+            case wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR:
+                (art.*&DockArtColours::m_inactiveCaptionTextColour) = colour;
+                break;
+            }
+        }
+        (art.*&DockArtColours::InitBitmaps)();
+    }
+};
+
+} // namespace
 
 WxPaneHost::WxPaneHost(wxFrame* frame) {
     manager_.SetManagedWindow(frame);
@@ -155,16 +204,23 @@ bool WxPaneHost::LoadLayout(const std::string& layout) {
 }
 
 void WxPaneHost::ApplyPalette(const Palette& palette) {
+    const std::pair<int, wxColour> colours[] = {
+        {wxAUI_DOCKART_BACKGROUND_COLOUR, ToWx(palette.frame)},
+        {wxAUI_DOCKART_SASH_COLOUR, ToWx(palette.frame)},
+        {wxAUI_DOCKART_BORDER_COLOUR, ToWx(palette.border)},
+        {wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, ToWx(palette.caption)},
+        {wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.caption)},
+        {wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.captionText)},
+        {wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, ToWx(palette.tabInactive)},
+        {wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.tabInactive)},
+        {wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.tabInactiveText)},
+    };
     wxAuiDockArt* art = manager_.GetArtProvider();
-    art->SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, ToWx(palette.frame));
-    art->SetColour(wxAUI_DOCKART_SASH_COLOUR, ToWx(palette.frame));
-    art->SetColour(wxAUI_DOCKART_BORDER_COLOUR, ToWx(palette.border));
-    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, ToWx(palette.caption));
-    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.caption));
-    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.captionText));
-    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, ToWx(palette.tabInactive));
-    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.tabInactive));
-    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.tabInactiveText));
+    if (auto* standard = dynamic_cast<wxAuiDefaultDockArt*>(art))
+        DockArtColours::Set(*standard, colours);
+    else
+        for (const auto& [id, colour] : colours)
+            art->SetColour(id, colour);
     wxAuiPaneInfoArray& all = manager_.GetAllPanes();
     for (size_t i = 0; i < all.GetCount(); ++i) {
         wxAuiPaneInfo& pane = all.Item(i);
