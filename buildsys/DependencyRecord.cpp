@@ -61,7 +61,8 @@ bool Tagged(std::string_view line, std::string_view tag, std::string_view& rest)
 }
 
 bool StorablePath(const std::string& path) {
-    return !path.empty() && path.find_first_of("\r\n") == std::string::npos;
+    // Two searches for one character each: find_first_of looks up every character in the set.
+    return !path.empty() && path.find('\r') == std::string::npos && path.find('\n') == std::string::npos;
 }
 
 // "<tag> <id> <id> ...": ids of stamps the record has.
@@ -81,21 +82,31 @@ bool ParseIds(std::string_view text, size_t stamps, std::vector<uint32_t>& ids) 
     return true;
 }
 
-std::string IdsLine(std::string line, const std::vector<uint32_t>& ids) {
+// "<tag> <id> <id> ..." with the ids renumbered, into `line`.
+void IdsLine(std::string& line, std::string_view tag, const std::vector<uint32_t>& ids,
+             const std::vector<uint32_t>& renumbered) {
+    line.assign(tag);
     for (const uint32_t id : ids) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, renumbered[id]).ptr;
         line += ' ';
-        line += std::to_string(id);
+        line.append(digits, end);
     }
-    return line;
 }
 
 } // namespace
 
 uint32_t DependencyRecord::StampOf(const std::string& path, int64_t time) {
+    // Stamps read from a file are indexed at the first entry added to the record.
+    for (; indexed_ < stamps.size(); ++indexed_)
+        stampIndex_.try_emplace(std::to_string(stamps[indexed_].time) + ' ' + stamps[indexed_].path,
+                                static_cast<uint32_t>(indexed_));
     const auto [at, added] =
         stampIndex_.try_emplace(std::to_string(time) + ' ' + path, static_cast<uint32_t>(stamps.size()));
-    if (added)
+    if (added) {
         stamps.push_back({path, time});
+        ++indexed_;
+    }
     return at->second;
 }
 
@@ -193,35 +204,63 @@ std::optional<DependencyRecord> ReadDependencyRecord(const std::string& path) {
 }
 
 bool WriteDependencyRecord(const std::string& path, const DependencyRecord& record) {
-    std::vector<std::string> lines{std::string(FirstLine), "search " + Hex16(record.searchDigest)};
-    for (const DependencyRecord::Stamp& stamp : record.stamps) {
+    const auto written = [](const std::string& source, const DependencyRecord::Entry& entry) {
+        return StorablePath(source) && !entry.files.empty(); // else that source is scanned next time
+    };
+    // Only the stamps some written entry names are kept, numbered in their order: entries
+    // replaced since the record was read leave theirs behind.
+    constexpr uint32_t Unused = UINT32_MAX;
+    std::vector<uint32_t> renumbered(record.stamps.size(), Unused);
+    for (const auto& [source, entry] : record.sources)
+        if (written(source, entry)) {
+            for (const uint32_t id : entry.files)
+                renumbered[id] = 0;
+            for (const uint32_t id : entry.folders)
+                renumbered[id] = 0;
+        }
+    uint32_t kept = 0;
+    for (size_t id = 0; id < record.stamps.size(); ++id) {
+        if (renumbered[id] == Unused)
+            continue;
         // A name the lines cannot hold: no entry can use it.
-        if (!StorablePath(stamp.path))
+        if (!StorablePath(record.stamps[id].path))
             return false;
-        lines.push_back("stamp " + std::to_string(stamp.time) + " " + stamp.path);
+        renumbered[id] = kept++;
     }
-    size_t count = 0;
-    for (const auto& [source, entry] : record.sources) {
-        if (!StorablePath(source) || entry.files.empty())
-            continue; // left out: that source is scanned next time
-        lines.push_back("source " + source);
-        lines.push_back("object " + std::to_string(entry.objectTime));
-        lines.push_back(IdsLine("files", entry.files));
-        if (!entry.folders.empty())
-            lines.push_back(IdsLine("folders", entry.folders));
-        ++count;
-    }
-    Fnv checksum;
-    for (const std::string& line : lines)
-        checksum.Line(line);
-    lines.push_back("end " + std::to_string(count) + " " + Hex16(checksum.Value()));
     // Made again by any build, like an object: no wait for the disk.
     const RebuildableOutputs rebuildable;
     ReplacingFile file;
     if (!file.Open(path))
         return false;
-    for (const std::string& line : lines)
+    Fnv checksum;
+    const auto put = [&](std::string_view line) {
+        checksum.Line(line);
         file.WriteLine(line);
+    };
+    put(FirstLine);
+    put("search " + Hex16(record.searchDigest));
+    std::string line;
+    for (size_t id = 0; id < record.stamps.size(); ++id)
+        if (renumbered[id] != Unused) {
+            line = "stamp " + std::to_string(record.stamps[id].time) + ' ';
+            line += record.stamps[id].path;
+            put(line);
+        }
+    size_t count = 0;
+    for (const auto& [source, entry] : record.sources) {
+        if (!written(source, entry))
+            continue;
+        put("source " + source);
+        put("object " + std::to_string(entry.objectTime));
+        IdsLine(line, "files", entry.files, renumbered);
+        put(line);
+        if (!entry.folders.empty()) {
+            IdsLine(line, "folders", entry.folders, renumbered);
+            put(line);
+        }
+        ++count;
+    }
+    file.WriteLine("end " + std::to_string(count) + " " + Hex16(checksum.Value()));
     return file.Commit();
 }
 

@@ -50,6 +50,7 @@ private:
     uint32_t StampOf(const std::string& path, int64_t time);
 
     std::unordered_map<std::string, uint32_t> stampIndex_; // time, blank, path
+    size_t indexed_ = 0;                                   // stamps in the index
 };
 
 // Where names are looked for, and the program (its path and time) whose scan made the record:
@@ -58,6 +59,7 @@ uint64_t DigestDependencySearch(const DependencySearch& search, const std::strin
 
 // None when the file is missing, damaged or incomplete.
 std::optional<DependencyRecord> ReadDependencyRecord(const std::string& path);
+// Stamps no entry names are left out.
 bool WriteDependencyRecord(const std::string& path, const DependencyRecord& record);
 
 enum class RecordAnswer {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 namespace qor {
 
@@ -310,10 +311,22 @@ void UpToDateCheck::StartRecord(FileTimeCache& cache, const DependencySearch& se
     record_ = {};
     record_.searchDigest = DigestDependencySearch(search, tools_.ideProgram, programTime);
     recorded_.clear();
-    std::optional<DependencyRecord> last = ReadDependencyRecord(RecordPath());
-    // A record of another search is replaced, even when every source is current.
-    recordChanged_ = !last || last->searchDigest != record_.searchDigest;
-    lastRecord_ = recordChanged_ ? DependencyRecord{} : std::move(*last);
+    // The build's questions follow the check that found a build needed: the record it read is
+    // taken again while the file is the one it read.
+    const std::string path = RecordPath();
+    FileStatus status;
+    const bool readable = GetFileStatus(path, status) && status.kind == FileStatus::Kind::File;
+    const bool again = readable && lastRecordRead_ && lastRecordStatus_.modifiedTimeNs == status.modifiedTimeNs &&
+                       lastRecordStatus_.size == status.size && lastRecordStatus_.inode == status.inode &&
+                       lastRecord_.searchDigest == record_.searchDigest;
+    if (!again) {
+        std::optional<DependencyRecord> last = readable ? ReadDependencyRecord(path) : std::nullopt;
+        // A record of another search is replaced, even when every source is current.
+        lastRecordRead_ = last && last->searchDigest == record_.searchDigest;
+        lastRecord_ = lastRecordRead_ ? std::move(*last) : DependencyRecord{};
+        lastRecordStatus_ = status;
+    }
+    recordChanged_ = !lastRecordRead_;
     recordCheck_.emplace(lastRecord_, cache, search.context);
 }
 
@@ -352,15 +365,25 @@ bool UpToDateCheck::SourceStale(FileTimeCache& cache, const DependencySearch& se
 
 void UpToDateCheck::FinishRecord() {
     if (recordChanged_) {
+        // The last record, less the sources not found current, with the new entries: a build
+        // of one source changes one entry instead of copying every other.
+        std::unordered_set<const DependencyRecord::Entry*> current;
         for (const auto& last : recorded_)
-            if (!record_.sources.contains(last->first))
-                record_.Add(last->first, lastRecord_, last->second);
-        if (!record_.sources.empty())
-            WriteDependencyRecord(RecordPath(), record_);
+            current.insert(&last->second);
+        std::map<std::string, DependencyRecord::Entry>& sources = lastRecord_.sources;
+        for (auto at = sources.begin(); at != sources.end();)
+            at = current.contains(&at->second) && !record_.sources.contains(at->first) ? std::next(at)
+                                                                                       : sources.erase(at);
+        for (const auto& [source, entry] : record_.sources)
+            lastRecord_.Add(source, record_, entry);
+        lastRecord_.searchDigest = record_.searchDigest;
+        if (!sources.empty())
+            WriteDependencyRecord(RecordPath(), lastRecord_);
     }
     recordCheck_.reset();
     recorded_.clear();
     lastRecord_ = {};
+    lastRecordRead_ = false;
     record_ = {};
     recordChanged_ = false;
 }

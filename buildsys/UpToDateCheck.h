@@ -87,6 +87,9 @@ private:
     // The record of the last build or check (empty when unusable), the sources it answered for,
     // and the new entries of sources scanned since.
     DependencyRecord lastRecord_;
+    // lastRecord_ is the file as read, which had this status then.
+    bool lastRecordRead_ = false;
+    FileStatus lastRecordStatus_;
     std::optional<RecordCheck> recordCheck_;
     std::vector<std::map<std::string, DependencyRecord::Entry>::const_iterator> recorded_;
     DependencyRecord record_;

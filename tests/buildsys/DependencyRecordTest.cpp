@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <utility>
 
 namespace qor {
 namespace {
@@ -164,6 +166,49 @@ TEST(DependencyRecord, ABuildRecordsWhatItMade) {
             files.push_back(record->stamps[id].path);
         EXPECT_EQ(files, (std::vector<std::string>{source, rig.folder + "inc/chain.inc", rig.folder + "inc/deep.inc"}));
     }
+}
+
+// A build after one edit: the check that finds the edit and the build's own questions share one
+// reading of the record, and the build replaces the edited source's entry alone. The record it
+// leaves names every file once, at the time the build saw, and nothing the edit replaced: the
+// source's old time kept there would be a stamp no entry needs, growing with every edit.
+TEST(DependencyRecord, AnEditBuildReplacesTheEditedEntry) {
+    UpToDateRig rig;
+    ASSERT_TRUE(Reasons(rig, rig.tools).empty());
+    const std::string source = rig.folder + "src/main.s";
+    const std::string util = rig.folder + "src/util.c";
+    rig.File("src/main.s", 70, "$INCLUDE chain.inc\r\n");
+    UpToDateCheck check(rig.host, rig.tools);
+    EXPECT_FALSE(check.CheckUpToDate());
+    EXPECT_FALSE(check.ObjectUpToDate(source, rig.folder + "build/main.o"));
+    EXPECT_TRUE(check.ObjectUpToDate(util, rig.folder + "build/util.o"));
+    rig.Touch("build/main.o", 80);
+    check.EndBuild();
+    const std::optional<DependencyRecord> record = ReadDependencyRecord(RecordOf(rig));
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->sources.size(), 2u);
+    std::vector<bool> named(record->stamps.size());
+    for (const auto& [path, entry] : record->sources) {
+        for (const uint32_t id : entry.files)
+            named[id] = true;
+        for (const uint32_t id : entry.folders)
+            named[id] = true;
+    }
+    std::set<std::pair<std::string, int64_t>> seen;
+    for (size_t id = 0; id < record->stamps.size(); ++id) {
+        const DependencyRecord::Stamp& stamp = record->stamps[id];
+        EXPECT_TRUE(named[id]) << stamp.path << " " << stamp.time;
+        EXPECT_TRUE(seen.insert({stamp.path, stamp.time}).second) << stamp.path << " twice";
+    }
+    const DependencyRecord::Entry& edited = record->sources.at(source);
+    FileStatus status;
+    ASSERT_TRUE(GetFileStatus(source, status));
+    EXPECT_EQ(record->stamps[edited.files.at(0)].time, status.modifiedTimeNs);
+    EXPECT_EQ(edited.files.size(), 3u);
+    EXPECT_TRUE(Reasons(rig, rig.tools).empty());
+    // The entry kept from the last record still answers for its source.
+    rig.File("src/util.c", 90, "int util;\r\n");
+    EXPECT_EQ(Reasons(rig, rig.tools), std::vector<std::string>{util + ": Object is older"});
 }
 
 // A source saved while the tool that builds it runs: the object is newer than the saved source,
