@@ -72,7 +72,7 @@ TEST_F(OptimModel, RebuildLineWritesEachJumpTargetOnce) {
     EXPECT_EQ(line.text, " JNZ L8");
     EXPECT_EQ(line.operand3, "L8");
     EXPECT_EQ(line.attribute, 0);
-    EXPECT_EQ(line.parsed.mnemonic, "JNZ");
+    EXPECT_EQ(line.ParsedMnemonic(), "JNZ");
 
     Line& frame = optim.current->lines[5];
     frame.attribute = -2;
@@ -154,11 +154,11 @@ TEST_F(OptimModel, ParseLineLeavesTheFieldsOfTheTextItLeaves) {
         line.text = c.text;
         optim.ParseLine(line);
         EXPECT_EQ(line.text, c.after) << c.text;
-        EXPECT_EQ(line.parsed.label, c.fields.label) << c.text;
-        EXPECT_EQ(line.parsed.mnemonic, c.fields.mnemonic) << c.text;
-        EXPECT_EQ(line.parsed.operand1, c.fields.operand1) << c.text;
-        EXPECT_EQ(line.parsed.operand2, c.fields.operand2) << c.text;
-        EXPECT_EQ(line.parsed.operand3, c.fields.operand3) << c.text;
+        EXPECT_EQ(line.ParsedLabel(), c.fields.label) << c.text;
+        EXPECT_EQ(line.ParsedMnemonic(), c.fields.mnemonic) << c.text;
+        EXPECT_EQ(line.Field(LineField::Operand1), c.fields.operand1) << c.text;
+        EXPECT_EQ(line.Field(LineField::Operand2), c.fields.operand2) << c.text;
+        EXPECT_EQ(line.Field(LineField::Operand3), c.fields.operand3) << c.text;
     }
 }
 
@@ -184,11 +184,11 @@ TEST_F(OptimModel, RebuildLineLeavesTheFieldsASplitOfItsTextFinds) {
         line.operand3 = c.operand3;
         optim.edits.RebuildLine(line);
         const LineFields split = SplitLine(line.text);
-        EXPECT_EQ(line.parsed.label, split.label) << line.text;
-        EXPECT_EQ(line.parsed.mnemonic, split.mnemonic) << line.text;
-        EXPECT_EQ(line.parsed.operand1, split.operand1) << line.text;
-        EXPECT_EQ(line.parsed.operand2, split.operand2) << line.text;
-        EXPECT_EQ(line.parsed.operand3, split.operand3) << line.text;
+        EXPECT_EQ(line.ParsedLabel(), split.label) << line.text;
+        EXPECT_EQ(line.ParsedMnemonic(), split.mnemonic) << line.text;
+        EXPECT_EQ(line.Field(LineField::Operand1), split.operand1) << line.text;
+        EXPECT_EQ(line.Field(LineField::Operand2), split.operand2) << line.text;
+        EXPECT_EQ(line.Field(LineField::Operand3), split.operand3) << line.text;
     }
 }
 
