@@ -5,6 +5,7 @@
 #include "optimiser/Opcodes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace qor {
@@ -36,8 +37,10 @@ void Line::CutText() {
 
 #ifndef NDEBUG
 void Line::CheckCut(FieldSpan span) const {
-    if (text != cutText || span.offset + span.length > text.size())
+    if (text != cutText || span.offset + span.length > text.size()) {
+        std::fputs("a field read from a text written since it was cut\n", stderr);
         std::abort();
+    }
 }
 #endif
 

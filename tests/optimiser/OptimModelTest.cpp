@@ -192,6 +192,40 @@ TEST_F(OptimModel, RebuildLineLeavesTheFieldsASplitOfItsTextFinds) {
     }
 }
 
+// The fields are places in the text: they move with the line, short texts (kept inside the
+// string) and long ones alike.
+TEST_F(OptimModel, FieldsMoveWithTheirLine) {
+    for (const char* text : {" LI R1,2", " LW R1,___systable_long_name__of_a_table+12,L9"}) {
+        Line line;
+        line.text = text;
+        line.CutText();
+        std::vector<Line> moved;
+        moved.push_back(std::move(line));
+        moved.resize(64);
+        const LineFieldViews split = SplitLineViews(text);
+        EXPECT_EQ(moved[0].ParsedMnemonic(), split.mnemonic) << text;
+        EXPECT_EQ(moved[0].Field(LineField::Operand1), split.operand1) << text;
+        EXPECT_EQ(moved[0].Field(LineField::Operand2), split.operand2) << text;
+        EXPECT_EQ(moved[0].Field(LineField::Operand3), split.operand3) << text;
+    }
+}
+
+#ifndef NDEBUG
+// A step that writes a line's text and reads a field before the text is cut again would read
+// other characters than the cut found: a Debug build stops it on the spot.
+TEST_F(OptimModel, AFieldOfATextWrittenSinceItWasCutStopsADebugBuild) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tLI\tR1,1\n\tXRET\n");
+    Line& line = optim.current->lines[1];
+    EXPECT_EQ(line.ParsedMnemonic(), "LI");
+    line.text = " LXA R1,DP0,R2";
+    EXPECT_DEATH(static_cast<void>(line.ParsedMnemonic()), "written since it was cut");
+    line.text = " X";
+    EXPECT_DEATH(static_cast<void>(line.Field(LineField::Operand2)), "written since it was cut");
+    line.CutText();
+    EXPECT_EQ(line.ParsedMnemonic(), "X");
+}
+#endif
+
 TEST_F(OptimModel, NewNamesCountUpPerFile) {
     Load("\t.dbfunc e f _f fV\n_f\n\tXRET\n");
     EXPECT_EQ(optim.NewLabel(), "LL1");
