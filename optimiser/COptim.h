@@ -64,8 +64,8 @@ public:
     // instruction the opcode table does not know is reported.
     void ParseLine(Line& line) override;
     // The same for a line whose text the loader has already cut into fields and whose mnemonic it
-    // has looked up.
-    void ParseLine(Line& line, const LineFieldViews& fields, int opcode);
+    // has looked up (views into the text at cutFrom, which reads as the line's own text).
+    void ParseLine(Line& line, const LineFieldViews& fields, const char* cutFrom, int opcode);
     // Drops the emptied lines of the current function; true when there were any.
     bool Compact() override;
     void FreeFunctions();

@@ -181,7 +181,7 @@ void COptim::SplitFunctions(const std::vector<std::string>& lines) {
         record.sourcePosition = position;
         open->modified = true;
         if (fields)
-            ParseLine(record, *fields, opcode);
+            ParseLine(record, *fields, text.data(), opcode);
         else
             ParseLine(record);
     };

@@ -40,7 +40,7 @@ void EmulateExtendedInstructions(Function& function, PassContext& context) {
             word.operand2 = "R0";
             word.operand3.clear();
             word.text = " DW " + callee;
-            word.parsed = SplitLine(word.text);
+            word.CutText();
             context.AddReference(CallRoutine);
             break;
         }

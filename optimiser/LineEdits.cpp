@@ -59,6 +59,36 @@ bool SplitFinds(const LineFieldViews& fields) {
                : plain(fields.operand1) && (fields.operand2.empty() ? fields.operand3.empty() : plain(fields.operand2));
 }
 
+// The fields of a text ComposeInstruction wrote from them, as views into that text: blank, mnemonic,
+// then each operand there is behind its separator.
+LineFieldViews ComposedFields(std::string_view text, const LineFieldViews& fields) {
+    size_t at = 2 + fields.mnemonic.size();
+    const auto place = [&](std::string_view field) {
+        if (field.empty())
+            return std::string_view();
+        const std::string_view placed = text.substr(at, field.size());
+        at += field.size() + 1;
+        return placed;
+    };
+    LineFieldViews placed;
+    placed.mnemonic = text.substr(1, fields.mnemonic.size());
+    placed.operand1 = place(fields.operand1);
+    placed.operand2 = place(fields.operand2);
+    placed.operand3 = place(fields.operand3);
+    return placed;
+}
+
+#ifndef NDEBUG
+// The fields kept are those a split of the text finds.
+void CheckFieldsSplit(const Line& line) {
+    const LineFieldViews split = SplitLineViews(line.text);
+    if (line.ParsedLabel() != split.label || line.ParsedMnemonic() != split.mnemonic ||
+        line.Field(LineField::Operand1) != split.operand1 || line.Field(LineField::Operand2) != split.operand2 ||
+        line.Field(LineField::Operand3) != split.operand3)
+        std::abort();
+}
+#endif
+
 int PositionBefore(const Function& function, int index) {
     if (index < static_cast<int>(function.lines.size()))
         return function.lines[index].sourcePosition;
@@ -68,22 +98,22 @@ int PositionBefore(const Function& function, int index) {
 } // namespace
 
 bool LineEdits::ParseLine(Line& line) {
-    return ParseLine(line, SplitLineViews(line.text));
+    return ParseLine(line, SplitLineViews(line.text), line.text.data());
 }
 
-bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields) {
-    return ParseLine(line, fields, fields.label.empty() ? LookupOpcode(fields.mnemonic) : OpNone);
+bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields, const char* cutFrom) {
+    return ParseLine(line, fields, cutFrom, fields.label.empty() ? LookupOpcode(fields.mnemonic) : OpNone);
 }
 
-bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields, int opcode) {
+bool LineEdits::ParseLine(Line& line, const LineFieldViews& fields, const char* cutFrom, int opcode) {
 #ifndef NDEBUG
     // The caller's look-up stands for the one made here otherwise.
     if (fields.label.empty() && opcode != LookupOpcode(fields.mnemonic))
         std::abort();
 #endif
-    SetFields(fields, line.parsed);
-    if (!line.parsed.label.empty()) {
-        TakeLabel(line, line.parsed.label);
+    line.SetFields(fields, cutFrom);
+    if (!fields.label.empty()) {
+        TakeLabel(line, std::string(fields.label));
         line.opcode = OpNone;
         line.unknownInstruction = false;
         Rebuild(line, true);
@@ -106,12 +136,11 @@ void LineEdits::TakeLabel(Line& line, const std::string& name) {
 }
 
 void LineEdits::ReadOperands(Line& line, int opcode) {
-    const LineFields& fields = line.parsed;
     line.opcode = opcode;
-    line.unknownInstruction = line.opcode == OpNone && !fields.mnemonic.empty();
-    line.operand1 = fields.operand1;
-    line.operand2 = fields.operand2;
-    line.operand3 = fields.operand3;
+    line.unknownInstruction = line.opcode == OpNone && !line.ParsedMnemonic().empty();
+    line.operand1 = line.Field(LineField::Operand1);
+    line.operand2 = line.Field(LineField::Operand2);
+    line.operand3 = line.Field(LineField::Operand3);
     if (line.opcode == OpSBI || line.opcode == OpPseudoLWBPSBI) {
         std::string negated = line.operand2;
         if (NegateOperand(negated)) {
@@ -170,14 +199,20 @@ void LineEdits::Rebuild(Line& line, bool splitOfText) {
         // Most texts come out as they were: their fields need not be cut again.
         if (changed || !splitOfText) {
             if (SplitFinds(fields))
-                SetFields(fields, line.parsed);
+                line.SetFields(ComposedFields(line.text, fields), line.text.data());
             else
-                SplitLine(line.text, line.parsed);
+                line.CutText();
         }
+#ifndef NDEBUG
+        CheckFieldsSplit(line);
+#endif
         return;
     }
     if (changed || !splitOfText)
-        SplitLine(line.text, line.parsed);
+        line.CutText();
+#ifndef NDEBUG
+    CheckFieldsSplit(line);
+#endif
 }
 
 bool LineEdits::ComposeInstruction(Line& line, LineFieldViews& fields) {

@@ -28,10 +28,11 @@ public:
     // Label, opcode and operands again from the line's text, then the text rebuilt from them;
     // true when the text names an instruction the opcode table does not know.
     bool ParseLine(Line& line);
-    // The same for a text already cut into fields (views that are not into the line itself).
-    bool ParseLine(Line& line, const LineFieldViews& fields);
+    // The same for a text already cut into fields: views into the text at cutFrom, which reads as
+    // the line's own text.
+    bool ParseLine(Line& line, const LineFieldViews& fields, const char* cutFrom);
     // The same with the opcode of the fields' mnemonic already looked up (any value for a label).
-    bool ParseLine(Line& line, const LineFieldViews& fields, int opcode);
+    bool ParseLine(Line& line, const LineFieldViews& fields, const char* cutFrom, int opcode);
     // The text composed again from label, opcode and operands (and split again).
     void RebuildLine(Line& line);
     // Removes a line the way every step does: no label, no instruction, empty text.

@@ -9,13 +9,14 @@ void COptim::ParseLine(Line& line) {
         ReportUnknownOpcode(line);
 }
 
-void COptim::ParseLine(Line& line, const LineFieldViews& fields, int opcode) {
-    if (edits.ParseLine(line, fields, opcode))
+void COptim::ParseLine(Line& line, const LineFieldViews& fields, const char* cutFrom, int opcode) {
+    if (edits.ParseLine(line, fields, cutFrom, opcode))
         ReportUnknownOpcode(line);
 }
 
 void COptim::ReportUnknownOpcode(const Line& line) {
-    reports.ReportAtPosition(false, line.sourcePosition, "Unknown Opcode in Optimizer: " + line.parsed.mnemonic);
+    reports.ReportAtPosition(false, line.sourcePosition,
+                             "Unknown Opcode in Optimizer: " + std::string(line.ParsedMnemonic()));
 }
 
 } // namespace qor

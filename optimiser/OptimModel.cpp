@@ -5,8 +5,44 @@
 #include "optimiser/Opcodes.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace qor {
+
+void Line::SetFields(const LineFieldViews& fields, const char* cutFrom) {
+#ifndef NDEBUG
+    // The views must lie in a text that reads as this line's.
+    if (std::string_view(cutFrom, text.size()) != text)
+        std::abort();
+#endif
+    const auto place = [cutFrom](std::string_view field) {
+        return field.empty()
+                   ? FieldSpan{}
+                   : FieldSpan{static_cast<uint32_t>(field.data() - cutFrom), static_cast<uint32_t>(field.size())};
+    };
+    fieldSpans = {place(fields.label), place(fields.mnemonic), place(fields.operand1), place(fields.operand2),
+                  place(fields.operand3)};
+#ifndef NDEBUG
+    for (const FieldSpan span : fieldSpans)
+        if (span.offset + span.length > text.size())
+            std::abort();
+    cutText = text;
+#endif
+}
+
+void Line::CutText() {
+    SetFields(SplitLineViews(text), text.data());
+}
+
+#ifndef NDEBUG
+void Line::CheckCut(FieldSpan span) const {
+    if (text != cutText || span.offset + span.length > text.size()) {
+        std::fputs("a field read from a text written since it was cut\n", stderr);
+        std::abort();
+    }
+}
+#endif
 
 LabelAtom& Function::FindOrAddLabel(const std::string& name) {
     auto [at, added] = labelMap.try_emplace(name);

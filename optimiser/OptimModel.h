@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,33 +48,75 @@ struct LineFacts {
     bool operator==(const LineFacts&) const = default;
 };
 
+// Which field of a line's text: the order SplitLine cuts them in.
+enum class LineField : uint8_t { Label, Mnemonic, Operand1, Operand2, Operand3 };
+constexpr size_t LineFieldCount = 5;
+
+// Where a field lies in a line's text: the fields are kept as places in the text rather than
+// copies of it, so that a line is small and cheap to move.
+struct FieldSpan {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
 // One line of a function: a label line (opcode 0 with a label), an instruction, or an emptied
 // line that Compact drops. A line is removed by emptying it, so indexes stay valid during a walk.
 struct Line {
-    // Index of the compiler line it came from; inserted lines take that of their successor.
-    int sourcePosition = 0;
-    // Address in words from the function start, filled by the jump-range fixing.
-    int wordAddress = 0;
-    // The clean-up passes must not remove it.
-    bool isProtected = false;
-    // No pass may rewrite it.
-    bool locked = false;
-    // The frame offset of a frame access; kept only for LX, STX, $LX, $STX, LXS and STXS.
-    int attribute = 0;
     std::string text;
-    // The current text cut into its fields.
-    LineFields parsed;
-    LabelAtom* label = nullptr;
-    int opcode = 0;
     std::string operand1;
     std::string operand2;
     // For jumps the jump target.
     std::string operand3;
+    LabelAtom* label = nullptr;
+    // Index of the compiler line it came from; inserted lines take that of their successor.
+    int sourcePosition = 0;
+    // Address in words from the function start, filled by the jump-range fixing.
+    int wordAddress = 0;
+    // The frame offset of a frame access; kept only for LX, STX, $LX, $STX, LXS and STXS.
+    int attribute = 0;
+    int opcode = 0;
+    // The text as last cut into its fields (LineEdits cuts it on every parse and rebuild). A step
+    // that writes the text itself cuts it again before any field is read.
+    std::array<FieldSpan, LineFieldCount> fieldSpans{};
+    LineFacts facts;
+    // The clean-up passes must not remove it.
+    bool isProtected = false;
+    // No pass may rewrite it.
+    bool locked = false;
     // A mnemonic outside the table: opcode 0, yet the line is an instruction whose text is kept.
     bool unknownInstruction = false;
-    LineFacts facts;
+#ifndef NDEBUG
+    // The text the fields were cut from: a field read from a text written since would read other
+    // characters than the cut found.
+    std::string cutText;
+#endif
 
-    void ForgetFacts() { facts.known = false; }
+    // A field of the text as last cut; empty when missing.
+    std::string_view Field(LineField field) const {
+        const FieldSpan span = fieldSpans[static_cast<size_t>(field)];
+#ifndef NDEBUG
+        CheckCut(span);
+#endif
+        return std::string_view(text.data() + span.offset, span.length);
+    }
+    std::string_view ParsedLabel() const {
+        return Field(LineField::Label);
+    }
+    std::string_view ParsedMnemonic() const {
+        return Field(LineField::Mnemonic);
+    }
+    // The fields as views cut from the text starting at cutFrom, which reads as this line's text.
+    void SetFields(const LineFieldViews& fields, const char* cutFrom);
+    // The fields as a split of the text finds them.
+    void CutText();
+    void ForgetFacts() {
+        facts.known = false;
+    }
+
+private:
+#ifndef NDEBUG
+    void CheckCut(FieldSpan span) const;
+#endif
 };
 
 // A line that begins a region: one that carries a label not beginning with "X".

@@ -22,15 +22,12 @@ namespace {
 
 enum RuleTableNumber { T0, T1, T2, T3, T4, T5, T6, T7, T8 };
 
-constexpr std::array<std::string LineFields::*, 5> FieldMembers = {
-    &LineFields::label, &LineFields::mnemonic, &LineFields::operand1, &LineFields::operand2, &LineFields::operand3};
-
-std::string_view Field(const LineFields& fields, size_t f) {
-    return fields.*FieldMembers[f];
+std::string_view Field(const Line& line, size_t f) {
+    return line.Field(static_cast<LineField>(f));
 }
 
 // Fields are a few characters long: a loop compares them faster than a call would.
-bool SameText(const std::string& text, std::string_view literal) {
+bool SameText(std::string_view text, std::string_view literal) {
     if (text.size() != literal.size())
         return false;
     for (size_t c = 0; c < literal.size(); ++c)
@@ -49,22 +46,21 @@ bool LiteralsMatch(const std::vector<Line>& lines, int position, const CompiledR
             return false;
     }
     for (const CompiledRule::FieldCheck& check : rule.literalFields)
-        if (!SameText(lines[static_cast<size_t>(position) + check.line].parsed.*FieldMembers[check.field],
-                      rule.texts[check.text]))
+        if (!SameText(Field(lines[static_cast<size_t>(position) + check.line], check.field), rule.texts[check.text]))
             return false;
     return true;
 }
 
 LineKey KeyOf(const Line& line) {
-    const LineFields& fields = line.parsed;
+    const std::string_view mnemonic = line.ParsedMnemonic();
     // The opcode is the number whenever the mnemonic is still its text; only other lines are
     // looked up.
-    const int16_t number = line.opcode > 0 && SameText(fields.mnemonic, OpcodeMnemonic(line.opcode))
+    const int16_t number = line.opcode > 0 && SameText(mnemonic, OpcodeMnemonic(line.opcode))
                                ? static_cast<int16_t>(line.opcode)
-                               : MnemonicNumber(fields.mnemonic);
+                               : MnemonicNumber(mnemonic);
     uint8_t filled = 0;
-    for (size_t f = 0; f < FieldMembers.size(); ++f)
-        if (!(fields.*FieldMembers[f]).empty())
+    for (size_t f = 0; f < LineFieldCount; ++f)
+        if (line.fieldSpans[f].length != 0)
             filled = static_cast<uint8_t>(filled | (1U << f));
     return {number, filled};
 }
@@ -164,7 +160,7 @@ bool ApplyLiteralMatch(Function& function, PassContext& context, PeepholeState& 
     for (size_t t = 0; t < rule.texts.size(); ++t)
         bindings[t].reset();
     for (int k = 0; k < findCount; ++k) {
-        const LineFields& fields = lines[static_cast<size_t>(position + k)].parsed;
+        const Line& fields = lines[static_cast<size_t>(position + k)];
         const RuleRecord& record = rule.find[static_cast<size_t>(k)];
         for (size_t f = 0; f < record.fields.size(); ++f) {
             const uint8_t index = record.fields[f];
@@ -230,7 +226,7 @@ bool ApplyKeyedTable(Function& function, PassContext& context, PeepholeState& st
     // Only the rules that can match the line's mnemonic are tried; the others still count as
     // attempts, since the attempt count names the labels a replacement makes.
     const std::vector<uint32_t>& candidates = table.RulesFor(
-        keys[static_cast<size_t>(position)].mnemonic, function.lines[static_cast<size_t>(position)].parsed.mnemonic);
+        keys[static_cast<size_t>(position)].mnemonic, function.lines[static_cast<size_t>(position)].ParsedMnemonic());
     const uint64_t pair = state.pairKeys[static_cast<size_t>(position)];
     size_t counted = 0;
     for (const uint32_t r : candidates) {
@@ -294,7 +290,8 @@ void Sweep(Function& function, PassContext& context, PeepholeState& state, const
         // without the call.
         const auto at = static_cast<size_t>(position);
         const uint64_t pair = state.pairKeys[at];
-        const std::vector<uint32_t>& candidates = table.RulesFor(keys[at].mnemonic, function.lines[at].parsed.mnemonic);
+        const std::vector<uint32_t>& candidates =
+            table.RulesFor(keys[at].mnemonic, function.lines[at].ParsedMnemonic());
         if (std::ranges::none_of(candidates,
                                  [&](uint32_t r) { return ((pair ^ rules[r].pairWant) & rules[r].pairMask) == 0; })) {
             state.attempts += static_cast<int>(rules.size());

@@ -72,7 +72,7 @@ TEST_F(OptimModel, RebuildLineWritesEachJumpTargetOnce) {
     EXPECT_EQ(line.text, " JNZ L8");
     EXPECT_EQ(line.operand3, "L8");
     EXPECT_EQ(line.attribute, 0);
-    EXPECT_EQ(line.parsed.mnemonic, "JNZ");
+    EXPECT_EQ(line.ParsedMnemonic(), "JNZ");
 
     Line& frame = optim.current->lines[5];
     frame.attribute = -2;
@@ -154,11 +154,11 @@ TEST_F(OptimModel, ParseLineLeavesTheFieldsOfTheTextItLeaves) {
         line.text = c.text;
         optim.ParseLine(line);
         EXPECT_EQ(line.text, c.after) << c.text;
-        EXPECT_EQ(line.parsed.label, c.fields.label) << c.text;
-        EXPECT_EQ(line.parsed.mnemonic, c.fields.mnemonic) << c.text;
-        EXPECT_EQ(line.parsed.operand1, c.fields.operand1) << c.text;
-        EXPECT_EQ(line.parsed.operand2, c.fields.operand2) << c.text;
-        EXPECT_EQ(line.parsed.operand3, c.fields.operand3) << c.text;
+        EXPECT_EQ(line.ParsedLabel(), c.fields.label) << c.text;
+        EXPECT_EQ(line.ParsedMnemonic(), c.fields.mnemonic) << c.text;
+        EXPECT_EQ(line.Field(LineField::Operand1), c.fields.operand1) << c.text;
+        EXPECT_EQ(line.Field(LineField::Operand2), c.fields.operand2) << c.text;
+        EXPECT_EQ(line.Field(LineField::Operand3), c.fields.operand3) << c.text;
     }
 }
 
@@ -184,13 +184,47 @@ TEST_F(OptimModel, RebuildLineLeavesTheFieldsASplitOfItsTextFinds) {
         line.operand3 = c.operand3;
         optim.edits.RebuildLine(line);
         const LineFields split = SplitLine(line.text);
-        EXPECT_EQ(line.parsed.label, split.label) << line.text;
-        EXPECT_EQ(line.parsed.mnemonic, split.mnemonic) << line.text;
-        EXPECT_EQ(line.parsed.operand1, split.operand1) << line.text;
-        EXPECT_EQ(line.parsed.operand2, split.operand2) << line.text;
-        EXPECT_EQ(line.parsed.operand3, split.operand3) << line.text;
+        EXPECT_EQ(line.ParsedLabel(), split.label) << line.text;
+        EXPECT_EQ(line.ParsedMnemonic(), split.mnemonic) << line.text;
+        EXPECT_EQ(line.Field(LineField::Operand1), split.operand1) << line.text;
+        EXPECT_EQ(line.Field(LineField::Operand2), split.operand2) << line.text;
+        EXPECT_EQ(line.Field(LineField::Operand3), split.operand3) << line.text;
     }
 }
+
+// The fields are places in the text: they move with the line, short texts (kept inside the
+// string) and long ones alike.
+TEST_F(OptimModel, FieldsMoveWithTheirLine) {
+    for (const char* text : {" LI R1,2", " LW R1,___systable_long_name__of_a_table+12,L9"}) {
+        Line line;
+        line.text = text;
+        line.CutText();
+        std::vector<Line> moved;
+        moved.push_back(std::move(line));
+        moved.resize(64);
+        const LineFieldViews split = SplitLineViews(text);
+        EXPECT_EQ(moved[0].ParsedMnemonic(), split.mnemonic) << text;
+        EXPECT_EQ(moved[0].Field(LineField::Operand1), split.operand1) << text;
+        EXPECT_EQ(moved[0].Field(LineField::Operand2), split.operand2) << text;
+        EXPECT_EQ(moved[0].Field(LineField::Operand3), split.operand3) << text;
+    }
+}
+
+#ifndef NDEBUG
+// A step that writes a line's text and reads a field before the text is cut again would read
+// other characters than the cut found: a Debug build stops it on the spot.
+TEST_F(OptimModel, AFieldOfATextWrittenSinceItWasCutStopsADebugBuild) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tLI\tR1,1\n\tXRET\n");
+    Line& line = optim.current->lines[1];
+    EXPECT_EQ(line.ParsedMnemonic(), "LI");
+    line.text = " LXA R1,DP0,R2";
+    EXPECT_DEATH(static_cast<void>(line.ParsedMnemonic()), "written since it was cut");
+    line.text = " X";
+    EXPECT_DEATH(static_cast<void>(line.Field(LineField::Operand2)), "written since it was cut");
+    line.CutText();
+    EXPECT_EQ(line.ParsedMnemonic(), "X");
+}
+#endif
 
 TEST_F(OptimModel, NewNamesCountUpPerFile) {
     Load("\t.dbfunc e f _f fV\n_f\n\tXRET\n");

@@ -43,7 +43,13 @@ inline std::string HandBuiltText(const Line& line) {
 inline void SetHandBuiltText(Line& line) {
     line.ForgetFacts();
     line.text = HandBuiltText(line);
-    line.parsed = line.text.empty() ? LineFields{} : SplitLine(line.label ? line.text : " " + line.text);
+    if (line.label || line.text.empty()) {
+        line.CutText();
+        return;
+    }
+    // An instruction's text is cut as the compiler writes it, behind a blank.
+    const std::string written = " " + line.text;
+    line.SetFields(SplitLineViews(written), written.data() + 1);
 }
 
 // The line's text in compiler form (" LI R0,5", or "L1" for a label line) parsed as the loader

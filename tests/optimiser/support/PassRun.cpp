@@ -83,8 +83,9 @@ std::vector<std::string> LoadCheckAfterLosing(const std::vector<std::string>& te
         const LineFields wanted = SplitLine(" " + lost);
         bool emptied = false;
         for (Line& line : optim.current->lines)
-            if (!line.label && line.parsed.mnemonic == wanted.mnemonic && line.parsed.operand1 == wanted.operand1 &&
-                line.parsed.operand2 == wanted.operand2) {
+            if (!line.label && line.ParsedMnemonic() == wanted.mnemonic &&
+                line.Field(LineField::Operand1) == wanted.operand1 &&
+                line.Field(LineField::Operand2) == wanted.operand2) {
                 optim.edits.EmptyLine(line);
                 emptied = true;
             }
