@@ -13,46 +13,21 @@ namespace qor {
 namespace {
 
 // wx draws the caption buttons' bitmaps again at each colour it is given: the palette's nine
-// colours drew them nine times, which cost the start as much as the status bar. The colours go
-// into the art's members as its SetColour puts them there, and the bitmaps are drawn once. The
-// members are reached through pointers to members named by this class, which may name them.
-class DockArtColours : public wxAuiDefaultDockArt {
+// colours drew them nine times, which cost the start as much as the status bar. The frame's own
+// art takes the colours into the members its SetColour fills, and draws the bitmaps once.
+class PaletteDockArt : public wxAuiDefaultDockArt {
 public:
-    template <size_t N>
-    static void Set(wxAuiDefaultDockArt& art, const std::pair<int, wxColour> (&colours)[N]) {
-        // Each id the frame's palette sets.
-        for (const auto& [id, colour] : colours) {
-            switch (id) {
-            case wxAUI_DOCKART_BACKGROUND_COLOUR:
-                (art.*&DockArtColours::m_backgroundBrush).SetColour(colour);
-                break;
-            case wxAUI_DOCKART_SASH_COLOUR:
-                (art.*&DockArtColours::m_sashBrush).SetColour(colour);
-                break;
-            case wxAUI_DOCKART_BORDER_COLOUR:
-                (art.*&DockArtColours::m_borderPen).SetColour(colour);
-                break;
-            case wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR:
-                (art.*&DockArtColours::m_activeCaptionColour) = colour;
-                break;
-            case wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR:
-                (art.*&DockArtColours::m_activeCaptionGradientColour) = colour;
-                break;
-            case wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR:
-                (art.*&DockArtColours::m_activeCaptionTextColour) = colour;
-                break;
-            case wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR:
-                (art.*&DockArtColours::m_inactiveCaptionColour) = colour;
-                break;
-            case wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR:
-                (art.*&DockArtColours::m_inactiveCaptionGradientColour) = colour;
-                break;
-            case wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR:
-                (art.*&DockArtColours::m_inactiveCaptionTextColour) = colour;
-                break;
-            }
-        }
-        (art.*&DockArtColours::InitBitmaps)();
+    void SetColours(const Palette& palette) {
+        m_backgroundBrush.SetColour(ToWx(palette.frame));
+        m_sashBrush.SetColour(ToWx(palette.frame));
+        m_borderPen.SetColour(ToWx(palette.border));
+        m_activeCaptionColour = ToWx(palette.caption);
+        m_activeCaptionGradientColour = ToWx(palette.caption);
+        m_activeCaptionTextColour = ToWx(palette.captionText);
+        m_inactiveCaptionColour = ToWx(palette.tabInactive);
+        m_inactiveCaptionGradientColour = ToWx(palette.tabInactive);
+        m_inactiveCaptionTextColour = ToWx(palette.tabInactiveText);
+        InitBitmaps();
     }
 };
 
@@ -60,6 +35,7 @@ public:
 
 WxPaneHost::WxPaneHost(wxFrame* frame) {
     manager_.SetManagedWindow(frame);
+    manager_.SetArtProvider(new PaletteDockArt); // the manager owns it
     // A dock made anew (its first pane shown again) takes its panes' best size, but wx caps it
     // at 30% of the frame: a pane the user had made taller came back small.
     manager_.SetDockSizeConstraint(0.75, 0.75);
@@ -204,23 +180,7 @@ bool WxPaneHost::LoadLayout(const std::string& layout) {
 }
 
 void WxPaneHost::ApplyPalette(const Palette& palette) {
-    const std::pair<int, wxColour> colours[] = {
-        {wxAUI_DOCKART_BACKGROUND_COLOUR, ToWx(palette.frame)},
-        {wxAUI_DOCKART_SASH_COLOUR, ToWx(palette.frame)},
-        {wxAUI_DOCKART_BORDER_COLOUR, ToWx(palette.border)},
-        {wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, ToWx(palette.caption)},
-        {wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.caption)},
-        {wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.captionText)},
-        {wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, ToWx(palette.tabInactive)},
-        {wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.tabInactive)},
-        {wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.tabInactiveText)},
-    };
-    wxAuiDockArt* art = manager_.GetArtProvider();
-    if (auto* standard = dynamic_cast<wxAuiDefaultDockArt*>(art))
-        DockArtColours::Set(*standard, colours);
-    else
-        for (const auto& [id, colour] : colours)
-            art->SetColour(id, colour);
+    static_cast<PaletteDockArt*>(manager_.GetArtProvider())->SetColours(palette);
     wxAuiPaneInfoArray& all = manager_.GetAllPanes();
     for (size_t i = 0; i < all.GetCount(); ++i) {
         wxAuiPaneInfo& pane = all.Item(i);
